@@ -1,0 +1,29 @@
+# Helpers that keep every folder's CMakeLists short and alike.
+#
+#   quillmark_library(<name> SOURCES a.cpp ... DEPS <targets>)
+#     One static library per source folder. Headers are included from src/ as
+#     "folder/file.h", so every library exports src/ as its include root.
+#
+#   quillmark_test(<name> SOURCES a_test.cpp ... DEPS <targets>)
+#     One GoogleTest executable, registered with CTest test by test. Tests run
+#     with their own source folder as working directory so testdata/ is found.
+
+function(quillmark_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(quillmark_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+include(GoogleTest)
