@@ -2,7 +2,9 @@
 // translators and the tool runners report failures.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ namespace quillmark::model::errors {
 
 using base::DataPtr;
 using base::ErrorPtr;
+
+// The most bytes of stack-trace text an internal error keeps.
+inline constexpr std::size_t StackTraceLimit = 65536;
 
 // Implemented by errors that carry a stack trace that can be dropped.
 class StackTraceError {
@@ -32,6 +37,9 @@ class ContainsErrorer {
 class InternalError final : public base::Error, public StackTraceError, public ContainsErrorer {
  public:
   InternalError(ErrorPtr err, DataPtr data, std::string stack_trace);
+  // Keeps the raw frames; their text is made when the trace is first asked
+  // for, so internal errors that are only tested with ContainsError stay cheap.
+  InternalError(ErrorPtr err, DataPtr data, std::vector<void*> frames);
 
   [[nodiscard]] std::string Message() const override;
   [[nodiscard]] bool Contains(const ErrorPtr& search) const override;
@@ -45,7 +53,10 @@ class InternalError final : public base::Error, public StackTraceError, public C
  private:
   ErrorPtr err_;
   DataPtr data_;
-  mutable std::string stack_trace_;  // only EraseStackTrace changes it
+  mutable std::mutex mutex_;  // guards the three fields below
+  mutable std::vector<void*> frames_;  // not yet symbolised
+  mutable std::string stack_trace_;  // only EraseStackTrace empties it
+  mutable bool erased_ = false;
 };
 
 // Two failures that met: the joining level's failure and the one from below.
@@ -67,7 +78,8 @@ class CompoundError final : public base::Error, public StackTraceError, public C
   ErrorPtr child_;
 };
 
-// Makes an internal error with the calling thread's stack trace.
+// Makes an internal error with the calling thread's stack trace (cut at
+// StackTraceLimit bytes), beginning with this function and its caller.
 [[nodiscard]] std::shared_ptr<const InternalError> NewInternalError(ErrorPtr err, DataPtr data = nullptr);
 
 // Raises when current is null ("Compound error should always have a current error").
