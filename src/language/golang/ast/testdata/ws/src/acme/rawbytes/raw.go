@@ -1,0 +1,3 @@
+package rawbytes
+
+var Raw = "aÿþb"
