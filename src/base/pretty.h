@@ -51,6 +51,14 @@ using DataPtr = std::shared_ptr<const Printable>;
 
 // The value in the lazy "%# v" source-like form: type, then the non-zero
 // fields by name, nested values indented; nil prints as "nil".
+// Layout: a record, list or map prints on one line ("main.Pos{Line:1, Col:2}")
+// unless an entry is itself nested or a typed scalar; then one entry per line,
+// indented by four spaces, values of consecutive one-line entries aligned.
+// A scalar with a type name prints as "type(value)", as a value held in an
+// interface does (strings always print quoted, without type); a list element
+// or map value shows its type when it differs from the element type of the
+// list's or map's type name. Lists and maps in fields print without their
+// type. Nesting deeper than ten pointers prints "!%v(DEPTH EXCEEDED)".
 [[nodiscard]] std::string PrettyFormat(const PrettyValue& value);
 // PrettyFormat of data, "nil" for null.
 [[nodiscard]] std::string PrettyFormat(const DataPtr& data);
