@@ -1,0 +1,96 @@
+// A started child process in its own process group: the one primitive under
+// every tool run (Run) and every long-lived helper process (the solver).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace quillmark::executil {
+
+// Where one of the child's standard streams goes.
+enum class Stream {
+  Inherit,  // our own stream
+  Null,     // /dev/null
+  Pipe,     // a pipe whose other end the Process holds
+};
+
+struct ProcessOptions {
+  std::vector<std::string> argv;      // argv[0]: absolute path, or a name looked up with LookPath
+  std::string directory;              // working directory; empty = ours
+  std::vector<std::string> env;       // the child's complete environment, "NAME=value"
+  Stream stdin_mode = Stream::Null;   // never Inherit by default: our stdin may be the LSP stream
+  Stream stdout_mode = Stream::Inherit;
+  Stream stderr_mode = Stream::Inherit;
+  bool stderr_to_stdout = false;      // stderr goes where stdout goes (one pipe, interleaved)
+};
+
+// A child started with posix_spawn in a new process group whose id is the
+// child's pid, so that KillGroup also reaches its grandchildren.
+class Process {
+ public:
+  // Starts argv. Fails (nothing left running) when argv is empty, the program
+  // is not found, the directory does not exist or the spawn fails.
+  static base::Result<std::unique_ptr<Process>> Start(ProcessOptions options);
+
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  // Kills the group if the child is still running, reaps it and closes the pipes.
+  ~Process();
+
+  [[nodiscard]] int pid() const { return pid_; }
+  // Our ends of the pipes; -1 when not piped. All are close-on-exec. The
+  // Process owns and closes them; callers may set them non-blocking.
+  [[nodiscard]] int stdin_fd() const { return stdin_fd_; }
+  [[nodiscard]] int stdout_fd() const { return stdout_fd_; }
+  [[nodiscard]] int stderr_fd() const { return stderr_fd_; }
+
+  // Closes our end of the stdin pipe (the child sees end of input). Idempotent.
+  void CloseStdin();
+  // Closes our end of the stdout/stderr pipe. Idempotent.
+  void CloseStdout();
+  void CloseStderr();
+
+  // Sends SIGKILL to the whole process group. Harmless after the child ended
+  // (its grandchildren may still be alive in the group).
+  base::ErrorPtr KillGroup();
+
+  struct Status {
+    bool exited = false;  // true: ended with exit_code; false: killed by signal
+    int exit_code = 0;
+    int signal = 0;
+    bool core_dumped = false;  // with signal: the child left a core dump
+  };
+  // Blocks until the child ends and reaps it; later calls return the same status.
+  base::Result<Status> Wait();
+
+  // Whether the child has ended, without blocking and without reaping it: the
+  // ended child stays a zombie until Wait, so its pid (the group id) cannot be
+  // reused and KillGroup still reaches only its own group.
+  [[nodiscard]] bool HasEnded();
+
+ private:
+  Process() = default;
+
+  int pid_ = -1;
+  int stdin_fd_ = -1;
+  int stdout_fd_ = -1;
+  int stderr_fd_ = -1;
+  bool reaped_ = false;
+  Status status_;
+};
+
+// Go's exec.LookPath: a name without "/" is searched in PATH; the result is
+// absolute. A name with "/" is checked to be an executable file (made
+// absolute against the working directory).
+base::Result<std::string> LookPath(std::string_view name);
+
+// Writes all of data to fd (a pipe to a child; blocking or not) without
+// raising SIGPIPE: a reader that went away gives an EPIPE error instead of
+// ending our process.
+base::ErrorPtr WriteToPipe(int fd, std::string_view data);
+
+}  // namespace quillmark::executil
