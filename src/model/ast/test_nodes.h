@@ -1,0 +1,83 @@
+// Small builders of model nodes for the tests of this folder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "model/ast/kinds.h"
+
+namespace quillmark::model::ast::testing {
+
+inline std::shared_ptr<Identifier> Ident(std::string name) {
+  auto n = std::make_shared<Identifier>();
+  n->Name = std::move(name);
+  return n;
+}
+
+inline std::shared_ptr<TypeReference> Ref(std::string name) {
+  auto n = std::make_shared<TypeReference>();
+  n->Name = std::move(name);
+  return n;
+}
+
+inline std::shared_ptr<TypePrimitive> Prim(std::string kind, uint8_t size, bool isUnsigned = false) {
+  auto n = std::make_shared<TypePrimitive>();
+  n->Kind = std::move(kind);
+  n->Size = size;
+  n->Unsigned = isUnsigned;
+  return n;
+}
+inline std::shared_ptr<TypePrimitive> Int32() { return Prim("int", 32); }
+
+inline std::shared_ptr<Variable> Var(std::string name, TypePtr type, Modifier modifier = {}) {
+  auto n = std::make_shared<Variable>();
+  n->Name = std::move(name);
+  n->Type = std::move(type);
+  n->Modifier = modifier;
+  return n;
+}
+
+inline std::shared_ptr<Literal> Lit(std::string value, TypePrimitivePtr type = Int32()) {
+  auto n = std::make_shared<Literal>();
+  n->Type = std::move(type);
+  n->Value = std::move(value);
+  return n;
+}
+
+inline std::shared_ptr<TypePointer> Pointer(TypePtr to) {
+  auto n = std::make_shared<TypePointer>();
+  n->Type = std::move(to);
+  return n;
+}
+
+inline std::shared_ptr<TypeArray> Array(TypePtr element, TypePrimitivePtr index = Int32()) {
+  auto n = std::make_shared<TypeArray>();
+  n->Type = std::move(element);
+  n->IndexType = std::move(index);
+  return n;
+}
+
+// A function; a method when receiverType is given (receiver named "this").
+inline std::shared_ptr<Function> Func(std::string name, TypePtr receiverType = nullptr, Modifier modifier = {}) {
+  auto n = std::make_shared<Function>();
+  n->Name = std::move(name);
+  n->Modifier = modifier;
+  if (receiverType != nullptr) n->Receiver = Var("this", std::move(receiverType));
+  return n;
+}
+
+inline std::shared_ptr<TypeStruct> Struct(std::string name, Modifier modifier = {}) {
+  auto n = std::make_shared<TypeStruct>();
+  n->Name = std::move(name);
+  n->Modifier = modifier;
+  return n;
+}
+
+inline std::shared_ptr<Package> Pkg(std::string path) {
+  auto n = std::make_shared<Package>();
+  n->Path = std::move(path);
+  return n;
+}
+
+}  // namespace quillmark::model::ast::testing
