@@ -1,6 +1,8 @@
 // Field descriptions, prints and small per-kind operations of the node kinds.
 #include "model/ast/kinds.h"
 
+#include <algorithm>
+
 #include "base/format.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -272,8 +274,13 @@ std::string ExpressionPartialPath::String() const { return "partialPath"; }
 std::string Identifier::String() const { return Name; }
 std::string Variable::String() const { return "variable(" + Name + ", " + Val(Type) + ")"; }
 std::string Literal::String() const {
-  if (Type != nullptr && Type->Kind == "string") return base::Format("%q", Value);
-  return Value;
+  if (Type == nullptr) {
+    base::Raise(NewInternal(errors::ErrTypeNotDefined, std::const_pointer_cast<Node>(shared_from_this())));
+  }
+  const std::string& kind = Type->Kind;
+  if (kind == "string") return base::Format("%q", Value);
+  if (kind == "int" || kind == "bool" || kind == "char" || kind == "float") return Value;
+  base::Raise(NewInternal(errors::ErrUnknownType, std::const_pointer_cast<Node>(shared_from_this())));
 }
 std::string LiteralComposite::String() const {
   if (Type == nullptr) {
@@ -336,15 +343,15 @@ std::string TypeStruct::String() const {
 }
 std::string TypeUnion::String() const { return "union(" + Name + ", [" + JoinStrings(Fields) + "], " + Element + ")"; }
 std::string TypeEnum::String() const {
-  std::string entries;
+  // The entries are sorted as texts, so the print does not depend on the
+  // order of the enumerators.
+  std::vector<std::string> items;
   if (Enumerators) {
-    bool first = true;
-    for (const auto& [name, value] : *Enumerators) {
-      if (!first) entries += ", ";
-      first = false;
-      entries += name + ": " + (value ? value->String() : "nil");
-    }
+    for (const auto& [name, value] : *Enumerators) items.push_back(name + ": " + (value ? value->String() : "nil"));
   }
+  std::sort(items.begin(), items.end());
+  std::string entries;
+  for (size_t i = 0; i < items.size(); ++i) entries += (i > 0 ? ", " : "") + items[i];
   return "enum(" + Name + ", {" + entries + "})";
 }
 std::string TypeGenericParameter::String() const { return "genericParameter(" + Name + ", [" + Val(Extends) + "])"; }
@@ -488,12 +495,23 @@ std::string StatementDeclaration::DeclarationName() const {
 }
 
 namespace {
+// The declared names of a member: a declaration statement declares several.
+std::vector<std::string> DeclaredNames(const Declaration& d) {
+  if (d.KindId() == NodeKind::StatementDeclaration) {
+    return dynamic_cast<const StatementDeclaration&>(d).Name.Items();
+  }
+  return {d.DeclarationName()};
+}
+
 template <class L>
 ErrorPtr AddUniqueDeclaration(L& list, const DeclarationPtr& d) {
-  std::string name = d->DeclarationName();
+  const std::vector<std::string> names = DeclaredNames(*d);
   for (const auto& e : list) {
-    if (e != nullptr && e->DeclarationName() == name) {
-      return NewInternal(errors::ErrNameAlreadyDefined, d);
+    if (e == nullptr) continue;
+    for (const auto& existing : DeclaredNames(*e)) {
+      if (std::find(names.begin(), names.end(), existing) != names.end()) {
+        return NewInternal(errors::ErrNameAlreadyDefined, d);
+      }
     }
   }
   return nullptr;
@@ -501,13 +519,13 @@ ErrorPtr AddUniqueDeclaration(L& list, const DeclarationPtr& d) {
 }  // namespace
 
 ErrorPtr TypeAlias::AddDeclaration(const DeclarationPtr& d) {
-  auto f = std::dynamic_pointer_cast<ast::Function>(d);
-  if (f == nullptr) return NewInternal(errors::ErrNotAFunction, d);
   for (const auto& e : Functions) {
     if (e != nullptr && e->Name == d->DeclarationName()) {
       return NewInternal(errors::ErrNameAlreadyDefined, d);
     }
   }
+  auto f = std::dynamic_pointer_cast<ast::Function>(d);
+  if (f == nullptr) return NewInternal(errors::ErrUnsupportedType, d);
   Functions.push_back(f);
   return nullptr;
 }
@@ -566,53 +584,8 @@ int TypeStruct::Compare(const Node* other) const {
   return Implements.Compare(o.Implements);
 }
 
-namespace {
-bool IsMethod(const ast::Function& f) { return f.Receiver != nullptr || f.Modifier.IsConstructor(); }
-}  // namespace
-
-std::vector<FunctionPtr> TypeStruct::Methods(Scope&) {
-  std::vector<FunctionPtr> out;
-  for (const auto& d : Declarations) {
-    auto f = std::dynamic_pointer_cast<ast::Function>(d);
-    if (f != nullptr && IsMethod(*f)) out.push_back(f);
-  }
-  return out;
-}
-std::vector<FunctionPtr> TypeStruct::MethodsAbstract(Scope& scope) {
-  std::vector<FunctionPtr> out;
-  for (auto& f : Methods(scope)) {
-    if (f->Modifier.IsAbstract()) out.push_back(f);
-  }
-  return out;
-}
-std::vector<FunctionPtr> TypeStruct::MethodsImplemented(Scope& scope) {
-  std::vector<FunctionPtr> out;
-  for (auto& f : Methods(scope)) {
-    if (!f->Modifier.IsAbstract()) out.push_back(f);
-  }
-  return out;
-}
-// The inherited variants belong to the struct-member queries, which are not
-// built yet: they report that and hand back the type's own methods.
-base::Result<std::vector<FunctionPtr>> TypeStruct::MethodsWithInherited(Scope& scope) {
-  return {Methods(scope), NewInternal(errors::ErrNotImplemented)};
-}
-base::Result<std::vector<FunctionPtr>> TypeStruct::MethodsAbstractWithInherited(Scope& scope) {
-  return {MethodsAbstract(scope), NewInternal(errors::ErrNotImplemented)};
-}
-base::Result<std::vector<FunctionPtr>> TypeStruct::MethodsImplementedWithInherited(Scope& scope) {
-  return {MethodsImplemented(scope), NewInternal(errors::ErrNotImplemented)};
-}
-
-// Constant folding of the foldable kinds is the folding rules' work; until
-// they are built, nothing is folded (the tree stays as it is).
-Evaluation ExpressionUnary::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionBinary::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionIndex::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionSlice::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionCast::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionConvert::Evaluate(Scope&) { return {}; }
-Evaluation ExpressionInstanceOf::Evaluate(Scope&) { return {}; }
+// The member lists and inherited-method queries of struct types are in
+// struct_members.cpp.
 
 ErrorPtr StatementBlock::ScopeVisit(Scope& scope) {
   scope.Push();

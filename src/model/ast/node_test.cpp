@@ -105,12 +105,12 @@ TEST(NodeCompare, KindsWithTheirOwnKeys) {
   d2->Modifier = ModifierStatic;
   EXPECT_EQ(d1->Compare(d2.get()), -1);
 
-  // Mock entries: the method name takes no part.
+  // Mock entries: the values first, the method name last.
   auto e1 = std::make_shared<MockEntry>();
   e1->MethodName = "p/I//a";
   auto e2 = std::make_shared<MockEntry>();
   e2->MethodName = "p/I//b";
-  EXPECT_EQ(e1->Compare(e2.get()), 0);
+  EXPECT_EQ(e1->Compare(e2.get()), -1);
 }
 
 TEST(NodeCompare, IsAConsistentOrderAcrossKindsOfEqualRank) {

@@ -3,7 +3,10 @@
 #include "base/format.h"
 #include "model/ast/kinds.h"
 #include "model/ast/names.h"
+#include "model/ast/predicates.h"
 #include "model/ast/scope.h"
+#include "model/ast/unify.h"
+#include "model/ast/verify_rules.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -49,20 +52,34 @@ ErrorPtr Variable::InferType(Scope& scope, const InferZeroSizeTypeFunction& infe
   auto valueType = DefaultValue->ExpressionType(scope);
   if (valueType.err) return valueType.err;
   if (Type == nullptr) Type = valueType.value;
+  TypePtr zeroType;
   if (infer) {
     auto returned = infer(scope, shared_from_this(), Type, valueType.value);
     if (returned.err) return returned.err;
+    zeroType = returned.value;
     if (returned.value != nullptr && Type != nullptr && Type->KindId() == NodeKind::TypePrimitive) {
       Type = returned.value;
     }
   }
-  // Passing the type on to the literals of the value belongs to the literal
-  // typing rules and happens there.
-  return nullptr;
+  return SetValueTypes(scope, Type, DefaultValue, valueType.value, zeroType);
 }
 
-ErrorPtr Variable::Verify(Scope& /*scope*/) {
-  if (Type == nullptr) return NewInternal(errors::ErrMissingType, shared_from_this());
+ErrorPtr Identifier::Verify(Scope& /*scope*/) {
+  if (auto err = VerifyIdentifierName(Name)) return err;
+  return VerifyExpressionIsNotVariable(std::dynamic_pointer_cast<Expression>(shared_from_this()));
+}
+
+ErrorPtr Variable::Verify(Scope& scope) {
+  auto self = shared_from_this();
+  if (Type == nullptr) return NewInternal(errors::ErrMissingType, self);
+  if (auto err = VerifyTypeIsConcrete(scope, Type)) return err;
+  auto zero = HasZeroPrimitive(scope, Type);
+  if (zero.err) return NewInternal(zero.err, self);
+  if (zero.value) return NewInternal(errors::ErrTypeHasPrimitiveWithSizeZero, self);
+  if (DefaultValue != nullptr) {
+    auto asVariable = std::dynamic_pointer_cast<Variable>(self);
+    return VerifyAssignment(scope, self, asVariable, DefaultValue);
+  }
   return nullptr;
 }
 

@@ -28,10 +28,30 @@ TEST(Identifier, ExpressionTypeFollowsTheBinding) {
   EXPECT_TRUE(errors::ContainsError(Ident("nope")->ExpressionType(scope).err, errors::ErrUnknownIdentifier));
 }
 
+TEST(Identifier, VerifyChecksTheName) {
+  Scope scope = NewScope();
+  EXPECT_EQ(Ident("x")->Verify(scope), nullptr);
+  EXPECT_EQ(Ident("@@init")->Verify(scope), nullptr);
+  EXPECT_TRUE(errors::ContainsError(Ident("")->Verify(scope), errors::ErrMissingName));
+  EXPECT_TRUE(errors::ContainsError(Ident("@x")->Verify(scope), errors::ErrInvalidVariableNameStartsWithAtCharacter));
+  EXPECT_TRUE(errors::ContainsError(Ident("a@b")->Verify(scope), errors::ErrInvalidNameAtCharacterNotAtBeginning));
+}
+
 TEST(Variable, VerifyAndRedundantTypes) {
   Scope scope = NewScope();
   EXPECT_TRUE(errors::ContainsError(Var("x", nullptr)->Verify(scope), errors::ErrMissingType));
   EXPECT_EQ(Var("x", Int32())->Verify(scope), nullptr);
+  // A default width that inference should have replaced.
+  EXPECT_TRUE(errors::ContainsError(Var("x", Prim("int", 0))->Verify(scope), errors::ErrTypeHasPrimitiveWithSizeZero));
+  EXPECT_TRUE(
+      errors::ContainsError(Var("x", Array(Prim("float", 0)))->Verify(scope), errors::ErrTypeHasPrimitiveWithSizeZero));
+  // The default value must be assignable to the variable.
+  auto withDefault = Var("x", Int32());
+  withDefault->DefaultValue = Lit("1");
+  EXPECT_EQ(withDefault->Verify(scope), nullptr);
+  auto wrongDefault = Var("x", Int32());
+  wrongDefault->DefaultValue = Lit("1", Prim("int", 64));
+  EXPECT_NE(wrongDefault->Verify(scope), nullptr);
   EXPECT_TRUE(errors::ContainsError(Var("x", Int32())->AddRedundantType(scope, Int32()), errors::ErrUnsupportedNode));
   EXPECT_TRUE(
       errors::ContainsError(Var("x", Int32())->RemoveRedundantType(scope, Int32()), errors::ErrUnsupportedNode));

@@ -1,0 +1,45 @@
+// The process-wide registry of language adapters.
+#include "language/adapter.h"
+
+#include "base/format.h"
+
+namespace quillmark::language {
+
+void AdapterRegistry::RegisterAdapter(const AdapterPtr& a) {
+  const std::string id = a->ID();
+  for (const auto& registered : adapters_) {
+    if (registered->ID() == id) base::Raise(base::Format("Language adapter %q already registered", id));
+  }
+  adapters_.push_back(a);
+  adaptersLookup_[a->Language()] = a;
+}
+
+std::vector<AdapterPtr> AdapterRegistry::Adapters() const {
+  if (adapters_.empty()) base::Raise("no registered adapters");
+  return adapters_;
+}
+
+std::map<model::language::Language, AdapterPtr> AdapterRegistry::AdaptersLookup() const {
+  if (adapters_.empty()) base::Raise("no registered adapters");
+  return adaptersLookup_;
+}
+
+AdapterPtr AdapterRegistry::AdapterWithLanguage(const model::language::Language& language) const {
+  auto it = adaptersLookup_.find(language);
+  if (it == adaptersLookup_.end()) base::Raise(base::Format("unknown language adapter with language %q", language));
+  return it->second;
+}
+
+AdapterRegistry& Registry() {
+  static AdapterRegistry registry;
+  return registry;
+}
+
+void RegisterAdapter(const AdapterPtr& a) { Registry().RegisterAdapter(a); }
+std::vector<AdapterPtr> Adapters() { return Registry().Adapters(); }
+std::map<model::language::Language, AdapterPtr> AdaptersLookup() { return Registry().AdaptersLookup(); }
+AdapterPtr AdapterWithLanguage(const model::language::Language& language) {
+  return Registry().AdapterWithLanguage(language);
+}
+
+}  // namespace quillmark::language

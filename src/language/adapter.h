@@ -1,0 +1,155 @@
+// The interface every language adapter implements, the runtime situations the
+// engine asks adapters about, and the process-wide registry of adapters.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/result.h"
+#include "model/analyze.h"
+#include "model/ast/package.h"
+#include "model/language/language.h"
+#include "model/projecttest.h"
+
+namespace quillmark::model::ast {
+class Scope;
+}
+namespace quillmark::model::errors {
+class Problem;
+}
+
+namespace quillmark::language {
+
+using base::ErrorPtr;
+
+// A runtime situation in which languages differ. The marker operation of the
+// interface is the class itself: C++ cannot give a member the class's name.
+class RuntimeProblem {
+ public:
+  virtual ~RuntimeProblem() = default;
+};
+
+// A value that may be absent is dereferenced.
+class RuntimeProblemNilDereference final : public RuntimeProblem {};
+
+// Source files by path, as the adapters hand them to the driver.
+using FilesWithSymbols = std::map<std::string, std::shared_ptr<model::AnalyzeFileWithSymbols>>;
+
+struct CompletePartialTestResult {
+  std::shared_ptr<model::AnalyzeTest> test;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+struct ExecuteUnitTestResult {
+  std::vector<std::shared_ptr<model::AnalyzeTestResult>> testResults;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+struct FilesResult {
+  FilesWithSymbols files;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+struct StandardLibraryResult {
+  model::ast::SymbolTable symbols;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+struct SymbolsAndPackagesResult {
+  FilesWithSymbols files;
+  model::ast::SymbolTable packages;
+  // The file of every declaration, keyed by the declaration node.
+  std::map<model::ast::DeclarationPtr, std::shared_ptr<model::AnalyzeFile>> declarationFiles;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+using AnalyzeTests = std::vector<std::shared_ptr<model::AnalyzeTest>>;
+using AnalyzeSymbols = std::vector<std::shared_ptr<model::AnalyzeSymbol>>;
+
+// Everything that depends on the language of the analysed code. Operations in
+// the order of the interface's table (alphabetical).
+class Adapter {
+ public:
+  virtual ~Adapter() = default;
+
+  [[nodiscard]] virtual CompletePartialTestResult CompletePartialTest(const std::string& cachePath,
+                                                                      const std::string& dataPath,
+                                                                      const std::string& buildPath,
+                                                                      const std::shared_ptr<model::AnalyzeTest>& ts) = 0;
+  // The language's file extension, with the dot.
+  [[nodiscard]] virtual std::string DefaultFileExtension() const = 0;
+  [[nodiscard]] virtual ExecuteUnitTestResult ExecuteUnitTest(const std::string& cachePath, const std::string& dataPath,
+                                                              const std::string& buildPath, const AnalyzeTests& ts) = 0;
+  [[nodiscard]] virtual base::Result<std::string> Format(const std::string& src) = 0;
+  // The complete test file of the tests of exactly one source file. With an
+  // empty dataPath the returned Path is relative.
+  [[nodiscard]] virtual base::Result<model::UnitTestFile> GenerateUnitTest(const std::string& cachePath,
+                                                                           const std::string& dataPath,
+                                                                           const AnalyzeTests& ts) = 0;
+  [[nodiscard]] virtual base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath,
+                                                                                    const std::string& dataPath,
+                                                                                    const AnalyzeSymbols& symbols) = 0;
+  // A statement to execute in place of the failing operation, or no node when
+  // the language has no such construct. A RuntimeProblem the adapter does not
+  // know gives neither node nor error.
+  [[nodiscard]] virtual base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(
+      model::ast::Scope& scope, const RuntimeProblem& problem) = 0;
+  [[nodiscard]] virtual bool HasPackages() const = 0;
+  // Unique among the registered adapters.
+  [[nodiscard]] virtual std::string ID() const = 0;
+  [[nodiscard]] virtual model::language::Language Language() const = 0;
+  // The human-readable language name.
+  [[nodiscard]] virtual std::string Name() const = 0;
+  [[nodiscard]] virtual base::Result<std::string> PackageOfFile(const std::string& dataPath,
+                                                                const std::string& file) = 0;
+  [[nodiscard]] virtual std::string ReadableProblemMessage(const model::errors::Problem& problem) const = 0;
+  [[nodiscard]] virtual std::string ReadableSymbolName(const std::string& name) const = 0;
+  [[nodiscard]] virtual FilesResult Signatures(const std::string& cachePath, const std::string& dataPath,
+                                               const std::shared_ptr<model::AnalyzeProject>& project) = 0;
+  [[nodiscard]] virtual StandardLibraryResult StandardLibrary(const std::string& cachePath,
+                                                              const std::string& rootPath) = 0;
+  [[nodiscard]] virtual FilesResult Symbols(const std::string& cachePath, const std::string& dataPath,
+                                            const std::shared_ptr<model::AnalyzeProject>& project,
+                                            bool collectSymbols) = 0;
+  [[nodiscard]] virtual SymbolsAndPackagesResult SymbolsAndPackages(
+      const std::string& cachePath, const std::string& dataPath,
+      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) = 0;
+};
+
+using AdapterPtr = std::shared_ptr<Adapter>;
+
+// Adapters in registration order and by language. Filled on the start-up
+// thread, read-only afterwards (no lock). Misuse raises an InternalFailure.
+class AdapterRegistry {
+ public:
+  // Raises "Language adapter %q already registered" for a duplicate ID (and
+  // adds nothing). A later adapter of an already registered language replaces
+  // the earlier one in the lookup table; both stay in the list.
+  void RegisterAdapter(const AdapterPtr& a);
+  // Copies; both raise "no registered adapters" while the list is empty.
+  [[nodiscard]] std::vector<AdapterPtr> Adapters() const;
+  [[nodiscard]] std::map<model::language::Language, AdapterPtr> AdaptersLookup() const;
+  // Raises "unknown language adapter with language %q" when there is none.
+  [[nodiscard]] AdapterPtr AdapterWithLanguage(const model::language::Language& language) const;
+
+ private:
+  std::vector<AdapterPtr> adapters_;
+  std::map<model::language::Language, AdapterPtr> adaptersLookup_;
+};
+
+// The process-wide registry and its operations.
+[[nodiscard]] AdapterRegistry& Registry();
+void RegisterAdapter(const AdapterPtr& a);
+[[nodiscard]] std::vector<AdapterPtr> Adapters();
+[[nodiscard]] std::map<model::language::Language, AdapterPtr> AdaptersLookup();
+[[nodiscard]] AdapterPtr AdapterWithLanguage(const model::language::Language& language);
+
+}  // namespace quillmark::language

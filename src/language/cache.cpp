@@ -1,0 +1,219 @@
+// The declaration cache: in memory, in the cache directory, and in the folder
+// of the stored standard-library caches.
+#include "language/cache.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "encoding/encoding.h"
+#include "language/fileutil.h"
+#include "log/log.h"
+#include "model/ast/json.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/project.h"
+#include "model/symbol.h"
+
+namespace quillmark::language {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using base::ErrorPtr;
+
+namespace {
+
+// language ID -> dependency name -> record; guarded by packagesLock (only its
+// exclusive mode is used), as is the alternative directory.
+std::map<std::string, Dependencies>& packages() {
+  static std::map<std::string, Dependencies> table;
+  return table;
+}
+std::shared_mutex packagesLock;
+std::string DependencyCacheDirectoryAlternativePath;
+
+const base::ErrorPtr ErrNotADependency = base::NewError("not a dependency record");
+
+}  // namespace
+
+std::string DependencyFileName(const std::string& languageID, const std::string& dependencyName) {
+  std::string name;
+  name.reserve(dependencyName.size());
+  for (char c : dependencyName) {
+    if (c == '/' || c == '\\') {
+      name += "@@";
+    } else {
+      name += c;
+    }
+  }
+  return "dependency-" + languageID + "-" + name + ".gob";
+}
+
+// A record is one value: {"MetaData": {text: text}, "Packages": {import path:
+// the package's JSON form}}; the packages carry their declarations under their
+// registered kind names.
+base::Result<std::string> EncodeDependency(const ast::Dependency& dependency) {
+  encoding::Value value = encoding::Value::object();
+  encoding::Value meta = encoding::Value::object();
+  for (const auto& [k, v] : dependency.MetaData) meta[k] = v;
+  value["MetaData"] = std::move(meta);
+  encoding::Value pkgs = encoding::Value::object();
+  for (const auto& [path, pkg] : dependency.Packages) {
+    auto text = ast::MarshalJSON(pkg);
+    if (!text.ok()) return text.err;
+    pkgs[path] = encoding::Value::parse(text.value);
+  }
+  value["Packages"] = std::move(pkgs);
+  auto bytes = encoding::NewEncoding().EncodeBytes(value);
+  if (!bytes.ok()) return bytes.err;
+  return std::string(bytes.value.begin(), bytes.value.end());
+}
+
+base::Result<DependencyPtr> DecodeDependency(const std::string& bytes) {
+  encoding::Value value;
+  if (auto err = encoding::NewEncoding().DecodeBytes(encoding::Bytes(bytes.begin(), bytes.end()), value)) return err;
+  if (!value.is_object()) return ErrNotADependency;
+  auto dependency = std::make_shared<ast::Dependency>();
+  if (auto meta = value.find("MetaData"); meta != value.end() && !meta->is_null()) {
+    if (!meta->is_object()) return ErrNotADependency;
+    for (const auto& [k, v] : meta->items()) {
+      if (!v.is_string()) return ErrNotADependency;
+      dependency->MetaData[k] = v.get<std::string>();
+    }
+  }
+  if (auto pkgs = value.find("Packages"); pkgs != value.end() && !pkgs->is_null()) {
+    if (!pkgs->is_object()) return ErrNotADependency;
+    for (const auto& [path, raw] : pkgs->items()) {
+      auto node = ast::UnmarshalJSON(raw.dump());
+      if (!node.ok()) return node.err;
+      auto pkg = std::dynamic_pointer_cast<ast::Package>(node.value);
+      if (node.value != nullptr && pkg == nullptr) return ErrNotADependency;
+      dependency->Packages[path] = pkg;
+    }
+  }
+  return dependency;
+}
+
+namespace {
+
+// The record from a cache file; a failing read or decoding is returned.
+base::Result<DependencyPtr> readCacheFile(const std::string& path) {
+  auto data = fileutil::ReadFile(path);
+  if (!data.ok()) return data.err;
+  auto decoded = DecodeDependency(data.value);
+  if (!decoded.ok()) {
+    // A damaged or outdated file is a miss: the caller goes on as if it were absent.
+    if (log::IsEnabled(log::Level::Warning)) {
+      log::Write(log::Level::Warning,
+                 base::Format("Ignoring unreadable dependency cache %s: %s", path, base::ErrorText(decoded.err)));
+    }
+    return base::WrapError("decode " + path + ": " + base::ErrorText(decoded.err), decoded.err);
+  }
+  return decoded;
+}
+
+}  // namespace
+
+base::Result<DependencyPtr> Dependency(const std::string& cachePath, const std::string& languageID,
+                                       const std::string& dependencyName) {
+  std::unique_lock lock(packagesLock);
+  auto& table = packages();
+  if (auto lang = table.find(languageID); lang != table.end()) {
+    if (auto it = lang->second.find(dependencyName); it != lang->second.end()) return it->second;
+  }
+  if (cachePath.empty()) return ErrorPtr(errors::NewInternalError(errors::ErrCachePathIsEmpty));
+
+  const std::string fileName = DependencyFileName(languageID, dependencyName);
+  const std::string cacheFilePath = fileutil::JoinPath(cachePath, fileName);
+  log::Debugf("Loading dependency at %s", cacheFilePath);
+  auto record = readCacheFile(cacheFilePath);
+  if (!record.ok()) {
+    if (const char* alt = std::getenv(kDependencyCacheAlternativePathVariable); alt != nullptr && *alt != '\0') {
+      DependencyCacheDirectoryAlternativePath = alt;
+    }
+    const ErrorPtr first = errors::NewInternalError(record.err, base::MakeData(cacheFilePath));
+    if (DependencyCacheDirectoryAlternativePath.empty()) return first;
+    const std::string altPath = fileutil::JoinPath(DependencyCacheDirectoryAlternativePath, fileName);
+    log::Debugf("Loading dependency from alternative path at %s", altPath);
+    record = readCacheFile(altPath);
+    if (!record.ok()) return first;
+  }
+  table[languageID][dependencyName] = record.value;
+  log::Debugf("Loaded dependency %s", dependencyName);
+  return record.value;
+}
+
+base::ErrorPtr SaveDependency(const std::string& cachePath, const std::string& languageID,
+                              const std::string& dependencyName, const DependencyPtr& dependency) {
+  if (dependency == nullptr) return errors::NewInternalError(errors::ErrMalformedData, base::MakeData(dependencyName));
+  dependency->MetaData["name"] = dependencyName;
+
+  std::unique_lock lock(packagesLock);
+  packages()[languageID][dependencyName] = dependency;
+  auto bytes = EncodeDependency(*dependency);
+  if (!bytes.ok()) return bytes.err;
+  if (cachePath.empty()) return errors::NewInternalError(errors::ErrCachePathIsEmpty);
+
+  const std::string path = fileutil::JoinPath(cachePath, DependencyFileName(languageID, dependencyName));
+  log::Debugf("Save dependency %s", path);
+  if (auto err = fileutil::MkdirAll(cachePath, 0750)) return err;
+  return fileutil::WriteFileAtomic(path, bytes.value, 0644);
+}
+
+base::Result<Dependencies> LoadDependencies(const model::ProjectConfiguration* config, const std::string& cachePath,
+                                            ast::Scope& scope, const model::Symbol& symbol) {
+  return LoadDependenciesFromMap(config, cachePath, scope, symbol.Dependencies());
+}
+
+namespace {
+
+struct Loader {
+  const model::ProjectConfiguration& config;
+  const std::string& cachePath;
+  ast::Scope& scope;
+  std::set<std::string> visited;
+  Dependencies result;
+
+  ErrorPtr load(const std::string& language, const std::string& name) {
+    if (config.Code.DoNotLoadStandardLibrary && name == "stdlib") return nullptr;
+    if (!visited.insert(name).second) return nullptr;
+    auto record = Dependency(cachePath, language, name);
+    if (!record.ok()) return record.err;
+    result[name] = record.value;
+    for (const auto& [path, pkg] : record.value->Packages) {
+      if (pkg == nullptr || !pkg->Dependencies.has_value()) continue;
+      auto names = pkg->Dependencies->find(language);
+      if (names == pkg->Dependencies->end()) continue;
+      for (const auto& dep : names->second) {
+        if (ErrorPtr err = load(language, dep)) return err;
+      }
+    }
+    if (!scope.HasDependencyLevel()) base::Raise("cannot add dependency as there is no dependency scope level");
+    scope.AddDependency(record.value->Packages);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+base::Result<Dependencies> LoadDependenciesFromMap(
+    const model::ProjectConfiguration* config, const std::string& cachePath, ast::Scope& scope,
+    const std::map<std::string, std::set<std::string>>& languageToDependencies) {
+  if (languageToDependencies.empty()) return Dependencies{};
+  if (!scope.HasDependencyLevel()) scope.MarkDependency();
+  static const model::ProjectConfiguration kEmptyConfiguration;
+  Loader loader{config != nullptr ? *config : kEmptyConfiguration, cachePath, scope, {}, {}};
+  for (const auto& [language, names] : languageToDependencies) {
+    for (const auto& name : names) {
+      if (ErrorPtr err = loader.load(language, name)) return err;
+    }
+  }
+  scope.Push();
+  scope.MarkGlobal();
+  return std::move(loader.result);
+}
+
+}  // namespace quillmark::language

@@ -1,0 +1,180 @@
+#include "model/analyze.h"
+
+#include <gtest/gtest.h>
+
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/projecttest.h"
+#include "model/symbol.h"
+
+namespace quillmark::model {
+namespace {
+
+std::shared_ptr<AnalyzeFile> fileRecord(const std::string& path) {
+  auto f = std::make_shared<AnalyzeFile>();
+  f->Project = std::make_shared<Project>();
+  f->Project->Name = "p";
+  f->Project->Configuration = std::make_shared<ProjectConfiguration>();
+  f->Fetch = std::make_shared<ProjectFetch>();
+  f->Fetch->URL = "/ws";
+  f->File = std::make_shared<ProjectFile>();
+  f->File->Path = path;
+  return f;
+}
+
+TEST(AddFileOriginToErrorTest, Severities) {
+  auto file = fileRecord("a.go");
+  struct Case {
+    base::ErrorPtr err;
+    errors::ProblemSeverity severity;
+  };
+  const Case cases[] = {
+      {base::WrapError("x: unknown identifier", errors::ErrUnknownIdentifier), errors::ProblemSeverityError},
+      {errors::NewInternalError(errors::ErrUnknownType), errors::ProblemSeverityError},
+      {errors::ErrUnsupportedNode, errors::ProblemSeverityUnsupported},
+      {base::NewError("boom"), errors::ProblemSeverityInternal},
+  };
+  for (const auto& c : cases) {
+    auto p = AddFileOriginToError(*file, c.err);
+    EXPECT_EQ(p->Severity, c.severity) << base::ErrorText(c.err);
+    EXPECT_EQ(p->Err, c.err);
+    EXPECT_EQ(p->Origin.File, file->File);
+    EXPECT_EQ(p->Origin.Symbol, nullptr);
+    EXPECT_TRUE(p->Text.empty());
+  }
+
+  // A problem with a symbol in its origin comes back as the same record,
+  // the symbol removed.
+  auto existing = NewAnalyzeProblem(base::NewError("e"), errors::ProblemSeverityWarning, std::nullopt);
+  existing->Origin.Symbol = std::make_shared<Symbol>();
+  auto same = AddFileOriginToError(*file, existing);
+  EXPECT_EQ(same, existing);
+  EXPECT_EQ(same->Origin.Symbol, nullptr);
+  EXPECT_EQ(same->Origin.Project, file->Project);
+
+  // A plain problem is copied with its severity.
+  auto plain = std::make_shared<errors::Problem>(nullptr, "msg", errors::ProblemSeverityNotice);
+  auto copied = AddFileOriginToError(*file, plain);
+  EXPECT_EQ(copied->Text, "msg");
+  EXPECT_EQ(copied->Severity, errors::ProblemSeverityNotice);
+}
+
+TEST(AnalyzeProblemTest, MessagesAndComparison) {
+  AnalyzeProblem onlyMessage;
+  onlyMessage.Text = "m";
+  onlyMessage.ConvertErrorToMessage();
+  EXPECT_EQ(onlyMessage.Text, "m");
+
+  auto withError = NewAnalyzeProblem(base::WrapError("malformed data", errors::ErrMalformedData), errors::ProblemSeverityCritical,
+                                     ast::location::Location{3, 4});
+  withError->ConvertErrorToMessage();
+  EXPECT_EQ(withError->Err, nullptr);
+  EXPECT_EQ(withError->Text, "malformed data");
+  EXPECT_EQ(withError->Message(), "(critical) malformed data at 3:4");
+
+  // Test and TestResult of the origin take no part.
+  AnalyzeProblem a = *withError, b = *withError;
+  a.Origin.Test = std::make_shared<ProjectTest>();
+  EXPECT_EQ(AnalyzeProblem::Compare(&a, &b), 0);
+  b.Origin.File = std::make_shared<ProjectFile>();
+  EXPECT_EQ(AnalyzeProblem::Compare(&a, &b), -1);
+  EXPECT_EQ(a.CompareIgnoreOrigin(b), 0);
+  b.Text = "a different text";
+  EXPECT_NE(a.CompareIgnoreOrigin(b), 0);
+  EXPECT_EQ(a.CompareIgnoreOriginAndMessage(b), 0);
+  EXPECT_EQ(b.Text, "a different text");
+  EXPECT_EQ(AnalyzeProblem::Compare(nullptr, &a), -1);
+}
+
+TEST(AnalyzeProblemTest, JsonMembers) {
+  auto file = fileRecord("a.go");
+  file->Project->Configuration = nullptr;
+  auto p = AddFileOriginToError(*file, base::NewError("x"));
+  p->ConvertErrorToMessage();
+  base::JsonWriter w;
+  p->WriteJson(w);
+  EXPECT_EQ(w.str(),
+            "{\"ID\":0,\"ProjectID\":0,\"Origin\":{\"Fetch\":{\"ProjectID\":0,\"ID\":0,\"Project\":null,\"URL\":\"/ws\","
+            "\"Fetched\":false},\"Project\":{\"ID\":0,\"Name\":\"p\",\"Configuration\":null,\"User\":null},"
+            "\"File\":{\"ProjectID\":0,\"ID\":0,\"Project\":null,\"Path\":\"a.go\",\"Language\":\"\",\"Package\":\"\","
+            "\"Data\":null,\"Coverage\":null},\"Symbol\":null,\"Test\":null,\"TestResult\":null},"
+            "\"Message\":\"x\",\"Severity\":1}");
+  AnalyzeProblem full;
+  full.Err = base::NewError("e");
+  full.Text = "<m>";
+  full.Category = errors::ProblemCategorySourceCode;
+  full.File = "f.go";
+  full.Location = ast::location::Location{1, 2};
+  base::JsonWriter fw;
+  full.WriteJson(fw);
+  EXPECT_NE(fw.str().find("\"Err\":{},\"Message\":\"\\u003cm\\u003e\",\"Category\":\"source code\",\"File\":\"f.go\","
+                          "\"Location\":{\"Line\":1,\"Column\":2}}"),
+            std::string::npos)
+      << fw.str();
+}
+
+TEST(ChainRecordTest, OriginsAndFilters) {
+  auto file = fileRecord("pkg/a.go");
+  file->Project->Configuration->Filters = {{"pkg/*.go", "^Add$", {}}};
+  AnalyzeTestResult r;
+  static_cast<AnalyzeFile&>(r) = *file;
+  r.Symbol = std::make_shared<Symbol>();
+  r.Symbol->Function = std::make_shared<ast::Function>();
+  r.Symbol->Function->Name = "pkg/Add";
+  r.Test = std::make_shared<ProjectTest>();
+  r.TestResult = std::make_shared<ProjectTestResult>();
+  Origin o = r.Origin();
+  EXPECT_EQ(o.Test, r.Test);
+  EXPECT_EQ(o.TestResult, nullptr);  // the origin of the test it extends
+  auto back = o.AnalyzeTestResult();
+  EXPECT_EQ(back->Symbol, r.Symbol);
+  EXPECT_EQ(AnalyzeTest::Compare(back.get(), &r), 0);
+
+  EXPECT_TRUE(file->InConfigurationFilter().value);
+  EXPECT_TRUE(r.InConfigurationFilter().value);
+  r.Symbol->Function->Name = "pkg/AddAll";
+  EXPECT_FALSE(r.InConfigurationFilter().value);
+}
+
+TEST(ChainRecordTest, PrepareWithoutTypeArgumentsPushesNothing) {
+  AnalyzeTest t;
+  ast::Scope scope = ast::NewScope();
+  EXPECT_TRUE(errors::ContainsError(t.Prepare(scope), errors::ErrMalformedData));
+  EXPECT_TRUE(errors::ContainsError(t.PrepareExit(scope), errors::ErrMalformedData));
+
+  t.Symbol = std::make_shared<Symbol>();
+  auto f = std::make_shared<ast::Function>();
+  f->Name = "pkg/Id";
+  auto param = std::make_shared<ast::TypeGenericParameter>();
+  param->Name = "T";
+  f->TypeParameters.push_back(param);
+  t.Symbol->Function = f;
+  t.Test = std::make_shared<ProjectTest>();
+  scope.Push();
+  int levels = scope.CurrentScopeLevel();
+  ASSERT_EQ(t.Prepare(scope), nullptr);
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+  ASSERT_EQ(t.PrepareExit(scope), nullptr);
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+
+  // With type arguments a level is bound and removed again.
+  auto prim = std::make_shared<ast::TypePrimitive>();
+  prim->Kind = "int";
+  prim->Size = 32;
+  t.Test->Data.TypeArguments.push_back(prim);
+  ast::Scope fresh = ast::NewScope();
+  fresh.Push();
+  ASSERT_EQ(t.Prepare(fresh), nullptr);
+  EXPECT_EQ(fresh.CurrentScopeLevel(), levels + 1);
+  EXPECT_EQ(fresh.Get("T"), prim);
+  ASSERT_EQ(t.PrepareExit(fresh), nullptr);
+  EXPECT_EQ(fresh.CurrentScopeLevel(), levels);
+
+  t.Test->Data.TypeArguments.push_back(prim);
+  ast::Scope third = ast::NewScope();
+  EXPECT_TRUE(errors::ContainsError(t.Prepare(third), errors::ErrCallHasIncorrectAmountOfTypeParameters));
+}
+
+}  // namespace
+}  // namespace quillmark::model

@@ -1,0 +1,365 @@
+// The binary and unary operator expressions: the two operator vocabularies,
+// the types the operators give, operand inference and the operand types that
+// verification accepts per operator.
+#include "model/ast/operators.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "model/ast/exprs_util.h"
+#include "model/ast/kinds.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/ast/unify.h"
+#include "model/ast/verify_rules.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::model::ast {
+
+using exprs::Self;
+
+namespace {
+
+constexpr std::array<std::string_view, 34> kBinaryOperators = {
+    "=",         "+",          "-",           "*",         "/",           "mod",         "rem",
+    "&",         "|",          "^",           "<<",        ">>",          ">>>",         "==",
+    "!=",        "<",          "<=",          ">",         ">=",          "&&",          "||",
+    "exists-key", "has-prefix", "has-suffix", "add_no_of", "add_s_no_of", "add_s_no_uf", "sub_no_uf",
+    "sub_s_no_of", "sub_s_no_uf", "mul_no_of", "mul_s_no_of", "mul_s_no_uf", "div_s_no_of"};
+constexpr std::array<std::string_view, 17> kUnaryOperators = {
+    "+",  "-",  "~",  "!",    "&",      "*",         "len",         "x++",           "x--",
+    "++x", "--x", "keys", "is_nil", "addressOf", "never_nil", "neg_s_no_of", "ensure_not_nil"};
+constexpr std::array<std::string_view, 10> kOverflowPredicates = {
+    "add_no_of", "add_s_no_of", "add_s_no_uf", "sub_no_uf",   "sub_s_no_of",
+    "sub_s_no_uf", "mul_no_of", "mul_s_no_of", "mul_s_no_uf", "div_s_no_of"};
+
+template <size_t N>
+bool In(std::string_view op, const std::array<std::string_view, N>& set) {
+  return std::find(set.begin(), set.end(), op) != set.end();
+}
+bool In(std::string_view op, std::initializer_list<std::string_view> set) {
+  return std::find(set.begin(), set.end(), op) != set.end();
+}
+
+bool IsBooleanResult(std::string_view op) {
+  return In(op, {"==", "!=", "<", "<=", ">", ">=", "&&", "||", "exists-key", "has-prefix", "has-suffix"}) ||
+         In(op, kOverflowPredicates);
+}
+
+}  // namespace
+
+// --- Vocabularies and constructors ---------------------------------------------
+
+std::string ExpressionBinaryOperatorKindFromString(std::string_view in) {
+  if (!In(in, kBinaryOperators)) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
+  return std::string(in);
+}
+
+std::string ExpressionUnaryOperatorKindFromString(std::string_view in) {
+  if (!In(in, kUnaryOperators)) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
+  return std::string(in);
+}
+
+std::shared_ptr<ExpressionUnary> NewNot(ExpressionPtr x) {
+  auto n = std::make_shared<ExpressionUnary>();
+  n->Operator = "!";
+  n->X = std::move(x);
+  return n;
+}
+
+std::shared_ptr<ExpressionUnary> NewIsNil(ExpressionPtr x) {
+  auto n = std::make_shared<ExpressionUnary>();
+  n->Operator = "is_nil";
+  n->X = std::move(x);
+  return n;
+}
+
+std::shared_ptr<ExpressionBinary> NewEqual(ExpressionPtr x, ExpressionPtr y) {
+  auto n = std::make_shared<ExpressionBinary>();
+  n->Operator = "==";
+  n->X = std::move(x);
+  n->Y = std::move(y);
+  return n;
+}
+
+std::shared_ptr<ExpressionBinary> NewAssignment(ExpressionPtr x, ExpressionPtr y) {
+  auto n = std::make_shared<ExpressionBinary>();
+  n->Operator = "=";
+  n->X = std::move(x);
+  n->Y = std::move(y);
+  return n;
+}
+
+// --- ExpressionBinary -----------------------------------------------------------
+
+bool ExpressionBinary::IsShift() const { return In(Operator, {"<<", ">>", ">>>"}); }
+bool ExpressionBinary::IsArithmetic() const { return In(Operator, {"+", "-", "*", "/", "mod", "rem"}); }
+bool ExpressionBinary::IsComparison() const { return In(Operator, {"<", ">", "<=", ">=", "==", "!="}); }
+bool ExpressionBinary::IsLogical() const { return In(Operator, {"&", "|", "^", "<<", ">>", ">>>"}); }
+
+base::Result<TypePtr> ExpressionBinary::ExpressionType(Scope& scope) {
+  if (IsBooleanResult(Operator)) return TypePtr(TypeBoolean);
+  if (X == nullptr || Y == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
+  auto xt = X->ExpressionType(scope);
+  if (xt.err != nullptr) return xt.err;
+  auto yt = Y->ExpressionType(scope);
+  if (yt.err != nullptr) return yt.err;
+  if (IsShift() || dynamic_cast<TypePrimitive*>(yt.value.get()) != nullptr) return xt.value;
+  return yt.value;
+}
+
+namespace {
+// The shared step of binary inference: unify, then type the literals of the
+// operands that the flags name.
+ErrorPtr InferBinary(Scope& scope, ExpressionBinary& n, const TypePtr& xt, const TypePtr& yt, bool setTypeForX,
+                     bool setTypeForY, const InferZeroSizeTypeFunction& infer) {
+  auto r = infer(scope, Self(&n), xt, yt);
+  if (r.err != nullptr) return r.err;
+  if (r.value == nullptr) return nullptr;
+  if (setTypeForX) {
+    if (auto err = SetLiteralTypes(scope, n.X, r.value); err != nullptr) return err;
+  }
+  if (setTypeForY) {
+    if (auto err = SetLiteralTypes(scope, n.Y, r.value); err != nullptr) return err;
+  }
+  return nullptr;
+}
+}  // namespace
+
+ErrorPtr ExpressionBinary::InferType(Scope& scope, const InferZeroSizeTypeFunction& infer) {
+  if (X == nullptr || Y == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
+  auto xt = X->ExpressionType(scope);
+  if (xt.err != nullptr) return xt.err;
+  auto yt = Y->ExpressionType(scope);
+  if (yt.err != nullptr) return yt.err;
+  if (Operator == "exists-key") {
+    if (auto* m = dynamic_cast<TypeMap*>(xt.value.get()); m != nullptr) {
+      return InferBinary(scope, *this, m->KeyType, yt.value, false, true, infer);
+    }
+    return nullptr;
+  }
+  return InferBinary(scope, *this, xt.value, yt.value, true, true, infer);
+}
+
+ErrorPtr ExpressionBinary::Verify(Scope& scope) {
+  auto self = Self(this);
+  if (Operator.empty()) return NewInternal(errors::ErrUnknownOperator, self);
+  if (X == nullptr || Y == nullptr) return NewInternal(errors::ErrMissingExpression, self);
+  if (auto err = VerifyExpressionIsNotVariable(self); err != nullptr) return err;
+  if (auto err = VerifyCallForExpression(scope, X); err != nullptr) return NewInternal(err, self);
+  if (auto err = VerifyCallForExpression(scope, Y); err != nullptr) return NewInternal(err, self);
+  if (Operator == "=") return VerifyAssignment(scope, self, X, Y);
+  auto xt = X->ExpressionType(scope);
+  if (xt.err != nullptr) return xt.err;
+  auto yt = Y->ExpressionType(scope);
+  if (yt.err != nullptr) return yt.err;
+
+  TypePtr operand;
+  TypePtr second;
+  TypePtr resolvedY;
+  if (Operator == "exists-key") {
+    auto rx = ResolveReferencesAndAliases(scope, xt.value);
+    if (rx.err != nullptr) return NewInternal(rx.err, self);
+    auto ry = ResolveReferencesAndAliases(scope, yt.value);
+    if (ry.err != nullptr) return NewInternal(ry.err, self);
+    operand = rx.value;
+    second = ry.value;
+    resolvedY = ry.value;
+  } else {
+    auto c = VerifyCompatibilityOfUnresolvedTypes(scope, xt.value, yt.value);
+    if (c.err != nullptr) return NewInternal(c.err, self);
+    operand = c.x;
+    second = c.y;
+    if (operand == nullptr) {
+      operand = c.y;
+      second = nullptr;
+    }
+  }
+  if (operand == nullptr) return nullptr;
+  // The compatibility check hands back expanded types; peel any outer
+  // reference or alias that remains so that the table sees the type itself.
+  if (auto r = ResolveReferencesAndAliases(scope, operand); r.err == nullptr && r.value != nullptr) operand = r.value;
+  const bool otherIsNil = second == nullptr;
+
+  auto accepts = [&](std::initializer_list<std::string_view> ops) -> ErrorPtr {
+    if (In(Operator, ops)) return nullptr;
+    return NewInternal(errors::ErrUnsupportedOperator, self);
+  };
+  if (auto* p = dynamic_cast<TypePrimitive*>(operand.get()); p != nullptr) {
+    if (p->Kind == "int" || p->Kind == "char") {
+      return accepts({"+", "-", "*", "/", "mod", "rem", "&", "|", "^", "<<", ">>", ">>>", "==", "!=", "<", "<=",
+                      ">", ">="});
+    }
+    if (p->Kind == "float") return accepts({"+", "-", "*", "/", "mod", "rem", "==", "!=", "<", "<=", ">", ">="});
+    if (p->Kind == "bool") {
+      if (In(Operator, {"^", "==", "!=", "&&", "||"}) || In(Operator, kOverflowPredicates)) return nullptr;
+      return NewInternal(errors::ErrUnsupportedOperator, self);
+    }
+    if (p->Kind == "string") return accepts({"+", "==", "!=", "has-prefix", "has-suffix"});
+    return NewInternal(errors::ErrUnsupportedType, self);
+  }
+  if (dynamic_cast<TypeEnum*>(operand.get()) != nullptr || dynamic_cast<TypePointer*>(operand.get()) != nullptr) {
+    return accepts({"==", "!="});
+  }
+  if (auto* s = dynamic_cast<TypeStruct*>(operand.get()); s != nullptr) {
+    if (s->IsInterface()) return accepts({"==", "!="});
+    return NewInternal(errors::ErrUnsupportedNode, self);
+  }
+  if (auto* m = dynamic_cast<TypeMap*>(operand.get()); m != nullptr) {
+    if (Operator == "==" || Operator == "!=") {
+      return otherIsNil ? nullptr : NewInternal(errors::ErrUnsupportedType, self);
+    }
+    if (Operator == "exists-key") {
+      return CompareNodes(resolvedY, m->KeyType) == 0 ? nullptr : NewInternal(errors::ErrNotTheSameType, self);
+    }
+    return NewInternal(errors::ErrUnsupportedOperator, self);
+  }
+  if (auto* a = dynamic_cast<TypeArray*>(operand.get()); a != nullptr) {
+    if (Operator == "==" || Operator == "!=") {
+      return a->Size == 0 && otherIsNil ? nullptr : NewInternal(errors::ErrUnsupportedType, self);
+    }
+    return NewInternal(errors::ErrUnsupportedOperator, self);
+  }
+  return NewInternal(errors::ErrUnsupportedNode, self);
+}
+
+ErrorPtr ExpressionBinary::AddRedundantType(Scope&, const TypePtr&) {
+  return NewInternal(errors::ErrUnsupportedNode, Self(this));
+}
+ErrorPtr ExpressionBinary::RemoveRedundantType(Scope&, const TypePtr&) {
+  return NewInternal(errors::ErrUnsupportedNode, Self(this));
+}
+
+// --- ExpressionUnary ------------------------------------------------------------
+
+base::Result<TypePtr> ExpressionUnary::ExpressionType(Scope& scope) {
+  auto self = Self(this);
+  if (X == nullptr) return NewInternal(errors::ErrMissingExpression, self);
+  auto xr = X->ExpressionType(scope);
+  if (xr.err != nullptr) return xr.err;
+  TypePtr xt = xr.value;
+  if (Operator == "&") {
+    auto p = std::make_shared<TypePointer>();
+    p->Type = xt;
+    return TypePtr(p);
+  }
+  if (Operator == "*") {
+    if (auto* p = dynamic_cast<TypePointer*>(xt.get()); p != nullptr) return p->Type;
+    return NewInternal(errors::ErrUnsupportedType, self);
+  }
+  if (Operator == "len") {
+    if (auto* v = dynamic_cast<TypeVariadicParameter*>(xt.get()); v != nullptr) xt = v->Type;
+    if (dynamic_cast<TypeMap*>(xt.get()) != nullptr) return TypePtr(TypeInteger32);
+    if (auto* a = dynamic_cast<TypeArray*>(xt.get()); a != nullptr) return TypePtr(a->IndexType);
+    if (auto* p = dynamic_cast<TypePointer*>(xt.get()); p != nullptr) {
+      auto r = ResolveReferencesAndAliases(scope, p->Type);
+      if (r.err != nullptr) return r.err;
+      if (auto* a = dynamic_cast<TypeArray*>(r.value.get()); a != nullptr) return TypePtr(a->IndexType);
+      return NewInternal(errors::ErrNotATypeArray, xt);
+    }
+    if (auto* p = dynamic_cast<TypePrimitive*>(xt.get()); p != nullptr) {
+      auto s = p->StringSize();
+      if (s.err != nullptr) return s.err;
+      return TypePtr(s.value);
+    }
+    return NewInternal(errors::ErrUnsupportedType, self);
+  }
+  if (Operator == "keys") {
+    if (auto* m = dynamic_cast<TypeMap*>(xt.get()); m != nullptr) {
+      auto a = std::make_shared<TypeArray>();
+      a->Type = m->KeyType;
+      a->IndexType = TypeInteger8;
+      a->Size = 0;
+      return TypePtr(a);
+    }
+    return NewInternal(errors::ErrUnsupportedType, self);
+  }
+  if (Operator == "is_nil" || Operator == "neg_s_no_of") return TypePtr(TypeBoolean);
+  if (Operator == "addressOf") return TypePtr(TypeInteger32);
+  return xt;
+}
+
+ErrorPtr ExpressionUnary::InferType(Scope&, const InferZeroSizeTypeFunction&) { return nullptr; }
+
+ErrorPtr ExpressionUnary::Verify(Scope& scope) {
+  auto self = Self(this);
+  if (Operator.empty()) return NewInternal(errors::ErrUnknownOperator, self);
+  if (X == nullptr) return NewInternal(errors::ErrMissingExpression, self);
+  if (auto err = VerifyExpressionIsNotVariable(self); err != nullptr) return err;
+  auto xt = X->ExpressionType(scope);
+  if (xt.err != nullptr) return xt.err;
+  if (Operator == "&") {
+    if (dynamic_cast<LiteralComposite*>(X.get()) != nullptr) return nullptr;
+    return NewInternal(errors::ErrUnsupportedNode, self);
+  }
+  if (Operator == "ensure_not_nil") {
+    if (dynamic_cast<Nil*>(X.get()) != nullptr) return NewInternal(errors::ErrUnexpectedNil, self);
+    auto* u = dynamic_cast<ExpressionUnary*>(X.get());
+    if (dynamic_cast<Literal*>(X.get()) != nullptr || dynamic_cast<LiteralComposite*>(X.get()) != nullptr ||
+        (u != nullptr && u->Operator == "&")) {
+      return NewInternal(errors::ErrEnsureNotNilOfNonNilableExpression, self);
+    }
+    auto nilable = IsNilable(scope, xt.value);
+    if (nilable.err != nullptr) return nilable.err;
+    if (!nilable.value) return NewInternal(errors::ErrEnsureNotNilOfNonNilableExpression, self);
+  }
+  if (auto err = VerifyCallForExpression(scope, X); err != nullptr) return NewInternal(err, self);
+  return verifyOperatorForType(scope, xt.value);
+}
+
+ErrorPtr ExpressionUnary::verifyOperatorForType(Scope& scope, const TypePtr& t) {
+  auto self = Self(this);
+  auto r = ResolveReferencesAndAliases(scope, t);
+  if (r.err != nullptr) return r.err;
+  const TypePtr& rt = r.value;
+  auto accepts = [&](std::initializer_list<std::string_view> ops) -> ErrorPtr {
+    if (In(Operator, ops)) return nullptr;
+    return NewInternal(errors::ErrUnsupportedOperator, self);
+  };
+  if (auto* p = dynamic_cast<TypePrimitive*>(rt.get()); p != nullptr) {
+    if (p->Kind == "int" || p->Kind == "char") {
+      return accepts({"+", "-", "~", "x++", "x--", "++x", "--x", "neg_s_no_of"});
+    }
+    if (p->Kind == "float") return accepts({"+", "-", "x++", "x--", "++x", "--x", "neg_s_no_of"});
+    if (p->Kind == "bool") return accepts({"!"});
+    if (p->Kind == "string") return accepts({"len"});
+    return NewInternal(errors::ErrUnsupportedType, self);
+  }
+  if (dynamic_cast<TypeMap*>(rt.get()) != nullptr) {
+    return accepts({"len", "keys", "is_nil", "never_nil", "ensure_not_nil"});
+  }
+  if (auto* a = dynamic_cast<TypeArray*>(rt.get()); a != nullptr) {
+    if (a->Size == 0) return accepts({"len", "is_nil", "never_nil", "ensure_not_nil"});
+    return accepts({"len"});
+  }
+  if (dynamic_cast<TypePointer*>(rt.get()) != nullptr) {
+    return accepts({"*", "addressOf", "never_nil", "ensure_not_nil"});
+  }
+  if (exprs::IsInterfaceStruct(rt)) return accepts({"never_nil", "ensure_not_nil"});
+  if (auto* g = dynamic_cast<TypeGenericInstance*>(rt.get()); g != nullptr) {
+    return verifyOperatorForType(scope, g->Type);
+  }
+  return NewInternal(errors::ErrUnsupportedNode, exprs::MakeList({self, rt}));
+}
+
+ErrorPtr ExpressionUnary::AddRedundantType(Scope& scope, const TypePtr& t) {
+  if (Operator != "&") return nullptr;
+  if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
+  auto r = ResolveReferencesAndOnePointer(scope, t);
+  if (r.err != nullptr) return r.err;
+  return X->AddRedundantType(scope, r.value);
+}
+
+ErrorPtr ExpressionUnary::RemoveRedundantType(Scope& scope, const TypePtr& t) {
+  if (Operator != "&") return NewInternal(errors::ErrUnknownOperator, Self(this));
+  if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
+  auto r = ResolveReferencesAndOnePointer(scope, t);
+  if (r.err != nullptr) return r.err;
+  return X->RemoveRedundantType(scope, r.value);
+}
+
+}  // namespace quillmark::model::ast

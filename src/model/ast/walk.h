@@ -1,0 +1,83 @@
+// Ordered traversal of program-model trees with the scope kept in step, the
+// two whole-tree passes built on it (verification and type inference), child
+// replacement, and constant folding over whole trees.
+//
+// The child order of every kind is its field order (FieldsOf); the kinds
+// that open names add a small scope rule of their own (walk.cpp).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "model/ast/node.h"
+
+namespace quillmark::model::ast {
+
+// Called for each node of a walk with the walk's scope (null when the walk
+// has none). Returns whether to descend below the node (pre-order only; the
+// flag is ignored in post-order) and an error, which ends the walk.
+using Visitor = std::function<std::pair<bool, ErrorPtr>(Scope* scope, const NodePtr& node)>;
+
+// Called for each child offered by Swap; returns the replacement (null: keep
+// the child) and an error, which ends the swap.
+using SwapFunction = std::function<base::Result<NodePtr>(Scope* scope, const NodePtr& node)>;
+
+// Visits n and every node below it in the fixed order of n's kind, calling f
+// before (postOrder false) or after the children. With a scope, the levels of
+// functions, blocks, loops, catch clauses, generic types, calls with type
+// arguments and composite literals of inline struct types are opened and
+// closed around their children, and a declaration statement binds its names
+// once it has been passed; on success the scope is back at its depth. The
+// first error (visitor, scope operation) is returned unchanged; levels opened
+// on the way down then stay open. Absent children are skipped. A null n does
+// nothing.
+[[nodiscard]] ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f);
+
+// Verifies every node of the tree in pre-order; a node object met a second
+// time is neither verified nor descended into again. The first error.
+[[nodiscard]] ErrorPtr WalkVerify(Scope& scope, const NodePtr& n);
+
+// Infers the types of every node of the tree in post-order (children before
+// their parent), each node object once. The first error.
+[[nodiscard]] ErrorPtr WalkInferTypes(Scope& scope, const NodePtr& n, const InferZeroSizeTypeFunction& inferZeroSizeType);
+
+// Offers every node below n (never n itself) to f, bottom-up in the order of
+// Walk, with the scope kept in step, and writes each replacement into the
+// child's slot. A replacement that does not fit the slot gives an internal
+// error of ErrUnsupportedASTNode with the replacement as data. The first error
+// ends the swap; replacements already made stay.
+[[nodiscard]] ErrorPtr Swap(const NodePtr& n, Scope* scope, const SwapFunction& f);
+
+// The outcome of folding: the new node (null: nothing changed), the problems
+// reported on the way, and an error.
+struct OptimizeResult {
+  NodePtr node;
+  std::vector<ErrorPtr> problems;
+  ErrorPtr err;
+};
+
+// Folds one node without looking at its children: null for an absent or
+// unfoldable node; a folded expression that comes with an error is dropped.
+[[nodiscard]] OptimizeResult OptimizeNode(Scope& scope, const NodePtr& node);
+
+// Folds the constant expressions of the whole tree bottom-up (in place), then
+// the root. Returns the folded root, the old root when only its insides
+// changed, or null when nothing changed.
+[[nodiscard]] OptimizeResult Optimize(Scope& scope, const NodePtr& node);
+
+// Node kinds outside the kind table (the engine's own) take part in walks,
+// swaps and the JSON form by implementing this interface; a kind outside the
+// table without it raises there.
+class TreeOperations {
+ public:
+  virtual ~TreeOperations() = default;
+  [[nodiscard]] virtual ErrorPtr Walk(Scope* scope, bool postOrder, const Visitor& f) = 0;
+  [[nodiscard]] virtual ErrorPtr Swap(Scope* scope, const SwapFunction& f) = 0;
+  // The node's JSON object, or an error when it has no JSON form.
+  [[nodiscard]] virtual base::Result<std::string> MarshalJSON() const = 0;
+};
+
+}  // namespace quillmark::model::ast

@@ -1,0 +1,254 @@
+// Walk order, scope handling, Swap and folding over trees.
+#include "model/ast/walk.h"
+
+#include <gtest/gtest.h>
+
+#include "model/ast/scope.h"
+#include "model/ast/test_nodes.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::model::ast {
+namespace {
+
+using namespace testing;  // NOLINT
+
+std::string Label(const NodePtr& n) {
+  if (auto id = std::dynamic_pointer_cast<Identifier>(n)) return id->Name;
+  if (auto lit = std::dynamic_pointer_cast<Literal>(n)) return "lit" + lit->Value;
+  return std::string(KindName(n->KindId()));
+}
+
+std::shared_ptr<ExpressionBinary> Sum(ExpressionPtr x, ExpressionPtr y) {
+  auto b = std::make_shared<ExpressionBinary>();
+  b->Operator = "+";
+  b->X = std::move(x);
+  b->Y = std::move(y);
+  return b;
+}
+
+std::shared_ptr<StatementBlock> Block(std::initializer_list<StatementPtr> list) {
+  auto b = std::make_shared<StatementBlock>();
+  for (const auto& s : list) b->List.push_back(s);
+  return b;
+}
+
+std::shared_ptr<StatementDeclaration> Declare(std::string name, TypePtr type, ExpressionPtr value) {
+  auto d = std::make_shared<StatementDeclaration>();
+  d->Name.push_back(std::move(name));
+  d->Type.push_back(std::move(type));
+  d->Value.push_back(std::move(value));
+  return d;
+}
+
+// The labels of the visited nodes; the visitor answers `descend` everywhere
+// except where stopAt says otherwise.
+std::vector<std::string> Visits(const NodePtr& root, Scope* scope, bool postOrder, const std::string& stopAt = "") {
+  std::vector<std::string> out;
+  ErrorPtr err = Walk(root, scope, postOrder, [&](Scope* s, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+    EXPECT_EQ(s, scope);
+    out.push_back(Label(n));
+    return {Label(n) != stopAt, nullptr};
+  });
+  EXPECT_EQ(err, nullptr);
+  return out;
+}
+
+TEST(WalkTest, VisitsInFieldOrderBeforeOrAfterTheChildren) {
+  auto tree = Block({Sum(Lit("1"), Ident("a")), Ident("b")});
+  auto scope = NewScope();
+  using V = std::vector<std::string>;
+  for (Scope* s : {static_cast<Scope*>(nullptr), &scope}) {
+    EXPECT_EQ(Visits(tree, s, false), (V{"StatementBlock", "ExpressionBinary", "lit1", "TypePrimitive", "a", "b"}));
+    EXPECT_EQ(Visits(tree, s, true), (V{"TypePrimitive", "lit1", "a", "ExpressionBinary", "b", "StatementBlock"}));
+  }
+  // A false pre-order answer skips the subtree only; in post-order it is ignored.
+  EXPECT_EQ(Visits(tree, nullptr, false, "ExpressionBinary"), (V{"StatementBlock", "ExpressionBinary", "b"}));
+  EXPECT_EQ(Visits(tree, &scope, false, "StatementBlock"), (V{"StatementBlock"}));
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+  EXPECT_EQ(Visits(tree, nullptr, true, "ExpressionBinary").size(), 6u);
+  // A leaf is visited once in either mode; a literal without type is a leaf too.
+  EXPECT_EQ(Visits(Ident("x"), nullptr, false, "x"), (V{"x"}));
+  EXPECT_EQ(Visits(Ident("x"), nullptr, true, "x"), (V{"x"}));
+  EXPECT_EQ(Visits(Lit("2", nullptr), nullptr, true), (V{"lit2"}));
+  // The enumerators of an enum are not visited; a shared node is visited at each place.
+  auto e = std::make_shared<TypeEnum>();
+  e->Enumerators = std::map<std::string, ExpressionPtr>{{"A", Lit("1")}};
+  EXPECT_EQ(Visits(e, nullptr, false), (V{"TypeEnum"}));
+  auto shared = Ident("s");
+  EXPECT_EQ(Visits(Sum(shared, shared), nullptr, false), (V{"ExpressionBinary", "s", "s"}));
+}
+
+TEST(WalkTest, DeclaredNamesAreVisibleOnlyToLaterSiblings) {
+  auto decl = Declare("x", Int32(), Ident("v"));
+  auto use = Ident("use");
+  auto tree = Block({decl, use, Block({Ident("inner")})});
+  for (bool postOrder : {false, true}) {
+    auto scope = NewScope();
+    std::map<std::string, bool> sees;
+    std::map<std::string, int> depth;
+    ErrorPtr err = Walk(tree, &scope, postOrder, [&](Scope* s, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+      sees[Label(n)] = s->Get("x") != nullptr;
+      depth[Label(n)] = s->CurrentScopeLevel();
+      return {true, nullptr};
+    });
+    ASSERT_EQ(err, nullptr);
+    EXPECT_FALSE(sees["StatementDeclaration"]) << postOrder;
+    EXPECT_FALSE(sees["v"]) << postOrder;
+    EXPECT_TRUE(sees["use"]) << postOrder;
+    EXPECT_TRUE(sees["inner"]) << postOrder;
+    EXPECT_EQ(depth["use"], 2);
+    EXPECT_EQ(depth["inner"], 3);
+    EXPECT_EQ(scope.Get("x"), nullptr);
+    EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+  }
+}
+
+TEST(WalkTest, CatchBindsItsExceptionOnlyForItsBody) {
+  auto c = std::make_shared<Catch>();
+  c->Exception = Var("e", Pointer(Int32()));
+  c->Types.push_back(Ref("Error"));
+  c->Body = Block({Ident("body")});
+  auto scope = NewScope();
+  std::map<std::string, bool> sees;
+  ErrorPtr err = Walk(c, &scope, false, [&](Scope* s, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+    sees[Label(n)] = s->Get("e") != nullptr;
+    return {true, nullptr};
+  });
+  ASSERT_EQ(err, nullptr);
+  EXPECT_FALSE(sees["Variable"]);
+  EXPECT_FALSE(sees["TypeReference"]);
+  EXPECT_TRUE(sees["body"]);
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+  // Without a body no level is opened.
+  c->Body = nullptr;
+  ASSERT_EQ(Walk(c, &scope, true, [&](Scope* s, const NodePtr&) -> std::pair<bool, ErrorPtr> {
+              EXPECT_EQ(s->CurrentScopeLevel(), 1);
+              return {true, nullptr};
+            }),
+            nullptr);
+}
+
+TEST(WalkTest, TheFirstErrorEndsTheWalkUnchanged) {
+  auto tree = Block({Ident("a"), Ident("b"), Ident("c")});
+  auto scope = NewScope();
+  ErrorPtr fail = base::NewError("stop");
+  std::vector<std::string> seen;
+  ErrorPtr err = Walk(tree, &scope, false, [&](Scope*, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+    seen.push_back(Label(n));
+    return {true, Label(n) == "b" ? fail : nullptr};
+  });
+  EXPECT_EQ(err, fail);
+  EXPECT_EQ(seen, (std::vector<std::string>{"StatementBlock", "a", "b"}));
+  EXPECT_EQ(scope.CurrentScopeLevel(), 2);  // the block's level stays open
+}
+
+// --- Swap ----------------------------------------------------------------------------
+
+std::vector<std::string> Offers(const NodePtr& root) {
+  std::vector<std::string> out;
+  EXPECT_EQ(Swap(root, nullptr,
+                 [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+                   out.push_back(Label(n));
+                   return NodePtr();
+                 }),
+            nullptr);
+  return out;
+}
+
+TEST(SwapTest, OffersEveryChildBottomUpButNeverTheRoot) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Offers(Block({Sum(Lit("1"), Ident("a")), Ident("b")})),
+            (V{"TypePrimitive", "lit1", "a", "ExpressionBinary", "b"}));
+  EXPECT_EQ(Offers(Ident("leaf")), V{});
+  auto d = Declare("x", nullptr, Ident("v"));
+  d->Type.push_back(Int32());
+  d->Name.push_back("y");
+  d->Value.push_back(Ident("w"));
+  EXPECT_EQ(Offers(d), (V{"TypePrimitive", "v", "w"}));
+}
+
+TEST(SwapTest, WritesFittingReplacementsAndRejectsMisfits) {
+  // X is replaced (and the replacement is not offered again); Y by a type misfits.
+  auto b = Sum(Ident("a"), Ident("b"));
+  auto map = std::make_shared<TypeMap>();
+  std::vector<std::string> offered;
+  ErrorPtr err = Swap(b, nullptr, [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+    offered.push_back(Label(n));
+    if (Label(n) == "a") return NodePtr(Sum(Ident("p"), Ident("q")));
+    if (Label(n) == "b") return NodePtr(map);
+    return NodePtr();
+  });
+  ASSERT_NE(err, nullptr);
+  EXPECT_TRUE(errors::ContainsError(err, errors::ErrUnsupportedASTNode));
+  auto internal = base::As<errors::InternalError>(err);
+  ASSERT_NE(internal, nullptr);
+  EXPECT_EQ(internal->Data().get(), static_cast<const base::Printable*>(map.get()));
+  EXPECT_EQ(offered, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(b->X->String(), "+(p, q)");
+  EXPECT_EQ(Label(b->Y), "b");
+
+  // A kind slot takes only its kind.
+  auto f = Func("f");
+  f->Parameters.push_back(Var("p", Int32()));
+  err = Swap(f, nullptr, [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+    if (n->KindId() == NodeKind::Variable) return NodePtr(Ident("p"));
+    return NodePtr();
+  });
+  EXPECT_TRUE(errors::ContainsError(err, errors::ErrUnsupportedASTNode));
+  EXPECT_EQ(f->Parameters[0]->KindId(), NodeKind::Variable);
+}
+
+TEST(SwapTest, CallbackSeesTheScopeOfThePlace) {
+  auto tree = Block({Declare("x", Int32(), Ident("v")), Ident("use")});
+  auto scope = NewScope();
+  std::map<std::string, bool> sees;
+  ASSERT_EQ(Swap(tree, &scope,
+                 [&](Scope* s, const NodePtr& n) -> base::Result<NodePtr> {
+                   sees[Label(n)] = s->Get("x") != nullptr;
+                   return NodePtr();
+                 }),
+            nullptr);
+  EXPECT_FALSE(sees["v"]);
+  EXPECT_TRUE(sees["StatementDeclaration"]);
+  EXPECT_TRUE(sees["use"]);
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+}
+
+// --- Folding over trees ----------------------------------------------------------------
+
+TEST(OptimizeTest, NothingFoldableChangesNothing) {
+  auto scope = NewScope();
+  auto tree = Block({Ident("a")});
+  OptimizeResult r = Optimize(scope, tree);
+  EXPECT_EQ(r.node, nullptr);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.err, nullptr);
+  for (const NodePtr& n : {NodePtr(), NodePtr(Ident("i"))}) {
+    OptimizeResult one = OptimizeNode(scope, n);
+    EXPECT_EQ(one.node, nullptr);
+    EXPECT_TRUE(one.problems.empty());
+    EXPECT_EQ(one.err, nullptr);
+  }
+}
+
+TEST(OptimizeTest, FoldsBottomUpAndReturnsTheRoot) {
+  auto scope = NewScope();
+  // A non-foldable root over a constant sum: the same root, the sum folded.
+  auto ret = std::make_shared<StatementReturn>();
+  ret->Returns.push_back(Sum(Sum(Lit("1"), Lit("2")), Lit("3")));
+  OptimizeResult r = Optimize(scope, ret);
+  ASSERT_EQ(r.err, nullptr);
+  EXPECT_EQ(r.node, ret);
+  EXPECT_EQ(ret->Returns[0]->String(), "6");
+  // A foldable root: its folded literal.
+  r = Optimize(scope, Sum(Sum(Lit("1"), Lit("2")), Lit("4")));
+  ASSERT_EQ(r.err, nullptr);
+  ASSERT_NE(r.node, nullptr);
+  EXPECT_EQ(r.node->String(), "7");
+  // Operands that are not constant: nothing changes.
+  EXPECT_EQ(Optimize(scope, Sum(Ident("a"), Lit("1"))).node, nullptr);
+}
+
+}  // namespace
+}  // namespace quillmark::model::ast
