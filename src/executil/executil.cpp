@@ -33,38 +33,6 @@ std::string lowerFirst(std::string text) {
   return text;
 }
 
-// Blocks SIGPIPE for the calling thread while writing to a child's stdin, and
-// swallows a SIGPIPE that our own writes raised.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&block_);
-    sigaddset(&block_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &block_, &old_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~SigpipeGuard() {
-    if (!was_pending_) {
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        timespec zero{0, 0};
-        sigtimedwait(&block_, nullptr, &zero);
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t block_{};
-  sigset_t old_{};
-  bool was_pending_ = false;
-};
-
 // A file descriptor that is readable once the child has ended, or -1.
 int openPidFd(int pid) {
 #ifdef SYS_pidfd_open

@@ -111,19 +111,29 @@ base::Result<std::string> LookPath(std::string_view name) {
   return base::NewError(base::Format("exec: %q: executable file not found in $PATH", file));
 }
 
-base::ErrorPtr WriteToPipe(int fd, std::string_view data) {
-  // Block SIGPIPE for this thread while writing; a SIGPIPE caused by our own
-  // write is then taken off the pending set so it never reaches the process.
-  sigset_t block;
-  sigset_t old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
+SigpipeGuard::SigpipeGuard() {
+  sigemptyset(&block_);
+  sigaddset(&block_, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &block_, &old_);
   sigset_t pending;
   sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+}
 
-  base::ErrorPtr err;
+SigpipeGuard::~SigpipeGuard() {
+  if (!was_pending_) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      timespec zero{0, 0};
+      sigtimedwait(&block_, nullptr, &zero);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
+base::ErrorPtr WriteToPipe(int fd, std::string_view data) {
+  SigpipeGuard guard;
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n >= 0) {
@@ -136,16 +146,9 @@ base::ErrorPtr WriteToPipe(int fd, std::string_view data) {
       ::poll(&p, 1, -1);
       continue;
     }
-    int e = errno;
-    if (e == EPIPE && !was_pending) {
-      timespec zero{0, 0};
-      sigtimedwait(&block, nullptr, &zero);
-    }
-    err = base::NewError("write |1: " + errnoText(e));
-    break;
+    return base::NewError("write |1: " + errnoText(errno));
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return err;
+  return nullptr;
 }
 
 base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {

@@ -2,6 +2,7 @@
 // every tool run (Run) and every long-lived helper process (the solver).
 #pragma once
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,22 @@ class Process {
 // absolute. A name with "/" is checked to be an executable file (made
 // absolute against the working directory).
 base::Result<std::string> LookPath(std::string_view name);
+
+// Blocks SIGPIPE for the calling thread while it writes to children's pipes,
+// and on destruction takes a SIGPIPE raised by those writes off the pending
+// set, so a reader that went away gives EPIPE instead of ending our process.
+class SigpipeGuard {
+ public:
+  SigpipeGuard();
+  ~SigpipeGuard();
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t block_{};
+  sigset_t old_{};
+  bool was_pending_ = false;
+};
 
 // Writes all of data to fd (a pipe to a child; blocking or not) without
 // raising SIGPIPE: a reader that went away gives an EPIPE error instead of

@@ -94,38 +94,6 @@ std::string filteredErrorLines(std::string_view stderrText) {
 
 // ---- kept processes ----
 
-// Blocks SIGPIPE for the calling thread while it writes to a solver, and takes
-// a SIGPIPE raised by those writes off the pending set.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&block_);
-    sigaddset(&block_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &block_, &old_);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~SigpipeGuard() {
-    if (!wasPending_) {
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        timespec zero{0, 0};
-        sigtimedwait(&block_, nullptr, &zero);
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t block_{};
-  sigset_t old_{};
-  bool wasPending_ = false;
-};
-
 void setNonBlocking(int fd) {
   if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -168,7 +136,7 @@ bool readAvailable(int fd, std::string& into) {
 Exchange exchange(executil::Process& process, std::string_view input, const std::string& marker, bool closeStdin,
                   Clock::time_point deadline) {
   Exchange ex;
-  SigpipeGuard guard;
+  executil::SigpipeGuard guard;
   setNonBlocking(process.stdin_fd());
   setNonBlocking(process.stdout_fd());
   setNonBlocking(process.stderr_fd());
