@@ -15,9 +15,9 @@ namespace quillmark::encoding {
 
 namespace {
 
-// Builds a value tree while refusing nesting deeper than kMaxValueDepth and
-// containers that announce more elements than the input has bytes; the
-// first refusal or parse error ends the parse with a message.
+// Builds a value tree from JSON text while refusing nesting deeper than
+// kMaxValueDepth; the first refusal or parse error ends the parse with a
+// message. (The text parser itself does not recurse.)
 class BoundedBuilder {
  public:
   using number_integer_t = Value::number_integer_t;

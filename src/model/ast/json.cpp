@@ -714,7 +714,10 @@ ErrorPtr UnmarshalJSONInto(Node& receiver, std::string_view data) {
   auto [n, err] = UnmarshalJSON(data);
   if (err != nullptr) return NewInternal(err, base::MakeData(std::string(data)));
   if (n == nullptr || n->KindId() != receiver.KindId()) {
-    return NewInternal(errors::ErrFormatTypeCastOfUnexpectedType);
+    // The data is an empty reference of the receiver's kind.
+    base::PrettyValue empty = base::PrettyValue::Nil();
+    empty.type_name = "*ast." + std::string(KindName(receiver.KindId()));
+    return NewInternal(errors::ErrFormatTypeCastOfUnexpectedType, base::MakeData(std::move(empty)));
   }
   copyFields(receiver, *n);
   return nullptr;

@@ -129,6 +129,47 @@ TEST(WalkTest, CatchBindsItsExceptionOnlyForItsBody) {
             nullptr);
 }
 
+TEST(WalkTest, CompositeAndGenericInstanceScopes) {
+  // An inline struct is bound for the composite's own visits, also when the
+  // pre-order visit declines the descent.
+  auto composite = std::make_shared<LiteralComposite>();
+  composite->Type = Struct("@@Inline");
+  composite->Values.push_back(Ident("v"));
+  auto scope = NewScope();
+  for (bool descend : {false, true}) {
+    std::vector<std::string> sees;
+    ASSERT_EQ(Walk(composite, &scope, false, [&](Scope* s, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+                if (s->Get("@@Inline") != nullptr) sees.push_back(Label(n));
+                return {descend, nullptr};
+              }),
+              nullptr);
+    EXPECT_EQ(sees, descend ? (std::vector<std::string>{"LiteralComposite", "TypeStruct", "v"})
+                            : (std::vector<std::string>{"LiteralComposite"}));
+    EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+    EXPECT_EQ(scope.Get("@@Inline"), nullptr);
+  }
+  // A generic instance binds the type parameters while its generic type is
+  // visited; its type arguments are visited in the enclosing scope.
+  auto generic = Struct("G");
+  auto parameter = std::make_shared<TypeGenericParameter>();
+  parameter->Name = "T";
+  generic->TypeParameters.push_back(parameter);
+  scope.Add("G", generic);
+  auto instance = std::make_shared<TypeGenericInstance>();
+  instance->Type = Ref("G");
+  instance->TypeArguments.push_back(Int32());
+  std::map<std::string, bool> sees;
+  ASSERT_EQ(Walk(instance, &scope, true, [&](Scope* s, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+              sees[Label(n)] = s->Get("T") != nullptr;
+              return {true, nullptr};
+            }),
+            nullptr);
+  EXPECT_TRUE(sees["TypeReference"]);
+  EXPECT_FALSE(sees["TypePrimitive"]);
+  EXPECT_FALSE(sees["TypeGenericInstance"]);
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+}
+
 TEST(WalkTest, TheFirstErrorEndsTheWalkUnchanged) {
   auto tree = Block({Ident("a"), Ident("b"), Ident("c")});
   auto scope = NewScope();
@@ -141,6 +182,74 @@ TEST(WalkTest, TheFirstErrorEndsTheWalkUnchanged) {
   EXPECT_EQ(err, fail);
   EXPECT_EQ(seen, (std::vector<std::string>{"StatementBlock", "a", "b"}));
   EXPECT_EQ(scope.CurrentScopeLevel(), 2);  // the block's level stays open
+}
+
+// A kind outside the kind table that counts its checks; it walks itself.
+class Counting final : public Expression, public TreeOperations {
+ public:
+  [[nodiscard]] NodeKind KindId() const override { return static_cast<NodeKind>(kFirstEngineKind); }
+  void DescribeFields(FieldList&) override {}
+  [[nodiscard]] std::string String() const override { return "counting"; }
+  ErrorPtr Verify(Scope&) override {
+    ++verified;
+    return failure;
+  }
+  ErrorPtr InferType(Scope&, const InferZeroSizeTypeFunction&) override {
+    ++inferred;
+    return nullptr;
+  }
+  ErrorPtr Walk(Scope* scope, bool, const Visitor& f) override { return f(scope, shared_from_this()).second; }
+  ErrorPtr Swap(Scope*, const SwapFunction&) override { return nullptr; }
+  [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
+  int verified = 0;
+  int inferred = 0;
+  ErrorPtr failure;
+};
+
+// A kind outside the table that holds two children, so that the passes can be
+// seen without the verification rules of the model's own kinds.
+class Pair final : public Statement, public TreeOperations {
+ public:
+  Pair(NodePtr a, NodePtr b) : a_(std::move(a)), b_(std::move(b)) {}
+  [[nodiscard]] NodeKind KindId() const override { return static_cast<NodeKind>(kFirstEngineKind + 1); }
+  void DescribeFields(FieldList&) override {}
+  [[nodiscard]] std::string String() const override { return "pair"; }
+  ErrorPtr Walk(Scope* scope, bool postOrder, const Visitor& f) override {
+    if (!postOrder) {
+      auto [descend, err] = f(scope, shared_from_this());
+      if (err != nullptr || !descend) return err;
+    }
+    if (auto err = ast::Walk(a_, scope, postOrder, f)) return err;
+    if (auto err = ast::Walk(b_, scope, postOrder, f)) return err;
+    return postOrder ? f(scope, shared_from_this()).second : nullptr;
+  }
+  ErrorPtr Swap(Scope*, const SwapFunction&) override { return nullptr; }
+  [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
+
+ private:
+  NodePtr a_, b_;
+};
+
+TEST(WalkTest, PassesCheckEachNodeObjectOnce) {
+  auto shared = std::make_shared<Counting>();
+  auto tree = std::make_shared<Pair>(shared, std::make_shared<Pair>(shared, shared));
+  auto scope = NewScope();
+  int visits = 0;
+  ASSERT_EQ(Walk(tree, nullptr, false, [&](Scope*, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+              visits += n == shared;
+              return {true, nullptr};
+            }),
+            nullptr);
+  EXPECT_EQ(visits, 3);
+  ErrorPtr err = WalkVerify(scope, tree);
+  ASSERT_EQ(err, nullptr) << base::ErrorText(err);
+  EXPECT_EQ(shared->verified, 1);
+  ASSERT_EQ(WalkInferTypes(scope, tree, nullptr), nullptr);
+  EXPECT_EQ(shared->inferred, 1);
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+  // The first Verify error is the pass's result, unchanged.
+  shared->failure = base::NewError("bad");
+  EXPECT_EQ(WalkVerify(scope, tree), shared->failure);
 }
 
 // --- Swap ----------------------------------------------------------------------------
