@@ -106,7 +106,9 @@ TEST(Fold, OperatorTable) {
     auto lit = std::dynamic_pointer_cast<Literal>(e.value);
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(lit->Value, c.value);
-    if (c.type != nullptr) EXPECT_EQ(CompareNodes(lit->Type, c.type), 0);
+    if (c.type != nullptr) {
+      EXPECT_EQ(CompareNodes(lit->Type, c.type), 0);
+    }
   }
 }
 

@@ -58,8 +58,6 @@ struct Fixture {
   }
 };
 
-std::string Print(const TypePtr& t) { return t ? t->String() : "<none>"; }
-
 TEST(Resolve, CanonicalAndExpandedForms) {
   Fixture f;
   // Resolve writes named declarations back as references; the expanded form

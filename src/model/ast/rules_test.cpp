@@ -148,7 +148,9 @@ TEST(VerifyRules, OperandsAndStatements) {
   for (const auto& c : cases) {
     ErrorPtr err = VerifyStatementIsNoUnusedExpression(f.scope, c.s);
     EXPECT_EQ(err == nullptr, c.ok) << c.name;
-    if (!c.ok) EXPECT_TRUE(ContainsError(err, errors::ErrUnusedExpression)) << c.name;
+    if (!c.ok) {
+      EXPECT_TRUE(ContainsError(err, errors::ErrUnusedExpression)) << c.name;
+    }
   }
 }
 
