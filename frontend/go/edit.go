@@ -152,7 +152,7 @@ func lastFunc(f *ast.File, name string) *ast.FuncDecl {
 }
 
 // importSplices adds the paths that no import spec names yet (compared as the
-// quoted literal text, whatever name the spec gives) to the last import
+// quoted literal text, whatever name the import spec gives) to the last import
 // declaration, or as a new parenthesised declaration after the package clause.
 func importSplices(fset *token.FileSet, f *ast.File, src string, paths []bytesString) []splice {
 	have := map[string]bool{}
@@ -189,7 +189,7 @@ func importSplices(fset *token.FileSet, f *ast.File, src string, paths []bytesSt
 		return []splice{{at, lines}}
 	case last != nil:
 		// The group closes after the line of the single spec, so that a
-		// comment behind the spec stays with it.
+		// comment behind the import spec stays with it.
 		return []splice{
 			{off(last.TokPos) + len("import"), " ("},
 			{lineEnd(fset, f, src, off(last.Specs[len(last.Specs)-1].End())), lines + ")"},

@@ -1,8 +1,12 @@
 // Function lookup through the scope: callees of call expressions, methods
-// along ancestors and interfaces, and overload sets by unmangled name.
+// along ancestors and interfaces, and overload sets by unmangled name. Types
+// are taken apart with the resolution functions of resolve.h, and a generic
+// receiver's type parameters are bound with the instance's own ScopeVisit and
+// ScopeExit.
 #include <set>
 
 #include "model/ast/names.h"
+#include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -11,156 +15,38 @@ namespace quillmark::model::ast {
 
 namespace {
 
-// Outer layers of a type that peeling follows. The lookup peels types itself
-// (a reference is followed by looking its name up in the scope) and binds the
-// arguments of generic instances with their outer references followed; the
-// canonical resolution of types is not needed to find a callee.
-enum Layers : unsigned { kAliases = 1, kVariadic = 2, kPointers = 4, kOnePointer = 8 };
-
-base::Result<TypePtr> Peel(Scope& scope, TypePtr t, unsigned layers) {
-  for (int guard = 0; t != nullptr; ++guard) {
-    if (guard > 10000) return NewInternal(errors::ErrCyclicDependency, t);
-    switch (t->KindId()) {
-      case NodeKind::TypeReference: {
-        auto found = scope.GetType(dynamic_cast<const TypeReference&>(*t).Name);
-        if (found.err) return found.err;
-        t = found.value;
-        continue;
-      }
-      case NodeKind::TypeAlias:
-        if ((layers & kAliases) == 0) return t;
-        t = dynamic_cast<const TypeAlias&>(*t).Type;
-        continue;
-      case NodeKind::TypeVariadicParameter:
-        if ((layers & kVariadic) == 0) return t;
-        t = dynamic_cast<const TypeVariadicParameter&>(*t).Type;
-        continue;
-      case NodeKind::TypePointer:
-        if ((layers & kOnePointer) != 0) return dynamic_cast<const TypePointer&>(*t).Type;
-        if ((layers & kPointers) == 0) return t;
-        t = dynamic_cast<const TypePointer&>(*t).Type;
-        continue;
-      default:
-        return t;
-    }
-  }
-  return t;
+template <class T>
+std::shared_ptr<T> As(const TypePtr& t) {
+  return std::dynamic_pointer_cast<T>(t);
 }
 
-base::Result<TypePtr> PeelReferences(Scope& s, const TypePtr& t) { return Peel(s, t, 0); }
-base::Result<TypePtr> PeelReferencesAndAliases(Scope& s, const TypePtr& t) { return Peel(s, t, kAliases | kVariadic); }
-base::Result<TypePtr> PeelReferencesAndPointers(Scope& s, const TypePtr& t) {
-  return Peel(s, t, kVariadic | kPointers);
-}
-base::Result<TypePtr> PeelReferencesAndOnePointer(Scope& s, const TypePtr& t) {
-  return Peel(s, t, kVariadic | kOnePointer);
+FunctionLookup Failed(ErrorPtr err) {
+  FunctionLookup out;
+  out.err = std::move(err);
+  return out;
 }
 
-// The struct type behind t (through references, aliases, variadic wrappers,
-// pointers, generic instances and wildcard bounds).
-base::Result<std::shared_ptr<TypeStruct>> StructOf(Scope& s, TypePtr t) {
-  for (int guard = 0; guard < 10000; ++guard) {
-    auto peeled = Peel(s, t, kAliases | kVariadic | kPointers);
-    if (peeled.err) return peeled.err;
-    t = peeled.value;
-    if (auto st = std::dynamic_pointer_cast<TypeStruct>(t)) return st;
-    if (auto gi = std::dynamic_pointer_cast<TypeGenericInstance>(t)) {
-      t = gi->Type;
-      continue;
-    }
-    if (auto w = std::dynamic_pointer_cast<TypeWildcard>(t)) {
-      t = w->DescendantOf;
-      continue;
-    }
-    return NewInternal(errors::ErrUnsupportedType, t);
-  }
-  return NewInternal(errors::ErrCyclicDependency, t);
-}
+// The generic instance that t is or, through one pointer, points to.
+TypeGenericInstancePtr InstanceAtOrBehindPointer(const TypePtr& t) { return As<TypeGenericInstance>(ResolvePointer(t)); }
 
-// The generic instance behind t (through references and one pointer), if any.
-std::shared_ptr<TypeGenericInstance> InstanceOf(const TypePtr& t) {
-  if (auto p = std::dynamic_pointer_cast<TypePointer>(t)) return std::dynamic_pointer_cast<TypeGenericInstance>(p->Type);
-  return std::dynamic_pointer_cast<TypeGenericInstance>(t);
-}
-
-// Binds the type parameters of the instance's struct to its arguments (raw:
-// to their bounds) in a new level for the duration of a search; the level
-// is popped by the guard on every way out.
-class InstanceLevel {
- public:
-  InstanceLevel(Scope& scope, std::shared_ptr<TypeGenericInstance> gi) : scope_(scope) {
-    if (gi == nullptr) return;
-    auto generic = PeelReferences(scope, gi->Type);
-    if (generic.err) {
-      err_ = generic.err;
-      return;
-    }
-    auto st = std::dynamic_pointer_cast<TypeStruct>(generic.value);
-    if (st == nullptr) {
-      err_ = NewInternal(errors::ErrUnsupportedType, gi);
-      return;
-    }
-    std::vector<TypePtr> values;
-    for (size_t i = 0; i < st->TypeParameters.size(); ++i) {
-      const auto& param = st->TypeParameters[i];
-      if (param == nullptr) continue;
-      TypePtr value = gi->IsRaw || i >= gi->TypeArguments.size() ? param->Extends : gi->TypeArguments[i];
-      auto resolved = PeelReferences(scope, value);
-      if (resolved.err) {
-        err_ = resolved.err;
-        return;
-      }
-      values.push_back(resolved.value);
-    }
-    scope.Push();
-    pushed_ = true;
-    try {
-      size_t v = 0;
-      for (const auto& param : st->TypeParameters) {
-        if (param == nullptr) continue;
-        const TypePtr& value = values[v++];
-        if (value == nullptr) continue;  // nothing to bind: the name stays as outside
-        if (scope.GetLocal(param->Name) != nullptr) scope.UnsafeRemoveLocal(param->Name);
-        scope.Add(param->Name, value);
-      }
-    } catch (...) {
-      scope.Pop();
-      throw;
-    }
+// Runs search with the instance's type parameters bound (ScopeVisit; its
+// error is returned) and leaves the instance again afterwards; without an
+// instance search just runs. A failure raised meanwhile still restores the
+// levels the scope had, so no binding of the instance outlives the lookup.
+template <class Search>
+FunctionLookup WithInstanceVisited(Scope& scope, const TypeGenericInstancePtr& instance, Search&& search) {
+  if (instance == nullptr) return search();
+  const int levels = scope.CurrentScopeLevel();
+  FunctionLookup out;
+  try {
+    if (ErrorPtr err = instance->ScopeVisit(scope)) return Failed(err);
+    out = search();
+  } catch (...) {
+    scope.PopToScopeLevel(levels);
+    throw;
   }
-  ~InstanceLevel() {
-    if (pushed_) scope_.Pop();
-  }
-  InstanceLevel(const InstanceLevel&) = delete;
-  InstanceLevel& operator=(const InstanceLevel&) = delete;
-  [[nodiscard]] const ErrorPtr& err() const { return err_; }
-
- private:
-  Scope& scope_;
-  bool pushed_ = false;
-  ErrorPtr err_;
-};
-
-// Every TypeGenericParameter inside t replaced by a reference of the same
-// name (a copy: the receiver's own type is not changed).
-TypePtr ParametersToReferences(const TypePtr& t) {
-  if (t == nullptr) return t;
-  if (auto gp = std::dynamic_pointer_cast<TypeGenericParameter>(t)) {
-    auto ref = std::make_shared<TypeReference>();
-    ref->Name = gp->Name;
-    return ref;
-  }
-  if (auto p = std::dynamic_pointer_cast<TypePointer>(t)) {
-    auto copy = std::make_shared<TypePointer>(*p);
-    copy->Type = ParametersToReferences(p->Type);
-    return copy;
-  }
-  if (auto gi = std::dynamic_pointer_cast<TypeGenericInstance>(t)) {
-    auto copy = std::make_shared<TypeGenericInstance>(*gi);
-    for (auto& a : copy->TypeArguments) a = ParametersToReferences(a);
-    return copy;
-  }
-  return t;
+  instance->ScopeExit(scope);
+  return out;
 }
 
 std::string MethodName(const TypeNamed& type, const std::string& name) {
@@ -178,55 +64,35 @@ FunctionLookup Scope::GetFunction(const ExpressionPtr& e) {
 }
 
 FunctionLookup Scope::GetFunctionWithEffectiveReceiver(const ExpressionPtr& e) {
-  FunctionLookup out;
   if (auto id = std::dynamic_pointer_cast<Identifier>(e)) {
-    out = GetFunctionByName(nullptr, id->Name);
+    FunctionLookup out = GetFunctionByName(nullptr, id->Name);
     out.receiver = nullptr;
     return out;
   }
   if (auto f = std::dynamic_pointer_cast<ast::Function>(e)) {
+    FunctionLookup out;
     out.function = f;
     return out;
   }
-  if (auto sel = std::dynamic_pointer_cast<ExpressionSelect>(e)) {
-    if (sel->Element == nullptr) {
-      out.err = NewInternal(errors::ErrUnknownFunction, sel);
-      return out;
-    }
-    auto elementType = sel->Element->ExpressionType(*this);
-    if (elementType.err) {
-      out.err = elementType.err;
-      return out;
-    }
-    auto resolved = PeelReferences(*this, elementType.value);
-    if (resolved.err) {
-      out.err = resolved.err;
-      return out;
-    }
-    InstanceLevel instance(*this, InstanceOf(resolved.value));
-    if (instance.err()) {
-      out.err = instance.err();
-      return out;
-    }
+  auto sel = std::dynamic_pointer_cast<ExpressionSelect>(e);
+  if (sel == nullptr) return Failed(NewInternal(errors::ErrUnknownNodeType, e));
+  if (sel->Element == nullptr) return Failed(NewInternal(errors::ErrUnknownFunction, sel));
+  auto elementType = sel->Element->ExpressionType(*this);
+  if (!elementType.ok()) return Failed(elementType.err);
+  auto resolved = ResolveReferences(*this, elementType.value);
+  if (!resolved.ok()) return Failed(resolved.err);
+  return WithInstanceVisited(*this, InstanceAtOrBehindPointer(resolved.value), [&]() -> FunctionLookup {
     FunctionLookup found = GetFunctionByName(resolved.value, sel->Selector);
-    if (found.err) {
-      out.err = found.err;
-      return out;
-    }
-    if (found.function == nullptr) {
-      out.err = NewInternal(errors::ErrUnknownFunction, sel);
-      return out;
-    }
+    if (found.err != nullptr) return Failed(found.err);
+    if (found.function == nullptr) return Failed(NewInternal(errors::ErrUnknownFunction, sel));
     found.receiver = sel->Element;
     return found;
-  }
-  out.err = NewInternal(errors::ErrUnknownNodeType, e);
-  return out;
+  });
 }
 
 FunctionLookup Scope::GetFunctionByName(const TypePtr& receiver, const std::string& name) {
-  FunctionLookup out;
   if (receiver == nullptr) {
+    FunctionLookup out;
     NodePtr n = Get(name);
     if (n == nullptr) return out;
     if (auto f = std::dynamic_pointer_cast<ast::Function>(n)) {
@@ -235,102 +101,57 @@ FunctionLookup Scope::GetFunctionByName(const TypePtr& receiver, const std::stri
                v != nullptr && std::dynamic_pointer_cast<ast::Function>(v->Type) != nullptr) {
       out.function = std::dynamic_pointer_cast<ast::Function>(v->Type);
     } else {
-      out.err = NewInternal(errors::ErrNotAFunction, n);
-      return out;
+      return Failed(NewInternal(errors::ErrNotAFunction, n));
     }
     if (out.function->Receiver != nullptr) {
-      auto resolved = PeelReferences(*this, out.function->Receiver->Type);
-      if (resolved.err) {
-        out.err = resolved.err;
-        out.function = nullptr;
-        return out;
-      }
-      out.effectiveReceiverType = InstanceOf(ParametersToReferences(resolved.value));
+      // The receiver's instance as the caller sees it: resolved in the current
+      // scope (a generic receiver visited by the caller has its arguments
+      // bound), with parameters left unbound written as references.
+      auto resolved = Resolve(*this, out.function->Receiver->Type);
+      if (!resolved.ok()) return Failed(resolved.err);
+      out.effectiveReceiverType =
+          InstanceAtOrBehindPointer(ReplaceTypeParametersWithReferences(resolved.value));
     }
     return out;
   }
 
-  // The named type behind the receiver, and its generic instance if any.
-  auto peeled = PeelReferencesAndOnePointer(*this, receiver);
-  if (peeled.err) {
-    out.err = peeled.err;
-    return out;
-  }
-  std::shared_ptr<TypeGenericInstance> instance = std::dynamic_pointer_cast<TypeGenericInstance>(peeled.value);
-  TypePtr examined = peeled.value;
-  if (instance != nullptr) {
-    auto generic = PeelReferences(*this, instance->Type);
-    if (generic.err) {
-      out.err = generic.err;
-      return out;
-    }
-    examined = generic.value;
-  }
-  if (std::dynamic_pointer_cast<TypeNamed>(examined) == nullptr) {
-    out.err = NewInternal(errors::ErrNotATypeNamed, examined);
-    return out;
-  }
-  InstanceLevel level(*this, instance);
-  if (level.err()) {
-    out.err = level.err();
-    return out;
-  }
-  auto resolved = PeelReferencesAndPointers(*this, examined);
-  if (resolved.err) {
-    out.err = resolved.err;
-    return out;
-  }
-  auto named = std::dynamic_pointer_cast<TypeNamed>(resolved.value);
-  if (named == nullptr) {
-    out.err = NewInternal(errors::ErrUnsupportedType, receiver);
-    return out;
-  }
-  out = GetFunctionByName(nullptr, MethodName(*named, name));
-  if (out.err || out.function) return out;
+  auto behind = ResolveGenericInstanceAndTypeNamed(*this, receiver);
+  if (behind.err != nullptr) return Failed(behind.err);
+  return WithInstanceVisited(*this, behind.instance, [&]() -> FunctionLookup {
+    auto resolved = ResolveReferencesAndPointers(*this, behind.named);
+    if (!resolved.ok()) return Failed(resolved.err);
+    auto named = As<TypeNamed>(resolved.value);
+    if (named == nullptr) return Failed(NewInternal(errors::ErrUnsupportedType, receiver));
+    FunctionLookup out = GetFunctionByName(nullptr, MethodName(*named, name));
+    if (out.err != nullptr || out.function != nullptr) return out;
 
-  if (auto st = std::dynamic_pointer_cast<TypeStruct>(named)) {
-    for (const auto& inherited : st->Inherits) {
-      out = getFunctionByNameFromType(inherited, name);
-      if (out.err || out.function) return out;
-    }
-    if (!st->IsInterface()) {
-      for (const auto& implemented : st->Implements) {
-        out = getFunctionByNameFromType(implemented, name);
-        if (out.err || out.function) return out;
+    if (auto st = As<TypeStruct>(named)) {
+      for (const auto& inherited : st->Inherits) {
+        out = getFunctionByNameFromType(inherited, name);
+        if (out.err != nullptr || out.function != nullptr) return out;
       }
+      if (!st->IsInterface()) {
+        for (const auto& implemented : st->Implements) {
+          out = getFunctionByNameFromType(implemented, name);
+          if (out.err != nullptr || out.function != nullptr) return out;
+        }
+      }
+      return {};
     }
-    return {};
-  }
-  if (auto gi = std::dynamic_pointer_cast<TypeGenericInstance>(named)) {
-    auto generic = PeelReferencesAndAliases(*this, gi->Type);
-    if (generic.err) {
-      out.err = generic.err;
-      return out;
+    if (auto gi = As<TypeGenericInstance>(named)) {
+      auto generic = ResolveReferencesAndAliases(*this, gi->Type);
+      if (!generic.ok()) return Failed(generic.err);
+      return GetFunctionByName(generic.value, name);
     }
-    return GetFunctionByName(generic.value, name);
-  }
-  out.err = NewInternal(errors::ErrUnsupportedType, named);
-  return out;
+    return Failed(NewInternal(errors::ErrUnsupportedType, named));
+  });
 }
 
 FunctionLookup Scope::getFunctionByNameFromType(const TypePtr& type, const std::string& name) {
-  FunctionLookup out;
-  auto st = StructOf(*this, type);
-  if (st.err) {
-    out.err = st.err;
-    return out;
-  }
-  auto peeled = PeelReferences(*this, type);
-  if (peeled.err) {
-    out.err = peeled.err;
-    return out;
-  }
-  InstanceLevel level(*this, InstanceOf(peeled.value));
-  if (level.err()) {
-    out.err = level.err();
-    return out;
-  }
-  return GetFunctionByName(st.value, name);
+  auto st = ResolveStruct(*this, type);
+  if (!st.ok()) return Failed(st.err);
+  return WithInstanceVisited(*this, InstanceAtOrBehindPointer(type),
+                             [&]() -> FunctionLookup { return GetFunctionByName(st.value, name); });
 }
 
 const std::vector<FunctionPtr>& Scope::GetFunctionsWithoutMangling(const std::string& name) {
@@ -354,20 +175,13 @@ base::Result<std::vector<FunctionPtr>> Scope::GetFunctionsByNameWithoutMangling(
                                                                               const std::string& name) {
   if (receiver == nullptr) return GetFunctionsWithoutMangling(name);
 
-  auto peeled = PeelReferencesAndOnePointer(*this, receiver);
-  if (peeled.err) return peeled.err;
-  TypePtr examined = peeled.value;
-  if (auto gi = std::dynamic_pointer_cast<TypeGenericInstance>(examined)) {
-    auto generic = PeelReferences(*this, gi->Type);
-    if (generic.err) return generic.err;
-    examined = generic.value;
-  }
-  if (std::dynamic_pointer_cast<TypeNamed>(examined) == nullptr) {
-    return NewInternal(errors::ErrNotATypeNamed, examined);
-  }
-  auto resolved = PeelReferencesAndPointers(*this, examined);
-  if (resolved.err) return resolved.err;
-  auto named = std::dynamic_pointer_cast<TypeNamed>(resolved.value);
+  // The named type behind the receiver as GetFunctionByName finds it, without
+  // binding a generic instance's parameters: only names are collected.
+  auto behind = ResolveGenericInstanceAndTypeNamed(*this, receiver);
+  if (behind.err != nullptr) return behind.err;
+  auto resolved = ResolveReferencesAndPointers(*this, behind.named);
+  if (!resolved.ok()) return resolved.err;
+  auto named = As<TypeNamed>(resolved.value);
   if (named == nullptr) return NewInternal(errors::ErrNotATypeNamed, resolved.value);
 
   std::vector<FunctionPtr> collected;
@@ -379,19 +193,19 @@ base::Result<std::vector<FunctionPtr>> Scope::GetFunctionsByNameWithoutMangling(
     }
   };
   collect(*named);
-  auto st = std::dynamic_pointer_cast<TypeStruct>(named);
+  auto st = As<TypeStruct>(named);
   if (st == nullptr) return NewInternal(errors::ErrUnsupportedASTNode, receiver);
 
   // Ancestors breadth-first along Inherits; each type once, so that cyclic
   // or diamond-shaped hierarchies end.
   std::set<std::string> visited{st->Name};
-  std::vector<std::shared_ptr<TypeStruct>> current{st};
+  std::vector<TypeStructPtr> current{st};
   while (!current.empty()) {
-    std::vector<std::shared_ptr<TypeStruct>> next;
+    std::vector<TypeStructPtr> next;
     for (const auto& s : current) {
       for (const auto& inherited : s->Inherits) {
-        auto ancestor = StructOf(*this, inherited);
-        if (ancestor.err) return ancestor.err;
+        auto ancestor = ResolveStruct(*this, inherited);
+        if (!ancestor.ok()) return ancestor.err;
         if (!visited.insert(ancestor.value->Name).second) continue;
         collect(*ancestor.value);
         next.push_back(ancestor.value);
@@ -401,8 +215,8 @@ base::Result<std::vector<FunctionPtr>> Scope::GetFunctionsByNameWithoutMangling(
   }
   if (!st->IsInterface()) {
     for (const auto& implemented : st->Implements) {
-      auto iface = StructOf(*this, implemented);
-      if (iface.err) {
+      auto iface = ResolveStruct(*this, implemented);
+      if (!iface.ok()) {
         if (errors::ContainsError(iface.err, errors::ErrUnsupportedType)) continue;
         return iface.err;
       }

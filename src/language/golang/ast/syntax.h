@@ -30,7 +30,7 @@ enum class NodeKind : uint8_t {
   DeclStmt, EmptyStmt, LabeledStmt, ExprStmt, SendStmt, IncDecStmt, AssignStmt,
   GoStmt, DeferStmt, ReturnStmt, BranchStmt, BlockStmt, IfStmt, CaseClause,
   SwitchStmt, TypeSwitchStmt, CommClause, SelectStmt, ForStmt, RangeStmt, OtherStmt,
-  // Declarations and specifications
+  // Declarations and their import, value and type specs
   GenDecl, FuncDecl, OtherDecl, ImportSpec, ValueSpec, TypeSpec,
   // Others
   File, Field, FieldList, Comment, CommentGroup,
