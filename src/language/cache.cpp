@@ -11,7 +11,7 @@
 #include "encoding/encoding.h"
 #include "language/fileutil.h"
 #include "log/log.h"
-#include "model/ast/json.h"
+#include "model/ast/binary.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -53,19 +53,15 @@ std::string DependencyFileName(const std::string& languageID, const std::string&
 }
 
 // A record is one value: {"MetaData": {text: text}, "Packages": {import path:
-// the package's JSON form}}; the packages carry their declarations under their
-// registered kind names.
+// the package's binary node form}}; the packages carry their declarations
+// under their registered kind names.
 base::Result<std::string> EncodeDependency(const ast::Dependency& dependency) {
   encoding::Value value = encoding::Value::object();
   encoding::Value meta = encoding::Value::object();
   for (const auto& [k, v] : dependency.MetaData) meta[k] = v;
   value["MetaData"] = std::move(meta);
   encoding::Value pkgs = encoding::Value::object();
-  for (const auto& [path, pkg] : dependency.Packages) {
-    auto text = ast::MarshalJSON(pkg);
-    if (!text.ok()) return text.err;
-    pkgs[path] = encoding::Value::parse(text.value);
-  }
+  for (const auto& [path, pkg] : dependency.Packages) pkgs[path] = ast::ToBinaryValue(pkg);
   value["Packages"] = std::move(pkgs);
   auto bytes = encoding::NewEncoding().EncodeBytes(value);
   if (!bytes.ok()) return bytes.err;
@@ -87,7 +83,7 @@ base::Result<DependencyPtr> DecodeDependency(const std::string& bytes) {
   if (auto pkgs = value.find("Packages"); pkgs != value.end() && !pkgs->is_null()) {
     if (!pkgs->is_object()) return ErrNotADependency;
     for (const auto& [path, raw] : pkgs->items()) {
-      auto node = ast::UnmarshalJSON(raw.dump());
+      auto node = ast::FromBinaryValue(raw);
       if (!node.ok()) return node.err;
       auto pkg = std::dynamic_pointer_cast<ast::Package>(node.value);
       if (node.value != nullptr && pkg == nullptr) return ErrNotADependency;
