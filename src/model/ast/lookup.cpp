@@ -27,7 +27,9 @@ FunctionLookup Failed(ErrorPtr err) {
 }
 
 // The generic instance that t is or, through one pointer, points to.
-TypeGenericInstancePtr InstanceAtOrBehindPointer(const TypePtr& t) { return As<TypeGenericInstance>(ResolvePointer(t)); }
+TypeGenericInstancePtr InstanceAtOrBehindPointer(const TypePtr& t) {
+  return As<TypeGenericInstance>(ResolvePointer(t));
+}
 
 // Runs search with the instance's type parameters bound (ScopeVisit; its
 // error is returned) and leaves the instance again afterwards; without an

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "model/ast/names.h"
 #include "model/ast/package.h"
 #include "model/ast/scope.h"
@@ -99,40 +100,131 @@ TEST(FunctionLookup, OverloadSetsListOwnBeforeInheritedAndDropOverridden) {
             (std::vector<FunctionPtr>{parentInt, parentLong}));
 }
 
-TEST(FunctionLookup, SelectOnAPointerToAGenericInstance) {
-  auto list = Struct("p/List");
-  auto param = std::make_shared<TypeGenericParameter>();
-  param->Name = "T";
-  param->Extends = Ref("p/Object");
-  list->TypeParameters.push_back(param);
-  auto generic = std::make_shared<TypeGenericInstance>();
-  generic->Type = Ref("p/List");
-  generic->TypeArguments.push_back(Ref("T"));
-  auto get = Func("p/List//get", Pointer(generic));
-  list->Declarations.push_back(get);
-  Scope scope = ScopeWith({list, Struct("p/Object")});
+// A generic struct p/List with parameter T (bounded by p/Object) and a
+// method get whose receiver is a pointer to p/List<T>, as the front ends
+// write it: T as a reference by name.
+struct GenericList {
+  std::shared_ptr<TypeStruct> list = Struct("p/List");
+  std::shared_ptr<TypeGenericParameter> param = std::make_shared<TypeGenericParameter>();
+  std::shared_ptr<Function> get;
 
-  auto instance = std::make_shared<TypeGenericInstance>();
-  instance->Type = Ref("p/List");
-  instance->TypeArguments.push_back(Int32());
-  scope.Add("xs", Var("xs", Pointer(instance)));
+  GenericList() {
+    param->Name = "T";
+    param->Extends = Ref("p/Object");
+    list->TypeParameters.push_back(param);
+    get = Func("p/List//get", Pointer(Instance({Ref("T")})));
+    list->Declarations.push_back(get);
+  }
+  static std::shared_ptr<TypeGenericInstance> Instance(std::vector<TypePtr> arguments, bool raw = false) {
+    auto gi = std::make_shared<TypeGenericInstance>();
+    gi->Type = Ref("p/List");
+    for (auto& a : arguments) gi->TypeArguments.push_back(std::move(a));
+    gi->IsRaw = raw;
+    return gi;
+  }
+};
+
+std::shared_ptr<ExpressionSelect> Select(const std::string& element, const std::string& selector) {
   auto select = std::make_shared<ExpressionSelect>();
-  select->Element = Ident("xs");
-  select->Selector = "get";
+  select->Element = Ident(element);
+  select->Selector = selector;
+  return select;
+}
+
+TEST(FunctionLookup, SelectOnAPointerToAGenericInstance) {
+  GenericList g;
+  Scope scope = ScopeWith({g.list, Struct("p/Object")});
+  scope.Add("xs", Var("xs", Pointer(GenericList::Instance({Int32()}))));
+  auto select = Select("xs", "get");
 
   int levels = scope.CurrentScopeLevel();
   auto found = scope.GetFunctionWithEffectiveReceiver(select);
   ASSERT_EQ(found.err, nullptr);
-  EXPECT_EQ(found.function, get);
+  EXPECT_EQ(found.function, g.get);
   EXPECT_EQ(found.receiver, select->Element);
+  // The receiver's instance resolved while the value's arguments are bound:
+  // the instance the value has.
   ASSERT_NE(found.effectiveReceiverType, nullptr);
-  EXPECT_EQ(found.effectiveReceiverType->String(), "genericInstance(reference(p/List), [reference(T)])");
+  EXPECT_EQ(found.effectiveReceiverType->String(), "genericInstance(reference(p/List), [primitive(int, 32, false)])");
   EXPECT_EQ(scope.CurrentScopeLevel(), levels);
   EXPECT_EQ(scope.Get("T"), nullptr);
 
   select->Selector = "missing";
   EXPECT_TRUE(errors::ContainsError(scope.GetFunctionWithEffectiveReceiver(select).err, errors::ErrUnknownFunction));
   EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+}
+
+TEST(FunctionLookup, EffectiveReceiverTypeByPlainName) {
+  GenericList g;
+  auto plain = Struct("p/A");
+  auto plainMethod = Func("p/A//m", Pointer(Ref("p/A")));
+  plain->Declarations.push_back(plainMethod);
+  Scope scope = ScopeWith({g.list, Struct("p/Object"), plain});
+
+  auto nonGeneric = scope.GetFunctionByName(nullptr, "p/A//m");
+  EXPECT_EQ(nonGeneric.err, nullptr);
+  EXPECT_EQ(nonGeneric.function, plainMethod);
+  EXPECT_EQ(nonGeneric.effectiveReceiverType, nullptr);
+
+  // Inside the method's own visit T stands for the parameter itself, which
+  // the effective receiver type writes as a reference by name.
+  scope.Push();
+  scope.Add("T", g.param);
+  auto inside = scope.GetFunctionByName(nullptr, "p/List//get");
+  EXPECT_EQ(inside.err, nullptr);
+  EXPECT_EQ(inside.function, g.get);
+  ASSERT_NE(inside.effectiveReceiverType, nullptr);
+  EXPECT_EQ(inside.effectiveReceiverType->String(), "genericInstance(reference(p/List), [reference(T)])");
+  scope.Pop();
+
+  // Where T is bound to nothing the receiver does not resolve: that error.
+  auto unbound = scope.GetFunctionByName(nullptr, "p/List//get");
+  EXPECT_TRUE(errors::ContainsError(unbound.err, errors::ErrUnknownType));
+  EXPECT_EQ(unbound.function, nullptr);
+}
+
+TEST(FunctionLookup, GenericInstancesAreVisitedOnlyForTheSearch) {
+  GenericList g;
+  // A class inheriting the instance p/List<int32>.
+  auto ints = Struct("p/Ints");
+  ints->Inherits.push_back(GenericList::Instance({Int32()}));
+  // An enum used as if it were generic: binding its parameters raises.
+  auto color = std::make_shared<TypeEnum>();
+  color->Name = "p/Color";
+  Scope scope = ScopeWith({g.list, Struct("p/Object"), ints, color});
+  scope.Add("raw", Var("raw", GenericList::Instance({Ref("p/Object")}, /*raw=*/true)));
+  scope.Add("broken", Var("broken", Pointer(GenericList::Instance({Ref("p/Missing")}))));
+  auto enumInstance = std::make_shared<TypeGenericInstance>();
+  enumInstance->Type = Ref("p/Color");
+  enumInstance->TypeArguments.push_back(Int32());
+  scope.Add("colors", Var("colors", enumInstance));
+  const int levels = scope.CurrentScopeLevel();
+
+  auto inherited = scope.GetFunctionByName(Ref("p/Ints"), "get");
+  EXPECT_EQ(inherited.err, nullptr);
+  EXPECT_EQ(inherited.function, g.get);
+  ASSERT_NE(inherited.effectiveReceiverType, nullptr);
+  EXPECT_EQ(inherited.effectiveReceiverType->String(),
+            "genericInstance(reference(p/List), [primitive(int, 32, false)])");
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+
+  // A raw instance binds T to its bound.
+  auto raw = scope.GetFunctionWithEffectiveReceiver(Select("raw", "get"));
+  EXPECT_EQ(raw.err, nullptr);
+  EXPECT_EQ(raw.function, g.get);
+  ASSERT_NE(raw.effectiveReceiverType, nullptr);
+  EXPECT_EQ(raw.effectiveReceiverType->String(), "genericInstance(reference(p/List), [reference(p/Object)])");
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+
+  // An argument that does not resolve fails the visit; nothing stays bound.
+  auto broken = scope.GetFunctionWithEffectiveReceiver(Select("broken", "get"));
+  EXPECT_TRUE(errors::ContainsError(broken.err, errors::ErrUnknownType));
+  EXPECT_EQ(broken.function, nullptr);
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+
+  EXPECT_THROW((void)scope.GetFunctionWithEffectiveReceiver(Select("colors", "m")), base::InternalFailure);
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+  EXPECT_EQ(scope.Get("T"), nullptr);
 }
 
 }  // namespace
