@@ -4,6 +4,7 @@
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/json_write.h"
 #include "model/nodevalue.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
@@ -14,16 +15,6 @@ using base::ErrorPtr;
 using base::PrettyValue;
 
 namespace {
-
-template <class T>
-void writeOptional(base::JsonWriter& w, std::string_view key, const std::shared_ptr<T>& p) {
-  w.Key(key);
-  if (p != nullptr) {
-    p->WriteJson(w);
-  } else {
-    w.Null();
-  }
-}
 
 ErrorPtr malformed(const base::Printable* data) {
   return errors::NewInternalError(errors::ErrMalformedData,
@@ -96,12 +87,12 @@ int Origin::Compare(const Origin* a, const Origin* b) {
 
 void Origin::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
-  writeOptional(w, "Fetch", Fetch);
-  writeOptional(w, "Project", Project);
-  writeOptional(w, "File", File);
-  writeOptional(w, "Symbol", Symbol);
-  writeOptional(w, "Test", Test);
-  writeOptional(w, "TestResult", TestResult);
+  WriteOptionalRecord(w, "Fetch", Fetch);
+  WriteOptionalRecord(w, "Project", Project);
+  WriteOptionalRecord(w, "File", File);
+  WriteOptionalRecord(w, "Symbol", Symbol);
+  WriteOptionalRecord(w, "Test", Test);
+  WriteOptionalRecord(w, "TestResult", TestResult);
   w.EndObject();
 }
 

@@ -10,6 +10,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/json_read.h"
+#include "model/json_write.h"
 
 namespace quillmark::model {
 
@@ -531,12 +532,7 @@ void Project::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
   w.Key("ID").Uint(ID);
   w.Key("Name").String(Name);
-  w.Key("Configuration");
-  if (Configuration != nullptr) {
-    Configuration->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Configuration", Configuration);
   w.Key("User").Null();
   w.EndObject();
 }
@@ -570,12 +566,7 @@ void ProjectFetch::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
   w.Key("ProjectID").Uint(ProjectID);
   w.Key("ID").Uint(ID);
-  w.Key("Project");
-  if (Project != nullptr) {
-    Project->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Project", Project);
   w.Key("URL").String(URL);
   w.Key("Fetched").Bool(Fetched);
   w.EndObject();
@@ -598,12 +589,7 @@ void ProjectFile::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
   w.Key("ProjectID").Uint(ProjectID);
   w.Key("ID").Uint(ID);
-  w.Key("Project");
-  if (Project != nullptr) {
-    Project->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Project", Project);
   w.Key("Path").String(Path);
   w.Key("Language").String(Language);
   w.Key("Package").String(Package);

@@ -9,6 +9,7 @@
 #include "model/ast/json.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/json_write.h"
 #include "model/nodevalue.h"
 #include "model/symbol.h"
 
@@ -356,20 +357,10 @@ void ProjectTest::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
   w.Key("ProjectID").Uint(ProjectID);
   w.Key("ID").Uint(ID);
-  w.Key("Symbol");
-  if (Symbol != nullptr) {
-    Symbol->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Symbol", Symbol);
   w.Key("Data");
   Data.WriteJson(w);
-  w.Key("Result");
-  if (Result != nullptr) {
-    Result->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Result", Result);
   w.Key("Assessment").Uint(Assessment);
   w.Key("Nondeterministic").Bool(Nondeterministic);
   w.EndObject();
@@ -456,11 +447,7 @@ void ProjectTestResult::WriteJson(base::JsonWriter& w) const {
   } else {
     w.BeginArray();
     for (const auto& p : Problems) {
-      if (p != nullptr) {
-        p->WriteJson(w);
-      } else {
-        w.Null();
-      }
+      WriteOptionalRecord(w, p);
     }
     w.EndArray();
   }

@@ -1,6 +1,8 @@
 // Collecting the outcome of a run and writing it as JSON.
 #include "model/result.h"
 
+#include "model/json_write.h"
+
 namespace quillmark::model {
 
 namespace {
@@ -24,11 +26,7 @@ void writeList(base::JsonWriter& w, std::string_view key, const std::optional<st
   }
   w.BeginArray();
   for (const auto& e : *list) {
-    if (e != nullptr) {
-      e->WriteJson(w);
-    } else {
-      w.Null();
-    }
+    WriteOptionalRecord(w, e);
   }
   w.EndArray();
 }
@@ -94,18 +92,8 @@ void Result::AddTestResults(const std::vector<std::shared_ptr<ProjectTestResult>
 
 void Result::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
-  w.Key("Project");
-  if (Project != nullptr) {
-    Project->WriteJson(w);
-  } else {
-    w.Null();
-  }
-  w.Key("ProjectSummary");
-  if (ProjectSummary != nullptr) {
-    ProjectSummary->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Project", Project);
+  WriteOptionalRecord(w, "ProjectSummary", ProjectSummary);
   writeList(w, "Files", Files);
   writeList(w, "Symbols", Symbols);
   writeList(w, "PartialTests", PartialTests);

@@ -9,6 +9,7 @@
 #include "model/json_read.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/json_write.h"
 #include "model/nodevalue.h"
 
 namespace quillmark::model {
@@ -148,12 +149,7 @@ void Symbol::WriteJson(base::JsonWriter& w) const {
   } else {
     w.Null();
   }
-  w.Key("File");
-  if (File != nullptr) {
-    File->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "File", File);
   w.Key("Function");
   WriteNodeJson(w, Function);
   w.Key("GlobalUsages");
@@ -173,12 +169,7 @@ void Symbol::WriteJson(base::JsonWriter& w) const {
   } else {
     w.Null();
   }
-  w.Key("Metrics");
-  if (Metrics != nullptr) {
-    Metrics->WriteJson(w);
-  } else {
-    w.Null();
-  }
+  WriteOptionalRecord(w, "Metrics", Metrics);
   w.Key("Packages");
   if (Packages.has_value()) {
     w.BeginObject();
