@@ -499,11 +499,17 @@ NodePtr Scope::getFromDependencyLevel(const std::string& name, bool load) const 
   auto pkg = PackageBoundAt(level, packagePath);
   if (pkg == nullptr) return nullptr;
 
+  if (!load) {
+    // A probe makes no table.
+    LibraryTable* table = LibraryTables::Get().Find(pkg.get());
+    if (table == nullptr) return nullptr;
+    std::shared_lock read(table->lock);
+    return FindIn(&table->entries, name);
+  }
   LibraryTable& table = LibraryTables::Get().For(pkg);
   {
     std::shared_lock read(table.lock);
     if (NodePtr found = FindIn(&table.entries, name)) return found;
-    if (!load) return nullptr;
   }
   std::unique_lock write(table.lock);
   LibraryLoader(table, dependencyIndex_ == globalIndex_).Load(*pkg, name, packagePath + "/" + topLevel);
