@@ -132,14 +132,25 @@ DependencyPtr storedRecord(const std::string& languageID, const std::string& dep
   return nullptr;
 }
 
+// The alternative folder, taken from the environment when set there (it stays
+// known after the variable is gone).
+std::string alternativeDirectory() {
+  std::unique_lock write(packagesLock);
+  if (const char* alt = std::getenv(kDependencyCacheAlternativePathVariable); alt != nullptr && *alt != '\0') {
+    DependencyCacheDirectoryAlternativePath = alt;
+  }
+  return DependencyCacheDirectoryAlternativePath;
+}
+
 // Reads the record from the cache file or the alternative folder.
-base::Result<DependencyPtr> readRecord(const std::string& cachePath, const std::string& alternativePath,
-                                       const std::string& fileName, const std::string& dependencyName) {
+base::Result<DependencyPtr> readRecord(const std::string& cachePath, const std::string& fileName,
+                                       const std::string& dependencyName) {
   const std::string cacheFilePath = fileutil::JoinPath(cachePath, fileName);
   log::Debugf("Loading dependency at %s", cacheFilePath);
   auto record = readCacheFile(cacheFilePath);
   if (!record.ok()) {
     const ErrorPtr first = errors::NewInternalError(record.err, base::MakeData(cacheFilePath));
+    const std::string alternativePath = alternativeDirectory();
     if (alternativePath.empty()) return first;
     const std::string altPath = fileutil::JoinPath(alternativePath, fileName);
     log::Debugf("Loading dependency from alternative path at %s", altPath);
@@ -162,7 +173,6 @@ base::Result<DependencyPtr> Dependency(const std::string& cachePath, const std::
 
   // One thread reads the file; the others asking meanwhile wait for its outcome.
   std::promise<base::Result<DependencyPtr>> promise;
-  std::string alternativePath;
   {
     std::unique_lock write(packagesLock);
     if (DependencyPtr stored = storedRecord(languageID, dependencyName)) return stored;
@@ -173,15 +183,11 @@ base::Result<DependencyPtr> Dependency(const std::string& cachePath, const std::
       return outcome.get();
     }
     underWay.emplace(dependencyName, promise.get_future().share());
-    if (const char* alt = std::getenv(kDependencyCacheAlternativePathVariable); alt != nullptr && *alt != '\0') {
-      DependencyCacheDirectoryAlternativePath = alt;
-    }
-    alternativePath = DependencyCacheDirectoryAlternativePath;
   }
 
   base::Result<DependencyPtr> record;
   try {
-    record = readRecord(cachePath, alternativePath, DependencyFileName(languageID, dependencyName), dependencyName);
+    record = readRecord(cachePath, DependencyFileName(languageID, dependencyName), dependencyName);
   } catch (...) {
     // Waiting threads must not wait for ever; they see the same failure.
     std::unique_lock write(packagesLock);
