@@ -3,6 +3,7 @@
 #include "language/cache.h"
 
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <shared_mutex>
 
@@ -26,10 +27,17 @@ using base::ErrorPtr;
 
 namespace {
 
-// language ID -> dependency name -> record; guarded by packagesLock (only its
-// exclusive mode is used), as is the alternative directory.
+// language ID -> dependency name -> record, and the loads under way by the
+// same keys; guarded by packagesLock (readers of the records take it shared),
+// as is the alternative directory. Files are read, decoded and encoded
+// outside the lock.
 std::map<std::string, Dependencies>& packages() {
   static std::map<std::string, Dependencies> table;
+  return table;
+}
+using LoadOutcome = std::shared_future<base::Result<DependencyPtr>>;
+std::map<std::string, std::map<std::string, LoadOutcome>>& loading() {
+  static std::map<std::string, std::map<std::string, LoadOutcome>> table;
   return table;
 }
 std::shared_mutex packagesLock;
@@ -113,33 +121,91 @@ base::Result<DependencyPtr> readCacheFile(const std::string& path) {
 
 }  // namespace
 
-base::Result<DependencyPtr> Dependency(const std::string& cachePath, const std::string& languageID,
-                                       const std::string& dependencyName) {
-  std::unique_lock lock(packagesLock);
-  auto& table = packages();
+namespace {
+
+// The record from memory, if there.
+DependencyPtr storedRecord(const std::string& languageID, const std::string& dependencyName) {
+  const auto& table = packages();
   if (auto lang = table.find(languageID); lang != table.end()) {
     if (auto it = lang->second.find(dependencyName); it != lang->second.end()) return it->second;
   }
-  if (cachePath.empty()) return ErrorPtr(errors::NewInternalError(errors::ErrCachePathIsEmpty));
+  return nullptr;
+}
 
-  const std::string fileName = DependencyFileName(languageID, dependencyName);
+// The alternative folder, taken from the environment when set there (it stays
+// known after the variable is gone).
+std::string alternativeDirectory() {
+  std::unique_lock write(packagesLock);
+  if (const char* alt = std::getenv(kDependencyCacheAlternativePathVariable); alt != nullptr && *alt != '\0') {
+    DependencyCacheDirectoryAlternativePath = alt;
+  }
+  return DependencyCacheDirectoryAlternativePath;
+}
+
+// Reads the record from the cache file or the alternative folder.
+base::Result<DependencyPtr> readRecord(const std::string& cachePath, const std::string& fileName,
+                                       const std::string& dependencyName) {
   const std::string cacheFilePath = fileutil::JoinPath(cachePath, fileName);
   log::Debugf("Loading dependency at %s", cacheFilePath);
   auto record = readCacheFile(cacheFilePath);
   if (!record.ok()) {
-    if (const char* alt = std::getenv(kDependencyCacheAlternativePathVariable); alt != nullptr && *alt != '\0') {
-      DependencyCacheDirectoryAlternativePath = alt;
-    }
     const ErrorPtr first = errors::NewInternalError(record.err, base::MakeData(cacheFilePath));
-    if (DependencyCacheDirectoryAlternativePath.empty()) return first;
-    const std::string altPath = fileutil::JoinPath(DependencyCacheDirectoryAlternativePath, fileName);
+    const std::string alternativePath = alternativeDirectory();
+    if (alternativePath.empty()) return first;
+    const std::string altPath = fileutil::JoinPath(alternativePath, fileName);
     log::Debugf("Loading dependency from alternative path at %s", altPath);
     record = readCacheFile(altPath);
     if (!record.ok()) return first;
   }
-  table[languageID][dependencyName] = record.value;
   log::Debugf("Loaded dependency %s", dependencyName);
-  return record.value;
+  return record;
+}
+
+}  // namespace
+
+base::Result<DependencyPtr> Dependency(const std::string& cachePath, const std::string& languageID,
+                                       const std::string& dependencyName) {
+  {
+    std::shared_lock read(packagesLock);
+    if (DependencyPtr stored = storedRecord(languageID, dependencyName)) return stored;
+  }
+  if (cachePath.empty()) return ErrorPtr(errors::NewInternalError(errors::ErrCachePathIsEmpty));
+
+  // One thread reads the file; the others asking meanwhile wait for its outcome.
+  std::promise<base::Result<DependencyPtr>> promise;
+  {
+    std::unique_lock write(packagesLock);
+    if (DependencyPtr stored = storedRecord(languageID, dependencyName)) return stored;
+    auto& underWay = loading()[languageID];
+    if (auto it = underWay.find(dependencyName); it != underWay.end()) {
+      LoadOutcome outcome = it->second;
+      write.unlock();
+      return outcome.get();
+    }
+    underWay.emplace(dependencyName, promise.get_future().share());
+  }
+
+  base::Result<DependencyPtr> record;
+  try {
+    record = readRecord(cachePath, DependencyFileName(languageID, dependencyName), dependencyName);
+  } catch (...) {
+    // Waiting threads must not wait for ever; they see the same failure.
+    std::unique_lock write(packagesLock);
+    loading()[languageID].erase(dependencyName);
+    promise.set_exception(std::current_exception());
+    throw;
+  }
+  {
+    std::unique_lock write(packagesLock);
+    loading()[languageID].erase(dependencyName);
+    // A failure is not kept: the next call tries the files again.
+    if (record.ok()) {
+      // A record saved meanwhile is newer than the file and wins.
+      record.value = packages()[languageID].emplace(dependencyName, record.value).first->second;
+    }
+  }
+  promise.set_value(record);
+  return record;
 }
 
 base::ErrorPtr SaveDependency(const std::string& cachePath, const std::string& languageID,
@@ -147,8 +213,10 @@ base::ErrorPtr SaveDependency(const std::string& cachePath, const std::string& l
   if (dependency == nullptr) return errors::NewInternalError(errors::ErrMalformedData, base::MakeData(dependencyName));
   dependency->MetaData["name"] = dependencyName;
 
-  std::unique_lock lock(packagesLock);
-  packages()[languageID][dependencyName] = dependency;
+  {
+    std::unique_lock write(packagesLock);
+    packages()[languageID][dependencyName] = dependency;
+  }
   auto bytes = EncodeDependency(*dependency);
   if (!bytes.ok()) return bytes.err;
   if (cachePath.empty()) return errors::NewInternalError(errors::ErrCachePathIsEmpty);

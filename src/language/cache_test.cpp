@@ -5,14 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "language/temp_dir_test.h"
+#include "log/log.h"
 #include "model/ast/json.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -195,6 +198,54 @@ TEST(DeclarationCache, DamagedFilesAreMisses) {
   writeCacheFile(alt.path(), "golang", "damaged-fallback", record("p", {}, "alternative"));
   EXPECT_EQ(metaOf(Dependency(dir.path(), "golang", "damaged-fallback"), "where"), "alternative");
   ::unsetenv(kDependencyCacheAlternativePathVariable);
+}
+
+TEST(DeclarationCache, AFileNameAtTheLimitCanBeSaved) {
+  testing::TempDir dir;
+  const std::string prefix = "dependency-golang-";
+  const std::string name = std::string(255 - prefix.size() - 4, 'n');
+  ASSERT_EQ(DependencyFileName("golang", name).size(), 255U);
+  auto saved = record("p");
+  ASSERT_EQ(SaveDependency(dir.path(), "golang", name, saved), nullptr);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  auto loaded = DecodeDependency(readAll(dir.path() + "/" + DependencyFileName("golang", name)));
+  ASSERT_EQ(loaded.err, nullptr);
+  EXPECT_EQ(packagesJSON(*loaded.value), packagesJSON(*saved));
+}
+
+TEST(DeclarationCache, ThreadsAskingAtOnceShareOneRead) {
+  testing::TempDir dir;
+  writeCacheFile(dir.path(), "golang", "at-once", record("p"));
+  writeCacheFile(dir.path(), "golang", "at-once-other", record("q"));
+  // Counts the reads of the cache files by their log records.
+  std::atomic<int> reads{0};
+  const log::Level level = log::GetLevel();
+  log::LevelDebug();
+  log::SetOutput([&](std::string_view line) {
+    if (line.find("Loading dependency at") != std::string_view::npos) ++reads;
+  });
+  constexpr int kThreads = 8;
+  std::vector<DependencyPtr> got(kThreads);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      auto r = Dependency(dir.path(), "golang", i % 2 == 0 ? "at-once" : "at-once-other");
+      got[static_cast<size_t>(i)] = r.value;
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  log::Reset();
+  log::SetLevel(level);
+  EXPECT_EQ(reads.load(), 2);
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_NE(got[static_cast<size_t>(i)], nullptr) << i;
+    EXPECT_EQ(got[static_cast<size_t>(i)], got[static_cast<size_t>(i % 2)]) << i;
+  }
+  EXPECT_NE(got[0], got[1]);
+  EXPECT_EQ(got[0]->Packages.count("p"), 1U);
 }
 
 TEST(DeclarationCache, EmptyCachePath) {

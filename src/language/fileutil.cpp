@@ -87,9 +87,9 @@ base::ErrorPtr WriteFile(const std::string& path, const std::string& data, mode_
 }
 
 base::ErrorPtr WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode) {
-  std::string dir = DirPath(path);
-  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  std::string tmpl = dir + "/." + base + ".tmp-XXXXXX";
+  // A short name of its own, not the target's name with a suffix: a target
+  // name at the file system's limit must still be writable.
+  std::string tmpl = DirPath(path) + "/.qm-tmp-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);

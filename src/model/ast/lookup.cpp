@@ -165,10 +165,26 @@ const std::vector<FunctionPtr>& Scope::GetFunctionsWithoutMangling(const std::st
   static const std::vector<FunctionPtr> kNone;
   for (int i = CurrentScopeLevel() - 1; i >= 0; --i) {
     cacheDeclaration(name, i);
-    const auto& overloads = Scopes[static_cast<size_t>(i)].OverloadedFunctions;
-    if (overloads == nullptr) continue;
-    auto it = overloads->find(name);
-    if (it != overloads->end() && !it->second.empty()) return it->second;
+    const std::vector<FunctionPtr>* own = nullptr;
+    if (const auto& overloads = Scopes[static_cast<size_t>(i)].OverloadedFunctions; overloads != nullptr) {
+      auto it = overloads->find(name);
+      if (it != overloads->end() && !it->second.empty()) own = &it->second;
+    }
+    auto library = i == dependencyIndex_ ? dependencyOverloads(name) : nullptr;
+    if (library == nullptr || library->empty()) {
+      if (own != nullptr) return *own;
+      continue;
+    }
+    // The library's list lives in a table that other scopes extend: hand out
+    // a snapshot this scope keeps (direct bindings of the level first).
+    if (own != nullptr) {
+      auto both = std::make_shared<std::vector<FunctionPtr>>(*own);
+      both->insert(both->end(), library->begin(), library->end());
+      library = std::move(both);
+    }
+    auto& kept = overloadSnapshots_[name];
+    if (kept == nullptr || *kept != *library) kept = std::move(library);
+    return *kept;
   }
   return kNone;
 }

@@ -5,12 +5,23 @@
 // Levels are copy-on-write: Clone shares every level map with the clone and
 // marks the levels shared; the first write to a shared level through either
 // scope copies that level's maps for the writer. One level may be marked as
-// the dependency level, where the declarations of library packages are bound
-// lazily on the first lookup that needs them. A scope made with
-// NewScopeWithOverloadedFunctions also indexes functions by unmangled name.
+// the dependency level, where library packages are bound by AddDependency and
+// their declarations are bound lazily, on the first lookup that needs them. A
+// scope made with NewScopeWithOverloadedFunctions also indexes functions by
+// unmangled name.
+//
+// What lazy loading binds does not live in any scope: every library package
+// node has one process-wide, append-only table of its loaded declarations
+// (keyed by qualified name, like a level), shared by every scope and clone
+// that binds the package, never copied and guarded by its own lock. A fork
+// therefore never copies library declarations, and a declaration loaded on
+// one path is loaded for all. The dependency level itself keeps only what
+// this scope binds there: the packages (an immutable map, extended by copy),
+// direct bindings, and the names it unbound.
 //
 // A scope and the maps it shares are used by one thread at a time; clones may
-// go to other threads, since no write ever reaches a map that is still shared.
+// go to other threads, since no write ever reaches a map that is still shared
+// and the library tables take their own locks.
 // Misuse (popping a protected level, rebinding a bound name, ...) raises.
 #pragma once
 
@@ -18,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,21 +40,29 @@
 namespace quillmark::model::ast {
 
 class SymbolTable;
+class TemporaryNames;
 
 struct ScopeLevel {
   using EntryMap = std::map<std::string, NodePtr>;
   using OverloadMap = std::map<std::string, std::vector<FunctionPtr>>;
-  using ExploredMap = std::map<std::string, int64_t>;
 
+  // The level's own bindings; at the dependency level, those made directly
+  // (not the packages of AddDependency, nor lazily loaded declarations).
   std::shared_ptr<EntryMap> Entries;
   // Present in every level of a scope that keeps the overload index.
   std::shared_ptr<OverloadMap> OverloadedFunctions;
   // The maps are shared with another scope; the first write copies them.
   bool IsShared = false;
-  // Lazy-loading progress; present only at the dependency level.
-  std::shared_ptr<ExploredMap> exploredDeclarationsIndices;
+  // Dependency level only: the packages bound by AddDependency, by path.
+  // Never changed in place (binding more packages replaces it by an extended
+  // copy), so it is shared by clones and stays shared on their writes.
+  std::shared_ptr<const EntryMap> Packages;
+  // Dependency level only: names unbound here that Packages or the library
+  // tables still hold.
+  std::shared_ptr<std::set<std::string>> Hidden;
 
-  // A private copy of the level's maps (absent maps stay absent).
+  // A private copy of the level's maps (absent maps stay absent; Packages
+  // stays shared).
   [[nodiscard]] ScopeLevel Clone() const;
 };
 
@@ -125,8 +145,8 @@ class Scope {
   [[nodiscard]] FunctionLookup GetFunctionByName(const TypePtr& receiver, const std::string& name);
   // The overloads of an unmangled qualified name, from the innermost level
   // that lists any (loading the declaring type at the dependency level). The
-  // list itself is returned, valid until the next write to the scope. Raises
-  // when the scope does not keep the overload index.
+  // list is returned by reference, valid until the next write to the scope.
+  // Raises when the scope does not keep the overload index.
   [[nodiscard]] const std::vector<FunctionPtr>& GetFunctionsWithoutMangling(const std::string& name);
   // The overload set of a function, or of a method including those of its
   // ancestors (breadth-first) and, for classes, of its own interfaces; an
@@ -145,6 +165,7 @@ class Scope {
  private:
   friend Scope NewScope();
   friend Scope NewScopeWithOverloadedFunctions();
+  friend class TemporaryNames;
   Scope() = default;
 
   [[nodiscard]] ScopeLevel NewScopeLevel() const;
@@ -152,6 +173,14 @@ class Scope {
   // Copy-on-write of one level before a write.
   ScopeLevel& Writable(int levelIndex);
   void addToLevel(int levelIndex, const std::string& name, const NodePtr& node, bool doNotPanicIfExists);
+  // Whether a level binds name, without lazy loading.
+  [[nodiscard]] bool boundInLevel(int levelIndex, const std::string& name) const;
+  // The dependency level's answer past its own Entries; load: whether lazy
+  // loading may bind declarations.
+  [[nodiscard]] NodePtr getFromDependencyLevel(const std::string& name, bool load) const;
+  void addPackagesToDependencyLevel(const SymbolTable& ds);
+  // The library overload list of an unmangled name at the dependency level.
+  [[nodiscard]] std::shared_ptr<const std::vector<FunctionPtr>> dependencyOverloads(const std::string& name) const;
   void addDeclarationToLevel(int levelIndex, const DeclarationPtr& d);
   void addDeclarationsToLevel(int levelIndex, const SymbolTable& ds);
   void removeFromLevel(int levelIndex, const std::string& name, bool panicIfNotExists);
@@ -159,9 +188,21 @@ class Scope {
   void cacheDeclaration(const std::string& name, int levelIndex) { (void)GetFromLevel(name, levelIndex); }
   FunctionLookup getFunctionByNameFromType(const TypePtr& type, const std::string& name);
 
+  // Keeps the library overload lists handed out by GetFunctionsWithoutMangling
+  // alive while the library tables move on.
+  std::map<std::string, std::shared_ptr<const std::vector<FunctionPtr>>> overloadSnapshots_;
+  // Every temporary name "_quillmarkT<k>" with k below this floor is bound
+  // (see temporary.h); lowered whenever such a name may have been unbound.
+  uint64_t temporaryFloor_ = 0;
+  void lowerTemporaryFloor(const std::string& name);
   int globalIndex_ = 0;
   int dependencyIndex_ = -1;
 };
+
+// For tests and diagnostics: how many names the process-wide table of a
+// library package binds, and whether it binds name (neither loads anything).
+[[nodiscard]] size_t LibraryDeclarationsBound(const std::shared_ptr<Package>& package);
+[[nodiscard]] bool LibraryDeclarationBound(const std::shared_ptr<Package>& package, const std::string& name);
 
 // One level, no overload index, the outermost level global.
 [[nodiscard]] Scope NewScope();

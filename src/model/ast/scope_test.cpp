@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "model/ast/names.h"
 #include "model/ast/package.h"
 #include "model/ast/scope.h"
@@ -165,6 +167,7 @@ TEST(Scope, OverloadIndex) {
 // field, a non-static variable, and struct p/B.
 struct DependencyFixture {
   Scope scope = NewScope();
+  std::shared_ptr<Package> pkg = Pkg("p");
   std::shared_ptr<TypeStruct> a = Struct("p/A");
   std::shared_ptr<TypeStruct> b = Struct("p/B");
   std::shared_ptr<Function> method = Func("p/A//m", Ref("p/A"));
@@ -173,7 +176,6 @@ struct DependencyFixture {
 
   DependencyFixture() {
     a->Declarations = NodeList<Declaration>{method, field};
-    auto pkg = Pkg("p");
     pkg->Declarations = NodeList<Declaration>{a, hidden, b};
     SymbolTable table;
     table["p"] = pkg;
@@ -181,15 +183,18 @@ struct DependencyFixture {
     scope.MarkDependency();
     scope.AddDependency(table);
   }
-  size_t Bound() const { return scope.Scopes[1].Entries->size(); }
+  // What lazy loading has bound of the package (for every scope).
+  size_t Bound() const { return LibraryDeclarationsBound(pkg); }
+  bool IsBound(const std::string& name) const { return LibraryDeclarationBound(pkg, name); }
 };
 
 TEST(Scope, LazyLoadingLoadsDeclarationsOnFirstNeed) {
   DependencyFixture f;
-  EXPECT_EQ(f.Bound(), 1u);  // only the package itself
+  EXPECT_EQ(f.Bound(), 0u);
+  EXPECT_EQ(f.scope.Get("p"), f.pkg);
   EXPECT_EQ(f.scope.Get("p/A//m"), f.method);
   EXPECT_EQ(f.scope.GetLocal("p/A//count"), f.field);
-  EXPECT_EQ(f.scope.Scopes[1].Entries->count("p/B"), 0u);  // loaded only up to p/A
+  EXPECT_FALSE(f.IsBound("p/B"));  // loaded only up to p/A
   size_t loaded = f.Bound();
   EXPECT_EQ(f.scope.Get("p/A//missing"), nullptr);
   EXPECT_EQ(f.Bound(), loaded);  // no rescan
@@ -201,26 +206,120 @@ TEST(Scope, LazyLoadingLoadsDeclarationsOnFirstNeed) {
 TEST(Scope, LazyLoadingOfATypeAloneLeavesItsMembers) {
   DependencyFixture f;
   EXPECT_EQ(f.scope.Get("p/A"), f.a);
-  EXPECT_EQ(f.scope.Scopes[1].Entries->count("p/A//m"), 0u);
+  EXPECT_FALSE(f.IsBound("p/A//m"));
   EXPECT_EQ(f.scope.Get("p/A//m"), f.method);  // the members come with the first member lookup
 }
 
-TEST(Scope, LazyLoadingInACloneLeavesTheOriginalUntouched) {
+TEST(Scope, LazyLoadingInACloneIsSharedWithoutCopyingALevel) {
   DependencyFixture f;
-  EXPECT_EQ(f.scope.Get("p/B"), f.b);  // scanned up to p/B, the last declaration
   Scope clone = f.scope.Clone();
   auto originalEntries = f.scope.Scopes[1].Entries;
-  auto originalExplored = f.scope.Scopes[1].exploredDeclarationsIndices;
-  const auto exploredBefore = *originalExplored;
+  auto originalPackages = f.scope.Scopes[1].Packages;
 
-  // Finishes the scan without binding anything: only the progress is written.
-  EXPECT_EQ(clone.Get("p/nothing"), nullptr);
-  EXPECT_EQ(*originalExplored, exploredBefore);
-  EXPECT_NE(clone.Scopes[1].exploredDeclarationsIndices, originalExplored);
   EXPECT_EQ(clone.Get("p/A//m"), f.method);
+  EXPECT_EQ(clone.Get("p/B"), f.b);
+  // Loaded for the original too; neither scope copied the level.
+  EXPECT_TRUE(f.IsBound("p/A//m"));
+  EXPECT_EQ(f.scope.Get("p/A//m"), f.method);
   EXPECT_EQ(f.scope.Scopes[1].Entries, originalEntries);
-  EXPECT_EQ(originalEntries->count("p/A//m"), 0u);
-  EXPECT_EQ(*originalExplored, exploredBefore);
+  EXPECT_EQ(clone.Scopes[1].Entries, originalEntries);
+  EXPECT_EQ(clone.Scopes[1].Packages, originalPackages);
+}
+
+TEST(Scope, WritesToTheDependencyLevelStayInTheirClone) {
+  DependencyFixture f;
+  ASSERT_EQ(f.scope.Get("p/A//m"), f.method);
+  Scope clone = f.scope.Clone();
+
+  // Rebinding, unbinding and binding library names touch only the clone.
+  auto other = Func("p/A//m", Ref("p/A"));
+  clone.Set("p/A//m", other);
+  EXPECT_EQ(clone.Get("p/A//m"), other);
+  EXPECT_EQ(f.scope.Get("p/A//m"), f.method);
+  clone.UnsafeRemoveLocal("p/A");
+  EXPECT_EQ(clone.Get("p/A"), nullptr);
+  EXPECT_EQ(f.scope.Get("p/A"), f.a);
+  EXPECT_EQ(RaisedText([&] { clone.UnsafeRemoveLocal("p/A"); }), "node \"p/A\" does not in current scope level");
+  clone.Add("p/A", f.b);
+  EXPECT_EQ(clone.Get("p/A"), f.b);
+
+  // A library name or package path is bound in the level as before.
+  EXPECT_EQ(RaisedText([&] { f.scope.Add("p/A//m", other); }), "node \"p/A//m\" already defined in current scope level");
+  EXPECT_EQ(RaisedText([&] { f.scope.Add("p", Pkg("p")); }), "node \"p\" already defined in current scope level");
+  f.scope.AddIfNotExists("p/A//count", other);
+  EXPECT_EQ(f.scope.Get("p/A//count"), f.field);
+
+  // Packages added to the clone stay in the clone.
+  auto q = Pkg("q");
+  auto c = Struct("q/C");
+  q->Declarations.push_back(c);
+  SymbolTable table;
+  table["q"] = q;
+  clone.AddDependency(table);
+  EXPECT_EQ(clone.Get("q/C"), c);
+  EXPECT_EQ(f.scope.Get("q"), nullptr);
+  EXPECT_EQ(f.scope.Get("q/C"), nullptr);
+  // Removing a package path hides its declarations; binding it again shows them.
+  clone.UnsafeRemoveLocal("q");
+  EXPECT_EQ(clone.Get("q/C"), nullptr);
+  clone.AddDependency(table);
+  EXPECT_EQ(clone.Get("q/C"), c);
+}
+
+TEST(Scope, ClonesOnSeveralThreadsLoadOneLibrary) {
+  // Packages of many declarations, loaded by clones on several threads at
+  // once, each walking the names in its own order.
+  constexpr int kPackages = 4, kTypes = 60, kThreads = 6;
+  Scope scope = NewScopeWithOverloadedFunctions();
+  scope.MarkDependency();
+  SymbolTable table;
+  std::vector<std::string> names;
+  std::map<std::string, NodePtr> expected;
+  for (int p = 0; p < kPackages; ++p) {
+    std::string path = "lib/p" + std::to_string(p);
+    auto pkg = table.CreatePackageIfNotExists(path);
+    for (int t = 0; t < kTypes; ++t) {
+      auto type = Struct(path + "/T" + std::to_string(t));
+      auto method = Func(type->Name + "//m!", Ref(type->Name));
+      type->Declarations.push_back(method);
+      pkg->Declarations.push_back(type);
+      for (const NodePtr& n : {NodePtr(type), NodePtr(method)}) {
+        std::string name = std::dynamic_pointer_cast<Declaration>(n)->DeclarationName();
+        names.push_back(name);
+        expected[name] = n;
+      }
+    }
+  }
+  scope.AddDependency(table);
+  scope.Push();
+  scope.MarkGlobal();
+
+  std::vector<Scope> clones;
+  for (int i = 0; i < kThreads; ++i) clones.push_back(scope.Clone());
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      Scope& mine = clones[static_cast<size_t>(i)];
+      for (size_t k = 0; k < names.size(); ++k) {
+        // Forwards, backwards, or from the middle.
+        size_t j = i % 3 == 0 ? k : i % 3 == 1 ? names.size() - 1 - k : (k + names.size() / 2) % names.size();
+        const std::string& name = names[j];
+        if (mine.Get(name) != expected.at(name)) ++wrong[static_cast<size_t>(i)];
+        if (name.back() == '!') {
+          const auto& overloads = mine.GetFunctionsWithoutMangling(name.substr(0, name.size() - 1));
+          if (overloads.size() != 1 || overloads[0] != expected.at(name)) ++wrong[static_cast<size_t>(i)];
+        }
+        mine.Push();
+        mine.Add("local", expected.at(name));
+        mine.Pop();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+  for (const auto& [path, pkg] : table) EXPECT_EQ(LibraryDeclarationsBound(pkg), 2u * kTypes) << path;
+  EXPECT_EQ(scope.Get(names.back()), expected[names.back()]);
 }
 
 TEST(Scope, AddDeclarationsBindsPackagesAndMembers) {

@@ -9,31 +9,35 @@
 
 namespace quillmark::model::ast {
 
-namespace {
-
-std::mutex& TemporaryVariableLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-// Chooses the smallest free name, binds a variable of type `type` under it
-// and builds the identifier and the declaration.
-Temporary MakeTemporary(Scope& scope, const TypePtr& type, Types declTypes, Expressions values) {
-  std::string name;
-  {
-    std::lock_guard<std::mutex> guard(TemporaryVariableLock());
-    for (uint64_t n = 0;; ++n) {
-      std::string candidate = "_quillmarkT" + std::to_string(n);
-      if (scope.Get(candidate) == nullptr) {
-        name = std::move(candidate);
-        break;
-      }
+// Chooses the names for temporary.cpp (a friend of Scope). The scope keeps a
+// floor below which every temporary name is bound and lowers it whenever one
+// may have been unbound (a popped level, an unbinding), so the search for the
+// smallest free name starts there instead of at 0: amortised O(1) probes per
+// temporary. A scope belongs to one thread, so no lock is needed.
+class TemporaryNames {
+ public:
+  static std::string Bind(Scope& scope, const TypePtr& type) {
+    uint64_t n = scope.temporaryFloor_;
+    std::string name;
+    for (;; ++n) {
+      name = "_quillmarkT" + std::to_string(n);
+      if (scope.Get(name) == nullptr) break;
     }
     auto variable = std::make_shared<Variable>();
     variable->Name = name;
     variable->Type = type;
     scope.Add(name, variable);
+    scope.temporaryFloor_ = n + 1;
+    return name;
   }
+};
+
+namespace {
+
+// Chooses the smallest free name, binds a variable of type `type` under it
+// and builds the identifier and the declaration.
+Temporary MakeTemporary(Scope& scope, const TypePtr& type, Types declTypes, Expressions values) {
+  std::string name = TemporaryNames::Bind(scope, type);
   Temporary t;
   t.declaration = std::make_shared<StatementDeclaration>();
   t.declaration->Name = List<std::string>{name};

@@ -19,7 +19,9 @@ struct Temporary {
 };
 
 // Each constructor binds a new public Variable under the chosen name in the
-// innermost level of the scope. The choice of names is serialised process-wide.
+// innermost level of the scope: the smallest "_quillmarkT<k>" that the scope
+// leaves unbound in every level, found in amortised constant time. Like any
+// use of the scope, this belongs to the scope's one thread.
 
 // Typed by the value's ExpressionType; its error is returned with nothing bound.
 [[nodiscard]] base::Result<Temporary> TemporaryVariable(Scope& scope, const ExpressionPtr& value);

@@ -26,6 +26,34 @@ TEST(Temporary, TakesTheSmallestFreeNumber) {
   EXPECT_EQ(scope.GetFromLevel("_quillmarkT1", 0), nullptr);
 }
 
+TEST(Temporary, NamesFreedAgainAreTakenAgain) {
+  Scope scope = NewScope();
+  auto name = [&] { return TemporaryVariableForType(scope, Int32()).identifier->Name; };
+  EXPECT_EQ(name(), "_quillmarkT0");
+  scope.Push();
+  EXPECT_EQ(name(), "_quillmarkT1");
+  EXPECT_EQ(name(), "_quillmarkT2");
+  Scope clone = scope.Clone();
+  scope.Pop();  // frees 1 and 2 in this scope only
+  EXPECT_EQ(name(), "_quillmarkT1");
+  EXPECT_EQ(clone.Get("_quillmarkT1") != nullptr, true);
+  EXPECT_EQ(TemporaryVariableForType(clone, Int32()).identifier->Name, "_quillmarkT3");
+
+  scope.UnsafeRemoveLocal("_quillmarkT0");
+  EXPECT_EQ(name(), "_quillmarkT0");
+  EXPECT_EQ(name(), "_quillmarkT2");
+  scope.Set("_quillmarkT1", nullptr);  // bound to nothing counts as free
+  EXPECT_EQ(scope.Get("_quillmarkT1"), nullptr);
+  scope.Push();
+  EXPECT_EQ(name(), "_quillmarkT1");
+  // A name bound by hand in between is passed over.
+  scope.Add("_quillmarkT3", Var("_quillmarkT3", Int32()));
+  scope.Add("_quillmarkT03", Var("_quillmarkT03", Int32()));  // not a name a temporary gets
+  EXPECT_EQ(name(), "_quillmarkT4");
+  scope.UnsafeRemoveLocal("_quillmarkT03");
+  EXPECT_EQ(name(), "_quillmarkT5");
+}
+
 TEST(Temporary, ConstructorsFillVariableAndDeclaration) {
   Scope scope = NewScope();
   auto type = Int32();
