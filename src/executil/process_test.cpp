@@ -172,7 +172,9 @@ TEST(ProcessTest, ExchangeStopsWhereDoneSaysAndTheChildGoesOn) {
     std::string input = "x\n" + marker + "\n";
     options.input = input;
     const std::string line = marker + "\n";
-    options.done = [&](std::string_view out) { return out.size() >= line.size() && out.substr(out.size() - line.size()) == line; };
+    options.done = [&](std::string_view out) {
+      return out.size() >= line.size() && out.substr(out.size() - line.size()) == line;
+    };
     options.deadline = DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::seconds(10));
     ExchangeResult result = process->Exchange(options);
     ASSERT_EQ(result.error, nullptr);
