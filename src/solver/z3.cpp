@@ -167,11 +167,13 @@ bool CanRunInKeptProcess(std::string_view formula) {
   for (size_t i = 0; i < lexemes.size(); ++i) {
     const Lexeme& lexeme = lexemes[i];
     bool named = lexeme.token == Token::Atom || lexeme.token == Token::QuotedSymbol;
-    if (!named || lexeme.text != "set-option") continue;
-    if (!(i > 0 && is(i - 1, Token::Open) && is(i + 1, Token::Atom, ":produce-models") &&
+    if (named && lexeme.text == "set-option" &&
+        !(i > 0 && is(i - 1, Token::Open) && is(i + 1, Token::Atom, ":produce-models") &&
           is(i + 2, Token::Atom, "true") && is(i + 3, Token::Close))) {
       return false;
     }
+    // A kept process's statistics count everything it has done since it started.
+    if (lexeme.token == Token::Atom && lexeme.text == ":all-statistics") return false;
   }
   return true;
 }

@@ -39,9 +39,10 @@ struct Z3Program {
 // a complete sequence of commands (parentheses balanced, no string or quoted
 // symbol left open), no quoted symbol holding a backslash (the solver reads
 // "\|" inside one as an escape, so it would read on past the query and
-// wait), and no option set but ":produce-models true" ("(reset)" does not
+// wait), no option set but ":produce-models true" ("(reset)" does not
 // restore options; models are produced by default, so that one leaves no
-// trace). Anything else runs in a one-shot process.
+// trace), and no ":all-statistics" (they cover the process's whole life).
+// Anything else runs in a one-shot process.
 [[nodiscard]] bool CanRunInKeptProcess(std::string_view formula);
 
 namespace detail {

@@ -215,6 +215,7 @@ TEST(CanRunInKeptProcessTest, OnlyQueriesAKeptProcessAnswersAsAFreshOne) {
       {"(set-option :random-seed 7)(check-sat)", false},
       {"(|set-option| :timeout 5)", false},
       {"(set-option :produce-models true :x)", false},
+      {"(check-sat)\n(get-info :all-statistics)", false},
       {"(declare-const |a\\b| Int)", false},
       {"(declare-const |a\\| Int)", false},
       {"(assert (", false},
