@@ -1,6 +1,8 @@
 // Solver connection benchmark: the same small queries through a fresh solver
-// process per query and through the kept process of solver::Z3. Prints both
-// times, their ratio, and whether every answer was the same.
+// process per query and through the kept process of the Z3 process layer.
+// Prints both times, their ratio, whether every answer was the same, and the
+// two costs the ratio depends on: starting a solver process, and the solver's
+// own "(reset)" between queries of a kept process.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "executil/executil.h"
+#include "executil/process.h"
 #include "solver/z3.h"
 
 using namespace quillmark;
@@ -31,10 +34,71 @@ std::string makeQuery(int i) {
   return q;
 }
 
+executil::Command solverCommand(const solver::Z3Program& program, std::string input) {
+  executil::Command command;
+  command.Cmd.push_back(program.path);
+  command.Cmd.insert(command.Cmd.end(), program.arguments.begin(), program.arguments.end());
+  command.Input = std::move(input);
+  command.Capture = true;
+  command.IgnoreExitError = true;
+  command.Timeout = std::chrono::seconds(240);
+  return command;
+}
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Milliseconds to start a solver process, have it read input and end it.
+double processMilliseconds(const solver::Z3Program& program, const std::string& input, int count) {
+  auto start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    executil::Command command = solverCommand(program, input);
+    (void)executil::Run(command);
+  }
+  return 1000 * since(start) / count;
+}
+
+// Milliseconds that the solver's "(reset)" adds to a query in a kept process:
+// round trips of an echo with and without a reset before it. Each reset
+// follows a small solved query, as between the engine's queries; the query is
+// in both rounds, so only the reset differs.
+double resetMilliseconds(const solver::Z3Program& program, int count) {
+  executil::ProcessOptions options;
+  options.argv.push_back(program.path);
+  options.argv.insert(options.argv.end(), program.arguments.begin(), program.arguments.end());
+  options.env = executil::ChildEnvironment({});
+  options.stdin_mode = executil::Stream::Pipe;
+  options.stdout_mode = executil::Stream::Pipe;
+  options.stderr_mode = executil::Stream::Pipe;
+  auto started = executil::Process::Start(std::move(options));
+  if (!started.ok()) return -1;
+  executil::Process& process = *started.value;
+  auto round = [&](bool reset) {
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      std::string marker = "@@m" + std::to_string(i) + "\n";
+      std::string input = "(push)\n(declare-const x Int)\n(assert (> x " + std::to_string(i) + "))\n(check-sat)\n";
+      input += reset ? "(reset)\n" : "(pop)\n";
+      input += "(echo \"" + marker.substr(0, marker.size() - 1) + "\")\n";
+      executil::ExchangeOptions exchange;
+      exchange.input = input;
+      exchange.done = [&](std::string_view out) {
+        return out.size() >= marker.size() && out.substr(out.size() - marker.size()) == marker;
+      };
+      (void)process.Exchange(exchange);
+    }
+    return since(start);
+  };
+  (void)round(false);  // warm up
+  double without = round(false);
+  double with = round(true);
+  return 1000 * (with - without) / count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? std::atoi(argv[1]) : 200;
+  if (count <= 0) count = 200;
   auto program = solver::LocateZ3();
   if (!program.ok()) {
     std::fprintf(stderr, "no solver: %s\n", base::ErrorText(program.err).c_str());
@@ -46,18 +110,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> freshAnswers;
   auto start = Clock::now();
   for (const auto& query : queries) {
-    executil::Command command;
-    command.Cmd.push_back(program.value.path);
-    command.Cmd.insert(command.Cmd.end(), program.value.arguments.begin(), program.value.arguments.end());
-    command.Input = query;
-    command.Capture = true;
-    command.IgnoreExitError = true;
-    command.Timeout = std::chrono::seconds(240);
+    executil::Command command = solverCommand(program.value, query);
     auto run = executil::Run(command);
     freshAnswers.push_back(run.ok() && run.value ? run.value->StdOut : "run failed: " + base::ErrorText(run.err));
   }
-  double fresh = std::chrono::duration<double>(Clock::now() - start).count();
+  double fresh = since(start);
 
+  // The process layer alone: every query reaches the solver.
   solver::Z3 z3(program.value, 240);
   int differences = 0;
   start = Clock::now();
@@ -65,12 +124,17 @@ int main(int argc, char** argv) {
     auto result = z3.SolveSMTLibv2(queries[i]);
     if (result.err || result.output != freshAnswers[i]) ++differences;
   }
-  double kept = std::chrono::duration<double>(Clock::now() - start).count();
+  double kept = since(start);
 
   std::printf("queries:              %d\n", count);
   std::printf("fresh process/query:  %.3f s (%.1f ms per query)\n", fresh, 1000 * fresh / count);
   std::printf("kept process:         %.3f s (%.1f ms per query)\n", kept, 1000 * kept / count);
   std::printf("speed-up:             %.1fx\n", fresh / kept);
   std::printf("answers that differ:  %d\n", differences);
+  // A fresh process pays its start and, at its first check, the solver's own
+  // set-up; a kept process pays both once.
+  std::printf("process start:        %.1f ms\n", processMilliseconds(program.value, std::string(), count));
+  std::printf("start + (check-sat):  %.1f ms\n", processMilliseconds(program.value, "(check-sat)\n", count));
+  std::printf("(reset):              %.1f ms\n", resetMilliseconds(program.value, count));
   return differences == 0 ? 0 : 2;
 }

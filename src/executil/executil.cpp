@@ -68,7 +68,9 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
-std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& env) {
+}  // namespace
+
+std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& env) {
   std::vector<std::string> result;
   auto own = [](const char* name) {
     const char* value = std::getenv(name);
@@ -80,6 +82,8 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
   for (const auto& [name, value] : env) result.push_back(name + "=" + value);
   return result;
 }
+
+namespace {
 
 // One output pipe of the child.
 struct Output {
@@ -119,7 +123,7 @@ base::Result<std::optional<ExecutionResult>> Run(Command& command) {
   ProcessOptions options;
   options.argv = command.Cmd;
   options.directory = command.Directory;
-  options.env = childEnvironment(command.Env);
+  options.env = ChildEnvironment(command.Env);
   options.stdin_mode = command.Input.has_value() ? Stream::Pipe : Stream::Null;
   std::vector<Output> outputs;
   if (command.CaptureAndOutput) {
@@ -164,7 +168,7 @@ base::Result<std::optional<ExecutionResult>> Run(Command& command) {
   base::ErrorPtr kill_err;
   base::ErrorPtr copy_err;
   std::optional<Clock::time_point> deadline;
-  if (timeout.count() > 0) deadline = start_time + timeout;
+  if (timeout.count() > 0) deadline = DeadlineAfter(start_time, timeout);
   std::optional<Clock::time_point> grace_end;  // set once the child ended or was killed
 
   auto openOutputs = [&] {

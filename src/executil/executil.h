@@ -37,7 +37,8 @@ struct Command {
   bool CombineOutput = false;
   // A failing exit status is reported in ExitStatus but not as an error.
   bool IgnoreExitError = false;
-  // Zero: DefaultExecTimeout (written back into the request); negative: none.
+  // Zero: DefaultExecTimeout (written back into the request); negative, or
+  // too large to add to the clock: none.
   Duration Timeout{0};
   // Accepted for the solver's interface; resource usage is never measured.
   bool CollectResourceUsage = false;
@@ -108,6 +109,11 @@ inline constexpr Duration DefaultExecTimeout = std::chrono::seconds(60);
 // "LIBC_FATAL_STDERR_=1", then Env in name order; nothing else of ours.
 // Safe to call from several threads at once.
 [[nodiscard]] base::Result<std::optional<ExecutionResult>> Run(Command& command);
+
+// The complete environment of a child given the additional variables env:
+// HOME and PATH (ours, unless env names them), "LIBC_FATAL_STDERR_=1", then
+// env in name order.
+[[nodiscard]] std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& env);
 
 // Replaces the command's Directory when the profile's is not empty and its Env
 // when the profile's has entries, then runs it.

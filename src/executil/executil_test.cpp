@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -252,6 +253,18 @@ TEST(RunTest, NegativeTimeoutWaitsWithoutLimit) {
   ASSERT_EQ(result.err, nullptr) << base::ErrorText(result.err);
   EXPECT_EQ(result.value->StdOut, "done\n");
   EXPECT_EQ(command.Timeout, -1ns);
+}
+
+TEST(RunTest, TimeoutBeyondTheClockMeansNoTimeout) {
+  // Such limits cannot be added to the clock; they must not kill the child at once.
+  for (Duration timeout : {Duration::max(), Duration(std::numeric_limits<int64_t>::max() / 2)}) {
+    Command command = shell("sleep 0.2; echo done");
+    command.Capture = true;
+    command.Timeout = timeout;
+    auto result = executil::Run(command);
+    ASSERT_EQ(result.err, nullptr) << base::ErrorText(result.err);
+    EXPECT_EQ(result.value->StdOut, "done\n");
+  }
 }
 
 TEST(RunTest, GrandchildHoldingThePipesDoesNotHang) {

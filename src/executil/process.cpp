@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -77,7 +78,37 @@ struct Pipes {
   }
 };
 
+void setNonBlocking(int fd) {
+  if (fd < 0) return;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Reads what fd holds now into `into`; false at end of file or on a read
+// error (the pipe is then of no further use).
+bool readAvailable(int fd, std::string& into) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+}
+
 }  // namespace
+
+Deadline DeadlineAfter(std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout) {
+  using TimePoint = std::chrono::steady_clock::time_point;
+  if (timeout.count() < 0) return std::nullopt;
+  auto room = TimePoint::max() - start;
+  if (std::chrono::duration_cast<std::chrono::nanoseconds>(room) < timeout) return std::nullopt;
+  return start + std::chrono::duration_cast<TimePoint::duration>(timeout);
+}
 
 base::Result<std::string> LookPath(std::string_view name) {
   std::string file(name);
@@ -269,6 +300,64 @@ Process::~Process() {
 void Process::CloseStdin() { closeFd(stdin_fd_); }
 void Process::CloseStdout() { closeFd(stdout_fd_); }
 void Process::CloseStderr() { closeFd(stderr_fd_); }
+
+ExchangeResult Process::Exchange(const ExchangeOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  ExchangeResult result;
+  SigpipeGuard guard;
+  setNonBlocking(stdin_fd_);
+  setNonBlocking(stdout_fd_);
+  setNonBlocking(stderr_fd_);
+  std::string_view input = options.input;
+  if (options.close_stdin && input.empty()) CloseStdin();
+  bool out_open = stdout_fd_ >= 0, err_open = stderr_fd_ >= 0;
+
+  while (out_open || err_open) {
+    int wait_ms = -1;
+    if (options.deadline) {
+      auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*options.deadline - Clock::now()).count();
+      if (remaining <= 0) {
+        result.timed_out = true;
+        return result;
+      }
+      wait_ms = static_cast<int>(std::min<int64_t>(remaining, 60 * 60 * 1000));
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    int in_at = -1, out_at = -1, err_at = -1;
+    if (stdin_fd_ >= 0 && !input.empty()) fds[in_at = static_cast<int>(n++)] = {stdin_fd_, POLLOUT, 0};
+    if (out_open) fds[out_at = static_cast<int>(n++)] = {stdout_fd_, POLLIN, 0};
+    if (err_open) fds[err_at = static_cast<int>(n++)] = {stderr_fd_, POLLIN, 0};
+    int ready = ::poll(fds, n, wait_ms);
+    if (ready < 0 && errno != EINTR) {
+      result.error = base::NewError("poll: " + errnoText(errno));
+      return result;
+    }
+    if (ready <= 0) continue;
+
+    if (in_at >= 0 && fds[in_at].revents != 0) {
+      ssize_t written = ::write(stdin_fd_, input.data(), input.size());
+      if (written > 0) {
+        input.remove_prefix(static_cast<size_t>(written));
+        if (input.empty() && options.close_stdin) CloseStdin();
+      } else if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // The child stopped reading; what it wrote tells the rest.
+        input = std::string_view();
+        if (options.close_stdin) CloseStdin();
+      }
+    }
+    if (err_at >= 0 && fds[err_at].revents != 0) err_open = readAvailable(stderr_fd_, result.err);
+    if (out_at >= 0 && fds[out_at].revents != 0) {
+      out_open = readAvailable(stdout_fd_, result.out);
+      if (options.done && options.done(result.out)) {
+        result.done = true;
+        if (err_open) readAvailable(stderr_fd_, result.err);
+        return result;
+      }
+    }
+  }
+  return result;
+}
 
 base::ErrorPtr Process::KillGroup() {
   if (pid_ <= 0) return nullptr;

@@ -2,8 +2,11 @@
 // every tool run (Run) and every long-lived helper process (the solver).
 #pragma once
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,32 @@ struct ProcessOptions {
   Stream stdout_mode = Stream::Inherit;
   Stream stderr_mode = Stream::Inherit;
   bool stderr_to_stdout = false;      // stderr goes where stdout goes (one pipe, interleaved)
+};
+
+// The point on the monotonic clock after which a wait gives up; none: no limit.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// The deadline `timeout` after start. A negative timeout, or one too large to
+// add to the clock (the sum would overflow), gives no deadline: a limit beyond
+// what the clock can hold never passes. Zero gives start itself.
+[[nodiscard]] Deadline DeadlineAfter(std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout);
+
+// One round of talking to a child over its pipes (Process::Exchange).
+struct ExchangeOptions {
+  std::string_view input;    // written to the stdin pipe
+  bool close_stdin = false;  // close the stdin pipe once all of input is written
+  // Sees everything read from stdout so far, after each read; true ends the
+  // exchange. Empty: read until both output pipes end.
+  std::function<bool(std::string_view out)> done;
+  Deadline deadline;
+};
+
+struct ExchangeResult {
+  std::string out;         // read from the stdout pipe
+  std::string err;         // read from the stderr pipe
+  bool done = false;       // `done` accepted the output
+  bool timed_out = false;  // the deadline passed before that (or before the pipes ended)
+  base::ErrorPtr error;    // waiting on the pipes failed; the child is in an unknown state
 };
 
 // A child started with posix_spawn in a new process group whose id is the
@@ -54,6 +83,15 @@ class Process {
   // Closes our end of the stdout/stderr pipe. Idempotent.
   void CloseStdout();
   void CloseStderr();
+
+  // Writes input while reading stdout and stderr, interleaved (a child that
+  // answers before it has read all its input never blocks us), until `done`
+  // accepts the output, both output pipes end, or the deadline passes. When
+  // `done` accepts, what the child has already written to stderr is read
+  // too. Sets our pipe ends non-blocking. A child that stops reading its input
+  // ends the writing, not the exchange (no SIGPIPE). Neither kills nor waits
+  // for the child: what happens to it afterwards is the caller's choice.
+  [[nodiscard]] ExchangeResult Exchange(const ExchangeOptions& options);
 
   // Sends SIGKILL to the whole process group. Harmless after the child ended
   // (its grandchildren may still be alive in the group).

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <limits>
 #include <string>
 
 namespace quillmark::executil {
@@ -138,6 +140,85 @@ TEST(ProcessTest, WriteToClosedPipeIsAnError) {
   ASSERT_TRUE(process->Wait().ok());
   // Our process survives (no SIGPIPE) and gets an error.
   EXPECT_NE(WriteToPipe(process->stdin_fd(), std::string(1 << 20, 'x')), nullptr);
+}
+
+std::unique_ptr<Process> startPiped(std::string script) {
+  ProcessOptions options;
+  options.argv = {"sh", "-c", std::move(script)};
+  options.stdin_mode = Stream::Pipe;
+  options.stdout_mode = Stream::Pipe;
+  options.stderr_mode = Stream::Pipe;
+  return start(options);
+}
+
+TEST(ProcessTest, DeadlineAfter) {
+  using namespace std::chrono;
+  auto now = steady_clock::now();
+  EXPECT_EQ(DeadlineAfter(now, 0ns), now);
+  EXPECT_EQ(DeadlineAfter(now, 5s), now + 5s);
+  EXPECT_EQ(DeadlineAfter(now, -1ns), std::nullopt);
+  // Too large to add to the clock: no deadline rather than one in the past.
+  EXPECT_EQ(DeadlineAfter(now, nanoseconds::max()), std::nullopt);
+  EXPECT_EQ(DeadlineAfter(steady_clock::time_point::max() - 1s, 2s), std::nullopt);
+  EXPECT_EQ(DeadlineAfter(steady_clock::time_point::max() - 2s, 2s), steady_clock::time_point::max());
+}
+
+TEST(ProcessTest, ExchangeStopsWhereDoneSaysAndTheChildGoesOn) {
+  // A line-by-line echo server: each exchange ends at its own marker.
+  auto process = startPiped("while read -r line; do echo \"$line\"; echo \"e:$line\" >&2; done");
+  ASSERT_NE(process, nullptr);
+  for (std::string marker : {"one", "two"}) {
+    ExchangeOptions options;
+    std::string input = "x\n" + marker + "\n";
+    options.input = input;
+    const std::string line = marker + "\n";
+    options.done = [&](std::string_view out) {
+      return out.size() >= line.size() && out.substr(out.size() - line.size()) == line;
+    };
+    options.deadline = DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::seconds(10));
+    ExchangeResult result = process->Exchange(options);
+    ASSERT_EQ(result.error, nullptr);
+    EXPECT_TRUE(result.done);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, "x\n" + marker + "\n");
+    // Written before the marker line, so already in the pipe when done accepted.
+    EXPECT_NE(result.err.find("e:x\n"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(process->HasEnded());
+}
+
+TEST(ProcessTest, ExchangeUntilTheStreamsEnd) {
+  // Large input and output in both directions at once: interleaving keeps
+  // both sides moving where a write-then-read would deadlock.
+  auto process = startPiped("cat; printf tail >&2");
+  ASSERT_NE(process, nullptr);
+  std::string input(4 << 20, 'q');
+  ExchangeOptions options;
+  options.input = input;
+  options.close_stdin = true;
+  ExchangeResult result = process->Exchange(options);
+  ASSERT_EQ(result.error, nullptr);
+  EXPECT_FALSE(result.done);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out.size(), input.size());
+  EXPECT_EQ(result.err, "tail");
+  EXPECT_EQ(process->stdin_fd(), -1);
+}
+
+TEST(ProcessTest, ExchangeDeadlineAndAChildThatStopsReading) {
+  auto process = startPiped("echo partial; exec 0<&-; sleep 30");
+  ASSERT_NE(process, nullptr);
+  std::string input(1 << 20, 'x');  // more than a pipe holds: the write fails with EPIPE
+  ExchangeOptions options;
+  options.input = input;
+  options.deadline = DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::milliseconds(300));
+  auto begin = std::chrono::steady_clock::now();
+  ExchangeResult result = process->Exchange(options);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  ASSERT_EQ(result.error, nullptr);
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_EQ(result.out, "partial\n");  // kept although time ran out
+  EXPECT_FALSE(process->HasEnded());
 }
 
 TEST(ProcessTest, LookPath) {

@@ -50,91 +50,160 @@ std::string lower(std::string_view s) {
 
 bool isText(const ItemPtr& item, std::string_view text) { return item->IsText() && item->Text() == text; }
 
-// ---- let resolution ----
+// ---- grouping and let resolution ----
 
-ItemPtr substitute(const ItemPtr& item, const std::map<std::string, ItemPtr>& bindings) {
-  if (item->IsText()) {
-    auto it = bindings.find(item->Text());
-    return it == bindings.end() ? item : it->second;
-  }
-  std::vector<ItemPtr> items;
-  items.reserve(item->Items().size());
-  bool changed = false;
-  for (const auto& child : item->Items()) {
-    items.push_back(substitute(child, bindings));
-    changed = changed || items.back() != child;
-  }
-  return changed ? Item::MakeList(std::move(items)) : item;
-}
-
+// Checks a let list once it has ended (its elements already read, names
+// already replaced) and gives its body.
 base::Result<ItemPtr> resolveLet(const ItemPtr& let) {
   const auto& items = let->Items();
   if (items.size() != 3) return fail(ErrUnexpectedItemCount, itemData(let));
   if (!isText(items[0], "let")) return fail(ErrUnexpectedCommand, itemData(let));
   if (!items[1]->IsList() || !items[2]->IsList()) return fail(ErrExpectedGroup, itemData(let));
-  std::map<std::string, ItemPtr> bindings;
   for (const auto& binding : items[1]->Items()) {
     if (!binding->IsList()) return fail(ErrExpectedGroup, itemData(emptyList()));
     if (binding->Items().size() != 2) return fail(ErrUnexpectedItemCount, itemData(binding));
     if (!binding->Items()[0]->IsText()) return fail(ErrExpectedString, itemData(binding));
-    bindings[binding->Items()[0]->Text()] = binding->Items()[1];
   }
-  return substitute(items[2], bindings);
+  return items[2];
 }
 
-// ---- grouping ----
-
-struct Reader {
-  std::string_view text;
-  size_t pos;
+// Reads groups without recursion: the solver nests its answers deeply (an
+// array model of 100,000 entries is some 25,000 lets inside each other).
+//
+// Lets are resolved while reading rather than by rewriting finished bodies:
+// once a let's bindings have been read (in the scope outside it), every later
+// atom of its body that names a binding is replaced by the bound item itself,
+// shared, not copied. That is what resolving the innermost let first and
+// substituting outwards gives, but in one pass: rewriting bodies again for
+// every enclosing let costs time exponential in the nesting when each binding
+// is used twice.
+class Reader {
+ public:
+  Reader(std::string_view text, size_t pos) : text_(text), pos_(pos) {}
 
   // Reads the list that starts at the "(" at pos.
-  base::Result<ItemPtr> readList() {
-    ++pos;  // "("
-    std::vector<ItemPtr> items;
+  base::Result<ItemPtr> ReadList() {
+    std::vector<Frame> frames;
+    frames.emplace_back();
+    ++pos_;  // "("
     for (;;) {
-      while (pos < text.size() && isSpace(static_cast<unsigned char>(text[pos]))) ++pos;
-      if (pos >= text.size()) return fail(ErrUnterminatedGroup, textData(text));
-      char c = text[pos];
-      if (c == ')') {
-        ++pos;
+      while (pos_ < text_.size() && isSpace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+      if (pos_ >= text_.size()) return fail(ErrUnterminatedGroup, textData(text_));
+      char c = text_[pos_];
+      if (c == '(') {
+        ++pos_;
+        const Frame& parent = frames.back();
+        Role role = Role::Plain;
+        if (parent.role == Role::Let && parent.items.size() == 1) role = Role::Bindings;
+        if (parent.role == Role::Bindings) role = Role::Binding;
+        frames.emplace_back().role = role;
+        continue;
+      }
+      if (c != ')') {
+        auto atom = readAtom();
+        if (!atom.ok()) return atom.err;
+        Frame& frame = frames.back();
+        if (frame.items.empty() && (atom.value == "let" || frame.role == Role::Binding)) {
+          // The head of a let and the name of a binding are never replaced.
+          if (atom.value == "let") frame.role = Role::Let;
+          frame.items.push_back(Item::MakeText(std::move(atom.value)));
+        } else {
+          frame.items.push_back(lookUp(std::move(atom.value)));
+        }
+        continue;
+      }
+      ++pos_;  // ")"
+      Frame frame = std::move(frames.back());
+      frames.pop_back();
+      for (const auto& name : frame.scoped) unbind(name);
+      ItemPtr list = Item::MakeList(std::move(frame.items));
+      if (frame.role == Role::Let) {
+        auto body = resolveLet(list);
+        if (!body.ok()) return body.err;
+        list = std::move(body.value);
+      }
+      if (frames.empty()) return list;
+      Frame& parent = frames.back();
+      parent.items.push_back(std::move(list));
+      if (parent.role == Role::Let && parent.items.size() == 2) bindAll(parent);
+    }
+  }
+
+  [[nodiscard]] size_t pos() const { return pos_; }
+
+ private:
+  enum class Role {
+    Plain,
+    Let,       // a list whose first atom is "let"
+    Bindings,  // the second element of a let
+    Binding,   // an element of that
+  };
+  struct Frame {
+    std::vector<ItemPtr> items;
+    Role role = Role::Plain;
+    std::vector<std::string> scoped;  // names bound by this let, unbound when it ends
+  };
+
+  // A string literal (quotes kept), a quoted symbol (bars dropped) or a plain atom.
+  base::Result<std::string> readAtom() {
+    size_t start = pos_;
+    if (text_[pos_] == '"') {
+      for (++pos_;; ++pos_) {
+        if (pos_ >= text_.size()) return fail(ErrUnterminatedGroup, textData(text_));
+        if (text_[pos_] != '"') continue;
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+          ++pos_;
+          continue;
+        }
         break;
       }
-      if (c == '(') {
-        auto nested = readList();
-        if (!nested.ok()) return nested.err;
-        items.push_back(std::move(nested.value));
-      } else if (c == '"') {
-        size_t start = pos++;
-        for (;;) {
-          if (pos >= text.size()) return fail(ErrUnterminatedGroup, textData(text));
-          if (text[pos] == '"') {
-            if (pos + 1 < text.size() && text[pos + 1] == '"') {
-              pos += 2;
-              continue;
-            }
-            break;
-          }
-          ++pos;
-        }
-        ++pos;  // closing quote
-        items.push_back(Item::MakeText(std::string(text.substr(start, pos - start))));
-      } else if (c == '|') {
-        // A quoted symbol: one atom, given without its bars.
-        size_t close = text.find('|', pos + 1);
-        if (close == std::string_view::npos) return fail(ErrUnterminatedGroup, textData(text));
-        items.push_back(Item::MakeText(std::string(text.substr(pos + 1, close - pos - 1))));
-        pos = close + 1;
-      } else {
-        size_t start = pos;
-        while (pos < text.size() && text[pos] != ')' && !isSpace(static_cast<unsigned char>(text[pos]))) ++pos;
-        items.push_back(Item::MakeText(std::string(text.substr(start, pos - start))));
-      }
+      ++pos_;  // closing quote
+      return std::string(text_.substr(start, pos_ - start));
     }
-    ItemPtr list = Item::MakeList(std::move(items));
-    if (!list->Items().empty() && isText(list->Items()[0], "let")) return resolveLet(list);
-    return list;
+    if (text_[pos_] == '|') {
+      size_t close = text_.find('|', pos_ + 1);
+      if (close == std::string_view::npos) return fail(ErrUnterminatedGroup, textData(text_));
+      pos_ = close + 1;
+      return std::string(text_.substr(start + 1, close - start - 1));
+    }
+    while (pos_ < text_.size() && text_[pos_] != ')' && !isSpace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    return std::string(text_.substr(start, pos_ - start));
   }
+
+  ItemPtr lookUp(std::string atom) const {
+    if (!bound_.empty()) {
+      auto it = bound_.find(atom);
+      if (it != bound_.end()) return it->second.back();
+    }
+    return Item::MakeText(std::move(atom));
+  }
+
+  // Binds the names of a let whose bindings have just been read. Ill-formed
+  // bindings bind nothing: the let fails when it ends.
+  void bindAll(Frame& let) {
+    const ItemPtr& bindings = let.items[1];
+    if (!bindings->IsList()) return;
+    std::map<std::string, ItemPtr> table;  // a later binding of a name wins
+    for (const auto& binding : bindings->Items()) {
+      if (!binding->IsList() || binding->Items().size() != 2 || !binding->Items()[0]->IsText()) return;
+      table[binding->Items()[0]->Text()] = binding->Items()[1];
+    }
+    for (auto& [name, item] : table) {
+      bound_[name].push_back(std::move(item));
+      let.scoped.push_back(name);
+    }
+  }
+
+  void unbind(const std::string& name) {
+    auto it = bound_.find(name);
+    it->second.pop_back();
+    if (it->second.empty()) bound_.erase(it);
+  }
+
+  std::string_view text_;
+  size_t pos_;
+  // The items bound to each name by the lets being read, innermost last.
+  std::map<std::string, std::vector<ItemPtr>, std::less<>> bound_;
 };
 
 // ---- array models ----
@@ -198,6 +267,37 @@ ErrorPtr interpretArrayFunction(Pending& pending, ItemPtr& defaultValue, const I
     defaultValue = body;
     return nullptr;
   }
+}
+
+// The number an array key stands for: a hexadecimal (#x…) or binary (#b…)
+// bit-vector literal, or a decimal numeral (integer-indexed arrays).
+base::Result<uint64_t> keyIndex(std::string_view key) {
+  auto allOf = [](std::string_view digits, std::string_view allowed) {
+    return !digits.empty() && digits.find_first_not_of(allowed) == std::string_view::npos;
+  };
+  if (key.substr(0, 2) == "#x") {
+    std::string_view digits = key.substr(2);
+    if (digits.empty()) return ErrArrayStoreItemInvalid;
+    auto decimal = mathutil::HexToDecimal(digits, 64, true);  // more than 16 digits: ErrOverflow
+    if (!decimal.ok()) return decimal.err;
+    return std::stoull(decimal.value);
+  }
+  if (key.substr(0, 2) == "#b") {
+    std::string_view digits = key.substr(2);
+    if (!allOf(digits, "01")) return ErrArrayStoreItemInvalid;
+    if (digits.size() > 64) return mathutil::ErrOverflow;  // as for hexadecimal: by width, not value
+    uint64_t value = 0;
+    for (char digit : digits) value = (value << 1) | static_cast<uint64_t>(digit - '0');
+    return value;
+  }
+  if (!allOf(key, "0123456789")) return ErrArrayStoreItemInvalid;
+  uint64_t value = 0;
+  for (char digit : key) {
+    auto d = static_cast<uint64_t>(digit - '0');
+    if (value > (std::numeric_limits<uint64_t>::max() - d) / 10) return mathutil::ErrOverflow;
+    value = value * 10 + d;
+  }
+  return value;
 }
 
 // ---- UTF-8 ----
@@ -271,14 +371,43 @@ ItemPtr Item::MakeList(std::vector<ItemPtr> items) {
   return std::make_shared<const Item>(true, std::string(), std::move(items));
 }
 
+Item::~Item() {
+  if (items_.empty()) return;
+  std::vector<ItemPtr> pending = std::move(items_);
+  while (!pending.empty()) {
+    ItemPtr item = std::move(pending.back());
+    pending.pop_back();
+    // Held by nobody else: its elements are ours to free here, so that its
+    // own destructor finds nothing left to recurse into.
+    if (item.use_count() == 1 && !item->items_.empty()) {
+      for (auto& child : item->items_) pending.push_back(std::move(child));
+      item->items_.clear();
+    }
+  }
+}
+
 std::string Item::String() const {
   if (!is_list_) return text_;
+  // Iterative, for deeply nested answers: each step writes one element or
+  // closes one list.
   std::string out = "(";
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += items_[i]->String();
+  std::vector<std::pair<const Item*, size_t>> stack{{this, 0}};
+  while (!stack.empty()) {
+    auto& [list, next] = stack.back();
+    if (next == list->items_.size()) {
+      out += ')';
+      stack.pop_back();
+      continue;
+    }
+    if (next > 0) out += ' ';
+    const Item* element = list->items_[next++].get();
+    if (element->is_list_) {
+      out += '(';
+      stack.emplace_back(element, 0);
+    } else {
+      out += element->text_;
+    }
   }
-  out += ')';
   return out;
 }
 
@@ -302,9 +431,9 @@ bool ItemLess::operator()(const ItemPtr& a, const ItemPtr& b) const {
 Group ParseSMTLibv2ParenthesisGroup(std::string_view text, size_t start) {
   size_t open = start <= text.size() ? text.find('(', start) : std::string_view::npos;
   if (open == std::string_view::npos) return {nullptr, text.size(), fail(ErrUnterminatedGroup, textData(text))};
-  Reader reader{text, open};
-  auto list = reader.readList();
-  return {list.value, reader.pos, list.err};
+  Reader reader(text, open);
+  auto list = reader.ReadList();
+  return {list.value, reader.pos(), list.err};
 }
 
 ParsedOutput ParseSMTLibv2Output(std::string_view output) {
@@ -458,18 +587,18 @@ base::Result<std::vector<ItemPtr>> SMTLibv2InterpretListValues(const ItemPtr& da
                                                                const Mappings& mappings) {
   if (size < 0) return fail(model::errors::ErrInvalidArraySize, MakeData(PrettyValue::Int(size)));
   if (size == 0) return std::vector<ItemPtr>{};
+  if (size > ListValuesSizeLimit) {
+    return fail(model::errors::ErrTestGenerationOutOfMemoryWithProgramData, MakeData(PrettyValue::Int(size)));
+  }
   AssociativeArray array = SMTLibv2InterpretAssociativeArray(data, isDynamic, size, mappings);
   if (array.err) return array.err;
   std::vector<ItemPtr> list(static_cast<size_t>(size), array.defaultValue);
   for (const auto& [key, value] : array.entries) {
-    if (!key->IsText() || key->Text().size() < 3) return ErrArrayStoreItemInvalid;
-    auto decimal = mathutil::HexToDecimal(std::string_view(key->Text()).substr(2), 64, true);
-    if (!decimal.ok()) return decimal.err;
-    uint64_t index = std::stoull(decimal.value);
-    if (index > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) || static_cast<int64_t>(index) >= size) {
-      continue;
-    }
-    list[static_cast<size_t>(index)] = value;
+    if (!key->IsText()) return ErrArrayStoreItemInvalid;
+    auto index = keyIndex(key->Text());
+    if (!index.ok()) return index.err;
+    if (index.value >= static_cast<uint64_t>(size)) continue;
+    list[static_cast<size_t>(index.value)] = value;
   }
   return list;
 }

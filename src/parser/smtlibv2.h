@@ -39,11 +39,15 @@ class Item final : public base::Printable {
 
   Item(bool is_list, std::string text, std::vector<ItemPtr> items)
       : is_list_(is_list), text_(std::move(text)), items_(std::move(items)) {}
+  // Frees nested items without recursion: answers nest tens of thousands deep.
+  ~Item() override;
 
  private:
   bool is_list_;
   std::string text_;
-  std::vector<ItemPtr> items_;
+  // Mutable only so that the destructor can take the elements of items it
+  // alone holds; an item is never changed while anyone can see it.
+  mutable std::vector<ItemPtr> items_;
 };
 
 // Structural order of items (texts before lists, texts by bytes, lists element
@@ -120,7 +124,12 @@ struct AssociativeArray {
                                                                  const Mappings& mappings);
 
 // Reads an array value as a list of size elements: the default where the model
-// gives no entry; entries with keys at or past size are ignored.
+// gives no entry; entries with keys at or past size are ignored. Keys are
+// bit-vector literals (#x…, #b…) or decimal numerals; a key that is none of
+// these fails with ErrArrayStoreItemInvalid, one wider than 64 bits with
+// mathutil::ErrOverflow. A size above ListValuesSizeLimit fails with
+// ErrTestGenerationOutOfMemoryWithProgramData.
+inline constexpr int64_t ListValuesSizeLimit = int64_t{1} << 24;
 [[nodiscard]] base::Result<std::vector<ItemPtr>> SMTLibv2InterpretListValues(const ItemPtr& data, bool isDynamic,
                                                                              int64_t size, const Mappings& mappings);
 

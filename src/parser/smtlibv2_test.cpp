@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "mathutil/mathutil.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -123,6 +125,80 @@ TEST(GroupTest, LetIsResolved) {
   }
 }
 
+TEST(GroupTest, LetScopes) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      // An inner binding hides an outer one of the same name, inside the inner body only.
+      {"(let ((a 1)) (f (let ((a 2)) (g a)) a))", "(f (g 2) 1)"},
+      // Bindings are parallel: their values see the names outside the let.
+      {"(let ((x 1)) (let ((x 2) (y x)) (f y x)))", "(f 1 2)"},
+      // A bound value is not read again for names bound later.
+      {"(let ((a b)) (let ((b 2)) (f a b)))", "(f b 2)"},
+      {"(f (let ((a 1)) (g a)) a)", "(f (g 1) a)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.text)->String(), c.want) << c.text;
+}
+
+TEST(GroupTest, DeepNestingIsReadWithoutRecursion) {
+  // Plain lists, far deeper than any call stack would take.
+  const size_t depth = 100000;
+  std::string text = std::string(depth, '(') + "x" + std::string(depth, ')');
+  ItemPtr item = Parse(text);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->String(), text);
+
+  // A store chain under one let per level, as the solver prints large arrays
+  // (the solver test reads a real one of 25,000 levels).
+  const int levels = 5000;
+  std::string lets = "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)";
+  std::string chain;
+  for (int i = 1; i <= levels; ++i) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, " #x%016x #x%02x)", i, i % 256);
+    if (i < levels) {
+      chain += "(let ((a!" + std::to_string(i) + " (store " + lets + entry + ")) ";
+      lets = "a!" + std::to_string(i);
+    } else {
+      chain += "(store " + lets + entry + std::string(static_cast<size_t>(levels - 1), ')');
+    }
+  }
+  item = Parse(chain);
+  ASSERT_NE(item, nullptr);
+  auto list = SMTLibv2InterpretListValues(item, true, levels + 1, {});
+  ASSERT_EQ(list.err, nullptr) << base::ErrorText(list.err);
+  EXPECT_EQ(list.value[0]->Text(), "#x00");
+  EXPECT_EQ(list.value[1]->Text(), "#x01");
+  EXPECT_EQ(list.value[static_cast<size_t>(levels)]->Text(), "#x88");  // 5000 % 256
+}
+
+TEST(GroupTest, LetBindingsAreSharedNotCopied) {
+  // Each level uses the previous binding twice: the answer is a chain of 60
+  // shared items, whose tree form would have 2^60 leaves.
+  const int levels = 60;
+  std::string text = "(let ((a0 x)) ";
+  for (int i = 1; i < levels; ++i) {
+    text += "(let ((a" + std::to_string(i) + " (f a" + std::to_string(i - 1) + " a" + std::to_string(i - 1) + "))) ";
+  }
+  text += "(g a" + std::to_string(levels - 1) + ")" + std::string(static_cast<size_t>(levels), ')');
+  auto start = std::chrono::steady_clock::now();
+  ItemPtr item = Parse(text);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  ASSERT_NE(item, nullptr);
+  ItemPtr level = item->Items()[1];
+  int depth = 0;
+  while (level->IsList()) {
+    ASSERT_EQ(level->Items().size(), 3u);
+    ASSERT_EQ(level->Items()[1], level->Items()[2]);
+    level = level->Items()[1];
+    ++depth;
+  }
+  EXPECT_EQ(depth, levels - 1);
+  EXPECT_EQ(level->Text(), "x");
+}
+
 TEST(GroupTest, AtomsStringsAndQuotedSymbols) {
   ItemPtr item = Parse("junk ( a\t\"x \"\" ) y\"\xA0(b |c d)|) )");
   ASSERT_EQ(item->Items().size(), 3u);
@@ -213,6 +289,54 @@ TEST(ArrayTest, ListValues) {
   EXPECT_EQ(SMTLibv2InterpretListValues(Parse("(store (as x y) #x 1)"), true, 2, {}).err, ErrArrayStoreItemInvalid);
   EXPECT_TRUE(ContainsError(
       SMTLibv2InterpretListValues(Parse("(store (as x y) #x00000000000000001 1)"), true, 2, {}).err, mathutil::ErrOverflow));
+}
+
+TEST(ArrayTest, ListValueKeys) {
+  struct Case {
+    const char* key;
+    int index;  // -1: ignored (at or past the size)
+    base::ErrorPtr err;
+  };
+  const Case cases[] = {
+      {"#x02", 2, nullptr},
+      {"#x0000000000000003", 3, nullptr},
+      {"#b11", 3, nullptr},
+      {"#b0000000000000000000000000000000000000000000000000000000000000001", 1, nullptr},
+      {"2", 2, nullptr},
+      {"0", 0, nullptr},
+      {"#x8000000000000000", -1, nullptr},
+      {"#xffffffffffffffff", -1, nullptr},
+      {"18446744073709551615", -1, nullptr},
+      {"#b100", -1, nullptr},
+      {"#x00000000000000001", 0, mathutil::ErrOverflow},
+      {"#b00000000000000000000000000000000000000000000000000000000000000001", 0, mathutil::ErrOverflow},
+      {"18446744073709551616", 0, mathutil::ErrOverflow},
+      {"#b", 0, ErrArrayStoreItemInvalid},
+      {"#b102", 0, ErrArrayStoreItemInvalid},
+      {"-1", 0, ErrArrayStoreItemInvalid},
+      {"\"a\"", 0, ErrArrayStoreItemInvalid},
+      {"(mk 1)", 0, ErrArrayStoreItemInvalid},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("(store ((as const (Array I Int)) 0) ") + c.key + " 7)";
+    auto list = SMTLibv2InterpretListValues(Parse(text), true, 4, {});
+    if (c.err != nullptr) {
+      EXPECT_TRUE(ContainsError(list.err, c.err)) << c.key << ": " << base::ErrorText(list.err);
+      continue;
+    }
+    ASSERT_EQ(list.err, nullptr) << c.key << ": " << base::ErrorText(list.err);
+    std::string got;
+    for (const auto& item : list.value) got += item->Text();
+    std::string want = "0000";
+    if (c.index >= 0) want[static_cast<size_t>(c.index)] = '7';
+    EXPECT_EQ(got, want) << c.key;
+  }
+
+  // A size no list can be made for is refused before anything is allocated.
+  auto huge = SMTLibv2InterpretListValues(Parse("((as const (Array I Int)) 0)"), true, int64_t{1} << 40, {});
+  EXPECT_TRUE(ContainsError(huge.err, model::errors::ErrTestGenerationOutOfMemoryWithProgramData))
+      << base::ErrorText(huge.err);
+  EXPECT_TRUE(huge.value.empty());
 }
 
 TEST(StringTest, QuotingAndReading) {

@@ -1,4 +1,6 @@
-// The narrow interface through which the engine runs its SMT-LIB queries.
+// The narrow interface through which the engine runs its SMT-LIB queries, and
+// the reading of answers that every solver shares. Solvers are built as a
+// chain over this interface (chain.h): each layer has one concern.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,11 @@
 namespace quillmark::solver {
 
 using Usage = std::shared_ptr<executil::ResourceUsage>;
+
+// The solver wrote to its error stream.
+inline const base::ErrorPtr ErrFailure = base::NewError("failure");
+// The query did not finish in time.
+inline const base::ErrorPtr ErrTimeout = base::NewError("timeout");
 
 // The solver's raw answer to one query.
 struct SolveResult {
@@ -32,10 +39,20 @@ struct ParsedSolveResult {
 class Solver {
  public:
   virtual ~Solver() = default;
-  // Runs formula; on failure the output is empty and err is set.
+  // Runs formula; on failure the output is empty and err is set. Safe to call
+  // from several threads at once.
   [[nodiscard]] virtual SolveResult SolveSMTLibv2(std::string_view formula) = 0;
-  // Runs formula and reads the answer; the usage is kept also when reading failed.
-  [[nodiscard]] virtual ParsedSolveResult SolveSMTLibv2AndParseResult(std::string_view formula) = 0;
+  // SolveSMTLibv2, then the answer reader; the usage is kept also when
+  // reading failed. An answer that begins with an error line (after a leading
+  // "model is not available" line) fails with "found errors: …"; a reader
+  // time-out becomes a compound error of ErrTimeout with the formula as data.
+  // Layers of a chain leave this alone, so the answer is read once, at the
+  // top, from what the whole chain gave.
+  [[nodiscard]] virtual ParsedSolveResult SolveSMTLibv2AndParseResult(std::string_view formula);
 };
+
+// The execution result of a solver run as error data; the answer is left out
+// while sensitive information is hidden.
+[[nodiscard]] base::DataPtr ExecutionResultData(std::string out, std::string err, int exitStatus);
 
 }  // namespace quillmark::solver

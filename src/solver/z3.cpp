@@ -1,24 +1,19 @@
-// The Z3 driver: locating the solver, the kept solver processes, the failure
-// classes of a run and the reading of its answer.
+// The Z3 process layer: locating the solver, the kept solver processes, the
+// one-shot fallback and the failure classes of a run.
 #include "solver/z3.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "base/format.h"
+#include "executil/executil.h"
 #include "executil/process.h"
 #include "log/log.h"
 #include "model/errors/errors.h"
@@ -27,42 +22,11 @@
 namespace quillmark::solver {
 
 using base::ErrorPtr;
-using base::PrettyValue;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Cache budget of one solver, in bytes of query and answer texts.
-constexpr size_t kCacheByteLimit = 64u << 20;
 // Idle kept processes per solver program beyond this are ended.
 constexpr size_t kIdleProcessLimit = 16;
-
-// ---- data attached to errors ----
-
-class ExecutionData final : public base::Printable {
- public:
-  ExecutionData(std::string out, std::string err, int exitStatus)
-      : out_(std::move(out)), err_(std::move(err)), exitStatus_(exitStatus) {}
-  [[nodiscard]] PrettyValue ToPretty() const override {
-    return PrettyValue::Pointer(PrettyValue::Record(
-        "executil.ExecutionResult", {{"StdOut", PrettyValue::String(out_, "[]byte")},
-                                     {"StdErr", PrettyValue::String(err_, "[]byte")},
-                                     {"ExitStatus", PrettyValue::Int(exitStatus_)},
-                                     {"ResourceUsage", PrettyValue::Nil()}}));
-  }
-
- private:
-  std::string out_;
-  std::string err_;
-  int exitStatus_;
-};
-
-// The execution result as error data; the answer is left out while sensitive
-// information is hidden.
-base::DataPtr executionData(const std::string& out, const std::string& err, int exitStatus) {
-  bool hide = log::HideSensitiveInformation.load();
-  return std::make_shared<ExecutionData>(hide ? std::string() : out, err, exitStatus);
-}
 
 std::string_view trimSpace(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
@@ -92,108 +56,6 @@ std::string filteredErrorLines(std::string_view stderrText) {
   return out;
 }
 
-// ---- kept processes ----
-
-void setNonBlocking(int fd) {
-  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-// What one exchange with a solver process gave.
-struct Exchange {
-  std::string out;
-  std::string err;
-  bool markerSeen = false;
-  bool timedOut = false;
-  ErrorPtr ioError;  // waiting on the pipes failed; the process is in an unknown state
-};
-
-bool endsWithMarkerLine(const std::string& out, const std::string& markerLine) {
-  if (out.size() < markerLine.size()) return false;
-  size_t at = out.size() - markerLine.size();
-  return out.compare(at, markerLine.size(), markerLine) == 0 && (at == 0 || out[at - 1] == '\n');
-}
-
-// Reads what fd holds now; false at end of file.
-bool readAvailable(int fd, std::string& into) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      into.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n == 0) return false;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
-    return false;
-  }
-}
-
-// Writes input to the process and reads its streams until the line `marker`
-// appears on standard output (kept mode; empty marker: until both streams
-// end), the process ends, or the deadline passes. Writing and reading are
-// interleaved, so a solver that answers while it still reads never blocks us.
-Exchange exchange(executil::Process& process, std::string_view input, const std::string& marker, bool closeStdin,
-                  Clock::time_point deadline) {
-  Exchange ex;
-  executil::SigpipeGuard guard;
-  setNonBlocking(process.stdin_fd());
-  setNonBlocking(process.stdout_fd());
-  setNonBlocking(process.stderr_fd());
-  const std::string markerLine = marker + "\n";
-  bool inOpen = process.stdin_fd() >= 0, outOpen = process.stdout_fd() >= 0, errOpen = process.stderr_fd() >= 0;
-  size_t written = 0;
-  if (closeStdin && input.empty()) {
-    process.CloseStdin();
-    inOpen = false;
-  }
-
-  while (outOpen || errOpen) {
-    auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (remaining <= 0) {
-      ex.timedOut = true;
-      return ex;
-    }
-    pollfd fds[3];
-    int n = 0, inAt = -1, outAt = -1, errAt = -1;
-    if (inOpen && written < input.size()) fds[inAt = n++] = {process.stdin_fd(), POLLOUT, 0};
-    if (outOpen) fds[outAt = n++] = {process.stdout_fd(), POLLIN, 0};
-    if (errOpen) fds[errAt = n++] = {process.stderr_fd(), POLLIN, 0};
-    int ready = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(remaining, 1000)));
-    if (ready < 0 && errno != EINTR) {
-      ex.ioError = base::NewError(base::Format("poll: %s", std::strerror(errno)));
-      return ex;
-    }
-    if (ready <= 0) continue;
-
-    if (inAt >= 0 && fds[inAt].revents != 0) {
-      ssize_t w = ::write(process.stdin_fd(), input.data() + written, input.size() - written);
-      if (w > 0) {
-        written += static_cast<size_t>(w);
-      } else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        inOpen = false;  // the solver stopped reading; what it wrote tells the rest
-      }
-      if (inOpen && written == input.size() && closeStdin) {
-        process.CloseStdin();
-        inOpen = false;
-      }
-    }
-    if (errAt >= 0 && fds[errAt].revents != 0) errOpen = readAvailable(process.stderr_fd(), ex.err);
-    if (outAt >= 0 && fds[outAt].revents != 0) {
-      outOpen = readAvailable(process.stdout_fd(), ex.out);
-      if (!marker.empty() && endsWithMarkerLine(ex.out, markerLine)) {
-        ex.out.resize(ex.out.size() - markerLine.size());
-        ex.markerSeen = true;
-        // The solver writes its error stream before it goes on to the next
-        // command, so what belongs to this query is already in the pipe.
-        if (errOpen) readAvailable(process.stderr_fd(), ex.err);
-        return ex;
-      }
-    }
-  }
-  return ex;
-}
-
 // In a kept process the solver numbers lines from the start of its whole
 // input; error messages are renumbered as a fresh process would number them.
 std::string renumberErrorLines(std::string text, uint64_t offset) {
@@ -216,70 +78,72 @@ std::string renumberErrorLines(std::string text, uint64_t offset) {
   return text;
 }
 
-// Whether formula is a complete sequence of commands after which "(reset)"
-// gives the state of a fresh process: parentheses balanced, no string or
-// quoted symbol left open, and no option set but :produce-models (other
-// options may outlive a reset).
-bool canRunInKeptProcess(std::string_view formula) {
-  int64_t depth = 0;
-  for (size_t i = 0; i < formula.size(); ++i) {
+// The lexical pieces of a query, as the solver's reader splits them.
+enum class Token { Open, Close, Atom, String, QuotedSymbol };
+struct Lexeme {
+  Token token;
+  std::string_view text;  // atoms and quoted symbols (without bars)
+};
+
+// Splits formula into lexemes; false when a string or quoted symbol is left
+// open or a quoted symbol holds a backslash.
+bool lex(std::string_view formula, std::vector<Lexeme>& lexemes) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  for (size_t i = 0; i < formula.size();) {
     char c = formula[i];
-    if (c == ';') {
+    if (isSpace(c)) {
+      ++i;
+    } else if (c == ';') {
       size_t nl = formula.find('\n', i);
-      if (nl == std::string_view::npos) break;
-      i = nl;
+      i = nl == std::string_view::npos ? formula.size() : nl + 1;
+    } else if (c == '(' || c == ')') {
+      lexemes.push_back({c == '(' ? Token::Open : Token::Close, {}});
+      ++i;
     } else if (c == '"') {
+      // Only a doubled quote stands for a quote; a backslash is an ordinary character.
       for (++i;; ++i) {
         if (i >= formula.size()) return false;
-        if (formula[i] == '"') {
-          if (i + 1 < formula.size() && formula[i + 1] == '"') {
-            ++i;
-            continue;
-          }
-          break;
+        if (formula[i] != '"') continue;
+        if (i + 1 < formula.size() && formula[i + 1] == '"') {
+          ++i;
+          continue;
         }
+        break;
       }
+      ++i;
+      lexemes.push_back({Token::String, {}});
     } else if (c == '|') {
       size_t close = formula.find('|', i + 1);
       if (close == std::string_view::npos) return false;
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth < 0) return false;
-    }
-  }
-  if (depth != 0) return false;
-  static const std::string_view setOption = "set-option";
-  static const std::string_view produceModels = ":produce-models";
-  for (size_t pos = formula.find(setOption); pos != std::string_view::npos;
-       pos = formula.find(setOption, pos + setOption.size())) {
-    size_t k = pos + setOption.size();
-    while (k < formula.size() && (formula[k] == ' ' || formula[k] == '\t' || formula[k] == '\n' || formula[k] == '\r')) ++k;
-    if (formula.compare(k, produceModels.size(), produceModels) != 0) return false;
-    size_t after = k + produceModels.size();
-    if (after < formula.size() && formula[after] != ' ' && formula[after] != '\t' && formula[after] != '\n' &&
-        formula[after] != '\r' && formula[after] != ')') {
-      return false;
+      std::string_view symbol = formula.substr(i + 1, close - i - 1);
+      if (symbol.find('\\') != std::string_view::npos) return false;
+      lexemes.push_back({Token::QuotedSymbol, symbol});
+      i = close + 1;
+    } else {
+      size_t start = i;
+      while (i < formula.size() && !isSpace(formula[i]) && formula[i] != '(' && formula[i] != ')' &&
+             formula[i] != '"' && formula[i] != '|' && formula[i] != ';') {
+        ++i;
+      }
+      lexemes.push_back({Token::Atom, formula.substr(start, i - start)});
     }
   }
   return true;
 }
 
-std::vector<std::string> childEnvironment() {
-  std::vector<std::string> env;
-  for (const char* name : {"HOME", "PATH"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
-  env.emplace_back("LIBC_FATAL_STDERR_=1");
-  return env;
+executil::Deadline queryDeadline(uint64_t timeoutInSeconds) {
+  auto now = std::chrono::steady_clock::now();
+  if (timeoutInSeconds == 0) return executil::DeadlineAfter(now, executil::DefaultExecTimeout);
+  constexpr uint64_t kMaximumSeconds = static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 1000000000);
+  if (timeoutInSeconds > kMaximumSeconds) return std::nullopt;
+  return executil::DeadlineAfter(now, std::chrono::seconds(static_cast<int64_t>(timeoutInSeconds)));
 }
 
 base::Result<std::unique_ptr<executil::Process>> startSolver(const Z3Program& program) {
   executil::ProcessOptions options;
   options.argv.push_back(program.path);
   options.argv.insert(options.argv.end(), program.arguments.begin(), program.arguments.end());
-  options.env = childEnvironment();
+  options.env = executil::ChildEnvironment({});
   options.stdin_mode = executil::Stream::Pipe;
   options.stdout_mode = executil::Stream::Pipe;
   options.stderr_mode = executil::Stream::Pipe;
@@ -287,6 +151,32 @@ base::Result<std::unique_ptr<executil::Process>> startSolver(const Z3Program& pr
 }
 
 }  // namespace
+
+bool CanRunInKeptProcess(std::string_view formula) {
+  std::vector<Lexeme> lexemes;
+  if (!lex(formula, lexemes)) return false;
+  int64_t depth = 0;
+  for (const Lexeme& lexeme : lexemes) {
+    if (lexeme.token == Token::Open) ++depth;
+    if (lexeme.token == Token::Close && --depth < 0) return false;
+  }
+  if (depth != 0) return false;
+  auto is = [&](size_t at, Token token, std::string_view text = {}) {
+    return at < lexemes.size() && lexemes[at].token == token && lexemes[at].text == text;
+  };
+  for (size_t i = 0; i < lexemes.size(); ++i) {
+    const Lexeme& lexeme = lexemes[i];
+    bool named = lexeme.token == Token::Atom || lexeme.token == Token::QuotedSymbol;
+    if (named && lexeme.text == "set-option" &&
+        !(i > 0 && is(i - 1, Token::Open) && is(i + 1, Token::Atom, ":produce-models") &&
+          is(i + 2, Token::Atom, "true") && is(i + 3, Token::Close))) {
+      return false;
+    }
+    // A kept process's statistics count everything it has done since it started.
+    if (lexeme.token == Token::Atom && lexeme.text == ":all-statistics") return false;
+  }
+  return true;
+}
 
 namespace detail {
 
@@ -304,7 +194,9 @@ class ProcessPool {
  public:
   explicit ProcessPool(Z3Program program) : program_(std::move(program)) {}
 
-  base::Result<std::unique_ptr<KeptProcess>> Take() {
+  // An idle process, or a new one (started says which).
+  base::Result<std::unique_ptr<KeptProcess>> Take(bool& started) {
+    started = false;
     {
       std::lock_guard lock(mutex_);
       if (!idle_.empty()) {
@@ -313,10 +205,11 @@ class ProcessPool {
         return kept;
       }
     }
-    auto started = startSolver(program_);
-    if (!started.ok()) return started.err;
+    auto process = startSolver(program_);
+    if (!process.ok()) return process.err;
+    started = true;
     auto kept = std::make_unique<KeptProcess>();
-    kept->process = std::move(started.value);
+    kept->process = std::move(process.value);
     std::random_device random;
     kept->tag = "@@quillmark-end-" + std::to_string(random()) + std::to_string(random());
     return kept;
@@ -394,6 +287,23 @@ struct Z3::Run {
   ErrorPtr startError;
 };
 
+namespace {
+
+// Reaps a process whose streams have ended and records how it ended.
+template <typename RunT>
+void finish(executil::Process& process, RunT& run) {
+  auto status = process.Wait();
+  if (status.ok() && status.value.exited) {
+    run.exitStatus = status.value.exit_code;
+    run.failedExit = status.value.exit_code > 1;
+  } else {
+    run.exitStatus = -1;
+    run.failedExit = true;
+  }
+}
+
+}  // namespace
+
 Z3::Z3(uint64_t timeoutInSeconds) : TimeoutInSeconds(timeoutInSeconds), program_(LocateZ3()) {
   if (program_.ok()) pool_ = poolFor(program_.value);
 }
@@ -405,83 +315,93 @@ Z3::Z3(Z3Program program, uint64_t timeoutInSeconds)
 
 Z3::~Z3() = default;
 
-Z3::Run Z3::solve(std::string_view formula) {
-  Run run;
-  if (!program_.ok()) {
-    run.startError = program_.err;
-    return run;
-  }
-  // A limit of zero means the child-process runner's default of 60 seconds;
-  // limits beyond a century are a century (the clock cannot hold more).
-  uint64_t seconds = TimeoutInSeconds == 0 ? 60 : std::min<uint64_t>(TimeoutInSeconds, 100ull * 365 * 24 * 3600);
-  auto deadline = Clock::now() + std::chrono::seconds(static_cast<int64_t>(seconds));
-  auto finish = [&run](executil::Process& process) {
-    auto status = process.Wait();
-    if (status.value.exited) {
-      run.exitStatus = status.value.exit_code;
-      run.failedExit = status.value.exit_code > 1;
-    } else {
-      run.exitStatus = -1;
-      run.failedExit = true;
-    }
-  };
+Z3Counters Z3::Counters() const {
+  return {queries_.load(), oneShotQueries_.load(), processesStarted_.load(), restarts_.load(), timeouts_.load()};
+}
 
-  if (!canRunInKeptProcess(formula)) {
-    auto started = startSolver(pool_->program());
-    if (!started.ok()) {
-      run.startError = started.err;
-      return run;
-    }
-    Exchange ex = exchange(*started.value, formula, std::string(), true, deadline);
-    run.out = std::move(ex.out);
-    run.err = std::move(ex.err);
-    if (ex.ioError) {
-      (void)started.value->KillGroup();
-      return Run{.startError = ex.ioError};
-    }
-    if (ex.timedOut) {
-      run.timedOut = true;
-      (void)started.value->KillGroup();
-    }
-    finish(*started.value);
-    if (run.timedOut) run.failedExit = false;
+Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& deadline) {
+  Run run;
+  ++oneShotQueries_;
+  auto started = startSolver(pool_->program());
+  if (!started.ok()) {
+    run.startError = started.err;
     return run;
   }
+  ++processesStarted_;
+  executil::Process& process = *started.value;
+  executil::ExchangeOptions options;
+  options.input = formula;
+  options.close_stdin = true;
+  options.deadline = deadline;
+  executil::ExchangeResult ex = process.Exchange(options);
+  if (ex.error) {
+    (void)process.KillGroup();
+    return Run{.startError = ex.error};
+  }
+  run.out = std::move(ex.out);
+  run.err = std::move(ex.err);
+  if (ex.timed_out) {
+    run.timedOut = true;
+    ++timeouts_;
+    (void)process.KillGroup();
+  }
+  finish(process, run);
+  if (run.timedOut) run.failedExit = false;
+  return run;
+}
+
+Z3::Run Z3::solve(std::string_view formula) {
+  if (!program_.ok()) return Run{.startError = program_.err};
+  ++queries_;
+  const executil::Deadline deadline = queryDeadline(TimeoutInSeconds.load());
+  if (!CanRunInKeptProcess(formula)) return solveOneShot(formula, deadline);
 
   // A process that dies before it answers is replaced once.
   for (int attempt = 0;; ++attempt) {
-    auto taken = pool_->Take();
-    if (!taken.ok()) {
-      run.startError = taken.err;
-      return run;
-    }
+    bool started = false;
+    auto taken = pool_->Take(started);
+    if (!taken.ok()) return Run{.startError = taken.err};
+    if (started) ++processesStarted_;
     auto kept = std::move(taken.value);
-    std::string marker = kept->tag + "-" + std::to_string(++kept->queries);
+    const std::string markerLine = kept->tag + "-" + std::to_string(++kept->queries) + "\n";
     std::string input;
-    input.reserve(formula.size() + marker.size() + 32);
-    input.append(formula).append("\n(reset)\n(echo \"").append(marker).append("\")\n");
+    input.reserve(formula.size() + markerLine.size() + 32);
+    input.append(formula).append("\n(reset)\n(echo \"");
+    input.append(markerLine, 0, markerLine.size() - 1).append("\")\n");
     uint64_t offset = kept->linesSent;
     kept->linesSent += static_cast<uint64_t>(std::count(input.begin(), input.end(), '\n'));
 
-    Exchange ex = exchange(*kept->process, input, marker, false, deadline);
+    executil::ExchangeOptions options;
+    options.input = input;
+    options.deadline = deadline;
+    // The marker must be a whole line of its own at the very end.
+    options.done = [&markerLine](std::string_view out) {
+      if (out.size() < markerLine.size() || out.substr(out.size() - markerLine.size()) != markerLine) return false;
+      return out.size() == markerLine.size() || out[out.size() - markerLine.size() - 1] == '\n';
+    };
+    executil::ExchangeResult ex = kept->process->Exchange(options);
+    if (ex.done) ex.out.resize(ex.out.size() - markerLine.size());
+
+    Run run;
     run.out = renumberErrorLines(std::move(ex.out), offset);
     run.err = renumberErrorLines(std::move(ex.err), offset);
-    if (ex.markerSeen) {
+    if (ex.done) {
       pool_->Give(std::move(kept));
       return run;
     }
-    if (ex.ioError) {
+    if (ex.error) {
       (void)kept->process->KillGroup();
-      return Run{.startError = ex.ioError};
+      return Run{.startError = ex.error};
     }
-    if (ex.timedOut) {
+    if (ex.timed_out) {
       run.timedOut = true;
+      ++timeouts_;
       (void)kept->process->KillGroup();
       return run;  // the process is dropped; the next query starts a new one
     }
-    finish(*kept->process);
+    finish(*kept->process, run);
     if (!run.failedExit || attempt > 0) return run;
-    run = Run();
+    ++restarts_;
   }
 }
 
@@ -489,85 +409,26 @@ SolveResult Z3::SolveSMTLibv2(std::string_view formula) {
   const bool hide = log::HideSensitiveInformation.load();
   if (!hide) log::Debugf("Solve SMTLibv2 formula:\n%s", formula);
 
-  std::string key(formula);
-  {
-    std::lock_guard lock(cache_mutex_);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) {
-      if (!hide) log::Debugf("Result:\n%s", it->second);
-      return {it->second, nullptr, nullptr};
-    }
-  }
-
   Run run = solve(formula);
   if (run.startError) return {std::string(), nullptr, run.startError};
   if (!trimSpace(run.err).empty()) {
-    base::DataPtr data = hide ? base::MakeData(filteredErrorLines(run.err))
-                              : base::DataPtr(std::make_shared<ExecutionData>(run.out, run.err, run.exitStatus));
+    base::DataPtr data =
+        hide ? base::MakeData(filteredErrorLines(run.err)) : ExecutionResultData(run.out, run.err, run.exitStatus);
     return {std::string(), nullptr, model::errors::NewInternalError(ErrFailure, data)};
   }
   if (run.timedOut) {
     return {std::string(), nullptr,
-            model::errors::NewInternalError(ErrTimeout, executionData(run.out, run.err, run.exitStatus))};
+            model::errors::NewInternalError(ErrTimeout, ExecutionResultData(run.out, run.err, run.exitStatus))};
   }
   if (run.failedExit) {
     return {std::string(), nullptr,
             model::errors::NewInternalError(model::errors::ErrExitStatusIsNotZero,
-                                            executionData(run.out, run.err, run.exitStatus))};
+                                            ExecutionResultData(run.out, run.err, run.exitStatus))};
   }
   if (!hide) log::Debugf("Result:\n%s", run.out);
-
-  std::lock_guard lock(cache_mutex_);
-  size_t bytes = key.size() + run.out.size();
-  if (bytes <= kCacheByteLimit && cache_.find(key) == cache_.end()) {
-    while (cache_bytes_ + bytes > kCacheByteLimit && !cache_order_.empty()) {
-      auto oldest = cache_.find(cache_order_.front());
-      cache_bytes_ -= oldest->first.size() + oldest->second.size();
-      cache_.erase(oldest);
-      cache_order_.pop_front();
-    }
-    cache_order_.push_back(key);
-    cache_.emplace(std::move(key), run.out);
-    cache_bytes_ += bytes;
-  }
   return {std::move(run.out), nullptr, nullptr};
 }
 
-ParsedSolveResult Z3::SolveSMTLibv2AndParseResult(std::string_view formula) {
-  static const RE2 reModelIsNotAvailable(R"(^\(error "line \d+ column \d+: model is not available"\)\r?\n)");
-  static const RE2 reError(R"(^\(error )");
-
-  SolveResult solved = SolveSMTLibv2(formula);
-  ParsedSolveResult result;
-  if (solved.err) {
-    result.err = solved.err;
-    return result;
-  }
-  result.usage = solved.usage;
-
-  re2::StringPiece remaining(solved.output);
-  RE2::Consume(&remaining, reModelIsNotAvailable);
-  if (RE2::PartialMatch(remaining, reError)) {
-    result.err = model::errors::NewInternalError(
-        base::NewError(base::Format("found errors: %s", std::string_view(remaining.data(), remaining.size()))),
-        executionData(solved.output, std::string(), 0));
-    return result;
-  }
-
-  parser::ParsedOutput parsed = parser::ParseSMTLibv2Output(solved.output);
-  result.satisfiable = parsed.satisfiable;
-  result.values = std::move(parsed.values);
-  result.mappings = std::move(parsed.mappings);
-  result.err = parsed.err;
-  if (parsed.err && model::errors::ContainsError(parsed.err, parser::ErrTimeout)) {
-    base::DataPtr data = log::HideSensitiveInformation.load() ? nullptr : base::MakeData(std::string(formula));
-    result.err = model::errors::NewCompoundError(ErrTimeout, data, parsed.err);
-  }
-  return result;
-}
-
 std::shared_ptr<Z3> NewZ3() { return std::make_shared<Z3>(Z3DefaultTimeoutInSeconds.load()); }
-
-std::shared_ptr<Solver> DefaultSolver() { return NewZ3(); }
 
 }  // namespace quillmark::solver

@@ -1,31 +1,25 @@
-// The Z3 solver: a kept "z3 -in" process per concurrently running caller,
-// queries separated by "(reset)" so that every query starts from an empty
-// solver state, and a per-solver cache of answers.
+// The process layer of the solver chain: Z3 runs queries in kept "z3 -in"
+// processes, one per concurrently running caller, separated by "(reset)" so
+// that every query starts from an empty solver state. Queries a kept process
+// could not answer as a fresh one would run in a one-shot process.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
 #include "base/result.h"
+#include "executil/process.h"
 #include "solver/solver.h"
 
 namespace quillmark::solver {
 
 // The time limit of one query of a solver made by NewZ3.
 inline std::atomic<uint64_t> Z3DefaultTimeoutInSeconds{240};
-
-// The solver wrote to its error stream.
-inline const base::ErrorPtr ErrFailure = base::NewError("failure");
-// The query did not finish in time.
-inline const base::ErrorPtr ErrTimeout = base::NewError("timeout");
 
 // The solver program and the arguments it is run with.
 struct Z3Program {
@@ -41,9 +35,28 @@ struct Z3Program {
 // the arguments. Done once per process; later calls return the first outcome.
 [[nodiscard]] base::Result<Z3Program> LocateZ3();
 
+// Whether a kept process answers formula exactly as a fresh process would:
+// a complete sequence of commands (parentheses balanced, no string or quoted
+// symbol left open), no quoted symbol holding a backslash (the solver reads
+// "\|" inside one as an escape, so it would read on past the query and
+// wait), no option set but ":produce-models true" ("(reset)" does not
+// restore options; models are produced by default, so that one leaves no
+// trace), and no ":all-statistics" (they cover the process's whole life).
+// Anything else runs in a one-shot process.
+[[nodiscard]] bool CanRunInKeptProcess(std::string_view formula);
+
 namespace detail {
 class ProcessPool;
 }
+
+// What a Z3 has done since it was made.
+struct Z3Counters {
+  uint64_t Queries = 0;           // queries asked of the solver (a restarted one counts once)
+  uint64_t OneShotQueries = 0;    // of those, run in a one-shot process
+  uint64_t ProcessesStarted = 0;  // solver processes this Z3 started
+  uint64_t Restarts = 0;          // queries repeated after their kept process died
+  uint64_t Timeouts = 0;          // queries past the time limit
+};
 
 class Z3 final : public Solver {
  public:
@@ -53,36 +66,39 @@ class Z3 final : public Solver {
   Z3(Z3Program program, uint64_t timeoutInSeconds);
   ~Z3() override;
 
-  // Runs formula in a kept solver process (a fresh one when the formula is
-  // not a complete sequence of commands). Failures: ErrFailure (error
-  // stream), ErrTimeout (time limit; the process is killed),
-  // model::errors::ErrExitStatusIsNotZero (the solver ended with a status
-  // above 1 or was killed, also after one restart), or the start failure.
+  // Runs formula in a kept solver process, or in a one-shot one (see
+  // CanRunInKeptProcess), and logs formula and answer at debug level unless
+  // sensitive information is hidden. Failures: ErrFailure (error stream),
+  // ErrTimeout (time limit; the process is killed and the next query starts
+  // a new one), model::errors::ErrExitStatusIsNotZero (the solver ended with
+  // a status above 1 or was killed, also after one restart), or the start
+  // failure.
   [[nodiscard]] SolveResult SolveSMTLibv2(std::string_view formula) override;
-  // SolveSMTLibv2, then the answer reader. A reader time-out becomes a
-  // compound error of ErrTimeout.
-  [[nodiscard]] ParsedSolveResult SolveSMTLibv2AndParseResult(std::string_view formula) override;
 
-  // The time limit of one query, in seconds.
-  uint64_t TimeoutInSeconds;
+  [[nodiscard]] Z3Counters Counters() const;
+
+  // The time limit of one query, in seconds: 0 is the child-process runner's
+  // default (60 s), a limit beyond what the clock can hold is none. Read at
+  // the start of each query; may be changed while other threads solve.
+  std::atomic<uint64_t> TimeoutInSeconds;
 
  private:
   struct Run;
   Run solve(std::string_view formula);
+  Run solveOneShot(std::string_view formula, const executil::Deadline& deadline);
 
   base::Result<Z3Program> program_;
   std::shared_ptr<detail::ProcessPool> pool_;
 
-  // Answers of successful queries by query text (the solver is deterministic
-  // for one text and one set of arguments). Oldest entries leave first.
-  std::mutex cache_mutex_;
-  std::unordered_map<std::string, std::string> cache_;
-  std::deque<std::string> cache_order_;
-  size_t cache_bytes_ = 0;
+  std::atomic<uint64_t> queries_{0};
+  std::atomic<uint64_t> oneShotQueries_{0};
+  std::atomic<uint64_t> processesStarted_{0};
+  std::atomic<uint64_t> restarts_{0};
+  std::atomic<uint64_t> timeouts_{0};
 };
 
-// A Z3 with the default time limit.
+// A Z3 with the default time limit (the process layer alone; DefaultSolver in
+// chain.h gives the usual chain).
 [[nodiscard]] std::shared_ptr<Z3> NewZ3();
-[[nodiscard]] std::shared_ptr<Solver> DefaultSolver();
 
 }  // namespace quillmark::solver

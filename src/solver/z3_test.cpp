@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "executil/executil.h"
 #include "log/log.h"
+#include "solver/chain.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -76,59 +78,65 @@ TEST(Z3FakeTest, FailureClasses) {
   }
 }
 
+std::string ValuesText(const parser::Values& values) {
+  std::string out;
+  for (const auto& [name, value] : values) out += name + "=" + value->String() + " ";
+  return out;
+}
+
 TEST(Z3FakeTest, ReadingTheAnswer) {
   struct Case {
     const char* name;
     std::string formula;
     bool satisfiable;
-    base::ErrorPtr err;
+    base::ErrorPtr err;  // a cause the error must contain; null: see cause
+    std::string cause;   // the text of the internal error's cause; both empty: no error
+    std::string values;  // the values read, "name=value " each
   };
   const Case cases[] = {
-      {"values", "; out sat\n; out ((x #x01))", true, nullptr},
-      {"error line 2", "; out sat\n; out (error \"line 2 column 1: bad\")", true, nullptr},
-      {"error line 3 is read as the model", "; out sat\n; out ((x 1))\n; out (error \"line 3 column 1: bad\")",
-       true, nullptr},
-      {"unsat with errors after it", "; out unsat\n; out (error \"line 9 column 1: model is not available\")",
-       false, nullptr},
-      {"empty output", "; exit 0", false, nullptr},
-      {"reader time-out", "; out timeout", false, ErrTimeout},
+      {"values", "; out sat\n; out ((x #x01))", true, nullptr, "", "x=#x01 "},
+      {"error on line 2", "; out sat\n; out (error \"line 2 column 1: bad\")", false, parser::ErrErroredFormula, "",
+       ""},
+      // No error test sees a line 3; the model reader rejects it, the values stay read.
+      {"error on line 3 is read as the model", "; out sat\n; out ((x 1))\n; out (error \"line 3 column 1: bad\")",
+       true, parser::ErrNotAFunction, "", "x=1 "},
+      {"unsat with errors after it", "; out unsat\n; out (error \"line 9 column 1: model is not available\")", false,
+       nullptr, "", ""},
+      {"empty output", "; exit 0", false, parser::ErrResultHeaderNotFound, "", ""},
+      {"reader time-out", "; out timeout", false, ErrTimeout, "", ""},
+      {"answer begins with an error", "; out (error \"line 1 column 5: unknown constant x\")", false, nullptr,
+       "found errors: (error \"line 1 column 5: unknown constant x\")\n", ""},
+      // A leading model-not-available line is skipped for the error test only.
+      {"error after model not available",
+       "; out (error \"line 4 column 1: model is not available\")\n; out (error \"line 5 column 1: bad\")", false,
+       nullptr, "found errors: (error \"line 5 column 1: bad\")\n", ""},
   };
   Z3 z3(FakeProgram(), 10);
-  // Error line on line 2: the reader reports an errored formula.
-  ParsedSolveResult r = z3.SolveSMTLibv2AndParseResult(cases[1].formula);
-  EXPECT_TRUE(ContainsError(r.err, parser::ErrErroredFormula)) << base::ErrorText(r.err);
-  // On line 3, after good values: no error test sees it; the model reader rejects it.
-  r = z3.SolveSMTLibv2AndParseResult(cases[2].formula);
-  EXPECT_TRUE(ContainsError(r.err, parser::ErrNotAFunction)) << base::ErrorText(r.err);
-  EXPECT_TRUE(r.satisfiable);
+  for (const auto& c : cases) {
+    ParsedSolveResult r = z3.SolveSMTLibv2AndParseResult(c.formula);
+    EXPECT_EQ(r.satisfiable, c.satisfiable) << c.name;
+    EXPECT_EQ(ValuesText(r.values), c.values) << c.name;
+    EXPECT_EQ(r.usage, nullptr) << c.name;
+    if (c.err != nullptr) {
+      EXPECT_TRUE(ContainsError(r.err, c.err)) << c.name << ": " << base::ErrorText(r.err);
+    }
+    if (!c.cause.empty()) {
+      EXPECT_EQ(CauseText(r.err), c.cause) << c.name << ": " << base::ErrorText(r.err);
+    }
+    if (c.err == nullptr && c.cause.empty()) {
+      EXPECT_EQ(r.err, nullptr) << c.name << ": " << base::ErrorText(r.err);
+    }
+  }
 
-  r = z3.SolveSMTLibv2AndParseResult(cases[0].formula);
-  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  EXPECT_TRUE(r.satisfiable);
-  EXPECT_EQ(r.values["x"]->Text(), "#x01");
-
-  r = z3.SolveSMTLibv2AndParseResult(cases[3].formula);
-  EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  EXPECT_FALSE(r.satisfiable);
-
-  r = z3.SolveSMTLibv2AndParseResult(cases[4].formula);
-  EXPECT_TRUE(ContainsError(r.err, parser::ErrResultHeaderNotFound)) << base::ErrorText(r.err);
-
-  r = z3.SolveSMTLibv2AndParseResult(cases[5].formula);
+  // The solver's own "timeout" answer: a compound error of this package's
+  // time-out with the formula as data and the reader's error as child.
+  ParsedSolveResult r = z3.SolveSMTLibv2AndParseResult("; out timeout");
   auto compound = base::As<model::errors::CompoundError>(r.err);
   ASSERT_NE(compound, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(compound->Current(), ErrTimeout);
   EXPECT_TRUE(ContainsError(compound->Child(), parser::ErrTimeout));
   ASSERT_NE(compound->Data(), nullptr);
   EXPECT_EQ(compound->Data()->ToPretty().string_value, "; out timeout");
-
-  // An answer that begins with an error (a leading model-not-available line is skipped for this test).
-  r = z3.SolveSMTLibv2AndParseResult("; out (error \"line 1 column 5: unknown constant x\")");
-  EXPECT_EQ(CauseText(r.err), "found errors: (error \"line 1 column 5: unknown constant x\")\n")
-      << base::ErrorText(r.err);
-  r = z3.SolveSMTLibv2AndParseResult(
-      "; out (error \"line 4 column 1: model is not available\")\n; out (error \"line 5 column 1: bad\")");
-  EXPECT_EQ(CauseText(r.err), "found errors: (error \"line 5 column 1: bad\")\n") << base::ErrorText(r.err);
 }
 
 TEST(Z3FakeTest, TimeOutKillsTheProcessAndTheNextQueryStartsANewOne) {
@@ -160,7 +168,7 @@ TEST(Z3FakeTest, CrashedProcessIsRestartedOncePerQuery) {
   std::filesystem::remove(flag);
 }
 
-TEST(Z3FakeTest, ProcessIsKeptAndAnswersAreCached) {
+TEST(Z3FakeTest, ProcessIsKeptAndEveryQueryReachesIt) {
   Z3 z3(FakeProgram(), 10);
   // Solvers of one program share their kept processes, so count from the first answer.
   SolveResult first = z3.SolveSMTLibv2("; count\n; out a");
@@ -168,11 +176,55 @@ TEST(Z3FakeTest, ProcessIsKeptAndAnswersAreCached) {
   int base = std::stoi(first.output);
   SolveResult second = z3.SolveSMTLibv2("; count\n; out b");
   EXPECT_EQ(second.output, std::to_string(base + 1) + "\nb\n");  // the same process answered
-  SolveResult cached = z3.SolveSMTLibv2("; count\n; out a");
-  EXPECT_EQ(cached.output, first.output);  // from the cache, not asked again
-  // Failures are not cached.
-  EXPECT_NE(z3.SolveSMTLibv2("; err boom").err, nullptr);
-  EXPECT_NE(z3.SolveSMTLibv2("; err boom").err, nullptr);
+  // The process layer keeps no answers: that is the cache layer's concern.
+  SolveResult again = z3.SolveSMTLibv2("; count\n; out a");
+  EXPECT_EQ(again.output, std::to_string(base + 2) + "\na\n");
+  Z3Counters counters = z3.Counters();
+  EXPECT_EQ(counters.Queries, 3u);
+  EXPECT_EQ(counters.OneShotQueries, 0u);
+  EXPECT_LE(counters.ProcessesStarted, 1u);
+  EXPECT_EQ(counters.Restarts, 0u);
+  EXPECT_EQ(counters.Timeouts, 0u);
+}
+
+TEST(Z3FakeTest, TimeLimitsTheClockCannotHoldMeanNone) {
+  Z3 z3(FakeProgram(), std::numeric_limits<uint64_t>::max());
+  SolveResult result = z3.SolveSMTLibv2("; out sat\n(check-sat)");
+  ASSERT_EQ(result.err, nullptr) << base::ErrorText(result.err);
+  EXPECT_EQ(result.output, "sat\n");
+  z3.TimeoutInSeconds = uint64_t{1} << 40;  // seconds beyond the clock's nanoseconds
+  result = z3.SolveSMTLibv2("; out sat\n(check-sat)");
+  EXPECT_EQ(result.err, nullptr) << base::ErrorText(result.err);
+  EXPECT_EQ(z3.Counters().Timeouts, 0u);
+}
+
+TEST(CanRunInKeptProcessTest, OnlyQueriesAKeptProcessAnswersAsAFreshOne) {
+  struct Case {
+    const char* formula;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"(check-sat)", true},
+      {"(set-option :produce-models true)\n(check-sat)", true},
+      {"( set-option\n  :produce-models ; models, please\n true )", true},
+      {"(declare-const |a b| Int)(assert (= \"x\\\" \"\"))", true},  // a backslash in a string is plain
+      {"; (set-option :random-seed 1) in a comment\n(check-sat)", true},
+      {"(echo \"(set-option :x 1)\")", true},
+      {"(set-option :produce-models false)", false},
+      {"(set-option :produce-models |true|)", false},
+      {"(set-option :random-seed 7)(check-sat)", false},
+      {"(|set-option| :timeout 5)", false},
+      {"(set-option :produce-models true :x)", false},
+      {"(check-sat)\n(get-info :all-statistics)", false},
+      {"(declare-const |a\\b| Int)", false},
+      {"(declare-const |a\\| Int)", false},
+      {"(assert (", false},
+      {"(check-sat))(", false},
+      {"(echo \"open)", false},
+      {"(declare-const |open Int)", false},
+      {"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanRunInKeptProcess(c.formula), c.kept) << c.formula;
 }
 
 TEST(Z3FakeTest, HiddenQueriesAndAnswersStayOutOfLogsAndErrors) {
@@ -308,6 +360,77 @@ TEST(Z3RealTest, UnsatUnknownAndErrorsAsAFreshProcessGivesThem) {
     EXPECT_EQ(kept.output, expected.value->StdOut);
   }
   EXPECT_NE(expected.value->StdOut.find("line 2 column"), std::string::npos) << expected.value->StdOut;
+}
+
+// The installed solver's own answer to query in a process of its own.
+std::string FreshAnswer(const std::string& query) {
+  executil::Command fresh;
+  fresh.Cmd = {LocateZ3().value.path};
+  for (const auto& argument : LocateZ3().value.arguments) fresh.Cmd.push_back(argument);
+  fresh.Input = query;
+  fresh.Capture = true;
+  fresh.IgnoreExitError = true;
+  auto run = executil::Run(fresh);
+  EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
+  return run.value ? run.value->StdOut : std::string();
+}
+
+TEST(Z3RealTest, QueriesAKeptProcessCannotAnswerRunOnceAndLeaveNoTrace) {
+  ASSERT_TRUE(LocateZ3().ok());
+  const std::string probe = "(declare-const x Int)\n(assert (> x 3))\n(check-sat)\n(get-model)\n(get-value (x))\n";
+  const std::string expectedProbe = FreshAnswer(probe);
+  ASSERT_EQ(expectedProbe.rfind("sat\n(", 0), 0u) << expectedProbe;
+  const std::string cases[] = {
+      // "(reset)" keeps this option: every later query would lose its model.
+      "(set-option :produce-models false)\n(declare-const y Int)\n(check-sat)\n(get-model)\n",
+      "(set-option :random-seed 3)\n(declare-const y Int)\n(assert (> y 1))\n(check-sat)\n(get-value (y))\n",
+      // The solver reads "\|" inside a quoted symbol as an escape.
+      "(declare-const |a\\b| Int)\n(assert (= |a\\b| 3))\n(check-sat)\n(get-value (|a\\b|))\n",
+      // ... so here it reads on past the query: a kept process would wait for the rest.
+      "(declare-const |a\\| Int)\n(check-sat)\n",
+  };
+  Z3 z3(LocateZ3().value, 30);
+  for (const auto& query : cases) {
+    Z3Counters before = z3.Counters();
+    SolveResult once = z3.SolveSMTLibv2(query);
+    ASSERT_EQ(once.err, nullptr) << query << base::ErrorText(once.err);
+    EXPECT_EQ(once.output, FreshAnswer(query)) << query;
+    EXPECT_EQ(z3.Counters().OneShotQueries, before.OneShotQueries + 1) << query;
+    SolveResult after = z3.SolveSMTLibv2(probe);
+    ASSERT_EQ(after.err, nullptr) << query << base::ErrorText(after.err);
+    EXPECT_EQ(after.output, expectedProbe) << "after " << query;
+  }
+  EXPECT_EQ(z3.Counters().Timeouts, 0u);
+}
+
+TEST(Z3RealTest, ReadsAModelOfAHundredThousandEntries) {
+  // The solver prints such an array as some 25,000 lets nested in each other.
+  const int entries = 100000;
+  auto valueOf = [](int i) { return (i * 7 + 1) % 256; };
+  std::string query = "(declare-const a (Array (_ BitVec 32) (_ BitVec 8)))\n(assert (= a ";
+  query.reserve(static_cast<size_t>(entries) * 40);
+  for (int i = 0; i < entries; ++i) query += "(store ";
+  query += "((as const (Array (_ BitVec 32) (_ BitVec 8))) #x00)";
+  for (int i = 0; i < entries; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, " #x%08x #x%02x)", i, valueOf(i));
+    query += entry;
+  }
+  query += "))\n(check-sat)\n(get-value (a))\n";
+
+  auto chain = NewChain(std::make_shared<Z3>(LocateZ3().value, 600));
+  ParsedSolveResult r = chain.Top->SolveSMTLibv2AndParseResult(query);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  ASSERT_TRUE(r.satisfiable);
+  auto list = parser::SMTLibv2InterpretListValues(r.values["a"], false, entries, r.mappings);
+  ASSERT_EQ(list.err, nullptr) << base::ErrorText(list.err);
+  int wrong = 0;
+  for (int i = 0; i < entries; ++i) {
+    char want[8];
+    std::snprintf(want, sizeof want, "#x%02x", valueOf(i));
+    if (list.value[static_cast<size_t>(i)] == nullptr || list.value[static_cast<size_t>(i)]->Text() != want) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Z3RealTest, ConcurrentCallersEachGetTheirOwnProcess) {

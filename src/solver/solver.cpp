@@ -1,0 +1,73 @@
+// Reading a solver's answer, shared by every solver of a chain.
+#include "solver/solver.h"
+
+#include <re2/re2.h>
+
+#include "base/format.h"
+#include "log/log.h"
+#include "model/errors/errors.h"
+
+namespace quillmark::solver {
+
+namespace {
+
+class ExecutionData final : public base::Printable {
+ public:
+  ExecutionData(std::string out, std::string err, int exitStatus)
+      : out_(std::move(out)), err_(std::move(err)), exitStatus_(exitStatus) {}
+  [[nodiscard]] base::PrettyValue ToPretty() const override {
+    using base::PrettyValue;
+    return PrettyValue::Pointer(PrettyValue::Record(
+        "executil.ExecutionResult", {{"StdOut", PrettyValue::String(out_, "[]byte")},
+                                     {"StdErr", PrettyValue::String(err_, "[]byte")},
+                                     {"ExitStatus", PrettyValue::Int(exitStatus_)},
+                                     {"ResourceUsage", PrettyValue::Nil()}}));
+  }
+
+ private:
+  std::string out_;
+  std::string err_;
+  int exitStatus_;
+};
+
+}  // namespace
+
+base::DataPtr ExecutionResultData(std::string out, std::string err, int exitStatus) {
+  if (log::HideSensitiveInformation.load()) out.clear();
+  return std::make_shared<ExecutionData>(std::move(out), std::move(err), exitStatus);
+}
+
+ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula) {
+  static const RE2 reModelIsNotAvailable(R"(^\(error "line \d+ column \d+: model is not available"\)\r?\n)");
+  static const RE2 reError(R"(^\(error )");
+
+  SolveResult solved = SolveSMTLibv2(formula);
+  ParsedSolveResult result;
+  if (solved.err) {
+    result.err = solved.err;
+    return result;
+  }
+  result.usage = solved.usage;
+
+  re2::StringPiece remaining(solved.output);
+  RE2::Consume(&remaining, reModelIsNotAvailable);
+  if (RE2::PartialMatch(remaining, reError)) {
+    result.err = model::errors::NewInternalError(
+        base::NewError(base::Format("found errors: %s", std::string_view(remaining.data(), remaining.size()))),
+        ExecutionResultData(solved.output, std::string(), 0));
+    return result;
+  }
+
+  parser::ParsedOutput parsed = parser::ParseSMTLibv2Output(solved.output);
+  result.satisfiable = parsed.satisfiable;
+  result.values = std::move(parsed.values);
+  result.mappings = std::move(parsed.mappings);
+  result.err = parsed.err;
+  if (parsed.err && model::errors::ContainsError(parsed.err, parser::ErrTimeout)) {
+    base::DataPtr data = log::HideSensitiveInformation.load() ? nullptr : base::MakeData(std::string(formula));
+    result.err = model::errors::NewCompoundError(ErrTimeout, data, parsed.err);
+  }
+  return result;
+}
+
+}  // namespace quillmark::solver
