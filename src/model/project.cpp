@@ -194,7 +194,8 @@ base::Result<ParsedURL> parseURL(const std::string& raw) {
     rest = slash == std::string_view::npos ? std::string_view() : authority.substr(slash);
     authority = authority.substr(0, slash);
     if (std::string err = checkAuthority(authority); !err.empty()) return urlError(withoutFragment, err);
-    u.host = std::string(authority.substr(authority.rfind('@') + 1));
+    size_t at = authority.rfind('@');
+    u.host = std::string(at == std::string_view::npos ? authority : authority.substr(at + 1));
   }
   if (std::string err = checkEscapes(rest, Part::Path); !err.empty()) return urlError(withoutFragment, err);
   return checkFragment();
