@@ -7,6 +7,11 @@
 #   quillmark_test(<name> SOURCES a_test.cpp ... DEPS <targets>)
 #     One GoogleTest executable, registered with CTest test by test. Tests run
 #     with their own source folder as working directory so testdata/ is found.
+#
+#   quillmark_fuzz_instrument(<library>) and quillmark_fuzz_target(<executable>)
+#     With QUILLMARK_FUZZ (clang only): the library under test gets libFuzzer's
+#     coverage instrumentation, the executable (which defines
+#     LLVMFuzzerTestOneInput) is linked with the libFuzzer runtime.
 
 function(quillmark_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -24,6 +29,15 @@ function(quillmark_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(quillmark_fuzz_instrument name)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+endfunction()
+
+function(quillmark_fuzz_target name)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 include(GoogleTest)

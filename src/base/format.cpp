@@ -401,10 +401,10 @@ void Printer::printValue(const PrettyValue& v, char32_t verb, int depth) {
       for (size_t i = 0; i < v.fields.size(); ++i) {
         if (i > 0) buf += f_.sharpV ? ", " : " ";
         if (f_.plusV || f_.sharpV) {
-          buf += v.fields[i].first;
+          buf += v.fields[i].name;
           buf += ':';
         }
-        printValue(v.fields[i].second, verb, depth + 1);
+        printValue(v.fields[i].value, verb, depth + 1);
       }
       buf += '}';
       return;
@@ -433,10 +433,10 @@ void Printer::printValue(const PrettyValue& v, char32_t verb, int depth) {
         if (i < v.map_keys.size()) {
           printValue(v.map_keys[i], verb, depth + 1);
         } else {
-          printString(v.fields[i].first, verb, "string");
+          printString(v.fields[i].name, verb, "string");
         }
         buf += ':';
-        printValue(v.fields[i].second, verb, depth + 1);
+        printValue(v.fields[i].value, verb, depth + 1);
       }
       buf += f_.sharpV ? '}' : ']';
       return;

@@ -54,7 +54,7 @@ PrettyValue PrettyValue::String(std::string v, std::string type) {
   return p;
 }
 
-PrettyValue PrettyValue::Record(std::string type, std::vector<std::pair<std::string, PrettyValue>> fields) {
+PrettyValue PrettyValue::Record(std::string type, std::vector<Field> fields) {
   PrettyValue p;
   p.kind = Kind::Record;
   p.type_name = std::move(type);
@@ -249,7 +249,7 @@ bool isZero(const PrettyValue& v) {
     case K::String: return v.string_value.empty();
     case K::Record:
       for (const auto& f : v.fields) {
-        if (!isZero(f.second)) return false;
+        if (!isZero(f.value)) return false;
       }
       return true;
     case K::List: return v.elements.empty();
@@ -356,18 +356,18 @@ class Printer {
 
   void printRecord(const PrettyValue& v, bool showType) {
     if (showType) write(v.type_name);
-    std::vector<const std::pair<std::string, PrettyValue>*> present;
+    std::vector<const PrettyValue::Field*> present;
     bool expand = false;
     for (const auto& f : v.fields) {
-      if (isZero(f.second)) continue;
+      if (isZero(f.value)) continue;
       present.push_back(&f);
-      expand = expand || canExpand(f.second);
+      expand = expand || canExpand(f.value);
     }
     printEntries(present.size(), expand, [&](Printer& p, size_t i, bool expanded) {
-      p.write(present[i]->first);
+      p.write(present[i]->name);
       p.write(expanded ? ":\t" : ":");
       // Lists and maps in fields print without their type, records with it.
-      const PrettyValue& value = present[i]->second;
+      const PrettyValue& value = present[i]->value;
       p.PrintValue(value, value.kind != K::List && value.kind != K::Map);
     });
   }
@@ -392,15 +392,15 @@ class Printer {
     if (showType) write(v.type_name);
     std::string_view elemType = elementType(v.type_name);
     bool expand = false;
-    for (const auto& f : v.fields) expand = expand || canExpand(f.second);
+    for (const auto& f : v.fields) expand = expand || canExpand(f.value);
     printEntries(v.fields.size(), expand, [&](Printer& p, size_t i, bool expanded) {
       if (i < v.map_keys.size()) {
         p.PrintValue(v.map_keys[i], false);
       } else {
-        p.write(Quote(v.fields[i].first));
+        p.write(Quote(v.fields[i].name));
       }
       p.write(expanded ? ":\t" : ":");
-      p.PrintValue(v.fields[i].second, showElementType(v.fields[i].second, elemType));
+      p.PrintValue(v.fields[i].value, showElementType(v.fields[i].value, elemType));
     });
   }
 

@@ -13,6 +13,10 @@
 namespace quillmark::base {
 
 struct PrettyValue {
+  // A record field (name and value) or a map entry (key text and value);
+  // defined below, since it holds a PrettyValue itself.
+  struct Field;
+
   enum class Kind { Nil, Bool, Int, Uint, Float, String, Record, List, Map, Pointer };
 
   Kind kind = Kind::Nil;
@@ -25,21 +29,32 @@ struct PrettyValue {
   double float_value = 0;
   std::string string_value;
   // Record: fields in declaration order. Map: entries (key, value) in key order.
-  std::vector<std::pair<std::string, PrettyValue>> fields;
+  std::vector<Field> fields;
   std::vector<PrettyValue> map_keys;  // Map only: the keys, parallel to fields
   // List elements, or for Pointer the one pointee.
   std::vector<PrettyValue> elements;
 
-  static PrettyValue Nil() { return {}; }
+  static PrettyValue Nil();
   static PrettyValue Bool(bool v, std::string type = "");
   static PrettyValue Int(int64_t v, std::string type = "");
   static PrettyValue Uint(uint64_t v, std::string type = "");
   static PrettyValue Float(double v, std::string type = "");
   static PrettyValue String(std::string v, std::string type = "");
-  static PrettyValue Record(std::string type, std::vector<std::pair<std::string, PrettyValue>> fields);
+  static PrettyValue Record(std::string type, std::vector<Field> fields);
   static PrettyValue List(std::string type, std::vector<PrettyValue> elements);
   static PrettyValue Pointer(PrettyValue pointee);
 };
+
+// A std::vector may be declared with an element type that is still incomplete,
+// a std::pair may not; so the recursive members are vectors, and a field is
+// this small struct, defined once PrettyValue is complete.
+struct PrettyValue::Field {
+  Field(std::string name, PrettyValue value) : name(std::move(name)), value(std::move(value)) {}
+  std::string name;
+  PrettyValue value;
+};
+
+inline PrettyValue PrettyValue::Nil() { return {}; }
 
 // Anything that can be error data or pretty-printed output.
 class Printable {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 
+#include "base/strconv.h"
 #include "model/ast/names.h"
 #include "model/json_read.h"
 #include "model/errors/errors.h"
@@ -42,93 +43,164 @@ std::vector<std::string_view> splitSegments(std::string_view s) {
   }
 }
 
-// One character class starting after '['; sets matched and returns the index
-// after ']', or npos for an unclosed class.
-size_t matchClass(std::string_view p, size_t i, char c, bool& matched) {
-  bool negated = false;
-  if (i < p.size() && p[i] == '^') {
-    negated = true;
-    ++i;
-  }
-  bool found = false;
-  bool first = true;
-  while (i < p.size() && (p[i] != ']' || first)) {
-    first = false;
-    char lo = p[i++];
-    char hi = lo;
-    if (i + 1 < p.size() && p[i] == '-' && p[i + 1] != ']') {
-      hi = p[i + 1];
-      i += 2;
+// Segment matching is Go's path.Match, applied to one pattern segment and one
+// path segment (so neither holds "/"). Characters are UTF-8 decoded as Go
+// decodes them: "?" and a class take one character, an invalid byte counting
+// as U+FFFD of width one. Unlike Go, a backslash is no escape: filters turn
+// backslashes into separators before they get here.
+
+// One class bound (Go's getEsc); false when the pattern is malformed there.
+bool classBound(std::string_view& chunk, char32_t& r) {
+  if (chunk.empty() || chunk[0] == '-' || chunk[0] == ']') return false;
+  base::DecodedRune d = base::DecodeRuneInString(chunk);
+  if (d.rune == base::kRuneError && d.size == 1) return false;
+  chunk.remove_prefix(static_cast<size_t>(d.size));
+  r = d.rune;
+  return !chunk.empty();
+}
+
+// Matches chunk (no "*") at the head of s. As in Go, the whole chunk is
+// checked for well-formedness even after the match has failed.
+struct ChunkMatch {
+  std::string_view rest;
+  bool ok = false;
+  bool bad = false;
+};
+ChunkMatch matchChunk(std::string_view chunk, std::string_view s) {
+  bool failed = false;
+  while (!chunk.empty()) {
+    if (!failed && s.empty()) failed = true;
+    if (chunk[0] == '[') {
+      char32_t r = 0;
+      if (!failed) {
+        base::DecodedRune d = base::DecodeRuneInString(s);
+        r = d.rune;
+        s.remove_prefix(static_cast<size_t>(d.size));
+      }
+      chunk.remove_prefix(1);
+      bool negated = false;
+      if (!chunk.empty() && chunk[0] == '^') {
+        negated = true;
+        chunk.remove_prefix(1);
+      }
+      bool match = false;
+      for (int ranges = 0;; ++ranges) {
+        if (!chunk.empty() && chunk[0] == ']' && ranges > 0) {
+          chunk.remove_prefix(1);
+          break;
+        }
+        char32_t lo = 0;
+        if (!classBound(chunk, lo)) return {{}, false, true};
+        char32_t hi = lo;
+        if (chunk[0] == '-') {
+          chunk.remove_prefix(1);
+          if (!classBound(chunk, hi)) return {{}, false, true};
+        }
+        if (lo <= r && r <= hi) match = true;
+      }
+      if (match == negated) failed = true;
+    } else if (chunk[0] == '?') {
+      if (!failed) s.remove_prefix(static_cast<size_t>(base::DecodeRuneInString(s).size));
+      chunk.remove_prefix(1);
+    } else {
+      if (!failed) {
+        if (chunk[0] != s[0]) failed = true;
+        s.remove_prefix(1);
+      }
+      chunk.remove_prefix(1);
     }
-    if (lo <= c && c <= hi) found = true;
   }
-  if (i >= p.size()) return std::string_view::npos;
-  matched = found != negated;
-  return i + 1;
+  if (failed) return {};
+  return {s, true, false};
 }
 
-// Whether the pattern's classes are all closed.
-bool wellFormed(std::string_view p) {
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (p[i] != '[') continue;
-    bool ignored = false;
-    size_t next = matchClass(p, i + 1, '\0', ignored);
-    if (next == std::string_view::npos) return false;
-    i = next - 1;
+// Splits off the leading stars and the chunk up to the next star outside a
+// class (Go's scanChunk).
+std::string_view scanChunk(std::string_view& pattern, bool& star) {
+  star = false;
+  while (!pattern.empty() && pattern[0] == '*') {
+    pattern.remove_prefix(1);
+    star = true;
   }
-  return true;
+  bool inRange = false;
+  size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    if (pattern[i] == '[') inRange = true;
+    if (pattern[i] == ']') inRange = false;
+    if (pattern[i] == '*' && !inRange) break;
+  }
+  std::string_view chunk = pattern.substr(0, i);
+  pattern.remove_prefix(i);
+  return chunk;
 }
 
-// One segment against one path segment (no "/" in either).
-bool matchSegment(std::string_view p, std::string_view s) {
-  size_t pi = 0, si = 0;
-  size_t starP = std::string_view::npos, starS = 0;
+// Whether the segment pattern is malformed, as Go 1.19 finds it: Go reports
+// a malformed class even where the match could be decided without reading it.
+bool badSegment(std::string_view pattern) {
+  bool star = false;
+  while (!pattern.empty()) {
+    if (matchChunk(scanChunk(pattern, star), "").bad) return true;
+  }
+  return false;
+}
+
+bool matchSegment(std::string_view pattern, std::string_view name) {
+  while (!pattern.empty()) {
+    bool star = false;
+    std::string_view chunk = scanChunk(pattern, star);
+    if (star && chunk.empty()) return true;  // a trailing star takes the rest
+    ChunkMatch m = matchChunk(chunk, name);
+    // The last chunk must use up the name; otherwise the star may still.
+    if (m.ok && (m.rest.empty() || !pattern.empty())) {
+      name = m.rest;
+      continue;
+    }
+    bool advanced = false;
+    if (star) {
+      for (size_t i = 0; i < name.size() && !advanced; ++i) {
+        ChunkMatch t = matchChunk(chunk, name.substr(i + 1));
+        if (t.ok && !(pattern.empty() && !t.rest.empty())) {
+          name = t.rest;
+          advanced = true;
+        }
+      }
+    }
+    if (!advanced) return false;
+  }
+  return name.empty();
+}
+
+// The pattern and the path as segments; "**" stands for any number of path
+// segments. This is wildcard matching over segments, so the greedy scan with
+// one resumption point is exact: a later "**" can absorb whatever an earlier
+// one would, and the fixed-length run of segments between two "**" is best
+// placed as early as it fits. Time O(segments of pattern × segments of
+// path), no recursion, whatever the number of "**".
+bool matchSegments(const std::vector<std::string_view>& p, const std::vector<std::string_view>& s) {
+  constexpr size_t none = std::string_view::npos;
+  size_t pi = 0, si = 0, starP = none, starS = 0;
   while (si < s.size()) {
-    if (pi < p.size() && p[pi] == '*') {
+    if (pi < p.size() && p[pi] == "**") {
       starP = pi++;
       starS = si;
       continue;
     }
-    if (pi < p.size() && p[pi] == '?') {
+    if (pi < p.size() && matchSegment(p[pi], s[si])) {
       ++pi;
       ++si;
       continue;
     }
-    if (pi < p.size() && p[pi] == '[') {
-      bool matched = false;
-      size_t next = matchClass(p, pi + 1, s[si], matched);
-      if (next != std::string_view::npos && matched) {
-        pi = next;
-        ++si;
-        continue;
-      }
-    } else if (pi < p.size() && p[pi] == s[si]) {
-      ++pi;
-      ++si;
-      continue;
-    }
-    if (starP == std::string_view::npos) return false;
+    if (starP == none) return false;
     pi = starP + 1;
     si = ++starS;
   }
-  while (pi < p.size() && p[pi] == '*') ++pi;
+  while (pi < p.size() && p[pi] == "**") ++pi;
   return pi == p.size();
 }
 
-bool matchSegments(const std::vector<std::string_view>& p, size_t pi, const std::vector<std::string_view>& s,
-                   size_t si) {
-  while (pi < p.size()) {
-    if (p[pi] == "**") {
-      for (size_t k = si; k <= s.size(); ++k) {
-        if (matchSegments(p, pi + 1, s, k)) return true;
-      }
-      return false;
-    }
-    if (si >= s.size() || !matchSegment(p[pi], s[si])) return false;
-    ++pi;
-    ++si;
-  }
-  return si == s.size();
+// Whether some segment of the pattern is malformed.
+bool badPattern(const std::vector<std::string_view>& segments) {
+  return std::any_of(segments.begin(), segments.end(), badSegment);
 }
 
 // Whether a file pattern holds a dot segment or is "..".
@@ -154,8 +226,9 @@ std::string simpleName(std::string_view fqn) {
 }  // namespace
 
 Result<bool> GlobMatch(std::string_view pattern, std::string_view path) {
-  if (!wellFormed(pattern)) return Result<bool>(false, ErrBadPattern);
-  return matchSegments(splitSegments(pattern), 0, splitSegments(path), 0);
+  auto segments = splitSegments(pattern);
+  if (badPattern(segments)) return Result<bool>(false, ErrBadPattern);
+  return matchSegments(segments, splitSegments(path));
 }
 
 ErrorPtr AnalyzeFilter::Validate() const {
@@ -192,14 +265,14 @@ Result<bool> AnalyzeFilter::MatchesFileAndSymbol(std::string_view filePath,
 
 Result<std::vector<std::string>> AnalyzeFilter::MatchDirectory(const std::string& directoryPath) const {
   std::string pattern = slashed(File);
-  if (!wellFormed(pattern)) return Result<std::vector<std::string>>(ErrBadPattern);
+  auto patternSegments = splitSegments(pattern);
+  if (badPattern(patternSegments)) return Result<std::vector<std::string>>(ErrBadPattern);
   if (climbsOrDots(pattern)) return Result<std::vector<std::string>>(ErrBadPattern);
   std::vector<std::string> out;
   if (pattern == ".") {
     out.emplace_back(".");
     return out;
   }
-  auto patternSegments = splitSegments(pattern);
   // A depth-first walk in byte order of the names, as the glob yields them.
   std::function<void(const fs::path&, const std::string&)> walk = [&](const fs::path& dir, const std::string& rel) {
     std::error_code ec;
@@ -209,7 +282,7 @@ Result<std::vector<std::string>> AnalyzeFilter::MatchDirectory(const std::string
               [](const auto& a, const auto& b) { return a.path().filename().string() < b.path().filename().string(); });
     for (const auto& e : entries) {
       std::string child = rel.empty() ? e.path().filename().string() : rel + "/" + e.path().filename().string();
-      if (matchSegments(patternSegments, 0, splitSegments(child), 0)) out.push_back(child);
+      if (matchSegments(patternSegments, splitSegments(child))) out.push_back(child);
       std::error_code sec;
       if (e.is_directory(sec) && !e.is_symlink(sec)) walk(e.path(), child);
     }

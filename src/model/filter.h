@@ -22,8 +22,12 @@ inline const base::ErrorPtr ErrBadPattern = base::NewError("syntax error in patt
 
 // Whether the glob pattern matches the whole path. Both use "/" as separator;
 // "*", "?" and "[...]" ("[^...]" negated, ranges with "-") never match "/",
-// a path segment "**" matches any number of segments (also none). A malformed
-// pattern (an unclosed class) gives ErrBadPattern.
+// a path segment "**" matches any number of segments (also none). Within a
+// segment the syntax and answers are those of Go's path.Match: "?" and a class
+// take one UTF-8 character. A malformed class anywhere in the pattern gives
+// ErrBadPattern, whether or not the match gets that far. A backslash is an
+// ordinary character (callers turn backslashes into "/" first). Time grows
+// with segments of pattern times segments of path, whatever the number of "**".
 [[nodiscard]] base::Result<bool> GlobMatch(std::string_view pattern, std::string_view path);
 
 // One selection: a file glob, a function-name expression and an optional

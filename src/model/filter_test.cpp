@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
 
+#include "base/strconv.h"
+#include "base/testdata_util.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -35,6 +38,14 @@ TEST(GlobMatchTest, DoubleStarAndSegments) {
       {"[a-c]x", "bx", true},
       {"[^a-c]x", "bx", false},
       {"", "", true},
+      {"**", "", true},
+      {"**/**/a.go", "a.go", true},
+      {"a/**/**/b", "a/b", true},
+      {"**/a/b", "a/a/b", true},  // the first "a" is not the one that fits
+      {"**/b/**/c", "x/b/y/b/c", true},
+      {"**/b/**/c", "x/b/y/b", false},
+      {"a/**/b/**", "a/x/b", true},
+      {"**/[é]/?.go", "x/é/日.go", true},
   };
   for (const auto& c : cases) {
     auto m = GlobMatch(c.pattern, c.path);
@@ -43,6 +54,35 @@ TEST(GlobMatchTest, DoubleStarAndSegments) {
   }
   auto bad = GlobMatch("[ab", "a");
   EXPECT_EQ(bad.err, ErrBadPattern);
+  // A malformed segment is reported even when an earlier segment already fails.
+  EXPECT_EQ(GlobMatch("x/**/[", "a/b").err, ErrBadPattern);
+}
+
+// testdata/glob.json holds what Go's path.Match answers (testdata/gen/glob_gen.go):
+// characters are UTF-8, and malformed classes are reported as Go reports them.
+TEST(GlobMatchTest, AgreesWithGoPathMatch) {
+  const auto table = base::testing::LoadTable("glob.json");
+  ASSERT_GT(table.size(), 100u);
+  for (const auto& c : table) {
+    auto pattern = base::Unquote(c["pattern"].get<std::string>());
+    auto name = base::Unquote(c["name"].get<std::string>());
+    ASSERT_TRUE(pattern.ok() && name.ok());
+    auto m = GlobMatch(pattern.value, name.value);
+    const bool bad = c["bad"].get<bool>();
+    EXPECT_EQ(m.err, bad ? ErrBadPattern : nullptr) << c;
+    EXPECT_EQ(m.value, c["match"].get<bool>()) << c;
+  }
+}
+
+TEST(GlobMatchTest, ManyDoubleStarsStayFast) {
+  std::string pattern, path;
+  for (int i = 0; i < 10; ++i) pattern += "**/";
+  for (int i = 0; i < 40; ++i) path += "d" + std::to_string(i) + "/";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(GlobMatch(pattern + "missing.go", path + "a.go").value);
+  EXPECT_TRUE(GlobMatch(pattern + "d39/a.go", path + "a.go").value);
+  EXPECT_TRUE(GlobMatch(pattern + "d0/**/d20/**/a.go", path + "a.go").value);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(AnalyzeFilterTest, Validate) {

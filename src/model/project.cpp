@@ -2,7 +2,9 @@
 // source directory, comparison and the JSON and source-like forms.
 #include "model/project.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "base/strconv.h"
 #include "model/analyze.h"
@@ -21,69 +23,182 @@ namespace {
 
 // The parts of a URL that validation looks at.
 struct ParsedURL {
-  std::string scheme;
-  std::string host;
+  std::string scheme;  // lower case
+  std::string host;    // with its port, as Go's URL.Host
 };
 
-ErrorPtr urlError(const std::string& raw, const std::string& message) {
-  return base::NewError("parse " + base::Quote(raw) + ": " + message);
+// The error forms of Go's net/url: the wrapping "parse" error quotes the URL
+// without its fragment unless the fragment is what failed.
+ErrorPtr urlError(std::string_view url, const std::string& message) {
+  return base::NewError("parse " + base::Quote(url) + ": " + message);
+}
+std::string escapeError(std::string_view s) { return "invalid URL escape " + base::Quote(s); }
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+int unhex(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The parts of a URL whose escapes are checked, as in Go's net/url.
+enum class Part { Path, Host, Zone, UserPassword, Fragment };
+
+// Go's shouldEscape for the parts above.
+bool shouldEscape(unsigned char c, Part part) {
+  if (std::isalnum(c)) return false;
+  if (part == Part::Host || part == Part::Zone) {
+    switch (c) {
+      case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
+      case '=': case ':': case '[': case ']': case '<': case '>': case '"':
+        return false;
+    }
+  }
+  switch (c) {
+    case '-': case '_': case '.': case '~':
+      return false;
+    case '$': case '&': case '+': case ',': case '/': case ':': case ';': case '=': case '?': case '@':
+      switch (part) {
+        case Part::Path: return c == '?';
+        case Part::UserPassword: return c == '@' || c == '/' || c == '?' || c == ':';
+        case Part::Fragment: return false;
+        default: break;
+      }
+  }
+  if (part == Part::Fragment && (c == '!' || c == '(' || c == ')' || c == '*')) return false;
+  return true;
 }
 
-// The URL syntax checks of the standard URL parser: control characters, the
-// scheme, the authority's port, and a colon in a first path segment.
+// The checks of Go's unescape: every "%" starts two hex digits; a host may
+// escape only non-ASCII bytes (and "%25"), a zone only what a host may hold;
+// a host or zone holds no other ASCII character that needs escaping. Returns
+// the error text or "".
+std::string checkEscapes(std::string_view s, Part part) {
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '%') {
+      if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2])) return escapeError(s.substr(i, 3));
+      std::string_view escape = s.substr(i, 3);
+      if (part == Part::Host && unhex(s[i + 1]) < 8 && escape != "%25") return escapeError(escape);
+      if (part == Part::Zone) {
+        auto v = static_cast<unsigned char>(unhex(s[i + 1]) << 4 | unhex(s[i + 2]));
+        if (escape != "%25" && v != ' ' && shouldEscape(v, Part::Host)) return escapeError(escape);
+      }
+      i += 3;
+      continue;
+    }
+    auto c = static_cast<unsigned char>(s[i]);
+    if ((part == Part::Host || part == Part::Zone) && c < 0x80 && shouldEscape(c, part)) {
+      return "invalid character " + base::Quote(s.substr(i, 1)) + " in host name";
+    }
+    ++i;
+  }
+  return "";
+}
+
+// Go's validOptionalPort: empty, or ":" and digits.
+bool validOptionalPort(std::string_view port) {
+  if (port.empty()) return true;
+  if (port[0] != ':') return false;
+  return std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Go's parseHost; returns the error text or "".
+std::string checkHost(std::string_view host) {
+  if (!host.empty() && host[0] == '[') {
+    size_t close = host.rfind(']');
+    if (close == std::string_view::npos) return "missing ']' in host";
+    std::string_view colonPort = host.substr(close + 1);
+    if (!validOptionalPort(colonPort)) return "invalid port " + base::Quote(colonPort) + " after host";
+    size_t zone = host.substr(0, close).find("%25");
+    if (zone != std::string_view::npos) {
+      for (auto [text, part] : {std::pair{host.substr(0, zone), Part::Host},
+                                std::pair{host.substr(zone, close - zone), Part::Zone},
+                                std::pair{host.substr(close), Part::Host}}) {
+        if (std::string err = checkEscapes(text, part); !err.empty()) return err;
+      }
+      return "";
+    }
+  } else if (size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    std::string_view colonPort = host.substr(colon);
+    if (!validOptionalPort(colonPort)) return "invalid port " + base::Quote(colonPort) + " after host";
+  }
+  return checkEscapes(host, Part::Host);
+}
+
+// Go's validUserinfo.
+bool validUserinfo(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._:~!$&'()*+,;=%@").find(c) != std::string_view::npos;
+  });
+}
+
+// Go's parseAuthority; returns the error text or "".
+std::string checkAuthority(std::string_view authority) {
+  size_t at = authority.rfind('@');
+  if (std::string err = checkHost(at == std::string_view::npos ? authority : authority.substr(at + 1)); !err.empty()) {
+    return err;
+  }
+  if (at == std::string_view::npos) return "";
+  std::string_view userinfo = authority.substr(0, at);
+  if (!validUserinfo(userinfo)) return "net/url: invalid userinfo";
+  size_t colon = userinfo.find(':');
+  if (std::string err = checkEscapes(userinfo.substr(0, colon), Part::UserPassword); !err.empty()) return err;
+  if (colon != std::string_view::npos) return checkEscapes(userinfo.substr(colon + 1), Part::UserPassword);
+  return "";
+}
+
+// Go's url.Parse as far as it can fail, with its error texts, and the scheme
+// and host it finds. The query is not checked (Go does not either).
 base::Result<ParsedURL> parseURL(const std::string& raw) {
-  for (unsigned char c : raw) {
-    if (c < 0x20 || c == 0x7f) return urlError(raw, "net/url: invalid control character in URL");
+  std::string_view whole = raw;
+  std::string_view rest = whole.substr(0, whole.find('#'));
+  const std::string_view withoutFragment = rest;
+  if (std::any_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    return urlError(withoutFragment, "net/url: invalid control character in URL");
   }
   ParsedURL u;
-  std::string rest = raw;
-  if (auto hash = rest.find('#'); hash != std::string::npos) rest.resize(hash);
+  auto checkFragment = [&]() -> base::Result<ParsedURL> {
+    if (withoutFragment.size() == whole.size()) return u;
+    if (std::string err = checkEscapes(whole.substr(withoutFragment.size() + 1), Part::Fragment); !err.empty()) {
+      return urlError(whole, err);
+    }
+    return u;
+  };
+  if (rest == "*") return checkFragment();
+  // The scheme: letters, then letters, digits, "+", "-" or ".", up to ":".
   for (size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (std::isalpha(static_cast<unsigned char>(c))) continue;
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
+    auto c = static_cast<unsigned char>(rest[i]);
+    if (std::isalpha(c)) continue;
+    if (std::isdigit(c) || c == '+' || c == '-' || c == '.') {
       if (i == 0) break;
       continue;
     }
     if (c == ':') {
-      if (i == 0) return urlError(raw, "missing protocol scheme");
-      u.scheme = rest.substr(0, i);
+      if (i == 0) return urlError(withoutFragment, "missing protocol scheme");
+      u.scheme = std::string(rest.substr(0, i));
       for (auto& ch : u.scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      rest = rest.substr(i + 1);
+      rest.remove_prefix(i + 1);
     }
     break;
   }
-  if (auto q = rest.find('?'); q != std::string::npos) rest.resize(q);
-  bool rooted = !rest.empty() && rest[0] == '/';
-  if (!u.scheme.empty() && !rooted) return u;  // opaque, e.g. "mailto:x"
-  if (rest.rfind("//", 0) == 0 && (!u.scheme.empty() || rest.rfind("///", 0) != 0)) {
-    std::string authority = rest.substr(2);
-    if (auto slash = authority.find('/'); slash != std::string::npos) authority.resize(slash);
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-    std::string host = authority;
-    if (!host.empty() && host[0] == '[') {
-      auto close = host.find(']');
-      if (close == std::string::npos) return urlError(raw, "missing ']' in host");
-      std::string port = host.substr(close + 1);
-      if (!port.empty() && port[0] != ':') return urlError(raw, "invalid port " + base::Quote(port) + " after host");
-      host = host.substr(0, close + 1);
-    } else if (auto colon = host.rfind(':'); colon != std::string::npos) {
-      std::string port = host.substr(colon);
-      for (size_t i = 1; i < port.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(port[i]))) {
-          return urlError(raw, "invalid port " + base::Quote(port) + " after host");
-        }
-      }
-      host.resize(colon);
+  if (!rest.empty() && rest.back() == '?' && std::count(rest.begin(), rest.end(), '?') == 1) {
+    rest.remove_suffix(1);
+  } else {
+    rest = rest.substr(0, rest.find('?'));
+  }
+  if (rest.empty() || rest[0] != '/') {
+    if (!u.scheme.empty()) return checkFragment();  // opaque, e.g. "mailto:x"
+    if (rest.substr(0, rest.find('/')).find(':') != std::string_view::npos) {
+      return urlError(withoutFragment, "first path segment in URL cannot contain colon");
     }
-    u.host = host;
-    return u;
   }
-  if (u.scheme.empty()) {
-    auto segment = rest.substr(0, rest.find('/'));
-    if (segment.find(':') != std::string::npos) return urlError(raw, "first path segment in URL cannot contain colon");
+  if ((!u.scheme.empty() || rest.rfind("///", 0) != 0) && rest.rfind("//", 0) == 0) {
+    std::string_view authority = rest.substr(2);
+    size_t slash = authority.find('/');
+    rest = slash == std::string_view::npos ? std::string_view() : authority.substr(slash);
+    authority = authority.substr(0, slash);
+    if (std::string err = checkAuthority(authority); !err.empty()) return urlError(withoutFragment, err);
+    size_t at = authority.rfind('@');
+    u.host = std::string(at == std::string_view::npos ? authority : authority.substr(at + 1));
   }
-  return u;
+  if (std::string err = checkEscapes(rest, Part::Path); !err.empty()) return urlError(withoutFragment, err);
+  return checkFragment();
 }
 
 bool alphanumeric(const std::string& s) {

@@ -83,6 +83,59 @@ TEST(ProjectConfigurationTest, ValidateRules) {
   EXPECT_EQ(base::ErrorText(e[0]), "parse \"http://host:port/x\": invalid port \":port\" after host");
 }
 
+// The texts are those of Go 1.19's url.Parse for the same URLs.
+TEST(ProjectConfigurationTest, URLErrorsAreGos) {
+  struct Case {
+    std::string url;
+    std::string want;  // the first problem's text; "" for none
+  };
+  const Case cases[] = {
+      {"http://a b", R"(parse "http://a b": invalid character " " in host name)"},
+      {"http://a{b}/", R"(parse "http://a{b}/": invalid character "{" in host name)"},
+      {"http://a\\b/", R"(parse "http://a\\b/": invalid character "\\" in host name)"},
+      {"http://u@h b/", R"(parse "http://u@h b/": invalid character " " in host name)"},
+      {"//a b/c", R"(parse "//a b/c": invalid character " " in host name)"},
+      {"http://x/%zz", R"(parse "http://x/%zz": invalid URL escape "%zz")"},
+      {"http://x/%z", R"(parse "http://x/%z": invalid URL escape "%z")"},
+      {"http://h/é%", R"(parse "http://h/é%": invalid URL escape "%")"},
+      {"http://a%20b/", R"(parse "http://a%20b/": invalid URL escape "%20")"},  // hosts escape only non-ASCII
+      {"http://a%2", R"(parse "http://a%2": invalid URL escape "%2")"},
+      {"http://u:p%zz@h/", R"(parse "http://u:p%zz@h/": invalid URL escape "%zz")"},
+      {"http://[::1%25e%2Fn]/", R"(parse "http://[::1%25e%2Fn]/": invalid URL escape "%2F")"},
+      {"http://[::1%41]/", R"(parse "http://[::1%41]/": invalid URL escape "%41")"},
+      {"http://h/x#%zz", R"(parse "http://h/x#%zz": invalid URL escape "%zz")"},
+      {"http://u b@h/", R"(parse "http://u b@h/": net/url: invalid userinfo)"},
+      {"http://[::1]x/", R"(parse "http://[::1]x/": invalid port "x" after host)"},
+      {"http://[::1/", R"(parse "http://[::1/": missing ']' in host)"},
+      // The URL is quoted without its fragment unless the fragment failed.
+      {"http://host:port/x#frag", R"(parse "http://host:port/x": invalid port ":port" after host)"},
+      {"http://h/x\x01", R"(parse "http://h/x\x01": net/url: invalid control character in URL)"},
+      {"://x", R"(parse "://x": missing protocol scheme)"},
+      {"git@github.com:org/repo.git",
+       R"(parse "git@github.com:org/repo.git": first path segment in URL cannot contain colon)"},
+      // Go accepts these.
+      {"http://a%c3%a9/", ""},
+      {"http://a%25b/", ""},
+      {"http://[::1%25en0]:80/", ""},
+      {"http://[::1%25e%20n]/", ""},
+      {"http://h/x#\x01", ""},
+      {"http://h/x#a b", ""},
+      {"http://h/x?%zz", ""},
+      {"http://:80/x", ""},  // the host is ":80"
+      {"ssh://git@github.com/org/repo.git", ""},
+      {"///a b", "invalid Git URL"},
+      {"*#x", "invalid Git URL"},
+  };
+  for (const auto& c : cases) {
+    ProjectConfiguration conf;
+    conf.URL = c.url;
+    conf.Credential = std::make_shared<Credential>();
+    conf.Credential->Kind = "none";
+    auto e = conf.Validate();
+    EXPECT_EQ(e.empty() ? "" : base::ErrorText(e[0]), c.want) << c.url;
+  }
+}
+
 TEST(CredentialTest, Kinds) {
   struct Case {
     std::string url;

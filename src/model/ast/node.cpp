@@ -258,7 +258,7 @@ base::PrettyValue PrettyField(const Field& f) {
     }
     case FieldType::FileSet: {
       const auto& fs = f.As<location::FileSet>();
-      std::vector<std::pair<std::string, PrettyValue>> fields;
+      std::vector<PrettyValue::Field> fields;
       if (fs.Files) {
         std::vector<PrettyValue> el;
         for (const auto& p : *fs.Files) el.push_back(PrettyValue::String(p));
@@ -396,7 +396,7 @@ ErrorPtr Node::Verify(Scope& /*scope*/) { return nullptr; }
 
 base::PrettyValue Node::ToPretty() const {
   FieldList fields = FieldsOf(*this);
-  std::vector<std::pair<std::string, base::PrettyValue>> out;
+  std::vector<base::PrettyValue::Field> out;
   for (const auto& f : fields) {
     out.emplace_back(f.type == FieldType::Range ? "CompactFileRange" : std::string(f.name), PrettyField(f));
   }

@@ -86,7 +86,7 @@ int Problem::Compare(const Problem* a, const Problem* b) {
 
 base::PrettyValue Problem::ToPretty() const {
   using base::PrettyValue;
-  std::vector<std::pair<std::string, PrettyValue>> fields;
+  std::vector<PrettyValue::Field> fields;
   fields.emplace_back("Err", Err != nullptr ? PrettyValue::String(Err->Message(), "error") : PrettyValue::Nil());
   fields.emplace_back("Message", PrettyValue::String(Text));
   fields.emplace_back("Severity", PrettyValue::Int(Severity.value, "errors.ProblemSeverity"));
