@@ -288,6 +288,9 @@ enum class FieldType : uint8_t {
   EnumeratorMap,  // EnumeratorMap
   DependencyMap,  // DependencyMap
   FileSet,        // location::FileSet
+  BinaryOperator,  // ExpressionBinaryOperatorKind (enums.h; read and written as its text)
+  UnaryOperator,   // ExpressionUnaryOperatorKind (enums.h; read and written as its text)
+  PrimitiveKind,   // TypePrimitiveKind (enums.h; read and written as its text)
   Range,          // location::CompactFileRange (always last)
 };
 
