@@ -10,6 +10,7 @@
 #include "model/ast/json.h"
 #include "model/ast/kind_fixture.h"
 #include "model/ast/test_nodes.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -159,6 +160,23 @@ TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
   EXPECT_TRUE(errors::ContainsError(
       FromBinaryValue(Value::array({"*ast.TypePrimitive", nullptr, 8u, false, Value::array({0u, 0u})})).err,
       errors::ErrUnknownKind));
+}
+
+// A lone surrogate half is a character literal written '\ud800': it survives
+// the print, the JSON form and the binary form unchanged.
+TEST(BinaryNodeTest, SurrogateCharacterLiteralsRoundTrip) {
+  for (const char* value : {"'\\ud800'", "'\\udfff'"}) {
+    auto lit = Lit(value, TypeCharacterUnsigned16);
+    EXPECT_EQ(lit->String(), value);
+    auto json = Json(lit);
+    auto [fromJson, jsonErr] = UnmarshalJSON(json);
+    ASSERT_EQ(jsonErr, nullptr) << json;
+    EXPECT_EQ(CompareNodes(fromJson, lit), 0) << json;
+    auto [fromBinary, binaryErr] = Decode(Encode(lit));
+    ASSERT_EQ(binaryErr, nullptr);
+    EXPECT_EQ(CompareNodes(fromBinary, lit), 0);
+    EXPECT_EQ(fromBinary->String(), value);
+  }
 }
 
 TEST(BinaryNodeTest, TruncatedOrCorruptedBytesNeverCrash) {
