@@ -276,7 +276,7 @@ using DependencyMap = std::optional<std::map<std::string, std::vector<std::strin
 // Field description.
 
 enum class FieldType : uint8_t {
-  Text,           // std::string (names, operator and kind texts)
+  Text,           // std::string (names and other free or branch-kind texts)
   TextList,       // List<std::string>
   Modifier,       // ast::Modifier
   Bool,           // bool

@@ -89,7 +89,6 @@ std::shared_ptr<ExpressionBinary> NewAssignment(ExpressionPtr x, ExpressionPtr y
 bool ExpressionBinary::IsShift() const { return ClassOf(Operator) == OperatorClass::Shift; }
 bool ExpressionBinary::IsArithmetic() const { return ClassOf(Operator) == OperatorClass::Arithmetic; }
 bool ExpressionBinary::IsComparison() const { return ClassOf(Operator) == OperatorClass::Comparison; }
-// The bitwise operators and the shifts ("&&" and "||" are not included).
 bool ExpressionBinary::IsLogical() const { return InClass(Operator, {OperatorClass::Bitwise, OperatorClass::Shift}); }
 
 base::Result<TypePtr> ExpressionBinary::ExpressionType(Scope& scope) {
