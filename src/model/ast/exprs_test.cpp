@@ -139,6 +139,29 @@ TEST(Operators, Vocabularies) {
   EXPECT_EQ(NewNot(Ident("a"))->String(), "!(a)");
 }
 
+// Every enumerator reads back from its text, and nodes order by the texts,
+// not by the enumerators ("=" is the first binary enumerator but sorts after "+").
+TEST(Operators, EnumeratorsRoundTripAndNodesOrderByText) {
+  for (int i = 1; i <= 34; ++i) {
+    auto op = static_cast<ExpressionBinaryOperatorKind>(i);
+    EXPECT_EQ(ParseBinaryOperator(Text(op)), op) << i;
+    EXPECT_NE(ClassOf(op), OperatorClass::None) << i;
+  }
+  for (int i = 1; i <= 17; ++i) {
+    auto op = static_cast<ExpressionUnaryOperatorKind>(i);
+    EXPECT_EQ(ParseUnaryOperator(Text(op)), op) << i;
+    EXPECT_NE(ClassOf(op), OperatorClass::None) << i;
+  }
+  for (int i = 1; i <= 5; ++i) {
+    auto kind = static_cast<TypePrimitiveKind>(i);
+    EXPECT_EQ(ParsePrimitiveKind(Text(kind)), kind) << i;
+  }
+  EXPECT_EQ(Text(ExpressionBinaryOperatorKind::None), "");
+  EXPECT_FALSE(ParseBinaryOperator("").has_value());
+  EXPECT_GT(Bin("=", Ident("a"), Ident("b"))->Compare(Bin("+", Ident("a"), Ident("b")).get()), 0);
+  EXPECT_GT(Un("+", Ident("a"))->Compare(Un("!", Ident("a")).get()), 0);
+}
+
 TEST(Operators, ExpressionTypes) {
   Fixture f;
   // Comparisons are bool without looking at the operands (which do not exist here).

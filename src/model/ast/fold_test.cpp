@@ -324,7 +324,9 @@ TEST(Fold, CharactersHoldEveryCodeUnit) {
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(lit->Value, c.value);
     EXPECT_EQ(CompareNodes(lit->Type, c.type), 0);
-    if (lit->Type->Kind == TypePrimitiveKind::Char) EXPECT_EQ(lit->Verify(scope), nullptr) << lit->Value;
+    if (lit->Type->Kind == TypePrimitiveKind::Char) {
+      EXPECT_EQ(lit->Verify(scope), nullptr) << lit->Value;
+    }
   }
   const std::vector<std::pair<TypePrimitivePtr, std::string>> maxima = {
       {TypeCharacter32, "2147483647"}, {TypeCharacterUnsigned16, "65535"}, {TypeCharacterUnsigned8, "'\xc3\xbf'"}};
