@@ -94,9 +94,9 @@ std::string WithoutStack(const ErrorPtr& err) {
 // Operator and primitive-kind texts come from outside (front ends, caches):
 // both readers refuse a text outside its table with the same returned error.
 TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
-  enum Field { BinaryOp, UnaryOp, PrimitiveKind };
+  enum Where { BinaryOp, UnaryOp, PrimitiveKind };
   struct Case {
-    Field field;
+    Where where;
     const char* text;
     ErrorPtr want;  // null: accepted
   };
@@ -123,7 +123,7 @@ TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
   for (const auto& c : cases) {
     std::string json;
     Value binary;
-    switch (c.field) {
+    switch (c.where) {
       case BinaryOp:
         json = R"({"nodeType":"Expression","nodeKind":"Binary","X":null,"Y":null,"Operator":)";
         binary = Value::array({"*ast.ExpressionBinary", c.text, nullptr, nullptr, Value::array({0u, 0u})});
