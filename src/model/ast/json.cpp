@@ -335,7 +335,8 @@ ErrorPtr decodeTextList(const json& v, List<std::string>& out) {
   return nullptr;
 }
 
-// The fixed vocabularies of operator and kind texts.
+// The fixed vocabulary of branch kinds (operators and primitive kinds are read
+// through their tables, enums.h).
 const std::set<std::string, std::less<>>& branchKinds() {
   static const std::set<std::string, std::less<>> s = {"break", "continue", "fallthrough"};
   return s;
