@@ -337,7 +337,8 @@ ExceptionFromProblemResult ExceptionFromProblem(const errors::Problem& problem) 
   auto expr = ast::UnmarshalJSONExpression(std::string_view(message));
   if (!expr.ok()) return {nullptr, nullptr, expr.err};
   auto data = std::make_shared<errors::Problem>(problem);
-  if (auto unary = std::dynamic_pointer_cast<ast::ExpressionUnary>(expr.value); unary && unary->Operator == "&") {
+  if (auto unary = std::dynamic_pointer_cast<ast::ExpressionUnary>(expr.value);
+      unary && unary->Operator == ast::ExpressionUnaryOperatorKind::Reference) {
     if (auto literal = std::dynamic_pointer_cast<ast::LiteralComposite>(unary->X)) {
       if (auto named = std::dynamic_pointer_cast<ast::TypeNamed>(literal->Type)) return {literal, named, nullptr};
       return {nullptr, nullptr, errors::NewInternalError(errors::ErrNotATypeNamed, data)};

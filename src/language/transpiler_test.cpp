@@ -35,7 +35,7 @@ std::shared_ptr<ast::Function> function(std::string name, std::vector<ast::State
 
 std::shared_ptr<ast::Literal> literal(std::string value) {
   auto type = std::make_shared<ast::TypePrimitive>();
-  type->Kind = "int";
+  type->Kind = ast::TypePrimitiveKind::Int;
   type->Size = 32;
   auto l = std::make_shared<ast::Literal>();
   l->Type = type;
@@ -378,7 +378,7 @@ TEST(ExceptionFromProblem, ReadsTheThrownValue) {
   auto composite = std::make_shared<ast::LiteralComposite>();
   composite->Type = type;
   auto address = std::make_shared<ast::ExpressionUnary>();
-  address->Operator = "&";
+  address->Operator = ast::ExpressionUnaryOperatorKind::Reference;
   address->X = composite;
   auto json = ast::MarshalJSON(address);
   ASSERT_EQ(json.err, nullptr);

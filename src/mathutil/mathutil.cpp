@@ -89,6 +89,32 @@ bool validCodePoint(const mpz_class& v) {
   return v >= 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
 }
 
+// Half of a UTF-16 surrogate pair is a code unit that a 16- or 32-bit
+// character holds but UTF-8 text cannot: the model writes it as Java does,
+// '\u' and four lower-case hexadecimal digits ('\ud800'), and reads that
+// form in either case. Go's quoting rules refuse it, so it is read here.
+bool isSurrogate(uint64_t v) { return v >= 0xD800 && v <= 0xDFFF; }
+
+std::string quoteSurrogate(uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "'\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(v >> shift) & 0xF];
+  return out + "'";
+}
+
+// The surrogate that s writes as '\uXXXX', or nullopt for any other text.
+std::optional<char32_t> readQuotedSurrogate(std::string_view s) {
+  if (s.size() != 8 || s[0] != '\'' || s[1] != '\\' || s[2] != 'u' || s[7] != '\'') return std::nullopt;
+  uint32_t v = 0;
+  for (char c : s.substr(3, 4)) {
+    int d = digitValue(c);
+    if (d >= 16) return std::nullopt;
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  if (!isSurrogate(v)) return std::nullopt;
+  return static_cast<char32_t>(v);
+}
+
 struct bigDecimal {
   mpz_class value;  // the magnitude for a negative input, except with size 0
   bool negative = false;
@@ -138,6 +164,7 @@ std::string negativeLiteralInt(uint64_t i, int bitWidth) {
 
 // The value of a single-quoted character literal and its first code point.
 base::Result<char32_t> readQuotedCharacter(std::string_view s, std::string* text) {
+  if (auto surrogate = readQuotedSurrogate(s)) return *surrogate;
   auto unquoted = base::Unquote(s);
   if (unquoted.err != nullptr) return unquoted.err;
   *text = std::move(unquoted.value);
@@ -252,7 +279,10 @@ base::Result<mpz_class> QuotedCharacterToBigInt(std::string_view s) {
 
 base::Result<std::string> BigIntToQuotedCharacter(const mpz_class& i, int size, bool isUnsigned) {
   if (auto err = VerifyBigInt(i, size, isUnsigned)) return err;
-  if (!validCodePoint(i)) return ErrDecode;
+  if (sgn(i) < 0) return ErrDecode;
+  // Code units that are no code point still fit the character's width.
+  if (i <= 0xFFFF && isSurrogate(i.get_ui())) return quoteSurrogate(i.get_ui());
+  if (!validCodePoint(i)) return i.get_str();
   auto r = static_cast<char32_t>(i.get_ui());
   if (base::IsPrint(r)) return quoteCharacter(r);
   return i.get_str();
@@ -263,7 +293,9 @@ base::ErrorPtr VerifyCharacter(std::string_view value, int size, bool isUnsigned
   auto it = limits.find(size);
   if (it == limits.end()) return ErrInvalidBitSize;
   int64_t v = 0;
-  if (!value.empty() && value[0] == '\'') {
+  if (auto surrogate = readQuotedSurrogate(value)) {
+    v = *surrogate;
+  } else if (!value.empty() && value[0] == '\'') {
     auto unquoted = base::Unquote(value);
     if (unquoted.err != nullptr) return unquoted.err;
     auto d = base::DecodeRuneInString(unquoted.value);

@@ -34,7 +34,10 @@ inline const std::map<int, int> IEEEFloatMantissaBits = {{32, 23}, {64, 52}, {12
 
 // --- Characters. The model writes a character as a quoted character ('a',
 // with a backslash before ' and \) when it is a printable valid code point,
-// else as decimal text.
+// else as decimal text. Half of a UTF-16 surrogate pair (0xD800 to 0xDFFF),
+// which UTF-8 cannot hold, may also be written as Java writes it: '\ud800'
+// (read in either case; written in lower case by BigIntToQuotedCharacter).
+// Every reader below takes that form.
 
 // Hexadecimal text of a character value of size 8, 16 or 32 to the model's
 // form; the empty text gives "0". A non-printable value gives its decimal
@@ -46,7 +49,9 @@ inline const std::map<int, int> IEEEFloatMantissaBits = {{32, 23}, {64, 52}, {12
 // The code point of a quoted character (ErrDecode for an invalid encoding), or
 // decimal text read as a signed 32-bit number.
 [[nodiscard]] base::Result<mpz_class> QuotedCharacterToBigInt(std::string_view s);
-// The model's form of i after VerifyBigInt; ErrDecode when i is no valid code point.
+// The model's form of i after VerifyBigInt: the quoted character when it is
+// printable, '\udxxx' for a surrogate, else its decimal text (code units
+// above U+10FFFF included); ErrDecode for a negative i.
 [[nodiscard]] base::Result<std::string> BigIntToQuotedCharacter(const mpz_class& i, int size, bool isUnsigned);
 // Whether value (quoted, holding exactly one character, or decimal) lies in
 // the character range of the size (8, 16 or 32).

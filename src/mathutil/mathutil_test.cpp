@@ -56,6 +56,14 @@ TEST(Conversions, Table) {
       {"BigIntToQuotedCharacter 10/8", [] { return BigIntToQuotedCharacter(10, 8, false); }, W("10")},
       {"BigIntToQuotedCharacter -1/8", [] { return BigIntToQuotedCharacter(-1, 8, false); }, E(ErrDecode)},
       {"BigIntToQuotedCharacter 300/8", [] { return BigIntToQuotedCharacter(300, 8, false); }, E(ErrOverflow)},
+      {"BigIntToQuotedCharacter 0xD800/16", [] { return BigIntToQuotedCharacter(0xD800, 16, true); }, W("'\\ud800'")},
+      {"BigIntToQuotedCharacter 0xDFFF/32", [] { return BigIntToQuotedCharacter(0xDFFF, 32, false); }, W("'\\udfff'")},
+      {"BigIntToQuotedCharacter 0x110000/32", [] { return BigIntToQuotedCharacter(0x110000, 32, false); },
+       W("1114112")},
+      {"QuotedCharacterToHex '\\ud800'/16", [] { return QuotedCharacterToHex("'\\ud800'", 16, true); }, W("D800")},
+      {"QuotedCharacterToHex '\\uDFFF'/32", [] { return QuotedCharacterToHex("'\\uDFFF'", 32, false); },
+       W("0000DFFF")},
+      {"QuotedCharacterToHex '\\ud800'/8", [] { return QuotedCharacterToHex("'\\ud800'", 8, true); }, E(ErrOverflow)},
 
       {"HexToDecimal FF/8 signed", [] { return HexToDecimal("FF", 8, false); }, W("-1")},
       {"HexToDecimal FF/8 unsigned", [] { return HexToDecimal("FF", 8, true); }, W("255")},
@@ -153,6 +161,7 @@ TEST(Characters, QuotedCharacterToBigInt) {
   EXPECT_EQ(QuotedCharacterToBigInt("'a'").value, 97);
   EXPECT_EQ(QuotedCharacterToBigInt("'\\u00e9'").value, 233);
   EXPECT_EQ(QuotedCharacterToBigInt("-5").value, -5);
+  EXPECT_EQ(QuotedCharacterToBigInt("'\\udbff'").value, 0xDBFF);
   EXPECT_EQ(QuotedCharacterToBigInt("'\\xff'").err, ErrDecode);  // one invalid byte
   EXPECT_NE(QuotedCharacterToBigInt("4294967296").err, nullptr);  // beyond 32 bits
 }
@@ -173,6 +182,10 @@ TEST(Characters, VerifyCharacter) {
       {"-2147483648", 32, false, nullptr},
       {"4294967295", 32, true, nullptr},
       {"1", 64, false, ErrInvalidBitSize},
+      {"'\\ud800'", 16, true, nullptr},
+      {"'\\uDFFF'", 16, true, nullptr},
+      {"'\\ud800'", 16, false, ErrOverflow},
+      {"'\\ud800'", 8, true, ErrOverflow},
   };
   for (const auto& c : cases) EXPECT_EQ(VerifyCharacter(c.value, c.size, c.isUnsigned), c.want) << c.value;
   EXPECT_NE(VerifyCharacter("", 8, false), nullptr);  // empty text is bad decimal text

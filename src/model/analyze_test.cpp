@@ -160,7 +160,7 @@ TEST(ChainRecordTest, PrepareWithoutTypeArgumentsPushesNothing) {
 
   // With type arguments a level is bound and removed again.
   auto prim = std::make_shared<ast::TypePrimitive>();
-  prim->Kind = "int";
+  prim->Kind = ast::TypePrimitiveKind::Int;
   prim->Size = 32;
   t.Test->Data.TypeArguments.push_back(prim);
   ast::Scope fresh = ast::NewScope();

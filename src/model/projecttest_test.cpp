@@ -12,7 +12,7 @@ namespace {
 
 std::shared_ptr<ast::TypePrimitive> prim(std::string kind, uint8_t size) {
   auto t = std::make_shared<ast::TypePrimitive>();
-  t->Kind = std::move(kind);
+  t->Kind = ast::ParsePrimitiveKind(kind).value();
   t->Size = size;
   return t;
 }

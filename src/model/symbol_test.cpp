@@ -27,7 +27,7 @@ std::shared_ptr<ast::Variable> var(std::string name, ast::TypePtr type, uint32_t
 
 std::shared_ptr<ast::TypePrimitive> prim(std::string kind, uint8_t size) {
   auto t = std::make_shared<ast::TypePrimitive>();
-  t->Kind = std::move(kind);
+  t->Kind = ast::ParsePrimitiveKind(kind).value();
   t->Size = size;
   return t;
 }

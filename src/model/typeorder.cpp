@@ -18,7 +18,7 @@ namespace {
 
 bool isStringPrimitive(const ast::Type* t) {
   auto p = dynamic_cast<const ast::TypePrimitive*>(t);
-  return p != nullptr && p->Kind == "string";
+  return p != nullptr && p->Kind == ast::TypePrimitiveKind::String;
 }
 
 // The key of a type in the dependency graph: the name of a named type, the

@@ -40,7 +40,7 @@ base::Result<TypePtr> GetIndexType(const TypePtr& t) {
 // The string literal e, or null.
 std::shared_ptr<Literal> StringLiteral(const ExpressionPtr& e) {
   auto l = std::dynamic_pointer_cast<Literal>(e);
-  if (l == nullptr || l->Type == nullptr || l->Type->Kind != "string") return nullptr;
+  if (l == nullptr || l->Type == nullptr || l->Type->Kind != TypePrimitiveKind::String) return nullptr;
   return l;
 }
 
@@ -68,7 +68,7 @@ base::Result<TypePtr> ExpressionIndex::ExpressionType(Scope& scope) {
   if (r.err != nullptr) return NewInternal(r.err, self);
   if (auto* a = dynamic_cast<TypeArray*>(r.value.get()); a != nullptr) return a->Type;
   if (auto* m = dynamic_cast<TypeMap*>(r.value.get()); m != nullptr) return m->ValueType;
-  if (auto* p = dynamic_cast<TypePrimitive*>(r.value.get()); p != nullptr && p->Kind == "string") {
+  if (auto* p = dynamic_cast<TypePrimitive*>(r.value.get()); p != nullptr && p->Kind == TypePrimitiveKind::String) {
     return TypePtr(TypeCharacterUnsigned8);
   }
   return NewInternal(errors::ErrUnsupportedIndexOperator, r.value);
@@ -108,7 +108,9 @@ ErrorPtr ExpressionIndex::Verify(Scope& scope) {
   if (!positional) return NewInternal(errors::ErrUnsupportedIndexOperator, self);
   auto lit = std::dynamic_pointer_cast<Literal>(Index);
   if (lit == nullptr) return VerifyExpressionCannotModifyElement(scope, Index);
-  if (lit->Type == nullptr || lit->Type->Kind != "int") return NewInternal(errors::ErrNotAnIntegerValue, self);
+  if (lit->Type == nullptr || lit->Type->Kind != TypePrimitiveKind::Int) {
+    return NewInternal(errors::ErrNotAnIntegerValue, self);
+  }
   auto v = mathutil::IsDigitString(lit->Value) ? mathutil::ParseBigInt(lit->Value, 10)
                                                : base::Result<mpz_class>(mathutil::ErrParsing);
   if (v.err != nullptr) return NewInternal(errors::ErrInvalidEncodingForData, Index);
@@ -125,7 +127,7 @@ ErrorPtr ExpressionIndex::Verify(Scope& scope) {
 
 Evaluation ExpressionIndex::Evaluate(Scope&) {
   auto idx = std::dynamic_pointer_cast<Literal>(Index);
-  if (idx == nullptr || idx->Type == nullptr || idx->Type->Kind != "int") return {};
+  if (idx == nullptr || idx->Type == nullptr || idx->Type->Kind != TypePrimitiveKind::Int) return {};
   if (!mathutil::IsDigitString(idx->Value)) return {nullptr, {}, mathutil::ErrParsing};
   auto v = mathutil::ParseBigInt(idx->Value, 10);
   if (v.err != nullptr) return {nullptr, {}, v.err};
@@ -175,7 +177,7 @@ ErrorPtr ExpressionIndexOf::InferType(Scope& scope, const InferZeroSizeTypeFunct
   auto et = Element->ExpressionType(scope);
   if (et.err != nullptr) return et.err;
   auto* p = exprs::AsPrimitive(et.value);
-  if (p == nullptr || p->Kind != "string") return nullptr;
+  if (p == nullptr || p->Kind != TypePrimitiveKind::String) return nullptr;
   auto s = p->StringSize();
   if (s.err != nullptr) return s.err;
   return InferSlot(scope, Self(this), s.value, Offset, infer);
@@ -192,13 +194,13 @@ ErrorPtr ExpressionIndexOf::Verify(Scope& scope) {
   auto et = Element->ExpressionType(scope);
   if (et.err != nullptr) return et.err;
   auto* ep = exprs::AsPrimitive(et.value);
-  if (ep == nullptr || ep->Kind != "string") return NewInternal(errors::ErrUnsupportedOperand, self);
+  if (ep == nullptr || ep->Kind != TypePrimitiveKind::String) return NewInternal(errors::ErrUnsupportedOperand, self);
   auto st = ExpressionPrimitiveType(scope, Search);
   if (st.err != nullptr) return NewInternal(st.err, self);
   if (st.value == nullptr) return NewInternal(errors::ErrUnsupportedOperand, self);
-  if (st.value->Kind == "string") {
+  if (st.value->Kind == TypePrimitiveKind::String) {
     if (CompareNodes(st.value, et.value) != 0) return NewInternal(errors::ErrNotTheSameType, self);
-  } else if (st.value->Kind != "char") {
+  } else if (st.value->Kind != TypePrimitiveKind::Char) {
     return NewInternal(errors::ErrUnsupportedOperand, self);
   }
   if (Offset != nullptr) {
@@ -233,7 +235,7 @@ ErrorPtr ExpressionReplace::InferType(Scope& scope, const InferZeroSizeTypeFunct
   auto et = Element->ExpressionType(scope);
   if (et.err != nullptr) return et.err;
   auto* p = exprs::AsPrimitive(et.value);
-  if (p == nullptr || p->Kind != "string") return nullptr;
+  if (p == nullptr || p->Kind != TypePrimitiveKind::String) return nullptr;
   auto s = p->StringSize();
   if (s.err != nullptr) return s.err;
   // Without a count there is nothing to type; verification reports it.
@@ -257,12 +259,13 @@ ErrorPtr ExpressionReplace::Verify(Scope& scope) {
   if (CompareNodes(ot.value, nt.value) != 0) return NewInternal(errors::ErrNotTheSameType, self);
   auto ct = ResolveExpressionType(scope, Count);
   if (ct.err != nullptr) return NewInternal(ct.err, self);
-  if (!exprs::IsPrimitiveKind(ct.value, "int")) return NewInternal(errors::ErrNotAnIntegerValue, self);
+  if (!exprs::IsPrimitiveKind(ct.value, TypePrimitiveKind::Int)) return NewInternal(errors::ErrNotAnIntegerValue, self);
   auto et = Element->ExpressionType(scope);
   if (et.err != nullptr) return et.err;
   auto* ep = exprs::AsPrimitive(et.value);
-  if (ep == nullptr || ep->Kind != "string") return NewInternal(errors::ErrUnsupportedType, self);
-  if (!exprs::IsPrimitiveKind(ot.value, "char") || !exprs::IsPrimitiveKind(nt.value, "char")) {
+  if (ep == nullptr || ep->Kind != TypePrimitiveKind::String) return NewInternal(errors::ErrUnsupportedType, self);
+  if (!exprs::IsPrimitiveKind(ot.value, TypePrimitiveKind::Char) ||
+      !exprs::IsPrimitiveKind(nt.value, TypePrimitiveKind::Char)) {
     return NewInternal(errors::ErrUnsupportedType, self);
   }
   auto size = ep->StringSize();
@@ -289,7 +292,7 @@ ErrorPtr ExpressionSlice::InferType(Scope& scope, const InferZeroSizeTypeFunctio
   if (Element == nullptr) return nullptr;
   auto pt = ExpressionPrimitiveType(scope, Element);
   if (pt.err != nullptr) return pt.err;
-  if (pt.value == nullptr || pt.value->Kind != "string") return nullptr;
+  if (pt.value == nullptr || pt.value->Kind != TypePrimitiveKind::String) return nullptr;
   auto s = pt.value->StringSize();
   if (s.err != nullptr) return s.err;
   auto self = Self(this);

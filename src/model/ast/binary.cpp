@@ -28,6 +28,9 @@ Value textList(const List<std::string>& l) {
 Value fieldValue(const Field& f) {
   switch (f.type) {
     case FieldType::Text: return f.As<std::string>();
+    case FieldType::BinaryOperator:
+    case FieldType::UnaryOperator:
+    case FieldType::PrimitiveKind: return std::string(EnumFieldText(f));
     case FieldType::TextList: return textList(f.As<List<std::string>>());
     case FieldType::Modifier: return f.As<Modifier>().bits;
     case FieldType::Bool: return f.As<bool>();
@@ -114,6 +117,13 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth);
       if (!v.is_string()) return malformed("text");
       f.As<std::string>() = v.get<std::string>();
       return nullptr;
+    case FieldType::BinaryOperator:
+    case FieldType::UnaryOperator:
+    case FieldType::PrimitiveKind:
+      // As the JSON reader: null stands for the empty text, which no table holds.
+      if (v.is_null()) return SetEnumFieldFromText(f, "");
+      if (!v.is_string()) return malformed("text");
+      return SetEnumFieldFromText(f, v.get_ref<const std::string&>());
     case FieldType::TextList: return decodeTextList(v, f.As<List<std::string>>());
     case FieldType::Modifier: {
       uint64_t bits = 0;

@@ -10,6 +10,9 @@
 #include "model/ast/json.h"
 #include "model/ast/kind_fixture.h"
 #include "model/ast/test_nodes.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
 
 namespace quillmark::model::ast {
 namespace {
@@ -76,10 +79,104 @@ TEST(BinaryNodeTest, MalformedValuesAreErrors) {
   for (int i = 0; i < kMaxBinaryNodeDepth + 1; ++i) {
     Value next = Value::array({"*ast.ExpressionUnary", "-"});
     next.push_back(std::move(deep));
-    next.push_back(Value::array({0, 0}));
+    next.push_back(Value::array({0u, 0u}));
     deep = std::move(next);
   }
   EXPECT_NE(FromBinaryValue(deep).err, nullptr);
+}
+
+// The text of err up to the stack of its internal error.
+std::string WithoutStack(const ErrorPtr& err) {
+  std::string text = base::ErrorText(err);
+  return text.substr(0, text.find("\nStacktrace:"));
+}
+
+// Operator and primitive-kind texts come from outside (front ends, caches):
+// both readers refuse a text outside its table with the same returned error.
+TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
+  enum Where { BinaryOp, UnaryOp, PrimitiveKind };
+  struct Case {
+    Where where;
+    const char* text;
+    ErrorPtr want;  // null: accepted
+  };
+  const Case cases[] = {
+      {BinaryOp, "mod", nullptr},
+      {BinaryOp, "", errors::ErrUnknownOperator},
+      {BinaryOp, "**", errors::ErrUnknownOperator},
+      {BinaryOp, "MOD", errors::ErrUnknownOperator},
+      {BinaryOp, "+ ", errors::ErrUnknownOperator},
+      {BinaryOp, "~", errors::ErrUnknownOperator},    // unary only
+      {BinaryOp, "len", errors::ErrUnknownOperator},  // unary only
+      {BinaryOp, "int", errors::ErrUnknownOperator},
+      {UnaryOp, "ensure_not_nil", nullptr},
+      {UnaryOp, "", errors::ErrUnknownOperator},
+      {UnaryOp, "==", errors::ErrUnknownOperator},  // binary only
+      {UnaryOp, "Len", errors::ErrUnknownOperator},
+      {UnaryOp, "x+", errors::ErrUnknownOperator},
+      {PrimitiveKind, "string", nullptr},
+      {PrimitiveKind, "", errors::ErrUnknownKind},
+      {PrimitiveKind, "Int", errors::ErrUnknownKind},
+      {PrimitiveKind, "double", errors::ErrUnknownKind},
+      {PrimitiveKind, "+", errors::ErrUnknownKind},
+  };
+  for (const auto& c : cases) {
+    std::string json;
+    Value binary;
+    switch (c.where) {
+      case BinaryOp:
+        json = R"({"nodeType":"Expression","nodeKind":"Binary","X":null,"Y":null,"Operator":)";
+        binary = Value::array({"*ast.ExpressionBinary", c.text, nullptr, nullptr, Value::array({0u, 0u})});
+        break;
+      case UnaryOp:
+        json = R"({"nodeType":"Expression","nodeKind":"Unary","X":null,"Operator":)";
+        binary = Value::array({"*ast.ExpressionUnary", c.text, nullptr, Value::array({0u, 0u})});
+        break;
+      case PrimitiveKind:
+        json = R"({"nodeType":"Type","nodeKind":"Primitive","Size":8,"Unsigned":false,"Kind":)";
+        binary = Value::array({"*ast.TypePrimitive", c.text, 8u, false, Value::array({0u, 0u})});
+        break;
+    }
+    json += Value(c.text).dump() + "}";
+    base::Result<NodePtr> fromJson;
+    base::Result<NodePtr> fromBinary;
+    ASSERT_NO_THROW(fromJson = UnmarshalJSON(json)) << json;
+    ASSERT_NO_THROW(fromBinary = FromBinaryValue(binary)) << binary.dump();
+    if (c.want == nullptr) {
+      ASSERT_EQ(fromJson.err, nullptr) << json;
+      ASSERT_EQ(fromBinary.err, nullptr) << binary.dump() << base::ErrorText(fromBinary.err);
+      EXPECT_EQ(Json(fromJson.value), Json(fromBinary.value));
+      EXPECT_EQ(ToBinaryValue(fromJson.value), binary);
+      continue;
+    }
+    EXPECT_EQ(fromJson.value, nullptr) << json;
+    EXPECT_EQ(fromBinary.value, nullptr) << binary.dump();
+    EXPECT_TRUE(errors::ContainsError(fromJson.err, c.want)) << json << ": " << base::ErrorText(fromJson.err);
+    EXPECT_TRUE(errors::ContainsError(fromBinary.err, c.want))
+        << binary.dump() << ": " << base::ErrorText(fromBinary.err);
+    EXPECT_EQ(WithoutStack(fromJson.err), WithoutStack(fromBinary.err)) << json;
+  }
+  // A null text reads as the empty one in both forms.
+  EXPECT_TRUE(errors::ContainsError(
+      FromBinaryValue(Value::array({"*ast.TypePrimitive", nullptr, 8u, false, Value::array({0u, 0u})})).err,
+      errors::ErrUnknownKind));
+}
+
+// A lone surrogate half is a character literal written '\ud800': it survives
+// the print, the JSON form and the binary form unchanged.
+TEST(BinaryNodeTest, SurrogateCharacterLiteralsRoundTrip) {
+  for (const char* value : {"'\\ud800'", "'\\udfff'"}) {
+    auto lit = Lit(value, TypeCharacterUnsigned16);
+    EXPECT_EQ(lit->String(), value);
+    auto json = Json(lit);
+    auto [fromJson, jsonErr] = UnmarshalJSON(json);
+    ASSERT_EQ(jsonErr, nullptr) << json;
+    EXPECT_EQ(CompareNodes(fromJson, lit), 0) << json;
+    auto [fromBinary, binaryErr] = Decode(Encode(lit));
+    ASSERT_EQ(binaryErr, nullptr);
+    EXPECT_EQ(CompareNodes(fromBinary, lit), 0);
+    EXPECT_EQ(fromBinary->String(), value);
+  }
 }
 
 TEST(BinaryNodeTest, TruncatedOrCorruptedBytesNeverCrash) {

@@ -18,8 +18,6 @@ using exprs::Self;
 
 namespace {
 
-bool IsNumericKind(const std::string& k) { return k == "int" || k == "char" || k == "float"; }
-
 // The decision table of casts, applied to resolved types.
 base::Result<ExpressionCast::CastTypes> DecideCast(Scope& scope, const std::shared_ptr<ExpressionCast>& cast,
                                                    const TypePtr& from, const TypePtr& into) {
@@ -39,7 +37,7 @@ base::Result<ExpressionCast::CastTypes> DecideCast(Scope& scope, const std::shar
   }
   if (auto* p = dynamic_cast<TypePrimitive*>(into.get()); p != nullptr) {
     auto* f = dynamic_cast<TypePrimitive*>(from.get());
-    if (f != nullptr && IsNumericKind(f->Kind) && IsNumericKind(p->Kind)) return allowed;
+    if (f != nullptr && f->IsNumeric() && p->IsNumeric()) return allowed;
     return rejected();
   }
   if (auto* p = dynamic_cast<TypePointer*>(into.get()); p != nullptr) {
@@ -169,12 +167,14 @@ ErrorPtr ExpressionConvert::Verify(Scope& scope) {
   auto xt = ResolveExpressionType(scope, X);
   if (xt.err != nullptr) return NewInternal(xt.err, self);
   auto* xp = exprs::AsPrimitive(xt.value);
-  if (xp == nullptr || !(xp->Kind == "int" || xp->Kind == "bool" || xp->Kind == "char")) {
+  if (xp == nullptr || !(xp->IsIntegral() || xp->Kind == TypePrimitiveKind::Bool)) {
     return NewInternal(errors::ErrUnsupportedTypeConversion, self);
   }
   auto target = ResolveReferencesAndAliases(scope, Type);
   if (target.err != nullptr) return NewInternal(target.err, self);
-  if (!exprs::IsPrimitiveKind(target.value, "string")) return NewInternal(errors::ErrUnsupportedTypeConversion, self);
+  if (!exprs::IsPrimitiveKind(target.value, TypePrimitiveKind::String)) {
+    return NewInternal(errors::ErrUnsupportedTypeConversion, self);
+  }
   return nullptr;
 }
 
@@ -185,10 +185,10 @@ Evaluation ExpressionConvert::Evaluate(Scope& scope) {
   auto target = ResolveReferencesAndAliases(scope, Type);
   if (target.err != nullptr) return {nullptr, {}, NewInternal(target.err, self)};
   auto str = std::dynamic_pointer_cast<TypePrimitive>(target.value);
-  if (str == nullptr || str->Kind != "string") return {};
+  if (str == nullptr || str->Kind != TypePrimitiveKind::String) return {};
   auto xt = ResolveExpressionType(scope, X);
   if (xt.err != nullptr) return {nullptr, {}, NewInternal(xt.err, self)};
-  if (!exprs::IsPrimitiveKind(xt.value, "int")) return {};
+  if (!exprs::IsPrimitiveKind(xt.value, TypePrimitiveKind::Int)) return {};
   auto lit = std::make_shared<Literal>();
   lit->Type = str;
   lit->Value = x->Value;

@@ -144,7 +144,7 @@ ErrorPtr LiteralComposite::Verify(Scope& scope) {
     if (Values.size() != 1) return fail(errors::ErrLiteralHasDifferentSize);
     auto* lit = dynamic_cast<Literal*>(Values[0].get());
     if (lit == nullptr) return fail(errors::ErrNotALiteral);
-    if (lit->Type == nullptr || lit->Type->Kind != "string") return fail(errors::ErrNotAStringType);
+    if (lit->Type == nullptr || lit->Type->Kind != TypePrimitiveKind::String) return fail(errors::ErrNotAStringType);
     if (!e->Enumerators || e->Enumerators->count(lit->Value) == 0) return fail(errors::ErrUnknownEnumerator);
   } else if (auto* m = dynamic_cast<TypeMap*>(rt.get()); m != nullptr) {
     auto kt = ResolveReferencesAndAliases(scope, m->KeyType);

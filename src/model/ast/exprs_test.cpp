@@ -29,14 +29,14 @@ std::shared_ptr<T> Make() {
 }
 std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
   auto n = Make<ExpressionBinary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::BinOp(op);
   n->X = std::move(x);
   n->Y = std::move(y);
   return n;
 }
 std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
   auto n = Make<ExpressionUnary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::UnOp(op);
   n->X = std::move(x);
   return n;
 }
@@ -116,14 +116,14 @@ TEST(Operators, Vocabularies) {
                          "<=", ">", ">=", "&&", "||", "exists-key", "has-prefix", "has-suffix", "add_no_of",
                          "add_s_no_of", "add_s_no_uf", "sub_no_uf", "sub_s_no_of", "sub_s_no_uf", "mul_no_of",
                          "mul_s_no_of", "mul_s_no_uf", "div_s_no_of"}) {
-    EXPECT_EQ(ExpressionBinaryOperatorKindFromString(op), op);
+    EXPECT_EQ(Text(ExpressionBinaryOperatorKindFromString(op)), op);
   }
   for (const char* op : {"%", "AND", "=>", ""}) {
     EXPECT_THROW((void)ExpressionBinaryOperatorKindFromString(op), base::InternalFailure) << op;
   }
   for (const char* op : {"+", "-", "~", "!", "&", "*", "len", "x++", "x--", "++x", "--x", "keys", "is_nil",
                          "addressOf", "never_nil", "neg_s_no_of", "ensure_not_nil"}) {
-    EXPECT_EQ(ExpressionUnaryOperatorKindFromString(op), op);
+    EXPECT_EQ(Text(ExpressionUnaryOperatorKindFromString(op)), op);
   }
   for (const char* op : {"++", "neg"}) {
     EXPECT_THROW((void)ExpressionUnaryOperatorKindFromString(op), base::InternalFailure) << op;
@@ -137,6 +137,29 @@ TEST(Operators, Vocabularies) {
   EXPECT_FALSE(Bin("exists-key", nullptr, nullptr)->IsComparison());
   EXPECT_EQ(NewAssignment(Ident("a"), Ident("b"))->String(), "=(a, b)");
   EXPECT_EQ(NewNot(Ident("a"))->String(), "!(a)");
+}
+
+// Every enumerator reads back from its text, and nodes order by the texts,
+// not by the enumerators ("=" is the first binary enumerator but sorts after "+").
+TEST(Operators, EnumeratorsRoundTripAndNodesOrderByText) {
+  for (int i = 1; i <= 34; ++i) {
+    auto op = static_cast<ExpressionBinaryOperatorKind>(i);
+    EXPECT_EQ(ParseBinaryOperator(Text(op)), op) << i;
+    EXPECT_NE(ClassOf(op), OperatorClass::None) << i;
+  }
+  for (int i = 1; i <= 17; ++i) {
+    auto op = static_cast<ExpressionUnaryOperatorKind>(i);
+    EXPECT_EQ(ParseUnaryOperator(Text(op)), op) << i;
+    EXPECT_NE(ClassOf(op), OperatorClass::None) << i;
+  }
+  for (int i = 1; i <= 5; ++i) {
+    auto kind = static_cast<TypePrimitiveKind>(i);
+    EXPECT_EQ(ParsePrimitiveKind(Text(kind)), kind) << i;
+  }
+  EXPECT_EQ(Text(ExpressionBinaryOperatorKind::None), "");
+  EXPECT_FALSE(ParseBinaryOperator("").has_value());
+  EXPECT_GT(Bin("=", Ident("a"), Ident("b"))->Compare(Bin("+", Ident("a"), Ident("b")).get()), 0);
+  EXPECT_GT(Un("+", Ident("a"))->Compare(Un("!", Ident("a")).get()), 0);
 }
 
 TEST(Operators, ExpressionTypes) {

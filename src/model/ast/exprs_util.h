@@ -38,7 +38,7 @@ class ListData final : public base::Printable {
 
 // The primitive t when it is one, else null.
 [[nodiscard]] inline TypePrimitive* AsPrimitive(const TypePtr& t) { return dynamic_cast<TypePrimitive*>(t.get()); }
-[[nodiscard]] inline bool IsPrimitiveKind(const TypePtr& t, std::string_view kind) {
+[[nodiscard]] inline bool IsPrimitiveKind(const TypePtr& t, TypePrimitiveKind kind) {
   auto* p = AsPrimitive(t);
   return p != nullptr && p->Kind == kind;
 }

@@ -18,7 +18,10 @@ namespace quillmark::model::ast {
 
 namespace {
 
-std::string_view KindOf(const Literal& l) { return l.Type != nullptr ? std::string_view(l.Type->Kind) : ""; }
+TypePrimitiveKind KindOf(const Literal& l) { return l.Type != nullptr ? l.Type->Kind : TypePrimitiveKind::None; }
+
+using Binary = ExpressionBinaryOperatorKind;
+using Unary = ExpressionUnaryOperatorKind;
 
 
 using BinaryOperator = std::function<base::Result<mpz_class>(const mpz_class&, const mpz_class&)>;
@@ -68,7 +71,7 @@ ExpressionPtr BoolConstant(bool v) { return v ? defaultConstantTrue : defaultCon
 base::Result<std::optional<mpz_class>> ExpressionToBigInt(const ExpressionPtr& in) {
   auto lit = std::dynamic_pointer_cast<Literal>(in);
   if (lit == nullptr || lit->Type == nullptr) return std::optional<mpz_class>{};
-  if (lit->Type->Kind == "int") {
+  if (lit->Type->Kind == TypePrimitiveKind::Int) {
     if (!mathutil::IsDigitString(lit->Value)) {
       return NewInternal(errors::ErrInvalidEncodingForData, lit);
     }
@@ -76,7 +79,7 @@ base::Result<std::optional<mpz_class>> ExpressionToBigInt(const ExpressionPtr& i
     if (v.err != nullptr) return NewInternal(errors::ErrInvalidEncodingForData, lit);
     return std::optional<mpz_class>(v.value);
   }
-  if (lit->Type->Kind == "char") {
+  if (lit->Type->Kind == TypePrimitiveKind::Char) {
     auto v = mathutil::QuotedCharacterToBigInt(lit->Value);
     if (v.err != nullptr) return NewInternal(errors::ErrInvalidEncodingForData, lit);
     return std::optional<mpz_class>(v.value);
@@ -86,9 +89,9 @@ base::Result<std::optional<mpz_class>> ExpressionToBigInt(const ExpressionPtr& i
 
 base::Result<std::shared_ptr<Literal>> BigIntToLiteral(const mpz_class& in, const TypePrimitivePtr& outType) {
   std::string text;
-  if (outType->Kind == "int" || sgn(in) < 0) {
+  if (outType->Kind == TypePrimitiveKind::Int || sgn(in) < 0) {
     text = in.get_str(10);
-  } else if (outType->Kind == "char") {
+  } else if (outType->Kind == TypePrimitiveKind::Char) {
     auto q = mathutil::BigIntToQuotedCharacter(in, outType->Size, outType->Unsigned);
     if (q.err != nullptr) return q.err;
     text = std::move(q.value);
@@ -236,7 +239,7 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
   if (y == nullptr) return {};
   auto x = std::dynamic_pointer_cast<Literal>(X);
   if (x == nullptr) {
-    if (Operator != "/") return {};
+    if (Operator != Binary::Divide) return {};
     auto b = ExpressionToBigInt(y);
     if (b.err != nullptr) return {nullptr, {}, NewInternal(b.err, y)};
     if (b.value && sgn(*b.value) == 0) {
@@ -248,8 +251,8 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
   auto plain = [](auto fn) -> BinaryOperator {
     return [fn](const mpz_class& a, const mpz_class& b) -> base::Result<mpz_class> { return mpz_class(fn(a, b)); };
   };
-  if (Operator == "+") {
-    if (KindOf(*x) == "string") {
+  if (Operator == Binary::Add) {
+    if (KindOf(*x) == TypePrimitiveKind::String) {
       auto lit = std::make_shared<Literal>();
       lit->Type = x->Type;
       lit->Value = x->Value + y->Value;
@@ -258,15 +261,15 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a + b; }),
                                   errors::RuntimeExceptionOverflowAddition);
   }
-  if (Operator == "-") {
+  if (Operator == Binary::Subtract) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a - b; }),
                                   errors::RuntimeExceptionOverflowSubtraction);
   }
-  if (Operator == "*") {
+  if (Operator == Binary::Multiply) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a * b; }),
                                   errors::RuntimeExceptionOverflowMultiplication);
   }
-  if (Operator == "/") {
+  if (Operator == Binary::Divide) {
     return EvaluateBinaryIntegral(
         x, y,
         [](const mpz_class& a, const mpz_class& b) -> base::Result<mpz_class> {
@@ -279,34 +282,33 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
         },
         errors::RuntimeExceptionOverflowDivision);
   }
-  if (Operator == "&") {
+  if (Operator == Binary::BitwiseAnd) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a & b; }), "");
   }
-  if (Operator == "|") {
+  if (Operator == Binary::BitwiseOr) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a | b; }), "");
   }
-  if (Operator == "^") {
+  if (Operator == Binary::BitwiseXor) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a ^ b; }), "");
   }
-  if (Operator == "==" || Operator == "!=" || Operator == "<" || Operator == "<=" || Operator == ">" ||
-      Operator == ">=") {
+  if (ClassOf(Operator) == OperatorClass::Comparison) {
     auto a = ExpressionToBigInt(x);
     if (a.err != nullptr) return {nullptr, {}, NewInternal(a.err, x)};
     auto b = ExpressionToBigInt(y);
     if (b.err != nullptr) return {nullptr, {}, NewInternal(b.err, y)};
     if (!a.value || !b.value) return {};
     int c = cmp(*a.value, *b.value);
-    bool v = Operator == "==" ? c == 0
-             : Operator == "!=" ? c != 0
-             : Operator == "<"  ? c < 0
-             : Operator == "<=" ? c <= 0
-             : Operator == ">"  ? c > 0
-                                : c >= 0;
+    bool v = Operator == Binary::Equal         ? c == 0
+             : Operator == Binary::NotEqual    ? c != 0
+             : Operator == Binary::Less        ? c < 0
+             : Operator == Binary::LessOrEqual ? c <= 0
+             : Operator == Binary::Greater     ? c > 0
+                                               : c >= 0;
     return {BoolConstant(v), {}, nullptr};
   }
-  if (Operator == "&&" || Operator == "||") {
-    if (KindOf(*x) != "bool" || KindOf(*y) != "bool") return {};
-    if (Operator == "&&") return {BoolConstant(x->Value == "true" && y->Value == "true"), {}, nullptr};
+  if (Operator == Binary::And || Operator == Binary::Or) {
+    if (KindOf(*x) != TypePrimitiveKind::Bool || KindOf(*y) != TypePrimitiveKind::Bool) return {};
+    if (Operator == Binary::And) return {BoolConstant(x->Value == "true" && y->Value == "true"), {}, nullptr};
     return {BoolConstant(!(x->Value == "false" && y->Value == "false")), {}, nullptr};
   }
   return {};
@@ -315,11 +317,11 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
 Evaluation ExpressionUnary::Evaluate(Scope&) {
   auto x = std::dynamic_pointer_cast<Literal>(X);
   if (x == nullptr) return {};
-  if (Operator == "-") {
+  if (Operator == Unary::Negate) {
     return EvaluateUnaryIntegral(x, [](const mpz_class& a) { return mpz_class(-a); },
                                  errors::RuntimeExceptionOverflowNegation);
   }
-  if (Operator == "~") {
+  if (Operator == Unary::Complement) {
     if (x->Type == nullptr) return {};
     const bool isUnsigned = x->Type->Unsigned;
     const unsigned size = x->Type->Size;
@@ -334,13 +336,13 @@ Evaluation ExpressionUnary::Evaluate(Scope&) {
         },
         "");
   }
-  if (Operator == "!") {
-    if (KindOf(*x) != "bool") return {};
+  if (Operator == Unary::Not) {
+    if (KindOf(*x) != TypePrimitiveKind::Bool) return {};
     return {BoolConstant(x->Value == "false"), {}, nullptr};
   }
-  if (Operator == "+") return {x, {}, nullptr};
-  if (Operator == "len") {
-    if (KindOf(*x) != "string") return {};
+  if (Operator == Unary::Plus) return {x, {}, nullptr};
+  if (Operator == Unary::Length) {
+    if (KindOf(*x) != TypePrimitiveKind::String) return {};
     auto size = x->Type->StringSize();
     if (size.err != nullptr) return {nullptr, {}, size.err};
     auto lit = std::make_shared<Literal>();

@@ -20,14 +20,14 @@ using testing::Lit;
 
 std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
   auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::BinOp(op);
   n->X = std::move(x);
   n->Y = std::move(y);
   return n;
 }
 std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
   auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::UnOp(op);
   n->X = std::move(x);
   return n;
 }
@@ -291,6 +291,51 @@ TEST(Fold, CastTable) {
   // A same-type cast returns the very same literal node.
   auto five = Lit("5", TypeInteger32);
   EXPECT_EQ(Cast(five, TypeInteger32)->Evaluate(scope).value, five);
+}
+
+// A character holds every code unit of its width, also those that are no
+// code point: surrogate halves ('\ud800') and 32-bit values past U+10FFFF.
+TEST(Fold, CharactersHoldEveryCodeUnit) {
+  Scope scope = NewScope();
+  const std::string overflowAdd = std::string(errors::RuntimeExceptionOverflowAddition) + "/3";
+  const auto char16 = TypeCharacterUnsigned16;
+  const FoldCase cases[] = {
+      {"(char)0xD800", Cast(Lit("55296", TypeInteger32), char16), "'\\ud800'", char16, ""},
+      {"(char)0xDFFF", Cast(Lit("57343", TypeInteger32), char16), "'\\udfff'", char16, ""},
+      {"(char)0x10000 wraps", Cast(Lit("65536", TypeInteger32), char16), "0", char16, "overflow of cast/4"},
+      {"55295 + 1", Bin("+", Lit("55295", char16), Lit("1", char16)), "'\\ud800'", char16, ""},
+      {"'\\uD800' + 1 reads either case", Bin("+", Lit("'\\uD800'", char16), Lit("1", char16)), "'\\ud801'", char16,
+       ""},
+      {"'\\udfff' + 1 leaves the surrogates", Bin("+", Lit("'\\udfff'", char16), Lit("1", char16)), "57344", char16,
+       ""},
+      {"65535 + 1 wraps", Bin("+", Lit("65535", char16), Lit("1", char16)), "0", char16, overflowAdd.c_str()},
+      {"'\\ud800' == 55296", Bin("==", Lit("'\\ud800'", char16), Lit("55296", char16)), "true", TypeBoolean, ""},
+      {"char32 past U+10FFFF", Bin("+", Lit("1114111", TypeCharacter32), Lit("1", TypeCharacter32)), "1114112",
+       TypeCharacter32, ""},
+      {"char32 max + 1 wraps", Bin("+", Lit("2147483647", TypeCharacter32), Lit("1", TypeCharacter32)), "-2147483648",
+       TypeCharacter32, overflowAdd.c_str()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Evaluation e = dynamic_cast<Evaluable*>(c.expr.get())->Evaluate(scope);
+    ASSERT_EQ(e.err, nullptr) << base::ErrorText(e.err);
+    EXPECT_EQ(ProblemOf(e), c.problem);
+    auto lit = std::dynamic_pointer_cast<Literal>(e.value);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->Value, c.value);
+    EXPECT_EQ(CompareNodes(lit->Type, c.type), 0);
+    if (lit->Type->Kind == TypePrimitiveKind::Char) {
+      EXPECT_EQ(lit->Verify(scope), nullptr) << lit->Value;
+    }
+  }
+  const std::vector<std::pair<TypePrimitivePtr, std::string>> maxima = {
+      {TypeCharacter32, "2147483647"}, {TypeCharacterUnsigned16, "65535"}, {TypeCharacterUnsigned8, "'\xc3\xbf'"}};
+  for (const auto& [type, max] : maxima) {
+    auto r = type->MaxValue();
+    ASSERT_EQ(r.err, nullptr) << type->String();
+    EXPECT_EQ(r.value->Value, max);
+    EXPECT_EQ(r.value->Type, type);
+  }
 }
 
 TEST(Fold, Convert) {

@@ -66,7 +66,7 @@ ErrorPtr MissingReturn(const NodePtr& n);
 
 bool IsTrueLiteral(const ExpressionPtr& e) {
   auto lit = std::dynamic_pointer_cast<Literal>(e);
-  return lit != nullptr && lit->Type != nullptr && lit->Type->Kind == "bool" && lit->Value == "true";
+  return lit != nullptr && lit->Type != nullptr && lit->Type->Kind == TypePrimitiveKind::Bool && lit->Value == "true";
 }
 
 // Whether a "break" below n leaves the statement n belongs to: breaks inside

@@ -252,7 +252,9 @@ base::Result<MemberAssignments> SetterReader::memberAssignmentsForFunction(const
     if (s == nullptr) return out;
     switch (s->KindId()) {
       case NodeKind::ExpressionUnary:
-        if (std::dynamic_pointer_cast<ExpressionUnary>(s)->Operator != "never_nil") return out;
+        if (std::dynamic_pointer_cast<ExpressionUnary>(s)->Operator != ExpressionUnaryOperatorKind::NeverNil) {
+          return out;
+        }
         ++i;
         break;
       case NodeKind::StatementDeclaration:
@@ -273,7 +275,7 @@ base::Result<MemberAssignments> SetterReader::memberAssignmentsForFunction(const
       }
       case NodeKind::ExpressionBinary: {
         auto b = std::dynamic_pointer_cast<ExpressionBinary>(s);
-        if (b->Operator != "=") {
+        if (b->Operator != ExpressionBinaryOperatorKind::Assign) {
           ++i;
           break;
         }

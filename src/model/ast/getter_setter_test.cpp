@@ -22,7 +22,7 @@ std::shared_ptr<ExpressionSelect> Sel(ExpressionPtr element, std::string selecto
 // this.<field> = value
 StatementPtr SetField(const std::string& field, ExpressionPtr value) {
   auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = "=";
+  n->Operator = ExpressionBinaryOperatorKind::Assign;
   n->X = Sel(This(), field);
   n->Y = std::move(value);
   return n;
@@ -207,7 +207,7 @@ TEST(GetterSetterAnalysis, ShadowConstructorAndInitializerAreInlined) {
   scope.Add(init->Name, init);
   // this = this.@@constructor(); this.@@init()
   auto assignThis = std::make_shared<ExpressionBinary>();
-  assignThis->Operator = "=";
+  assignThis->Operator = ExpressionBinaryOperatorKind::Assign;
   assignThis->X = This();
   assignThis->Y = CallOf(Sel(This(), "@@constructor"));
   c.Constructor("C", {}, {assignThis, CallOf(Sel(This(), "@@init"))});

@@ -84,6 +84,9 @@ void writeTextList(base::JsonWriter& w, const L& list) {
 ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
   switch (f.type) {
     case FieldType::Text: w.String(f.As<std::string>()); return nullptr;
+    case FieldType::BinaryOperator:
+    case FieldType::UnaryOperator:
+    case FieldType::PrimitiveKind: w.String(EnumFieldText(f)); return nullptr;
     case FieldType::TextList: writeTextList(w, f.As<List<std::string>>()); return nullptr;
     case FieldType::Modifier: w.Uint(f.As<Modifier>().bits); return nullptr;
     case FieldType::Bool: w.Bool(f.As<bool>()); return nullptr;
@@ -332,26 +335,10 @@ ErrorPtr decodeTextList(const json& v, List<std::string>& out) {
   return nullptr;
 }
 
-// The fixed vocabularies of operator and kind texts.
-const std::set<std::string, std::less<>>& binaryOperators() {
-  static const std::set<std::string, std::less<>> s = {
-      "&", "*", "+", "-", "/", "<", "=", ">", "^", "|", "!=", "&&", "<<", "<=", "==", ">=", ">>", "||",
-      ">>>", "mod", "rem", "add_no_of", "mul_no_of", "sub_no_uf", "exists-key", "has-prefix", "has-suffix",
-      "div_s_no_of", "mul_s_no_uf", "sub_s_no_of", "sub_s_no_uf", "mul_s_no_of", "add_s_no_of", "add_s_no_uf"};
-  return s;
-}
-const std::set<std::string, std::less<>>& unaryOperators() {
-  static const std::set<std::string, std::less<>> s = {
-      "+", "-", "~", "!", "&", "*", "len", "x++", "x--", "++x", "--x", "keys", "is_nil", "addressOf",
-      "never_nil", "neg_s_no_of", "ensure_not_nil"};
-  return s;
-}
+// The fixed vocabulary of branch kinds (operators and primitive kinds are read
+// through their tables, enums.h).
 const std::set<std::string, std::less<>>& branchKinds() {
   static const std::set<std::string, std::less<>> s = {"break", "continue", "fallthrough"};
-  return s;
-}
-const std::set<std::string, std::less<>>& primitiveKinds() {
-  static const std::set<std::string, std::less<>> s = {"bool", "char", "float", "int", "string"};
   return s;
 }
 
@@ -361,10 +348,7 @@ struct Vocabulary {
   ErrorPtr err;
 };
 std::optional<Vocabulary> vocabularyOf(NodeKind kind, std::string_view field) {
-  if (kind == NodeKind::ExpressionBinary && field == "Operator") return Vocabulary{&binaryOperators(), errors::ErrUnknownOperator};
-  if (kind == NodeKind::ExpressionUnary && field == "Operator") return Vocabulary{&unaryOperators(), errors::ErrUnknownOperator};
   if (kind == NodeKind::StatementBranch && field == "Kind") return Vocabulary{&branchKinds(), errors::ErrUnknownKind};
-  if (kind == NodeKind::TypePrimitive && field == "Kind") return Vocabulary{&primitiveKinds(), errors::ErrUnknownKind};
   return std::nullopt;
 }
 
@@ -379,6 +363,18 @@ ErrorPtr readVocabulary(const json& obj, std::string_view name, const Vocabulary
   if (vocabulary.texts->count(text) == 0) return NewInternal(vocabulary.err, base::MakeData(text));
   out = std::move(text);
   return nullptr;
+}
+
+// An operator or primitive kind: absent and null read as the empty text,
+// which no table holds; texts outside the table are returned as errors
+// (outside input), the same errors as the binary decoder's.
+ErrorPtr readEnum(const json& obj, const Field& f) {
+  const json* raw = member(obj, f.name);
+  std::string text;
+  if (raw != nullptr && !raw->is_null()) {
+    if (auto err = decodeString(*raw, text)) return wrapRaw(err, raw);
+  }
+  return SetEnumFieldFromText(f, text);
 }
 
 ErrorPtr readFileSet(const json* raw, location::FileSet& out) {
@@ -473,6 +469,11 @@ ErrorPtr readRange(const json& obj, location::CompactFileRange& out) {
         }
         break;
       }
+      case FieldType::BinaryOperator:
+      case FieldType::UnaryOperator:
+      case FieldType::PrimitiveKind:
+        if (auto err = readEnum(obj, f)) return err;
+        break;
       case FieldType::TextList:
         if (auto err = readRequired(obj, f.name, [&](const json& v) { return decodeTextList(v, f.As<List<std::string>>()); })) {
           return err;
@@ -554,7 +555,7 @@ base::Result<NodePtr> readLiteral(const json& obj, int depth) {
   if (const json* value = member(obj, "Value"); value != nullptr && !value->is_null()) {
     if (auto e = decodeString(*value, literal->Value)) return e;
   }
-  if (literal->Type != nullptr && literal->Type->Kind == "bool") {
+  if (literal->Type != nullptr && literal->Type->Kind == TypePrimitiveKind::Bool) {
     if (literal->Value == "true") return NodePtr(defaultConstantTrue);
     if (literal->Value == "false") return NodePtr(defaultConstantFalse);
     return NewInternal(errors::ErrNotABooleanValue, base::MakeData(literal->Value));
@@ -674,6 +675,13 @@ void copyFields(Node& dst, const Node& src) {
     const Field& s = from[i];
     switch (d.type) {
       case FieldType::Text: d.As<std::string>() = s.As<std::string>(); break;
+      case FieldType::BinaryOperator:
+        d.As<ExpressionBinaryOperatorKind>() = s.As<ExpressionBinaryOperatorKind>();
+        break;
+      case FieldType::UnaryOperator:
+        d.As<ExpressionUnaryOperatorKind>() = s.As<ExpressionUnaryOperatorKind>();
+        break;
+      case FieldType::PrimitiveKind: d.As<TypePrimitiveKind>() = s.As<TypePrimitiveKind>(); break;
       case FieldType::TextList: d.As<List<std::string>>() = s.As<List<std::string>>(); break;
       case FieldType::Modifier: d.As<Modifier>() = s.As<Modifier>(); break;
       case FieldType::Bool: d.As<bool>() = s.As<bool>(); break;

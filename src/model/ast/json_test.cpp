@@ -30,7 +30,7 @@ TEST(MarshalJSONTest, WritesTheExactForm) {
   auto x = Ident("x");
   x->CompactFileRange = LineRange(3, 5, 6);
   auto bin = std::make_shared<ExpressionBinary>();
-  bin->Operator = "+";
+  bin->Operator = ExpressionBinaryOperatorKind::Add;
   bin->X = Ident("a");
   auto f = Func("f");
   f->Parameters = NodeList<Variable>::Empty();

@@ -15,10 +15,7 @@ location::CompactFileRange RangeOf(int n) {
 }
 
 std::string TextFor(NodeKind kind, std::string_view field) {
-  if (kind == NodeKind::ExpressionBinary && field == "Operator") return "<=";
-  if (kind == NodeKind::ExpressionUnary && field == "Operator") return "len";
   if (kind == NodeKind::StatementBranch && field == "Kind") return "continue";
-  if (kind == NodeKind::TypePrimitive && field == "Kind") return "int";
   return std::string(field) + "<&>\xe2\x80\xa8";
 }
 
@@ -47,6 +44,13 @@ NodePtr Fill(NodeKind kind, int depth) {
     int turn = counter++ % 3;
     switch (f.type) {
       case FieldType::Text: f.As<std::string>() = TextFor(kind, f.name); break;
+      case FieldType::BinaryOperator:
+        f.As<ExpressionBinaryOperatorKind>() = ExpressionBinaryOperatorKind::LessOrEqual;
+        break;
+      case FieldType::UnaryOperator:
+        f.As<ExpressionUnaryOperatorKind>() = ExpressionUnaryOperatorKind::Length;
+        break;
+      case FieldType::PrimitiveKind: f.As<TypePrimitiveKind>() = TypePrimitiveKind::Int; break;
       case FieldType::TextList: f.As<List<std::string>>() = {"a", "b"}; break;
       case FieldType::Modifier: f.As<Modifier>() = Modifier(5); break;
       case FieldType::Bool: f.As<bool>() = true; break;

@@ -73,11 +73,11 @@ void LiteralComposite::DescribeFields(FieldList& out) {
   out.Add(ChildListField("Values", Values));
 }
 void ExpressionUnary::DescribeFields(FieldList& out) {
-  out.Add(TextField("Operator", Operator));
+  out.Add(UnaryOperatorField("Operator", Operator));
   out.Add(ChildField("X", X));
 }
 void ExpressionBinary::DescribeFields(FieldList& out) {
-  out.Add(TextField("Operator", Operator));
+  out.Add(BinaryOperatorField("Operator", Operator));
   out.Add(ChildField("X", X));
   out.Add(ChildField("Y", Y));
 }
@@ -140,7 +140,7 @@ void Append::DescribeFields(FieldList& out) {
   out.Add(ChildListField("Elements", Elements));
 }
 void TypePrimitive::DescribeFields(FieldList& out) {
-  out.Add(TextField("Kind", Kind));
+  out.Add(PrimitiveKindField("Kind", Kind));
   out.Add(Uint8Field("Size", Size));
   out.Add(BoolField("Unsigned", Unsigned));
 }
@@ -277,9 +277,9 @@ std::string Literal::String() const {
   if (Type == nullptr) {
     base::Raise(NewInternal(errors::ErrTypeNotDefined, std::const_pointer_cast<Node>(shared_from_this())));
   }
-  const std::string& kind = Type->Kind;
-  if (kind == "string") return base::Format("%q", Value);
-  if (kind == "int" || kind == "bool" || kind == "char" || kind == "float") return Value;
+  const TypePrimitiveKind kind = Type->Kind;
+  if (kind == TypePrimitiveKind::String) return base::Format("%q", Value);
+  if (kind != TypePrimitiveKind::None) return Value;
   base::Raise(NewInternal(errors::ErrUnknownType, std::const_pointer_cast<Node>(shared_from_this())));
 }
 std::string LiteralComposite::String() const {
@@ -296,8 +296,10 @@ std::string LiteralComposite::String() const {
   }
   return out + "])";
 }
-std::string ExpressionUnary::String() const { return Operator + "(" + Val(X) + ")"; }
-std::string ExpressionBinary::String() const { return Operator + "(" + Val(X) + ", " + Val(Y) + ")"; }
+std::string ExpressionUnary::String() const { return std::string(Text(Operator)) + "(" + Val(X) + ")"; }
+std::string ExpressionBinary::String() const {
+  return std::string(Text(Operator)) + "(" + Val(X) + ", " + Val(Y) + ")";
+}
 std::string ExpressionIndex::String() const { return "index(" + Val(Element) + ", " + Val(Index) + ")"; }
 std::string ExpressionIndexOf::String() const {
   return "indexOf(" + Val(Element) + ", " + Val(Search) + ", " + Val(Offset) + ")";
@@ -321,7 +323,8 @@ std::string New::String() const { return "new(" + Val(Type) + ")"; }
 std::string Make::String() const { return "make(" + Val(Type) + ", " + Val(Length) + ")"; }
 std::string Append::String() const { return "append(" + Val(Collection) + ", [" + JoinStrings(Elements) + "])"; }
 std::string TypePrimitive::String() const {
-  return "primitive(" + Kind + ", " + std::to_string(Size) + ", " + (Unsigned ? "true" : "false") + ")";
+  return "primitive(" + std::string(Text(Kind)) + ", " + std::to_string(Size) + ", " + (Unsigned ? "true" : "false") +
+         ")";
 }
 std::string TypePointer::String() const { return "pointer(" + Val(Type) + ")"; }
 std::string TypeArray::String() const {

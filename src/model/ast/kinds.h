@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "model/ast/enums.h"
 #include "model/ast/node.h"
 
 namespace quillmark::model::ast {
@@ -123,7 +124,7 @@ class LiteralComposite final : public Expression {
 class ExpressionUnary final : public Expression, public Evaluable {
  public:
   QUILLMARK_NODE_KIND(ExpressionUnary);
-  std::string Operator;
+  ExpressionUnaryOperatorKind Operator = ExpressionUnaryOperatorKind::None;
   ExpressionPtr X;
   [[nodiscard]] Evaluation Evaluate(Scope& scope) override;
   [[nodiscard]] base::Result<TypePtr> ExpressionType(Scope& scope) override;
@@ -138,7 +139,7 @@ class ExpressionUnary final : public Expression, public Evaluable {
 class ExpressionBinary final : public Expression, public Evaluable {
  public:
   QUILLMARK_NODE_KIND(ExpressionBinary);
-  std::string Operator;
+  ExpressionBinaryOperatorKind Operator = ExpressionBinaryOperatorKind::None;
   ExpressionPtr X;
   ExpressionPtr Y;
   [[nodiscard]] Evaluation Evaluate(Scope& scope) override;
@@ -343,13 +344,13 @@ class Append final : public Expression {
 class TypePrimitive final : public Type {
  public:
   QUILLMARK_NODE_KIND(TypePrimitive);
-  std::string Kind;  // "bool", "char", "float", "int" or "string"
+  TypePrimitiveKind Kind = TypePrimitiveKind::None;
   uint8_t Size = 0;
   bool Unsigned = false;
 
   [[nodiscard]] ErrorPtr Verify(Scope& scope) override;
-  [[nodiscard]] bool IsIntegral() const { return Kind == "int" || Kind == "char"; }
-  [[nodiscard]] bool IsNumeric() const { return IsIntegral() || Kind == "float"; }
+  [[nodiscard]] bool IsIntegral() const { return IsIntegralKind(Kind); }
+  [[nodiscard]] bool IsNumeric() const { return IsNumericKind(Kind); }
   // The largest value of an int or char type, as a literal of this very
   // record; ErrUnsupportedType for other kinds, ErrUnsupportedTypeSize for a
   // width of 0.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/ast/enums.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -140,6 +141,10 @@ int CompareField(const Field& a, const Field& b) {
   switch (a.type) {
     case FieldType::Text:
       return CompareText(a.As<std::string>(), b.As<std::string>());
+    case FieldType::BinaryOperator:
+    case FieldType::UnaryOperator:
+    case FieldType::PrimitiveKind:
+      return CompareText(EnumFieldText(a), EnumFieldText(b));
     case FieldType::TextList:
       return CompareTextLists(a.As<List<std::string>>().Items(), b.As<List<std::string>>().Items());
     case FieldType::Modifier:
@@ -200,6 +205,10 @@ base::PrettyValue PrettyField(const Field& f) {
   switch (f.type) {
     case FieldType::Text:
       return PrettyValue::String(f.As<std::string>());
+    case FieldType::BinaryOperator:
+    case FieldType::UnaryOperator:
+    case FieldType::PrimitiveKind:
+      return PrettyValue::String(std::string(EnumFieldText(f)));
     case FieldType::TextList: {
       const auto& l = f.As<List<std::string>>();
       if (l.IsNil()) return PrettyValue::Nil();

@@ -276,7 +276,7 @@ using DependencyMap = std::optional<std::map<std::string, std::vector<std::strin
 // Field description.
 
 enum class FieldType : uint8_t {
-  Text,           // std::string (names, operator and kind texts)
+  Text,           // std::string (names and other free or branch-kind texts)
   TextList,       // List<std::string>
   Modifier,       // ast::Modifier
   Bool,           // bool
@@ -288,6 +288,9 @@ enum class FieldType : uint8_t {
   EnumeratorMap,  // EnumeratorMap
   DependencyMap,  // DependencyMap
   FileSet,        // location::FileSet
+  BinaryOperator,  // ExpressionBinaryOperatorKind (enums.h; read and written as its text)
+  UnaryOperator,   // ExpressionUnaryOperatorKind (enums.h; read and written as its text)
+  PrimitiveKind,   // TypePrimitiveKind (enums.h; read and written as its text)
   Range,          // location::CompactFileRange (always last)
 };
 

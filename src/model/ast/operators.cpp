@@ -4,7 +4,6 @@
 #include "model/ast/operators.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "model/ast/exprs_util.h"
@@ -24,63 +23,54 @@ using exprs::Self;
 
 namespace {
 
-constexpr std::array<std::string_view, 34> kBinaryOperators = {
-    "=",         "+",          "-",           "*",         "/",           "mod",         "rem",
-    "&",         "|",          "^",           "<<",        ">>",          ">>>",         "==",
-    "!=",        "<",          "<=",          ">",         ">=",          "&&",          "||",
-    "exists-key", "has-prefix", "has-suffix", "add_no_of", "add_s_no_of", "add_s_no_uf", "sub_no_uf",
-    "sub_s_no_of", "sub_s_no_uf", "mul_no_of", "mul_s_no_of", "mul_s_no_uf", "div_s_no_of"};
-constexpr std::array<std::string_view, 17> kUnaryOperators = {
-    "+",  "-",  "~",  "!",    "&",      "*",         "len",         "x++",           "x--",
-    "++x", "--x", "keys", "is_nil", "addressOf", "never_nil", "neg_s_no_of", "ensure_not_nil"};
-constexpr std::array<std::string_view, 10> kOverflowPredicates = {
-    "add_no_of", "add_s_no_of", "add_s_no_uf", "sub_no_uf",   "sub_s_no_of",
-    "sub_s_no_uf", "mul_no_of", "mul_s_no_of", "mul_s_no_uf", "div_s_no_of"};
+using Binary = ExpressionBinaryOperatorKind;
+using Unary = ExpressionUnaryOperatorKind;
 
-template <size_t N>
-bool In(std::string_view op, const std::array<std::string_view, N>& set) {
+template <class E>
+bool In(E op, std::initializer_list<E> set) {
   return std::find(set.begin(), set.end(), op) != set.end();
 }
-bool In(std::string_view op, std::initializer_list<std::string_view> set) {
-  return std::find(set.begin(), set.end(), op) != set.end();
-}
+bool InClass(Binary op, std::initializer_list<OperatorClass> classes) { return In(ClassOf(op), classes); }
+bool InClass(Unary op, std::initializer_list<OperatorClass> classes) { return In(ClassOf(op), classes); }
 
-bool IsBooleanResult(std::string_view op) {
-  return In(op, {"==", "!=", "<", "<=", ">", ">=", "&&", "||", "exists-key", "has-prefix", "has-suffix"}) ||
-         In(op, kOverflowPredicates);
+bool IsBooleanResult(Binary op) {
+  return InClass(op, {OperatorClass::Comparison, OperatorClass::Boolean, OperatorClass::Predicate,
+                      OperatorClass::OverflowPredicate});
 }
 
 }  // namespace
 
 // --- Vocabularies and constructors ---------------------------------------------
 
-std::string ExpressionBinaryOperatorKindFromString(std::string_view in) {
-  if (!In(in, kBinaryOperators)) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
-  return std::string(in);
+ExpressionBinaryOperatorKind ExpressionBinaryOperatorKindFromString(std::string_view in) {
+  auto op = ParseBinaryOperator(in);
+  if (!op) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
+  return *op;
 }
 
-std::string ExpressionUnaryOperatorKindFromString(std::string_view in) {
-  if (!In(in, kUnaryOperators)) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
-  return std::string(in);
+ExpressionUnaryOperatorKind ExpressionUnaryOperatorKindFromString(std::string_view in) {
+  auto op = ParseUnaryOperator(in);
+  if (!op) base::Raise(NewInternal(errors::ErrUnknownOperator, base::MakeData(std::string(in))));
+  return *op;
 }
 
 std::shared_ptr<ExpressionUnary> NewNot(ExpressionPtr x) {
   auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = "!";
+  n->Operator = Unary::Not;
   n->X = std::move(x);
   return n;
 }
 
 std::shared_ptr<ExpressionUnary> NewIsNil(ExpressionPtr x) {
   auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = "is_nil";
+  n->Operator = Unary::IsNil;
   n->X = std::move(x);
   return n;
 }
 
 std::shared_ptr<ExpressionBinary> NewEqual(ExpressionPtr x, ExpressionPtr y) {
   auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = "==";
+  n->Operator = Binary::Equal;
   n->X = std::move(x);
   n->Y = std::move(y);
   return n;
@@ -88,7 +78,7 @@ std::shared_ptr<ExpressionBinary> NewEqual(ExpressionPtr x, ExpressionPtr y) {
 
 std::shared_ptr<ExpressionBinary> NewAssignment(ExpressionPtr x, ExpressionPtr y) {
   auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = "=";
+  n->Operator = Binary::Assign;
   n->X = std::move(x);
   n->Y = std::move(y);
   return n;
@@ -96,10 +86,10 @@ std::shared_ptr<ExpressionBinary> NewAssignment(ExpressionPtr x, ExpressionPtr y
 
 // --- ExpressionBinary -----------------------------------------------------------
 
-bool ExpressionBinary::IsShift() const { return In(Operator, {"<<", ">>", ">>>"}); }
-bool ExpressionBinary::IsArithmetic() const { return In(Operator, {"+", "-", "*", "/", "mod", "rem"}); }
-bool ExpressionBinary::IsComparison() const { return In(Operator, {"<", ">", "<=", ">=", "==", "!="}); }
-bool ExpressionBinary::IsLogical() const { return In(Operator, {"&", "|", "^", "<<", ">>", ">>>"}); }
+bool ExpressionBinary::IsShift() const { return ClassOf(Operator) == OperatorClass::Shift; }
+bool ExpressionBinary::IsArithmetic() const { return ClassOf(Operator) == OperatorClass::Arithmetic; }
+bool ExpressionBinary::IsComparison() const { return ClassOf(Operator) == OperatorClass::Comparison; }
+bool ExpressionBinary::IsLogical() const { return InClass(Operator, {OperatorClass::Bitwise, OperatorClass::Shift}); }
 
 base::Result<TypePtr> ExpressionBinary::ExpressionType(Scope& scope) {
   if (IsBooleanResult(Operator)) return TypePtr(TypeBoolean);
@@ -136,7 +126,7 @@ ErrorPtr ExpressionBinary::InferType(Scope& scope, const InferZeroSizeTypeFuncti
   if (xt.err != nullptr) return xt.err;
   auto yt = Y->ExpressionType(scope);
   if (yt.err != nullptr) return yt.err;
-  if (Operator == "exists-key") {
+  if (Operator == Binary::ExistsKey) {
     if (auto* m = dynamic_cast<TypeMap*>(xt.value.get()); m != nullptr) {
       return InferBinary(scope, *this, m->KeyType, yt.value, false, true, infer);
     }
@@ -147,12 +137,12 @@ ErrorPtr ExpressionBinary::InferType(Scope& scope, const InferZeroSizeTypeFuncti
 
 ErrorPtr ExpressionBinary::Verify(Scope& scope) {
   auto self = Self(this);
-  if (Operator.empty()) return NewInternal(errors::ErrUnknownOperator, self);
+  if (Operator == Binary::None) return NewInternal(errors::ErrUnknownOperator, self);
   if (X == nullptr || Y == nullptr) return NewInternal(errors::ErrMissingExpression, self);
   if (auto err = VerifyExpressionIsNotVariable(self); err != nullptr) return err;
   if (auto err = VerifyCallForExpression(scope, X); err != nullptr) return NewInternal(err, self);
   if (auto err = VerifyCallForExpression(scope, Y); err != nullptr) return NewInternal(err, self);
-  if (Operator == "=") return VerifyAssignment(scope, self, X, Y);
+  if (Operator == Binary::Assign) return VerifyAssignment(scope, self, X, Y);
   auto xt = X->ExpressionType(scope);
   if (xt.err != nullptr) return xt.err;
   auto yt = Y->ExpressionType(scope);
@@ -161,7 +151,7 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
   TypePtr operand;
   TypePtr second;
   TypePtr resolvedY;
-  if (Operator == "exists-key") {
+  if (Operator == Binary::ExistsKey) {
     auto rx = ResolveReferencesAndAliases(scope, xt.value);
     if (rx.err != nullptr) return NewInternal(rx.err, self);
     auto ry = ResolveReferencesAndAliases(scope, yt.value);
@@ -185,41 +175,45 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
   if (auto r = ResolveReferencesAndAliases(scope, operand); r.err == nullptr && r.value != nullptr) operand = r.value;
   const bool otherIsNil = second == nullptr;
 
-  auto accepts = [&](std::initializer_list<std::string_view> ops) -> ErrorPtr {
-    if (In(Operator, ops)) return nullptr;
-    return NewInternal(errors::ErrUnsupportedOperator, self);
+  auto accept = [&](bool ok) -> ErrorPtr {
+    return ok ? nullptr : NewInternal(errors::ErrUnsupportedOperator, self);
   };
+  const bool equality = In(Operator, {Binary::Equal, Binary::NotEqual});
   if (auto* p = dynamic_cast<TypePrimitive*>(operand.get()); p != nullptr) {
-    if (p->Kind == "int" || p->Kind == "char") {
-      return accepts({"+", "-", "*", "/", "mod", "rem", "&", "|", "^", "<<", ">>", ">>>", "==", "!=", "<", "<=",
-                      ">", ">="});
+    switch (p->Kind) {
+      case TypePrimitiveKind::Int:
+      case TypePrimitiveKind::Char:
+        return accept(InClass(Operator, {OperatorClass::Arithmetic, OperatorClass::Bitwise, OperatorClass::Shift,
+                                         OperatorClass::Comparison}));
+      case TypePrimitiveKind::Float:
+        return accept(InClass(Operator, {OperatorClass::Arithmetic, OperatorClass::Comparison}));
+      case TypePrimitiveKind::Bool:
+        return accept(equality || In(Operator, {Binary::BitwiseXor, Binary::And, Binary::Or}) ||
+                      ClassOf(Operator) == OperatorClass::OverflowPredicate);
+      case TypePrimitiveKind::String:
+        return accept(equality || In(Operator, {Binary::Add, Binary::HasPrefix, Binary::HasSuffix}));
+      case TypePrimitiveKind::None: break;
     }
-    if (p->Kind == "float") return accepts({"+", "-", "*", "/", "mod", "rem", "==", "!=", "<", "<=", ">", ">="});
-    if (p->Kind == "bool") {
-      if (In(Operator, {"^", "==", "!=", "&&", "||"}) || In(Operator, kOverflowPredicates)) return nullptr;
-      return NewInternal(errors::ErrUnsupportedOperator, self);
-    }
-    if (p->Kind == "string") return accepts({"+", "==", "!=", "has-prefix", "has-suffix"});
     return NewInternal(errors::ErrUnsupportedType, self);
   }
   if (dynamic_cast<TypeEnum*>(operand.get()) != nullptr || dynamic_cast<TypePointer*>(operand.get()) != nullptr) {
-    return accepts({"==", "!="});
+    return accept(equality);
   }
   if (auto* s = dynamic_cast<TypeStruct*>(operand.get()); s != nullptr) {
-    if (s->IsInterface()) return accepts({"==", "!="});
+    if (s->IsInterface()) return accept(equality);
     return NewInternal(errors::ErrUnsupportedNode, self);
   }
   if (auto* m = dynamic_cast<TypeMap*>(operand.get()); m != nullptr) {
-    if (Operator == "==" || Operator == "!=") {
+    if (equality) {
       return otherIsNil ? nullptr : NewInternal(errors::ErrUnsupportedType, self);
     }
-    if (Operator == "exists-key") {
+    if (Operator == Binary::ExistsKey) {
       return CompareNodes(resolvedY, m->KeyType) == 0 ? nullptr : NewInternal(errors::ErrNotTheSameType, self);
     }
     return NewInternal(errors::ErrUnsupportedOperator, self);
   }
   if (auto* a = dynamic_cast<TypeArray*>(operand.get()); a != nullptr) {
-    if (Operator == "==" || Operator == "!=") {
+    if (equality) {
       return a->Size == 0 && otherIsNil ? nullptr : NewInternal(errors::ErrUnsupportedType, self);
     }
     return NewInternal(errors::ErrUnsupportedOperator, self);
@@ -242,16 +236,16 @@ base::Result<TypePtr> ExpressionUnary::ExpressionType(Scope& scope) {
   auto xr = X->ExpressionType(scope);
   if (xr.err != nullptr) return xr.err;
   TypePtr xt = xr.value;
-  if (Operator == "&") {
+  if (Operator == Unary::Reference) {
     auto p = std::make_shared<TypePointer>();
     p->Type = xt;
     return TypePtr(p);
   }
-  if (Operator == "*") {
+  if (Operator == Unary::Dereference) {
     if (auto* p = dynamic_cast<TypePointer*>(xt.get()); p != nullptr) return p->Type;
     return NewInternal(errors::ErrUnsupportedType, self);
   }
-  if (Operator == "len") {
+  if (Operator == Unary::Length) {
     if (auto* v = dynamic_cast<TypeVariadicParameter*>(xt.get()); v != nullptr) xt = v->Type;
     if (dynamic_cast<TypeMap*>(xt.get()) != nullptr) return TypePtr(TypeInteger32);
     if (auto* a = dynamic_cast<TypeArray*>(xt.get()); a != nullptr) return TypePtr(a->IndexType);
@@ -268,7 +262,7 @@ base::Result<TypePtr> ExpressionUnary::ExpressionType(Scope& scope) {
     }
     return NewInternal(errors::ErrUnsupportedType, self);
   }
-  if (Operator == "keys") {
+  if (Operator == Unary::Keys) {
     if (auto* m = dynamic_cast<TypeMap*>(xt.get()); m != nullptr) {
       auto a = std::make_shared<TypeArray>();
       a->Type = m->KeyType;
@@ -278,8 +272,8 @@ base::Result<TypePtr> ExpressionUnary::ExpressionType(Scope& scope) {
     }
     return NewInternal(errors::ErrUnsupportedType, self);
   }
-  if (Operator == "is_nil" || Operator == "neg_s_no_of") return TypePtr(TypeBoolean);
-  if (Operator == "addressOf") return TypePtr(TypeInteger32);
+  if (Operator == Unary::IsNil || Operator == Unary::NegateSignedNoOverflow) return TypePtr(TypeBoolean);
+  if (Operator == Unary::AddressOf) return TypePtr(TypeInteger32);
   return xt;
 }
 
@@ -287,20 +281,20 @@ ErrorPtr ExpressionUnary::InferType(Scope&, const InferZeroSizeTypeFunction&) { 
 
 ErrorPtr ExpressionUnary::Verify(Scope& scope) {
   auto self = Self(this);
-  if (Operator.empty()) return NewInternal(errors::ErrUnknownOperator, self);
+  if (Operator == Unary::None) return NewInternal(errors::ErrUnknownOperator, self);
   if (X == nullptr) return NewInternal(errors::ErrMissingExpression, self);
   if (auto err = VerifyExpressionIsNotVariable(self); err != nullptr) return err;
   auto xt = X->ExpressionType(scope);
   if (xt.err != nullptr) return xt.err;
-  if (Operator == "&") {
+  if (Operator == Unary::Reference) {
     if (dynamic_cast<LiteralComposite*>(X.get()) != nullptr) return nullptr;
     return NewInternal(errors::ErrUnsupportedNode, self);
   }
-  if (Operator == "ensure_not_nil") {
+  if (Operator == Unary::EnsureNotNil) {
     if (dynamic_cast<Nil*>(X.get()) != nullptr) return NewInternal(errors::ErrUnexpectedNil, self);
     auto* u = dynamic_cast<ExpressionUnary*>(X.get());
     if (dynamic_cast<Literal*>(X.get()) != nullptr || dynamic_cast<LiteralComposite*>(X.get()) != nullptr ||
-        (u != nullptr && u->Operator == "&")) {
+        (u != nullptr && u->Operator == Unary::Reference)) {
       return NewInternal(errors::ErrEnsureNotNilOfNonNilableExpression, self);
     }
     auto nilable = IsNilable(scope, xt.value);
@@ -316,30 +310,39 @@ ErrorPtr ExpressionUnary::verifyOperatorForType(Scope& scope, const TypePtr& t) 
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;
   const TypePtr& rt = r.value;
-  auto accepts = [&](std::initializer_list<std::string_view> ops) -> ErrorPtr {
+  auto accepts = [&](std::initializer_list<Unary> ops) -> ErrorPtr {
     if (In(Operator, ops)) return nullptr;
     return NewInternal(errors::ErrUnsupportedOperator, self);
   };
+  auto acceptsClasses = [&](std::initializer_list<OperatorClass> classes) -> ErrorPtr {
+    if (InClass(Operator, classes)) return nullptr;
+    return NewInternal(errors::ErrUnsupportedOperator, self);
+  };
   if (auto* p = dynamic_cast<TypePrimitive*>(rt.get()); p != nullptr) {
-    if (p->Kind == "int" || p->Kind == "char") {
-      return accepts({"+", "-", "~", "x++", "x--", "++x", "--x", "neg_s_no_of"});
+    switch (p->Kind) {
+      case TypePrimitiveKind::Int:
+      case TypePrimitiveKind::Char:
+        return acceptsClasses({OperatorClass::Arithmetic, OperatorClass::Bitwise, OperatorClass::Increment,
+                               OperatorClass::OverflowPredicate});
+      case TypePrimitiveKind::Float:
+        return acceptsClasses({OperatorClass::Arithmetic, OperatorClass::Increment, OperatorClass::OverflowPredicate});
+      case TypePrimitiveKind::Bool: return accepts({Unary::Not});
+      case TypePrimitiveKind::String: return accepts({Unary::Length});
+      case TypePrimitiveKind::None: break;
     }
-    if (p->Kind == "float") return accepts({"+", "-", "x++", "x--", "++x", "--x", "neg_s_no_of"});
-    if (p->Kind == "bool") return accepts({"!"});
-    if (p->Kind == "string") return accepts({"len"});
     return NewInternal(errors::ErrUnsupportedType, self);
   }
   if (dynamic_cast<TypeMap*>(rt.get()) != nullptr) {
-    return accepts({"len", "keys", "is_nil", "never_nil", "ensure_not_nil"});
+    return accepts({Unary::Length, Unary::Keys, Unary::IsNil, Unary::NeverNil, Unary::EnsureNotNil});
   }
   if (auto* a = dynamic_cast<TypeArray*>(rt.get()); a != nullptr) {
-    if (a->Size == 0) return accepts({"len", "is_nil", "never_nil", "ensure_not_nil"});
-    return accepts({"len"});
+    if (a->Size == 0) return accepts({Unary::Length, Unary::IsNil, Unary::NeverNil, Unary::EnsureNotNil});
+    return accepts({Unary::Length});
   }
   if (dynamic_cast<TypePointer*>(rt.get()) != nullptr) {
-    return accepts({"*", "addressOf", "never_nil", "ensure_not_nil"});
+    return accepts({Unary::Dereference, Unary::AddressOf, Unary::NeverNil, Unary::EnsureNotNil});
   }
-  if (exprs::IsInterfaceStruct(rt)) return accepts({"never_nil", "ensure_not_nil"});
+  if (exprs::IsInterfaceStruct(rt)) return accepts({Unary::NeverNil, Unary::EnsureNotNil});
   if (auto* g = dynamic_cast<TypeGenericInstance*>(rt.get()); g != nullptr) {
     return verifyOperatorForType(scope, g->Type);
   }
@@ -347,7 +350,7 @@ ErrorPtr ExpressionUnary::verifyOperatorForType(Scope& scope, const TypePtr& t) 
 }
 
 ErrorPtr ExpressionUnary::AddRedundantType(Scope& scope, const TypePtr& t) {
-  if (Operator != "&") return nullptr;
+  if (Operator != Unary::Reference) return nullptr;
   if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
   auto r = ResolveReferencesAndOnePointer(scope, t);
   if (r.err != nullptr) return r.err;
@@ -355,7 +358,7 @@ ErrorPtr ExpressionUnary::AddRedundantType(Scope& scope, const TypePtr& t) {
 }
 
 ErrorPtr ExpressionUnary::RemoveRedundantType(Scope& scope, const TypePtr& t) {
-  if (Operator != "&") return NewInternal(errors::ErrUnknownOperator, Self(this));
+  if (Operator != Unary::Reference) return NewInternal(errors::ErrUnknownOperator, Self(this));
   if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
   auto r = ResolveReferencesAndOnePointer(scope, t);
   if (r.err != nullptr) return r.err;

@@ -12,8 +12,10 @@ namespace quillmark::model::ast {
 
 // in as a binary (34 texts) or unary (17 texts) operator; any other text,
 // the empty one included, raises InternalError(ErrUnknownOperator, in).
-[[nodiscard]] std::string ExpressionBinaryOperatorKindFromString(std::string_view in);
-[[nodiscard]] std::string ExpressionUnaryOperatorKindFromString(std::string_view in);
+// Readers of outside input use ParseBinaryOperator/ParseUnaryOperator
+// (enums.h), which do not raise.
+[[nodiscard]] ExpressionBinaryOperatorKind ExpressionBinaryOperatorKindFromString(std::string_view in);
+[[nodiscard]] ExpressionUnaryOperatorKind ExpressionUnaryOperatorKindFromString(std::string_view in);
 
 // New expressions without a source range: "!"(x), "is_nil"(x), "=="(x, y) and
 // the assignment "="(x, y) of y to the target x.

@@ -20,7 +20,7 @@ std::shared_ptr<T> As(const TypePtr& t) {
   return std::dynamic_pointer_cast<T>(t);
 }
 
-bool IsPrimitiveKind(const TypePtr& t, std::string_view kind) {
+bool IsPrimitiveKind(const TypePtr& t, TypePrimitiveKind kind) {
   auto p = As<TypePrimitive>(t);
   return p != nullptr && p->Kind == kind;
 }
@@ -54,10 +54,10 @@ base::Result<TypePtr> PeelToStructCandidate(Scope& scope, const TypePtr& t) {
 
 }  // namespace
 
-bool IsBoolean(const TypePtr& t) { return IsPrimitiveKind(t, "bool"); }
-bool IsCharacter(const TypePtr& t) { return IsPrimitiveKind(t, "char"); }
-bool IsInteger(const TypePtr& t) { return IsPrimitiveKind(t, "int"); }
-bool IsString(const TypePtr& t) { return IsPrimitiveKind(t, "string"); }
+bool IsBoolean(const TypePtr& t) { return IsPrimitiveKind(t, TypePrimitiveKind::Bool); }
+bool IsCharacter(const TypePtr& t) { return IsPrimitiveKind(t, TypePrimitiveKind::Char); }
+bool IsInteger(const TypePtr& t) { return IsPrimitiveKind(t, TypePrimitiveKind::Int); }
+bool IsString(const TypePtr& t) { return IsPrimitiveKind(t, TypePrimitiveKind::String); }
 bool IsPointer(const TypePtr& t) { return As<TypePointer>(t) != nullptr; }
 
 base::Result<bool> IsPrimitive(Scope& scope, const TypePtr& typ) {
@@ -137,7 +137,7 @@ namespace {
 bool hasZeroPrimitive(const NodePtr& n) {
   if (n == nullptr) return false;
   if (auto p = std::dynamic_pointer_cast<TypePrimitive>(n)) {
-    return p->Size == 0 && (p->Kind == "int" || p->Kind == "char" || p->Kind == "float");
+    return p->Size == 0 && p->IsNumeric();
   }
   for (const Field& f : FieldsOf(*n)) {
     if (f.type == FieldType::Child) {

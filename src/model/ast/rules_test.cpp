@@ -25,14 +25,14 @@ std::shared_ptr<T> Build(std::function<void(T&)> fill) {
 }
 std::shared_ptr<ExpressionBinary> Binary(std::string op, ExpressionPtr x, ExpressionPtr y) {
   return Build<ExpressionBinary>([&](auto& b) {
-    b.Operator = op;
+    b.Operator = testing::BinOp(op);
     b.X = x;
     b.Y = y;
   });
 }
 std::shared_ptr<ExpressionUnary> Unary(std::string op, ExpressionPtr x) {
   return Build<ExpressionUnary>([&](auto& u) {
-    u.Operator = op;
+    u.Operator = testing::UnOp(op);
     u.X = x;
   });
 }

@@ -87,7 +87,7 @@ ErrorPtr ExpressionConditional::Verify(Scope& scope) {
   if (auto err = VerifyExpressionIsNotVariable(self); err != nullptr) return err;
   auto ct = Condition->ExpressionType(scope);
   if (ct.err != nullptr) return ct.err;
-  if (!exprs::IsPrimitiveKind(ct.value, "bool")) return NewInternal(errors::ErrNotABooleanType, self);
+  if (!exprs::IsPrimitiveKind(ct.value, TypePrimitiveKind::Bool)) return NewInternal(errors::ErrNotABooleanType, self);
   if (auto t = ExpressionType(scope); t.err != nullptr) return t.err;
   if (auto err = VerifyCallForExpression(scope, Then); err != nullptr) return NewInternal(err, self);
   if (auto err = VerifyCallForExpression(scope, Else); err != nullptr) return NewInternal(err, self);

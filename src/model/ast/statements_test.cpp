@@ -34,7 +34,7 @@ std::shared_ptr<StatementBranch> Branch(std::string kind) {
 }
 std::shared_ptr<ExpressionBinary> Binary(std::string op, ExpressionPtr x, ExpressionPtr y) {
   return New1<ExpressionBinary>([&](auto& b) {
-    b.Operator = op;
+    b.Operator = testing::BinOp(op);
     b.X = x;
     b.Y = y;
   });

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/ast/kinds.h"
@@ -21,9 +22,18 @@ inline std::shared_ptr<TypeReference> Ref(std::string name) {
   return n;
 }
 
-inline std::shared_ptr<TypePrimitive> Prim(std::string kind, uint8_t size, bool isUnsigned = false) {
+// Operators and kinds by their texts; a text outside the table (the empty
+// one included) gives None, so tests can build nodes that readers refuse.
+inline ExpressionBinaryOperatorKind BinOp(std::string_view text) {
+  return ParseBinaryOperator(text).value_or(ExpressionBinaryOperatorKind::None);
+}
+inline ExpressionUnaryOperatorKind UnOp(std::string_view text) {
+  return ParseUnaryOperator(text).value_or(ExpressionUnaryOperatorKind::None);
+}
+
+inline std::shared_ptr<TypePrimitive> Prim(std::string_view kind, uint8_t size, bool isUnsigned = false) {
   auto n = std::make_shared<TypePrimitive>();
-  n->Kind = std::move(kind);
+  n->Kind = ParsePrimitiveKind(kind).value_or(TypePrimitiveKind::None);
   n->Size = size;
   n->Unsigned = isUnsigned;
   return n;

@@ -25,9 +25,9 @@ void Rebind(Scope& scope, const std::string& name, const NodePtr& node) {
 }
 }  // namespace
 
-TypePrimitivePtr NewTypePrimitive(std::string kind, uint8_t size, bool isUnsigned) {
+TypePrimitivePtr NewTypePrimitive(TypePrimitiveKind kind, uint8_t size, bool isUnsigned) {
   auto t = std::make_shared<TypePrimitive>();
-  t->Kind = std::move(kind);
+  t->Kind = kind;
   t->Size = size;
   t->Unsigned = isUnsigned;
   return t;
@@ -42,34 +42,34 @@ std::shared_ptr<Literal> NewBoolLiteral(const char* value) {
 }
 }  // namespace
 
-const TypePrimitivePtr TypeBoolean = NewTypePrimitive("bool", 0, false);
-const TypePrimitivePtr TypeCharacter = NewTypePrimitive("char", 0, false);
-const TypePrimitivePtr TypeCharacterUnsigned8 = NewTypePrimitive("char", 8, true);
-const TypePrimitivePtr TypeCharacterUnsigned16 = NewTypePrimitive("char", 16, true);
-const TypePrimitivePtr TypeCharacter32 = NewTypePrimitive("char", 32, false);
-const TypePrimitivePtr TypeFloat = NewTypePrimitive("float", 0, false);
-const TypePrimitivePtr TypeFloat32 = NewTypePrimitive("float", 32, false);
-const TypePrimitivePtr TypeFloat64 = NewTypePrimitive("float", 64, false);
-const TypePrimitivePtr TypeInteger = NewTypePrimitive("int", 0, false);
-const TypePrimitivePtr TypeInteger8 = NewTypePrimitive("int", 8, false);
-const TypePrimitivePtr TypeInteger16 = NewTypePrimitive("int", 16, false);
-const TypePrimitivePtr TypeInteger32 = NewTypePrimitive("int", 32, false);
-const TypePrimitivePtr TypeInteger64 = NewTypePrimitive("int", 64, false);
-const TypePrimitivePtr TypeIntegerUnsigned8 = NewTypePrimitive("int", 8, true);
-const TypePrimitivePtr TypeIntegerUnsigned16 = NewTypePrimitive("int", 16, true);
-const TypePrimitivePtr TypeIntegerUnsigned32 = NewTypePrimitive("int", 32, true);
-const TypePrimitivePtr TypeIntegerUnsigned64 = NewTypePrimitive("int", 64, true);
+const TypePrimitivePtr TypeBoolean = NewTypePrimitive(TypePrimitiveKind::Bool, 0, false);
+const TypePrimitivePtr TypeCharacter = NewTypePrimitive(TypePrimitiveKind::Char, 0, false);
+const TypePrimitivePtr TypeCharacterUnsigned8 = NewTypePrimitive(TypePrimitiveKind::Char, 8, true);
+const TypePrimitivePtr TypeCharacterUnsigned16 = NewTypePrimitive(TypePrimitiveKind::Char, 16, true);
+const TypePrimitivePtr TypeCharacter32 = NewTypePrimitive(TypePrimitiveKind::Char, 32, false);
+const TypePrimitivePtr TypeFloat = NewTypePrimitive(TypePrimitiveKind::Float, 0, false);
+const TypePrimitivePtr TypeFloat32 = NewTypePrimitive(TypePrimitiveKind::Float, 32, false);
+const TypePrimitivePtr TypeFloat64 = NewTypePrimitive(TypePrimitiveKind::Float, 64, false);
+const TypePrimitivePtr TypeInteger = NewTypePrimitive(TypePrimitiveKind::Int, 0, false);
+const TypePrimitivePtr TypeInteger8 = NewTypePrimitive(TypePrimitiveKind::Int, 8, false);
+const TypePrimitivePtr TypeInteger16 = NewTypePrimitive(TypePrimitiveKind::Int, 16, false);
+const TypePrimitivePtr TypeInteger32 = NewTypePrimitive(TypePrimitiveKind::Int, 32, false);
+const TypePrimitivePtr TypeInteger64 = NewTypePrimitive(TypePrimitiveKind::Int, 64, false);
+const TypePrimitivePtr TypeIntegerUnsigned8 = NewTypePrimitive(TypePrimitiveKind::Int, 8, true);
+const TypePrimitivePtr TypeIntegerUnsigned16 = NewTypePrimitive(TypePrimitiveKind::Int, 16, true);
+const TypePrimitivePtr TypeIntegerUnsigned32 = NewTypePrimitive(TypePrimitiveKind::Int, 32, true);
+const TypePrimitivePtr TypeIntegerUnsigned64 = NewTypePrimitive(TypePrimitiveKind::Int, 64, true);
 const TypePrimitivePtr TypeString32WithUCS2 =
-    NewTypePrimitive("string", CharacterEncodingUCS2 | CharacterSize32, false);
+    NewTypePrimitive(TypePrimitiveKind::String, CharacterEncodingUCS2 | CharacterSize32, false);
 const TypePrimitivePtr TypeString64WithUTF8 =
-    NewTypePrimitive("string", CharacterEncodingUTF8 | CharacterSize64, false);
+    NewTypePrimitive(TypePrimitiveKind::String, CharacterEncodingUTF8 | CharacterSize64, false);
 
 const std::shared_ptr<Nil> defaultNil = std::make_shared<Nil>();
 const std::shared_ptr<Literal> defaultConstantTrue = NewBoolLiteral("true");
 const std::shared_ptr<Literal> defaultConstantFalse = NewBoolLiteral("false");
 
-std::string TypePrimitiveKindFromString(std::string_view in) {
-  if (in == "bool" || in == "char" || in == "float" || in == "int" || in == "string") return std::string(in);
+TypePrimitiveKind TypePrimitiveKindFromString(std::string_view in) {
+  if (auto kind = ParsePrimitiveKind(in)) return *kind;
   base::Raise(errors::NewInternalError(errors::ErrUnknownKind, base::MakeData(std::string(in))));
 }
 
@@ -86,18 +86,18 @@ ErrorPtr CheckForTypeNamedDuplicates(const std::vector<TypeNamedPtr>& types) {
 
 ErrorPtr TypePrimitive::Verify(Scope& /*scope*/) {
   auto fail = [this](const ErrorPtr& e) { return NewInternal(e, Self(this)); };
-  if (Kind == "int") {
+  if (Kind == TypePrimitiveKind::Int) {
     if (Size != 0 && Size != 8 && Size != 16 && Size != 32 && Size != 64 && Size != 128) {
       return fail(errors::ErrUnsupportedTypeSize);
     }
-  } else if (Kind == "bool") {
+  } else if (Kind == TypePrimitiveKind::Bool) {
     if (Size != 0) return fail(errors::ErrUnsupportedTypeSize);
     if (Unsigned) return fail(errors::ErrUnsupportedTypeUnsigned);
-  } else if (Kind == "char") {
+  } else if (Kind == TypePrimitiveKind::Char) {
     if (Size != 0 && Size != 8 && Size != 16 && Size != 32) return fail(errors::ErrUnsupportedTypeSize);
-  } else if (Kind == "float") {
+  } else if (Kind == TypePrimitiveKind::Float) {
     if (Size != 32 && Size != 64) return fail(errors::ErrUnsupportedTypeSize);
-  } else if (Kind == "string") {
+  } else if (Kind == TypePrimitiveKind::String) {
     if (Size == 0) return fail(errors::ErrUnsupportedTypeSize);
     if (Unsigned) return fail(errors::ErrUnsupportedTypeUnsigned);
   } else {
@@ -113,7 +113,7 @@ base::Result<std::shared_ptr<Literal>> TypePrimitive::MaxValue() const {
   mpz_class max = mathutil::MaxInt(Size, Unsigned);
   auto l = std::make_shared<Literal>();
   l->Type = std::dynamic_pointer_cast<TypePrimitive>(Self(this));
-  if (Kind == "int") {
+  if (Kind == TypePrimitiveKind::Int) {
     l->Value = max.get_str();
   } else {
     auto r = mathutil::BigIntToQuotedCharacter(max, Size, Unsigned);
@@ -124,7 +124,7 @@ base::Result<std::shared_ptr<Literal>> TypePrimitive::MaxValue() const {
 }
 
 base::Result<TypePrimitivePtr> TypePrimitive::StringSize() const {
-  if (Kind != "string") return NewInternal(errors::ErrNotAStringType, Self(this));
+  if (Kind != TypePrimitiveKind::String) return NewInternal(errors::ErrNotAStringType, Self(this));
   switch (Size & CharacterSizeBits) {
     case CharacterSize32:
       return TypeInteger32;
@@ -149,14 +149,14 @@ ErrorPtr Literal::Verify(Scope& /*scope*/) {
   auto fail = [this](const ErrorPtr& e) { return NewInternal(e, Self(this)); };
   if (Type == nullptr) return fail(errors::ErrTypeNotDefined);
   ErrorPtr err;
-  const std::string& kind = Type->Kind;
-  if (kind == "int") {
+  const TypePrimitiveKind kind = Type->Kind;
+  if (kind == TypePrimitiveKind::Int) {
     err = mathutil::VerifyInteger(Value, Type->Size, Type->Unsigned);
-  } else if (kind == "bool") {
+  } else if (kind == TypePrimitiveKind::Bool) {
     if (Value != "false" && Value != "true") err = errors::ErrNotABooleanValue;
-  } else if (kind == "char") {
+  } else if (kind == TypePrimitiveKind::Char) {
     err = mathutil::VerifyCharacter(Value, Type->Size, Type->Unsigned);
-  } else if (kind == "float") {
+  } else if (kind == TypePrimitiveKind::Float) {
     if (Type->Size == 32 || Type->Size == 64) {
       err = base::ParseFloat(Value, Type->Size).err;
     } else if (Type->Size == 128) {
@@ -164,7 +164,7 @@ ErrorPtr Literal::Verify(Scope& /*scope*/) {
     } else {
       err = mathutil::ErrInvalidBitSize;
     }
-  } else if (kind != "string") {
+  } else if (kind != TypePrimitiveKind::String) {
     err = errors::ErrUnknownType;
   }
   return err ? fail(err) : nullptr;
@@ -217,7 +217,7 @@ ErrorPtr Literal::RemoveRedundantType(Scope& scope, const TypePtr& t) {
   if (!rt.ok()) return rt.err;
   auto own = ResolveReferencesAndAliases(scope, Type);
   if (!own.ok()) return own.err;
-  if (CompareNodes(rt.value, own.value) == 0 && Type->Kind != "bool") Type = nullptr;
+  if (CompareNodes(rt.value, own.value) == 0 && Type->Kind != TypePrimitiveKind::Bool) Type = nullptr;
   return nullptr;
 }
 

@@ -52,11 +52,12 @@ extern const std::shared_ptr<Literal> defaultConstantTrue;
 extern const std::shared_ptr<Literal> defaultConstantFalse;
 
 // A new primitive record (no source range).
-[[nodiscard]] TypePrimitivePtr NewTypePrimitive(std::string kind, uint8_t size, bool isUnsigned);
+[[nodiscard]] TypePrimitivePtr NewTypePrimitive(TypePrimitiveKind kind, uint8_t size, bool isUnsigned);
 
 // in as a primitive kind; raises InternalError(ErrUnknownKind) for any text
-// other than "bool", "char", "float", "int" and "string".
-[[nodiscard]] std::string TypePrimitiveKindFromString(std::string_view in);
+// other than "bool", "char", "float", "int" and "string". Readers of outside
+// input use ParsePrimitiveKind (enums.h), which does not raise.
+[[nodiscard]] TypePrimitiveKind TypePrimitiveKindFromString(std::string_view in);
 
 // The first later element whose TypeName repeats an earlier one, as
 // InternalError(ErrDuplicateEntry, element).

@@ -52,7 +52,7 @@ TEST(TypePrimitive, PrintsCompareAndKinds) {
   EXPECT_EQ(TypeInteger32->Compare(TypeIntegerUnsigned32.get()), -1);
   EXPECT_EQ(TypeCharacterUnsigned16->Compare(TypeInteger8.get()), -1);
   EXPECT_EQ(Prim("int", 32)->Compare(TypeInteger32.get()), 0);
-  EXPECT_EQ(TypePrimitiveKindFromString("float"), "float");
+  EXPECT_EQ(TypePrimitiveKindFromString("float"), TypePrimitiveKind::Float);
   EXPECT_TRUE(errors::ContainsError(RaisedError([] { (void)TypePrimitiveKindFromString("Int"); }),
                                     errors::ErrUnknownKind));
 }
@@ -75,7 +75,7 @@ TEST(TypePrimitive, Verify) {
       {Prim("string", 0), errors::ErrUnsupportedTypeSize},
       {Prim("string", 22, true), errors::ErrUnsupportedTypeUnsigned},
       {Prim("string", 16), nullptr},
-      {Prim("double", 64), errors::ErrUnknownType},
+      {Prim("", 64), errors::ErrUnknownType},  // a record without a kind
   };
   for (const auto& c : cases) ExpectError(c.type->Verify(scope), c.want, c.type->String());
 }

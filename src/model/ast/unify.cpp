@@ -17,8 +17,6 @@ namespace quillmark::model::ast {
 
 namespace {
 
-bool IsNumericKind(const std::string& k) { return k == "char" || k == "float" || k == "int"; }
-
 std::string Print(const NodePtr& n) { return n ? n->String() : "%!s(<nil>)"; }
 
 ErrorPtr Mismatch(const ErrorPtr& err, const TypePtr& x, const TypePtr& y) {
@@ -126,7 +124,7 @@ base::Result<TypePtr> InferZeroSizeType(Scope& scope, const NodePtr& /*n*/, cons
   auto pa = std::dynamic_pointer_cast<TypePrimitive>(a);
   auto pb = std::dynamic_pointer_cast<TypePrimitive>(b);
   if (pa != nullptr && pb != nullptr) {
-    if (IsNumericKind(pa->Kind) && IsNumericKind(pb->Kind)) {
+    if (pa->IsNumeric() && pb->IsNumeric()) {
       if (pa->Size == 0) return TypePtr(pb);
       if (pb->Size == 0) return TypePtr(pa);
       return Mismatch(errors::ErrNotTheSameType, x, y);
@@ -159,18 +157,18 @@ ErrorPtr SetLiteralTypes(Scope& scope, const NodePtr& n, const TypePtr& t) {
 
 ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t) {
   if (n.Type == nullptr || t == nullptr) return errors::ErrUnsupportedType;
-  const std::string& from = n.Type->Kind;
-  const std::string& to = t->Kind;
-  if (from == "int") {
-    if (to == "int") return TakeIfCompatible(n, t);
-    if (to == "char") {
+  const TypePrimitiveKind from = n.Type->Kind;
+  const TypePrimitiveKind to = t->Kind;
+  if (from == TypePrimitiveKind::Int) {
+    if (to == TypePrimitiveKind::Int) return TakeIfCompatible(n, t);
+    if (to == TypePrimitiveKind::Char) {
       bool zero = n.Type->Size == 0;
       return IntegerToCharacter(n, n.Value, zero ? t->Size : n.Type->Size, zero ? t->Unsigned : n.Type->Unsigned, t);
     }
     return errors::ErrUnsupportedTypeCast;
   }
-  if (from == "char") {
-    if (to == "int") {
+  if (from == TypePrimitiveKind::Char) {
+    if (to == TypePrimitiveKind::Int) {
       bool zero = n.Type->Size == 0;
       int size = zero ? std::min<int>(t->Size, 32) : n.Type->Size;
       bool isUnsigned = zero ? t->Unsigned : n.Type->Unsigned;
@@ -182,22 +180,22 @@ ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t) {
       n.Type = t;
       return nullptr;
     }
-    if (to == "char") return TakeIfCompatible(n, t);
+    if (to == TypePrimitiveKind::Char) return TakeIfCompatible(n, t);
     return errors::ErrUnsupportedTypeCast;
   }
-  if (from == "float") {
+  if (from == TypePrimitiveKind::Float) {
     if (n.Type->Size != 0) return TakeIfCompatible(n, t);
     // An untyped float keeps its text only for a float target; for an
     // integer or character target its value must be integral and is written
     // as such; other targets cannot hold it.
-    if (to == "float") {
+    if (to == TypePrimitiveKind::Float) {
       n.Type = t;
       return nullptr;
     }
-    if (to == "int" || to == "char") {
+    if (to == TypePrimitiveKind::Int || to == TypePrimitiveKind::Char) {
       auto text = IntegralFloatText(n.Value);
       if (!text.ok()) return text.err;
-      if (to == "int") {
+      if (to == TypePrimitiveKind::Int) {
         n.Value = text.value;
         n.Type = t;
         return nullptr;
@@ -206,7 +204,7 @@ ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t) {
     }
     return errors::ErrUnsupportedTypeCast;
   }
-  if (from == "bool" || from == "string") {
+  if (from == TypePrimitiveKind::Bool || from == TypePrimitiveKind::String) {
     if (to == from) {
       n.Type = t;
       return nullptr;

@@ -17,7 +17,7 @@ using errors::ContainsError;
 
 std::shared_ptr<ExpressionBinary> Binary(std::string op, ExpressionPtr x, ExpressionPtr y) {
   auto b = std::make_shared<ExpressionBinary>();
-  b->Operator = std::move(op);
+  b->Operator = testing::BinOp(op);
   b->X = std::move(x);
   b->Y = std::move(y);
   return b;

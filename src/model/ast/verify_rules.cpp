@@ -64,7 +64,7 @@ bool mightModifyElement(const NodePtr& n) {
     case NodeKind::Append:
       return true;
     case NodeKind::ExpressionBinary:
-      return dynamic_cast<ExpressionBinary&>(*n).Operator == "=";
+      return dynamic_cast<ExpressionBinary&>(*n).Operator == ExpressionBinaryOperatorKind::Assign;
     default:
       return false;
   }
@@ -330,11 +330,11 @@ ErrorPtr VerifyStatementIsNoUnusedExpression(Scope& /*scope*/, const StatementPt
     case NodeKind::Unsupported:
       return nullptr;
     case NodeKind::ExpressionBinary:
-      if (As<ExpressionBinary>(e)->Operator == "=") return nullptr;
+      if (As<ExpressionBinary>(e)->Operator == ExpressionBinaryOperatorKind::Assign) return nullptr;
       break;
     case NodeKind::ExpressionUnary: {
-      const std::string& op = As<ExpressionUnary>(e)->Operator;
-      if (op == "++x" || op == "--x" || op == "x++" || op == "x--" || op == "never_nil") return nullptr;
+      const ExpressionUnaryOperatorKind op = As<ExpressionUnary>(e)->Operator;
+      if (ClassOf(op) == OperatorClass::Increment || op == ExpressionUnaryOperatorKind::NeverNil) return nullptr;
       break;
     }
     default:

@@ -21,7 +21,7 @@ std::string Label(const NodePtr& n) {
 
 std::shared_ptr<ExpressionBinary> Sum(ExpressionPtr x, ExpressionPtr y) {
   auto b = std::make_shared<ExpressionBinary>();
-  b->Operator = "+";
+  b->Operator = ExpressionBinaryOperatorKind::Add;
   b->X = std::move(x);
   b->Y = std::move(y);
   return b;

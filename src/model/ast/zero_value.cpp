@@ -40,7 +40,7 @@ base::Result<ExpressionPtr> StructZeroValue(Scope& scope, const TypePtr& written
         v = ZeroValue(scope, p->Type);
         if (v.ok()) {
           auto u = std::make_shared<ExpressionUnary>();
-          u->Operator = "&";
+          u->Operator = ExpressionUnaryOperatorKind::Reference;
           u->X = v.value;
           v.value = u;
         }
@@ -92,9 +92,9 @@ base::Result<ExpressionPtr> ZeroValue(Scope& scope, const TypePtr& t) {
   switch (resolved->KindId()) {
     case NodeKind::TypePrimitive: {
       auto p = std::dynamic_pointer_cast<TypePrimitive>(resolved);
-      if (p->Kind == "int" || p->Kind == "char" || p->Kind == "float") return ExpressionPtr(NewLiteral(p, "0"));
-      if (p->Kind == "string") return ExpressionPtr(NewLiteral(p, ""));
-      if (p->Kind == "bool") return ExpressionPtr(defaultConstantFalse);
+      if (p->IsNumeric()) return ExpressionPtr(NewLiteral(p, "0"));
+      if (p->Kind == TypePrimitiveKind::String) return ExpressionPtr(NewLiteral(p, ""));
+      if (p->Kind == TypePrimitiveKind::Bool) return ExpressionPtr(defaultConstantFalse);
       return NewInternal(errors::ErrUnknownType, t);
     }
     case NodeKind::TypePointer:
@@ -143,11 +143,11 @@ base::Result<bool> IsZeroValue(Scope& /*scope*/, const TypePtr& t, const Express
     case NodeKind::TypePrimitive: {
       const auto& kind = dynamic_cast<const TypePrimitive&>(*t).Kind;
       const char* zero = nullptr;
-      if (kind == "int" || kind == "char" || kind == "float") {
+      if (IsNumericKind(kind)) {
         zero = "0";
-      } else if (kind == "bool") {
+      } else if (kind == TypePrimitiveKind::Bool) {
         zero = "false";
-      } else if (kind == "string") {
+      } else if (kind == TypePrimitiveKind::String) {
         zero = "";
       } else {
         return NewInternal(errors::ErrUnknownType, t);

@@ -370,14 +370,15 @@ struct GraphBuilder {
         return sequence(e, {std::dynamic_pointer_cast<ExpressionCast>(e)->X});
       case NodeKind::ExpressionUnary: {
         auto u = std::dynamic_pointer_cast<ExpressionUnary>(e);
-        const std::string& op = u->Operator;
-        if (op == "!") return sequence(e, {u->X});
-        if (op == "&" || op == "*" || op == "len" || op == "is_nil" || op == "never_nil" ||
-            op == "ensure_not_nil") {
+        using Unary = ExpressionUnaryOperatorKind;
+        const Unary op = u->Operator;
+        if (op == Unary::Not) return sequence(e, {u->X});
+        if (op == Unary::Reference || op == Unary::Dereference || op == Unary::Length || op == Unary::IsNil ||
+            op == Unary::NeverNil || op == Unary::EnsureNotNil) {
           if (dynamic()) return unsupported(e);
           return sequence(e, {u->X});
         }
-        if (op == "+" || op == "-" || op == "++x" || op == "--x" || op == "x++" || op == "x--") {
+        if (CanOverflow(op)) {
           auto sub = sequence(e, {u->X});
           if (sub.err) return sub.err;
           sub.value.exit = overflow(sub.value.exit);
@@ -387,11 +388,11 @@ struct GraphBuilder {
       }
       case NodeKind::ExpressionBinary: {
         auto b = std::dynamic_pointer_cast<ExpressionBinary>(e);
-        const std::string& op = b->Operator;
-        if (op == "<" || op == "=" || op == ">" || op == "!=" || op == "<=" || op == "==" || op == ">=") {
+        const ExpressionBinaryOperatorKind op = b->Operator;
+        if (op == ExpressionBinaryOperatorKind::Assign || ClassOf(op) == OperatorClass::Comparison) {
           return sequence(e, {b->X, b->Y});
         }
-        if (op == "+" || op == "-" || op == "*" || op == "/") {
+        if (CanOverflow(op)) {
           auto sub = sequence(e, {b->X, b->Y});
           if (sub.err) return sub.err;
           sub.value.exit = overflow(sub.value.exit);

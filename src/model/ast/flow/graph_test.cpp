@@ -22,14 +22,14 @@ StatementBlockPtr Block(std::vector<StatementPtr> list) {
 }
 std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
   auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::BinOp(op);
   n->X = std::move(x);
   n->Y = std::move(y);
   return n;
 }
 std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
   auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = std::move(op);
+  n->Operator = testing::UnOp(op);
   n->X = std::move(x);
   return n;
 }
