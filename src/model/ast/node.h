@@ -71,6 +71,9 @@ using TypePtr = std::shared_ptr<Type>;
 using TypeNamedPtr = std::shared_ptr<TypeNamed>;
 using DeclarationPtr = std::shared_ptr<Declaration>;
 using FunctionPtr = std::shared_ptr<Function>;
+// A tree handed on read-only, such as the trees the engine's paths share:
+// nothing changes it, and a rewrite of it returns a new root (walk.h).
+using ConstNodePtr = std::shared_ptr<const Node>;
 
 // The node kinds. The numeric value is the kind's identity (used as the
 // tie-break between kinds of equal rank), not its rank.

@@ -517,7 +517,7 @@ TEST(Statements, Declarations) {
 
   // A nil value leaves the type open; leaving the declaration binds the name
   // anyway and verification reports the missing type.
-  auto nil = Declare({"p"}, Types{nullptr}, {defaultNil});
+  auto nil = Declare({"p"}, Types{nullptr}, {InSlot(defaultNil)});
   ASSERT_EQ(nil->InferType(f.scope, InferZeroSizeType), nullptr);
   EXPECT_EQ(nil->Type[0], nullptr);
   f.scope.Push();
