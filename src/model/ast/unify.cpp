@@ -4,6 +4,7 @@
 #include <gmpxx.h>
 
 #include <string>
+#include <vector>
 
 #include "mathutil/mathutil.h"
 #include "model/ast/depth.h"
@@ -66,13 +67,12 @@ bool KeepsOwnType(NodeKind k) {
          k == NodeKind::ExpressionCast;
 }
 
-// n with its literals cast to t: n itself when nothing changed, else a copy
-// of n holding the changed children (a literal is cast in a copy).
-base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t, int depth) {
+// What castLiterals makes of n without descending: the cast copy of a
+// literal, n itself where nothing is cast, or (descend set) nothing yet for a
+// node whose operands are to be cast.
+base::Result<NodePtr> castNode(const NodePtr& n, const TypePrimitivePtr& t, bool& descend) {
+  descend = false;
   if (n == nullptr) return n;  // nothing to cast
-  if (depth >= kMaxNodeDepth) {
-    return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
-  }
   NodeKind k = n->KindId();
   if (k == NodeKind::Literal) {
     auto lit = std::dynamic_pointer_cast<Literal>(n);
@@ -85,35 +85,81 @@ base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t, 
   }
   if (KeepsOwnType(k)) return n;
   if (!Descends(k)) return NewInternal(errors::ErrUnsupportedNode, n);
-  NodePtr copy;
+  descend = true;
+  return NodePtr{};
+}
+
+// One operator node on the path being cast.
+struct CastFrame {
+  NodePtr node;
+  NodePtr copy;  // made on the first changed operand, written in place until handed up
+  FieldList fields;
   FieldList copyFields;
-  auto put = [&](size_t i, ptrdiff_t j, const NodePtr& r) {
-    if (copy == nullptr) {
-      copy = ShallowCopy(*n);
-      copyFields = FieldsOf(*copy);
-    }
-    const Field& f = copyFields[i];
-    (void)(j < 0 ? f.child->set(f.ptr, r) : f.list->set(f.ptr, static_cast<size_t>(j), r));
-  };
-  FieldList fields = FieldsOf(*n);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const Field& f = fields[i];
-    if (f.type == FieldType::Child) {
-      NodePtr child = f.child->get(f.ptr);
-      auto r = castLiterals(child, t, depth + 1);
-      if (r.err != nullptr) return r.err;
-      if (r.value != child) put(i, -1, r.value);
-    } else if (f.type == FieldType::ChildList) {
-      size_t count = f.list->size(f.ptr);
-      for (size_t j = 0; j < count; ++j) {
-        NodePtr child = f.list->get(f.ptr, j);
-        auto r = castLiterals(child, t, depth + 1);
-        if (r.err != nullptr) return r.err;
-        if (r.value != child) put(i, static_cast<ptrdiff_t>(j), r.value);
+  size_t field = 0;
+  size_t index = 0;
+  NodePtr child;  // the operand being cast
+  ptrdiff_t childIndex = -1;
+
+  explicit CastFrame(NodePtr n) : node(std::move(n)), fields(FieldsOf(*node)) {}
+  // The next operand (null when done).
+  NodePtr Next() {
+    for (; field < fields.size(); ++field, index = 0) {
+      const Field& f = fields[field];
+      if (f.type == FieldType::Child) {
+        if (index++ > 0) continue;
+        childIndex = -1;
+        if (NodePtr c = f.child->get(f.ptr)) return c;
+      } else if (f.type == FieldType::ChildList) {
+        while (index < f.list->size(f.ptr)) {
+          childIndex = static_cast<ptrdiff_t>(index);
+          if (NodePtr c = f.list->get(f.ptr, index++)) return c;
+        }
       }
     }
+    return nullptr;
   }
-  return copy != nullptr ? copy : n;
+  void Put(const NodePtr& r) {
+    if (copy == nullptr) {
+      copy = ShallowCopy(*node);
+      copyFields = FieldsOf(*copy);
+    }
+    const Field& f = copyFields[field];
+    (void)(childIndex < 0 ? f.child->set(f.ptr, r) : f.list->set(f.ptr, static_cast<size_t>(childIndex), r));
+  }
+};
+
+// n with its literals cast to t: n itself when nothing changed, else a copy
+// of n holding the changed operands. The path is kept on the heap (operator
+// chains can be as deep as a tree may be).
+base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t) {
+  bool descend = false;
+  auto r = castNode(n, t, descend);
+  if (r.err != nullptr || !descend) return r;
+  std::vector<CastFrame> stack;
+  stack.emplace_back(n);
+  while (true) {
+    NodePtr c = stack.back().Next();
+    NodePtr done;
+    if (c != nullptr) {
+      stack.back().child = c;
+      if (stack.size() >= static_cast<size_t>(kMaxNodeDepth)) {
+        return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
+      }
+      auto cr = castNode(c, t, descend);
+      if (cr.err != nullptr) return cr.err;
+      if (descend) {
+        stack.emplace_back(c);
+        continue;
+      }
+      done = cr.value;
+    } else {
+      done = stack.back().copy != nullptr ? stack.back().copy : stack.back().node;
+      stack.pop_back();
+      if (stack.empty()) return done;
+    }
+    CastFrame& parent = stack.back();
+    if (done != parent.child) parent.Put(done);
+  }
 }
 
 // Whether b, a shallow copy of a, still holds what a holds: the same texts
@@ -212,7 +258,7 @@ base::Result<TypePtr> InferZeroSizeType(Scope& scope, const NodePtr& /*n*/, cons
 ErrorPtr SetLiteralTypes(Scope& scope, ExpressionPtr& n, const TypePtr& t) {
   auto prim = PeelPrimitive(scope, t);
   if (!prim.ok()) return prim.err;
-  auto r = castLiterals(n, prim.value, 0);
+  auto r = castLiterals(n, prim.value);
   if (r.err != nullptr) return r.err;
   n = std::dynamic_pointer_cast<Expression>(r.value);
   return nullptr;
