@@ -223,14 +223,15 @@ ErrorPtr keyValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& keyTyp
   auto& kv = dynamic_cast<ExpressionKeyValue&>(*slot);
   ExpressionPtr key = kv.Key;
   ExpressionPtr value = kv.Value;
-  if (auto err = op(scope, key, keyType); err != nullptr) return err;
-  if (auto err = op(scope, value, valueType); err != nullptr) return err;
-  if (key == kv.Key && value == kv.Value) return nullptr;
+  ErrorPtr err = op(scope, key, keyType);
+  if (err == nullptr) err = op(scope, value, valueType);
+  // A key handled before an error stays changed.
+  if (key == kv.Key && value == kv.Value) return err;
   auto copy = std::make_shared<ExpressionKeyValue>(kv);
   copy->Key = key;
   copy->Value = value;
   slot = copy;
-  return nullptr;
+  return err;
 }
 
 ErrorPtr fieldValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, SlotOperation op) {

@@ -74,12 +74,14 @@ ErrorPtr PassMethodTypes(Scope& scope, Mock& mock, SlotOperation op) {
     }
     auto f = std::dynamic_pointer_cast<ast::Function>(it->second);
     if (f == nullptr) return NewInternal(errors::ErrNotAFunction, it->second);
-    if (auto err = PassTypes(scope, entry, f->Parameters, entry->Arguments, op)) return err;
-    if (auto err = PassTypes(scope, entry, f->Returns, entry->ReturnArguments, op)) return err;
+    ErrorPtr err = PassTypes(scope, entry, f->Parameters, entry->Arguments, op);
+    if (err == nullptr) err = PassTypes(scope, entry, f->Returns, entry->ReturnArguments, op);
+    // Values handled before an error stay changed.
     if (entry->Arguments.Items() != slot->Arguments.Items() ||
         entry->ReturnArguments.Items() != slot->ReturnArguments.Items()) {
       slot = entry;
     }
+    if (err != nullptr) return err;
   }
   return nullptr;
 }

@@ -407,7 +407,9 @@ class Expression : public virtual Statement {
   // The type of the expression as the model states it (null: no type).
   [[nodiscard]] virtual base::Result<TypePtr> ExpressionType(Scope& scope);
   // Make an implicit type explicit / drop an explicit type equal to t.
-  // Default: accept and do nothing.
+  // Default: accept and do nothing. They change this node, which the caller
+  // must own; a node that may be shared goes through the slot forms of
+  // unify.h (AddRedundantTypeInSlot, RemoveRedundantTypeInSlot).
   [[nodiscard]] virtual ErrorPtr AddRedundantType(Scope& scope, const TypePtr& t);
   [[nodiscard]] virtual ErrorPtr RemoveRedundantType(Scope& scope, const TypePtr& t);
 };
