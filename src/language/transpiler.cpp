@@ -318,9 +318,12 @@ OptimizeAndVerifyResult OptimizeAndVerify(ast::Scope& scope, const ast::Function
     if (result == nullptr) return {nullptr, problems, errors::NewInternalError(errors::ErrNotAFunction, folded.node)};
   }
 
-  if (function != nullptr && function->Body != nullptr) {
+  // Folding copies what it changes, so the folded body is the one to search
+  // for code that folding made unreachable.
+  const ast::FunctionPtr& body = result != nullptr ? result : function;
+  if (body != nullptr && body->Body != nullptr) {
     ast::flow::ControlFlowGraphResult graph =
-        ast::flow::ConstructControlFlowGraph(scope, function->Body, nullptr, ast::flow::isStatic);
+        ast::flow::ConstructControlFlowGraph(scope, body->Body, nullptr, ast::flow::isStatic);
     if (graph.err != nullptr) {
       log::Debugf("Construction of control flow graph unsuccessful for function %q", function->Name);
     } else if (!graph.unreachableNodes.empty()) {

@@ -164,7 +164,8 @@ model::ast::NodeList<model::ast::Declaration>& RemoveDeclarationAt(
 [[nodiscard]] std::string DependencyReferenceName(const std::string& dependencyName);
 
 // Folds function, verifies a folded new root and looks for unreachable code
-// in the function's body ("unreachable code" problem, severity critical).
+// in the folded body ("unreachable code" problem, severity critical). The
+// function handed in is never changed: what folded comes back as a new root.
 [[nodiscard]] OptimizeAndVerifyResult OptimizeAndVerify(model::ast::Scope& scope,
                                                         const model::ast::FunctionPtr& function);
 

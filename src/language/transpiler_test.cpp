@@ -357,6 +357,29 @@ TEST(OptimizeAndVerify, OneUnreachableCodeProblemAfterReturn) {
   EXPECT_EQ(clean.function, nullptr);  // nothing folded
 }
 
+TEST(OptimizeAndVerify, FoldsIntoANewFunctionAndLeavesTheGivenOneAlone) {
+  ast::Scope scope = ast::NewScope();
+  auto sum = std::make_shared<ast::ExpressionBinary>();
+  sum->Operator = ast::ExpressionBinaryOperatorKind::Add;
+  sum->X = literal("1");
+  sum->Y = literal("2");
+  auto declaration = std::make_shared<ast::StatementDeclaration>();
+  declaration->Name.push_back("x");
+  declaration->Type.push_back(literal("0")->Type);
+  declaration->Value.push_back(sum);
+  auto f = function("f", {declaration});
+  auto got = OptimizeAndVerify(scope, f);
+  ASSERT_EQ(got.err, nullptr) << base::ErrorText(got.err);
+  EXPECT_TRUE(got.problems.empty());
+  ASSERT_NE(got.function, nullptr);
+  EXPECT_NE(got.function, f);
+  auto folded = std::dynamic_pointer_cast<ast::StatementDeclaration>(got.function->Body->List[0]);
+  ASSERT_NE(folded, nullptr);
+  EXPECT_EQ(folded->Value[0]->String(), "3");
+  EXPECT_EQ(declaration->Value[0], sum);
+  EXPECT_EQ(f->Body->List[0], declaration);
+}
+
 TEST(ExceptionFromProblem, ReadsTheThrownValue) {
   errors::Problem plain(nullptr, "division by zero", errors::ProblemSeverityCritical);
   auto none = ExceptionFromProblem(plain);

@@ -7,6 +7,7 @@
 
 #include "model/ast/binary.h"
 #include "model/ast/json.h"
+#include "model/ast/unify.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/json_write.h"
@@ -49,7 +50,9 @@ PrettyValue listPretty(const std::string& type, const L& list) {
   return PrettyValue::List(type, std::move(items));
 }
 
-using Adjust = ErrorPtr (ast::Expression::*)(ast::Scope&, const ast::TypePtr&);
+// Works through each value's slot: values may be shared with other trees, so
+// a value that changes is replaced by a changed copy.
+using Adjust = ErrorPtr (*)(ast::Scope&, ast::ExpressionPtr&, const ast::TypePtr&);
 
 // The walk shared by adding and removing implied types.
 ErrorPtr adjustTypes(ProjectTestData& data, ast::Scope& scope, const Symbol& symbol, Adjust adjust) {
@@ -60,7 +63,7 @@ ErrorPtr adjustTypes(ProjectTestData& data, ast::Scope& scope, const Symbol& sym
   if (f == nullptr) return malformedWith();
   if (data.Receiver != nullptr) {
     if (f->Receiver == nullptr) return malformedWith();
-    if (ErrorPtr err = ((*data.Receiver).*adjust)(scope, f->Receiver->Type)) return err;
+    if (ErrorPtr err = adjust(scope, data.Receiver, f->Receiver->Type)) return err;
   }
   if (!data.Arguments.empty()) {
     if (data.Arguments.size() != symbol.GlobalUsages.size() + f->Parameters.size()) return malformedWith();
@@ -68,12 +71,12 @@ ErrorPtr adjustTypes(ProjectTestData& data, ast::Scope& scope, const Symbol& sym
     for (const auto& g : symbol.GlobalUsages) {
       auto& arg = data.Arguments[i++];
       if (arg == nullptr || g == nullptr) continue;
-      if (ErrorPtr err = ((*arg).*adjust)(scope, g->Type)) return err;
+      if (ErrorPtr err = adjust(scope, arg, g->Type)) return err;
     }
     for (const auto& p : f->Parameters) {
       auto& arg = data.Arguments[i++];
       if (arg == nullptr || p == nullptr) continue;
-      if (ErrorPtr err = ((*arg).*adjust)(scope, p->Type)) return err;
+      if (ErrorPtr err = adjust(scope, arg, p->Type)) return err;
     }
   }
   if (!data.ReturnArguments.empty()) {
@@ -81,7 +84,7 @@ ErrorPtr adjustTypes(ProjectTestData& data, ast::Scope& scope, const Symbol& sym
     for (size_t i = 0; i < f->Returns.size(); ++i) {
       auto& value = data.ReturnArguments[i];
       if (value == nullptr || f->Returns[i] == nullptr) continue;
-      if (ErrorPtr err = ((*value).*adjust)(scope, f->Returns[i]->Type)) return err;
+      if (ErrorPtr err = adjust(scope, value, f->Returns[i]->Type)) return err;
     }
   }
   if (data.Globals.has_value()) {
@@ -99,7 +102,7 @@ ErrorPtr adjustTypes(ProjectTestData& data, ast::Scope& scope, const Symbol& sym
       auto type = expression->ExpressionType(scope);
       if (!type.ok()) return type.err;
       if (value == nullptr) continue;
-      if (ErrorPtr err = ((*value).*adjust)(scope, type.value)) return err;
+      if (ErrorPtr err = adjust(scope, value, type.value)) return err;
     }
   }
   return nullptr;
@@ -180,13 +183,13 @@ ErrorPtr ProjectTestData::AddRedundantTypes(ast::Scope& scope, const Symbol& sym
     call->TypeArguments = TypeArguments;
     if (ErrorPtr err = call->ScopeVisit(scope)) return err;
   }
-  ErrorPtr err = adjustTypes(*this, scope, symbol, &ast::Expression::AddRedundantType);
+  ErrorPtr err = adjustTypes(*this, scope, symbol, ast::AddRedundantTypeInSlot);
   if (call != nullptr) call->ScopeExit(scope);
   return err;
 }
 
 ErrorPtr ProjectTestData::RemoveRedundantTypes(ast::Scope& scope, const Symbol& symbol) {
-  return adjustTypes(*this, scope, symbol, &ast::Expression::RemoveRedundantType);
+  return adjustTypes(*this, scope, symbol, ast::RemoveRedundantTypeInSlot);
 }
 
 std::string ProjectTestData::String() const {

@@ -398,7 +398,7 @@ base::Result<TypePtr> ExpressionSelect::ExpressionType(Scope& scope) {
     if (resolved.err != nullptr) return resolved.err;
     // Parameters that stay unbound become references by name; the resolved
     // type itself is never replaced.
-    ErrorPtr err = Swap(resolved.value, nullptr, [](Scope*, const NodePtr& node) -> base::Result<NodePtr> {
+    auto swapped = Swap(resolved.value, nullptr, [](Scope*, const NodePtr& node) -> base::Result<NodePtr> {
       if (auto* p = dynamic_cast<TypeGenericParameter*>(node.get()); p != nullptr) {
         auto ref = std::make_shared<TypeReference>();
         ref->Name = p->Name;
@@ -406,8 +406,8 @@ base::Result<TypePtr> ExpressionSelect::ExpressionType(Scope& scope) {
       }
       return NodePtr{};
     });
-    if (err != nullptr) return err;
-    return resolved.value;
+    if (swapped.err != nullptr) return swapped.err;
+    return std::dynamic_pointer_cast<Type>(swapped.value);
   }();
   instance->ScopeExit(scope);
   return result;

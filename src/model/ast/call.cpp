@@ -188,20 +188,21 @@ ErrorPtr PassToArguments(Call& call, Scope& scope, Op&& op) {
     if (i >= params.size()) {
       return NewInternal(errors::ErrCallHasIncorrectAmountOfParameters, call.shared_from_this());
     }
-    const auto& arg = call.Arguments[i];
+    auto& arg = call.Arguments[i];
     if (arg == nullptr || params[i] == nullptr) continue;
-    if (ErrorPtr err = op(*arg, params[i]->Type)) return err;
+    if (ErrorPtr err = op(arg, params[i]->Type)) return err;
   }
   return nullptr;
 }
 }  // namespace
 
 ErrorPtr Call::AddRedundantType(Scope& scope, const TypePtr& /*t*/) {
-  return PassToArguments(*this, scope, [&](Expression& a, const TypePtr& pt) { return a.AddRedundantType(scope, pt); });
+  return PassToArguments(*this, scope,
+                         [&](ExpressionPtr& a, const TypePtr& pt) { return AddRedundantTypeInSlot(scope, a, pt); });
 }
 ErrorPtr Call::RemoveRedundantType(Scope& scope, const TypePtr& /*t*/) {
   return PassToArguments(*this, scope,
-                         [&](Expression& a, const TypePtr& pt) { return a.RemoveRedundantType(scope, pt); });
+                         [&](ExpressionPtr& a, const TypePtr& pt) { return RemoveRedundantTypeInSlot(scope, a, pt); });
 }
 
 }  // namespace quillmark::model::ast

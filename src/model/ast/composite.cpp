@@ -208,6 +208,44 @@ ErrorPtr LiteralComposite::Verify(Scope& scope) {
 }
 
 // --- Redundant types -------------------------------------------------------------------
+//
+// The operations change this literal (which the caller owns) and reach its
+// elements through their slots, so an element shared with other trees is
+// copied, never changed; key-value and field-value elements are copied when
+// their key or value changes.
+
+namespace {
+
+using SlotOperation = ErrorPtr (*)(Scope&, ExpressionPtr&, const TypePtr&);
+
+ErrorPtr keyValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& keyType, const TypePtr& valueType,
+                        SlotOperation op) {
+  auto& kv = dynamic_cast<ExpressionKeyValue&>(*slot);
+  ExpressionPtr key = kv.Key;
+  ExpressionPtr value = kv.Value;
+  ErrorPtr err = op(scope, key, keyType);
+  if (err == nullptr) err = op(scope, value, valueType);
+  // A key handled before an error stays changed.
+  if (key == kv.Key && value == kv.Value) return err;
+  auto copy = std::make_shared<ExpressionKeyValue>(kv);
+  copy->Key = key;
+  copy->Value = value;
+  slot = copy;
+  return err;
+}
+
+ErrorPtr fieldValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, SlotOperation op) {
+  auto& fv = dynamic_cast<ExpressionFieldValue&>(*slot);
+  ExpressionPtr value = fv.Value;
+  if (auto err = op(scope, value, t); err != nullptr) return err;
+  if (value == fv.Value) return nullptr;
+  auto copy = std::make_shared<ExpressionFieldValue>(fv);
+  copy->Value = value;
+  slot = copy;
+  return nullptr;
+}
+
+}  // namespace
 
 ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expected) {
   TypePtr t = UnwrapVariadic(expected);
@@ -216,26 +254,27 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
   if (r.err != nullptr) return r.err;
   const TypePtr& rt = r.value;
   if (dynamic_cast<TypeEnum*>(rt.get()) != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       if (v == nullptr) continue;
-      if (auto err = v->AddRedundantType(scope, TypeString32WithUCS2); err != nullptr) return err;
+      if (auto err = AddRedundantTypeInSlot(scope, v, TypeString32WithUCS2); err != nullptr) return err;
     }
     return nullptr;
   }
   if (auto* m = dynamic_cast<TypeMap*>(rt.get()); m != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       auto* kv = dynamic_cast<ExpressionKeyValue*>(v.get());
       if (kv == nullptr) return NewInternal(errors::ErrUnknownNode, v);
       if (kv->Key == nullptr || kv->Value == nullptr) return NewInternal(errors::ErrUnknownNode, v);
-      if (auto err = kv->Key->AddRedundantType(scope, m->KeyType); err != nullptr) return err;
-      if (auto err = kv->Value->AddRedundantType(scope, m->ValueType); err != nullptr) return err;
+      if (auto err = keyValueInSlot(scope, v, m->KeyType, m->ValueType, AddRedundantTypeInSlot); err != nullptr) {
+        return err;
+      }
     }
     return nullptr;
   }
   if (auto* a = dynamic_cast<TypeArray*>(rt.get()); a != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       if (v == nullptr) continue;
-      if (auto err = v->AddRedundantType(scope, a->Type); err != nullptr) return err;
+      if (auto err = AddRedundantTypeInSlot(scope, v, a->Type); err != nullptr) return err;
     }
     return nullptr;
   }
@@ -243,13 +282,13 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
   if (auto* s = dynamic_cast<TypeStruct*>(rt.get()); s != nullptr) {
     if (s->IsInterface()) return nullptr;
     auto table = FieldTypes(scope, *s);
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       auto* fv = dynamic_cast<ExpressionFieldValue*>(v.get());
       if (fv == nullptr) return NewInternal(errors::ErrUnknownNode, v);
       auto it = table.find(fv->Field);
       if (it == table.end()) return NewInternal(errors::ErrUnknownField, v);
       if (fv->Value == nullptr) return NewInternal(errors::ErrUnknownNode, v);
-      if (auto err = fv->Value->AddRedundantType(scope, it->second); err != nullptr) return err;
+      if (auto err = fieldValueInSlot(scope, v, it->second, AddRedundantTypeInSlot); err != nullptr) return err;
     }
     return nullptr;
   }
@@ -272,33 +311,32 @@ ErrorPtr LiteralComposite::RemoveRedundantType(Scope& scope, const TypePtr& expe
   const TypePtr& ot = own.value;
   ErrorPtr err;
   if (dynamic_cast<TypeEnum*>(ot.get()) != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       if (v == nullptr) continue;
-      if ((err = v->RemoveRedundantType(scope, TypeString32WithUCS2)) != nullptr) return err;
+      if ((err = RemoveRedundantTypeInSlot(scope, v, TypeString32WithUCS2)) != nullptr) return err;
     }
   } else if (auto* m = dynamic_cast<TypeMap*>(ot.get()); m != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       auto* kv = dynamic_cast<ExpressionKeyValue*>(v.get());
       if (kv == nullptr || kv->Key == nullptr || kv->Value == nullptr) return NewInternal(errors::ErrUnknownNode, v);
-      if ((err = kv->Key->RemoveRedundantType(scope, m->KeyType)) != nullptr) return err;
-      if ((err = kv->Value->RemoveRedundantType(scope, m->ValueType)) != nullptr) return err;
+      if ((err = keyValueInSlot(scope, v, m->KeyType, m->ValueType, RemoveRedundantTypeInSlot)) != nullptr) return err;
     }
   } else if (auto* a = dynamic_cast<TypeArray*>(ot.get()); a != nullptr) {
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       if (v == nullptr) continue;
-      if ((err = v->RemoveRedundantType(scope, a->Type)) != nullptr) return err;
+      if ((err = RemoveRedundantTypeInSlot(scope, v, a->Type)) != nullptr) return err;
     }
   } else if (auto* s = dynamic_cast<TypeStruct*>(ot.get()); s != nullptr) {
     // An interface-typed literal keeps its type.
     if (s->IsInterface()) return nullptr;
     auto table = FieldTypes(scope, *s);
-    for (const auto& v : Values) {
+    for (auto& v : Values) {
       auto* fv = dynamic_cast<ExpressionFieldValue*>(v.get());
       if (fv == nullptr) return NewInternal(errors::ErrUnknownNode, v);
       auto it = table.find(fv->Field);
       if (it == table.end()) return NewInternal(errors::ErrUnknownField, v);
       if (fv->Value == nullptr) return NewInternal(errors::ErrUnknownNode, v);
-      if ((err = fv->Value->RemoveRedundantType(scope, it->second)) != nullptr) return err;
+      if ((err = fieldValueInSlot(scope, v, it->second, RemoveRedundantTypeInSlot)) != nullptr) return err;
     }
   } else if (auto g = std::dynamic_pointer_cast<TypeGenericInstance>(ot); g != nullptr) {
     if ((err = g->ScopeVisit(scope)) != nullptr) return err;

@@ -524,14 +524,18 @@ TEST(Composite, RedundantTypes) {
   auto inner1 = Composite(nullptr, {FV("a", Lit("1", TypeInteger32)), FV("b", Lit("2", TypeInteger32))});
   auto inner2 = Composite(nullptr, {FV("a", Lit("3", TypeInteger32)), FV("b", Lit("4", TypeInteger32))});
   auto outer = Composite(nullptr, {inner1, inner2});
+  // The elements change through the outer literal's slots: typed copies
+  // replace them, and the element nodes themselves stay as they were.
+  auto element = [&](size_t i) { return std::dynamic_pointer_cast<LiteralComposite>(outer->Values[i]); };
   ASSERT_EQ(outer->AddRedundantType(f.scope, array), nullptr);
   EXPECT_EQ(outer->Type, array);
-  EXPECT_EQ(inner1->Type, array->Type);
-  EXPECT_EQ(inner2->Type, array->Type);
+  EXPECT_EQ(element(0)->Type, array->Type);
+  EXPECT_EQ(element(1)->Type, array->Type);
+  EXPECT_EQ(inner1->Type, nullptr);
   ASSERT_EQ(outer->RemoveRedundantType(f.scope, array), nullptr);
   EXPECT_EQ(outer->Type, nullptr);
-  EXPECT_EQ(inner1->Type, nullptr);
-  EXPECT_EQ(inner2->Type, nullptr);
+  EXPECT_EQ(element(0)->Type, nullptr);
+  EXPECT_EQ(element(1)->Type, nullptr);
 
   EXPECT_EQ(Outcome(Composite(nullptr, {Lit("1", TypeInteger32)})->AddRedundantType(f.scope, Ref("Pair"))),
             "UnknownNode");

@@ -62,7 +62,7 @@ Evaluation EvaluateUnaryIntegral(const std::shared_ptr<Literal>& x, const UnaryO
   return FinishIntegral(op(*a.value), *x, overflowMessage);
 }
 
-ExpressionPtr BoolConstant(bool v) { return v ? defaultConstantTrue : defaultConstantFalse; }
+ExpressionPtr BoolConstant(bool v) { return InSlot(v ? defaultConstantTrue : defaultConstantFalse); }
 
 }  // namespace
 
@@ -201,35 +201,8 @@ std::optional<std::string> StringSlice(const TypePrimitive* stringType, std::str
 // --- The driver -----------------------------------------------------------------
 
 Evaluation Evaluate(Scope& scope, const ExpressionPtr& expr) {
-  Evaluation out;
-  if (expr == nullptr) return out;
-  bool replaced = false;
-  ErrorPtr err = Swap(expr, &scope, [&](Scope* s, const NodePtr& node) -> base::Result<NodePtr> {
-    auto* e = dynamic_cast<Evaluable*>(node.get());
-    if (e == nullptr) return NodePtr{};
-    Evaluation r = e->Evaluate(s != nullptr ? *s : scope);
-    out.problems.insert(out.problems.end(), r.problems.begin(), r.problems.end());
-    if (r.value != nullptr && r.err == nullptr) replaced = true;
-    return {NodePtr(r.value), r.err};
-  });
-  if (err != nullptr) {
-    out.err = err;
-    return out;
-  }
-  if (auto* e = dynamic_cast<Evaluable*>(expr.get()); e != nullptr) {
-    Evaluation r = e->Evaluate(scope);
-    out.problems.insert(out.problems.end(), r.problems.begin(), r.problems.end());
-    if (r.err != nullptr) {
-      out.err = r.err;
-      return out;
-    }
-    if (r.value != nullptr) {
-      out.value = r.value;
-      return out;
-    }
-  }
-  if (replaced) out.value = expr;
-  return out;
+  OptimizeResult r = Optimize(scope, expr);
+  return {std::dynamic_pointer_cast<Expression>(r.node), std::move(r.problems), std::move(r.err)};
 }
 
 // --- Binary and unary folding -----------------------------------------------------

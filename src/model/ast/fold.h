@@ -10,11 +10,13 @@ namespace quillmark::model::ast {
 
 class Scope;
 
-// Folds expr from the leaves up (in place) and then expr itself. The value is
-// the replacement of expr, expr itself when only nodes below it changed, or
-// null when nothing folded; problems are gathered bottom-up whether or not
-// anything folded. An error ends the run at once (replacements already made
-// stay) and comes with the problems gathered so far.
+// Folds expr from the leaves up and then expr itself, through the one
+// folding driver Optimize (walk.h), whose contract it has: the value is the
+// replacement of expr (a folded literal, or a new copy of expr when only
+// nodes below it folded) or null when nothing folded; expr and everything
+// below it stay unchanged. Problems are gathered bottom-up whether or not
+// anything folded. An error ends the run at once and comes with no value and
+// the problems gathered so far.
 [[nodiscard]] Evaluation Evaluate(Scope& scope, const ExpressionPtr& expr);
 
 }  // namespace quillmark::model::ast

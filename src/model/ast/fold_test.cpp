@@ -148,17 +148,21 @@ TEST(Fold, DriverFoldsNestedExpressionsBottomUp) {
   EXPECT_EQ(none.value, nullptr);
   EXPECT_TRUE(none.problems.empty());
 
-  // A non-foldable root over a foldable child is returned itself, changed in place.
+  // A non-foldable root over a foldable child comes back as a new root over
+  // the folded child; the expression handed in stays as it was.
   auto root = Bin("+", Ident("a"), Bin("-", Lit("5"), Lit("2")));
   Evaluation changed = Evaluate(scope, root);
-  EXPECT_EQ(changed.value, root);
-  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(root->Y)->Value, "3");
+  ASSERT_NE(changed.value, nullptr);
+  EXPECT_NE(changed.value, root);
+  EXPECT_EQ(changed.value->String(), "+(a, 3)");
+  EXPECT_EQ(root->String(), "+(a, -(5, 2))");
 
   // Problems come up from below; x / 0 stays as it is.
   auto division = Bin("/", Ident("x"), Bin("-", Lit("1"), Lit("1")));
   Evaluation withProblem = Evaluate(scope, division);
   EXPECT_EQ(withProblem.err, nullptr);
-  EXPECT_EQ(withProblem.value, division);
+  ASSERT_NE(withProblem.value, nullptr);
+  EXPECT_EQ(withProblem.value->String(), "/(x, 0)");
   EXPECT_EQ(ProblemOf(withProblem), "divide by zero/3");
 }
 

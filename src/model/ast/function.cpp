@@ -121,23 +121,33 @@ ErrorPtr MissingReturn(const NodePtr& n) {
       return MissingReturn(s.Else);
     }
     case NodeKind::StatementSwitch: {
+      // Without a default clause no case may match; a "break" anywhere in a
+      // case (not inside a nested loop or switch) leaves the switch.
       auto& s = dynamic_cast<StatementSwitch&>(*n);
       if (s.Cases.empty()) return fail;
+      bool hasDefault = false;
       for (const auto& c : s.Cases) {
+        if (c == nullptr) return fail;
+        if (c->List.IsNil()) hasDefault = true;
         if (ErrorPtr err = MissingReturn(c)) return err;
+        if (HasBreakOut(c->Body)) return fail;
       }
-      return nullptr;
+      return hasDefault ? nullptr : fail;
     }
     case NodeKind::ClauseCase: {
       auto& c = dynamic_cast<ClauseCase&>(*n);
       if (c.Body == nullptr || c.Body->List.empty()) return fail;
       const auto& last = c.Body->List[c.Body->List.size() - 1];
-      if (last != nullptr && last->KindId() == NodeKind::StatementBranch) return nullptr;
+      if (last != nullptr && last->KindId() == NodeKind::StatementBranch) {
+        return dynamic_cast<StatementBranch&>(*last).Kind == "break" ? fail : nullptr;
+      }
       return MissingReturn(c.Body);
     }
     case NodeKind::Try: {
+      // A finally that ends the function decides alone; one that completes
+      // normally hands control back to whatever the body or catch did.
       auto& t = dynamic_cast<Try&>(*n);
-      if (t.Finally != nullptr) return MissingReturn(t.Finally);
+      if (t.Finally != nullptr && MissingReturn(t.Finally) == nullptr) return nullptr;
       if (t.Body != nullptr) {
         if (ErrorPtr err = MissingReturn(t.Body)) return err;
       }

@@ -556,8 +556,8 @@ base::Result<NodePtr> readLiteral(const json& obj, int depth) {
     if (auto e = decodeString(*value, literal->Value)) return e;
   }
   if (literal->Type != nullptr && literal->Type->Kind == TypePrimitiveKind::Bool) {
-    if (literal->Value == "true") return NodePtr(defaultConstantTrue);
-    if (literal->Value == "false") return NodePtr(defaultConstantFalse);
+    if (literal->Value == "true") return NodePtr(InSlot(defaultConstantTrue));
+    if (literal->Value == "false") return NodePtr(InSlot(defaultConstantFalse));
     return NewInternal(errors::ErrNotABooleanValue, base::MakeData(literal->Value));
   }
   return NodePtr(literal);
@@ -601,7 +601,7 @@ base::Result<NodePtr> readNode(const json& v, int depth) {
   auto k = readKind(v);
   if (k.err != nullptr) return k.err;
   NodeKind kind = k.value;
-  if (kind == NodeKind::Nil) return NodePtr(defaultNil);
+  if (kind == NodeKind::Nil) return NodePtr(InSlot(defaultNil));
   if (kind == NodeKind::Literal) return readLiteral(v, depth + 1);
   NodePtr n = NewNodeOfKind(kind);
   auto fields = fieldsOf(*n);

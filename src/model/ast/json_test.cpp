@@ -71,7 +71,7 @@ class EngineOnly final : public Statement, public TreeOperations {
   void DescribeFields(FieldList&) override {}
   [[nodiscard]] std::string String() const override { return "engine"; }
   ErrorPtr Walk(Scope*, bool, const Visitor&) override { return nullptr; }
-  ErrorPtr Swap(Scope*, const SwapFunction&) override { return nullptr; }
+  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
   [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return failure; }
   ErrorPtr failure = base::NewError("no JSON form");
 };

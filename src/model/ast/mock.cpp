@@ -5,6 +5,7 @@
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/unify.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -42,34 +43,45 @@ ErrorPtr VerifyFunctionArguments(Scope& scope, const NodePtr& entry, const NodeL
   return nullptr;
 }
 
-// Calls op on each recorded value with the declared type at its place.
-ErrorPtr PassTypes(Scope& scope, const NodePtr& entry, const NodeList<Variable>& declared, const Expressions& values,
-                   ErrorPtr (Expression::*op)(Scope&, const TypePtr&)) {
+using SlotOperation = ErrorPtr (*)(Scope&, ExpressionPtr&, const TypePtr&);
+
+// Calls op on each recorded value's slot with the declared type at its place.
+ErrorPtr PassTypes(Scope& scope, const NodePtr& entry, const NodeList<Variable>& declared, Expressions& values,
+                   SlotOperation op) {
   for (size_t i = 0; i < values.size(); ++i) {
     // Verification refuses entries with more values than the method has
     // places; they are refused here too rather than read past the list.
     if (i >= declared.size()) return NewInternal(errors::ErrIncorrectAmountOfReturnArguments, entry);
     if (values[i] == nullptr) continue;
-    if (auto err = ((*values[i]).*op)(scope, declared[i] ? declared[i]->Type : nullptr)) return err;
+    if (auto err = op(scope, values[i], declared[i] ? declared[i]->Type : nullptr)) return err;
   }
   return nullptr;
 }
 
-ErrorPtr PassMethodTypes(Scope& scope, Mock& mock, ErrorPtr (Expression::*op)(Scope&, const TypePtr&)) {
+// The mock is the caller's; an entry whose values change is replaced in it
+// by a copy, since entries may be shared.
+ErrorPtr PassMethodTypes(Scope& scope, Mock& mock, SlotOperation op) {
   auto iface = ResolveInterface(scope, mock.Type);
   if (!iface.ok()) return iface.err;
   auto lookup = iface.value->DeclarationsLookupWithInherits(scope);
   if (!lookup.ok()) return lookup.err;
-  for (const auto& entry : mock.Calls) {
-    if (entry == nullptr) continue;
+  for (auto& slot : mock.Calls) {
+    if (slot == nullptr) continue;
+    auto entry = std::make_shared<MockEntry>(*slot);
     auto it = lookup.value.find(entry->MethodName);
     if (it == lookup.value.end()) {
       return NewInternal(errors::ErrUnknownFunction, base::MakeData(entry->MethodName));
     }
     auto f = std::dynamic_pointer_cast<ast::Function>(it->second);
     if (f == nullptr) return NewInternal(errors::ErrNotAFunction, it->second);
-    if (auto err = PassTypes(scope, entry, f->Parameters, entry->Arguments, op)) return err;
-    if (auto err = PassTypes(scope, entry, f->Returns, entry->ReturnArguments, op)) return err;
+    ErrorPtr err = PassTypes(scope, entry, f->Parameters, entry->Arguments, op);
+    if (err == nullptr) err = PassTypes(scope, entry, f->Returns, entry->ReturnArguments, op);
+    // Values handled before an error stay changed.
+    if (entry->Arguments.Items() != slot->Arguments.Items() ||
+        entry->ReturnArguments.Items() != slot->ReturnArguments.Items()) {
+      slot = entry;
+    }
+    if (err != nullptr) return err;
   }
   return nullptr;
 }
@@ -95,11 +107,11 @@ ErrorPtr Mock::Verify(Scope& scope) {
 base::Result<TypePtr> Mock::ExpressionType(Scope& /*scope*/) { return TypePtr(Type); }
 
 ErrorPtr Mock::AddRedundantType(Scope& scope, const TypePtr& /*t*/) {
-  return PassMethodTypes(scope, *this, &Expression::AddRedundantType);
+  return PassMethodTypes(scope, *this, AddRedundantTypeInSlot);
 }
 
 ErrorPtr Mock::RemoveRedundantType(Scope& scope, const TypePtr& /*t*/) {
-  return PassMethodTypes(scope, *this, &Expression::RemoveRedundantType);
+  return PassMethodTypes(scope, *this, RemoveRedundantTypeInSlot);
 }
 
 std::shared_ptr<Mock> Mock::Clone() const {

@@ -71,6 +71,9 @@ using TypePtr = std::shared_ptr<Type>;
 using TypeNamedPtr = std::shared_ptr<TypeNamed>;
 using DeclarationPtr = std::shared_ptr<Declaration>;
 using FunctionPtr = std::shared_ptr<Function>;
+// A tree handed on read-only, such as the trees the engine's paths share:
+// nothing changes it, and a rewrite of it returns a new root (walk.h).
+using ConstNodePtr = std::shared_ptr<const Node>;
 
 // The node kinds. The numeric value is the kind's identity (used as the
 // tie-break between kinds of equal rank), not its rank.
@@ -407,7 +410,9 @@ class Expression : public virtual Statement {
   // The type of the expression as the model states it (null: no type).
   [[nodiscard]] virtual base::Result<TypePtr> ExpressionType(Scope& scope);
   // Make an implicit type explicit / drop an explicit type equal to t.
-  // Default: accept and do nothing.
+  // Default: accept and do nothing. They change this node, which the caller
+  // must own; a node that may be shared goes through the slot forms of
+  // unify.h (AddRedundantTypeInSlot, RemoveRedundantTypeInSlot).
   [[nodiscard]] virtual ErrorPtr AddRedundantType(Scope& scope, const TypePtr& t);
   [[nodiscard]] virtual ErrorPtr RemoveRedundantType(Scope& scope, const TypePtr& t);
 };

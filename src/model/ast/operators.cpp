@@ -354,7 +354,7 @@ ErrorPtr ExpressionUnary::AddRedundantType(Scope& scope, const TypePtr& t) {
   if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
   auto r = ResolveReferencesAndOnePointer(scope, t);
   if (r.err != nullptr) return r.err;
-  return X->AddRedundantType(scope, r.value);
+  return AddRedundantTypeInSlot(scope, X, r.value);
 }
 
 ErrorPtr ExpressionUnary::RemoveRedundantType(Scope& scope, const TypePtr& t) {
@@ -362,7 +362,7 @@ ErrorPtr ExpressionUnary::RemoveRedundantType(Scope& scope, const TypePtr& t) {
   if (X == nullptr) return NewInternal(errors::ErrMissingExpression, Self(this));
   auto r = ResolveReferencesAndOnePointer(scope, t);
   if (r.err != nullptr) return r.err;
-  return X->RemoveRedundantType(scope, r.value);
+  return RemoveRedundantTypeInSlot(scope, X, r.value);
 }
 
 }  // namespace quillmark::model::ast

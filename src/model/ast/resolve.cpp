@@ -423,8 +423,10 @@ base::Result<ExpressionPtr> ResolveAllReferencesInExpression(Scope& scope, const
   if (lit == nullptr) return c;
   auto r = resolveAllReferences(scope, lit->Type, true);
   if (!r.ok()) return r.err;
-  lit->Type = r.value;
-  return c;
+  if (r.value == lit->Type) return c;
+  auto copy = std::make_shared<LiteralComposite>(*lit);
+  copy->Type = r.value;
+  return ExpressionPtr(copy);
 }
 
 base::Result<bool> IsMatchingType(Scope& scope, const TypePtr& target, const TypePtr& source) {

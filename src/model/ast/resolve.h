@@ -1,8 +1,8 @@
 // Type resolution: the canonical and the expanded form of a type, the
 // functions that peel outer layers (references, aliases, pointers, variadic
 // wrappers), the struct behind a type and the matching of types with
-// wildcards. None of them changes the scope or the nodes it is given (but
-// ResolveAllReferencesInExpression, which says so), and none raises.
+// wildcards. None of them changes the scope or the nodes it is given, and
+// none raises.
 #pragma once
 
 #include <memory>
@@ -64,8 +64,9 @@ struct GenericInstanceAndStruct {
 [[nodiscard]] GenericInstanceAndTypeNamed ResolveGenericInstanceAndTypeNamed(Scope& scope, const TypePtr& t);
 [[nodiscard]] GenericInstanceAndStruct ResolveGenericInstanceAndStruct(Scope& scope, const TypePtr& t);
 
-// Replaces the type of a composite literal by its expanded form (aliases
-// followed); other expressions are returned unchanged.
+// A composite literal with its type in the expanded form (aliases
+// followed): a copy when that changes the type, c itself otherwise; other
+// expressions are returned unchanged.
 [[nodiscard]] base::Result<ExpressionPtr> ResolveAllReferencesInExpression(Scope& scope, const ExpressionPtr& c);
 
 // Whether a value of source fits where target is expected.

@@ -11,28 +11,17 @@ namespace quillmark::model::ast {
 
 namespace {
 
-// A copy of the casts on top of e, so that folding (which works in place)
-// never changes the expression a function stores.
-ExpressionPtr copyCasts(const ExpressionPtr& e) {
-  auto cast = std::dynamic_pointer_cast<ExpressionCast>(e);
-  if (cast == nullptr) return e;
-  auto copy = std::make_shared<ExpressionCast>();
-  copy->X = copyCasts(cast->X);
-  copy->Type = cast->Type;
-  return copy;
-}
-
 struct Folded {
   ExpressionPtr value;  // the folded expression, or e itself when nothing folds
   bool problems = false;
   ErrorPtr err;
 };
 
+// Folding never changes e, which may be the expression a function stores.
 Folded fold(Scope& scope, const ExpressionPtr& e) {
-  ExpressionPtr copy = copyCasts(e);
-  Evaluation ev = Evaluate(scope, copy);
+  Evaluation ev = Evaluate(scope, e);
   if (ev.err) return {nullptr, false, ev.err};
-  return {ev.value != nullptr ? ev.value : copy, !ev.problems.empty(), nullptr};
+  return {ev.value != nullptr ? ev.value : e, !ev.problems.empty(), nullptr};
 }
 
 base::DataPtr kindData(int kind) { return base::MakeData(base::PrettyValue::Int(kind, "ast.MemberValueKind")); }

@@ -121,22 +121,22 @@ ErrorPtr ExpressionInstanceOf::RemoveRedundantType(Scope&, const TypePtr&) { ret
 
 Evaluation ExpressionInstanceOf::Evaluate(Scope& scope) {
   if (X == nullptr || Type == nullptr) return {};
-  if (dynamic_cast<Nil*>(X.get()) != nullptr) return {defaultConstantFalse, {}, nullptr};
+  if (dynamic_cast<Nil*>(X.get()) != nullptr) return {InSlot(defaultConstantFalse), {}, nullptr};
   auto xt = ResolveExpressionType(scope, X);
   if (xt.err != nullptr) return {nullptr, {}, xt.err};
   auto target = ResolveReferencesAndAliases(scope, Type);
   if (target.err != nullptr) return {nullptr, {}, target.err};
   if (xt.value != nullptr && target.value != nullptr && CompareNodes(xt.value, target.value) == 0) {
-    return {defaultConstantTrue, {}, nullptr};
+    return {InSlot(defaultConstantTrue), {}, nullptr};
   }
   if (auto* g = dynamic_cast<TypeGenericInstance*>(xt.value.get()); g != nullptr) {
     auto generic = ResolveWithPointers(scope, g->Type);
     if (generic.err != nullptr) return {nullptr, {}, generic.err};
-    if (CompareNodes(generic.value, target.value) == 0) return {defaultConstantTrue, {}, nullptr};
+    if (CompareNodes(generic.value, target.value) == 0) return {InSlot(defaultConstantTrue), {}, nullptr};
   }
   auto rel = InheritsOrImplements(scope, xt.value, target.value);
   if (rel.err != nullptr) return {nullptr, {}, rel.err};
-  if (rel.value) return {defaultConstantTrue, {}, nullptr};
+  if (rel.value) return {InSlot(defaultConstantTrue), {}, nullptr};
   return {};
 }
 

@@ -79,6 +79,18 @@ TEST(Function, MissingReturnFollowsTerminatingStatements) {
   Scope scope = NewScope();
   auto ret = [] { return Return({Lit("1")}); };
   auto trueLit = Lit("true", TypeBoolean);
+  auto tryOf = [](StatementBlockPtr body, StatementBlockPtr catchBody, StatementBlockPtr finally) {
+    return New1<Try>([&](auto& t) {
+      t.Body = body;
+      t.Catch.push_back(New1<Catch>([&](auto& c) { c.Body = catchBody; }));
+      t.Finally = finally;
+    });
+  };
+  auto switchOf = [](std::vector<std::shared_ptr<ClauseCase>> cases) {
+    return New1<StatementSwitch>([&](auto& s) {
+      for (const auto& c : cases) s.Cases.push_back(c);
+    });
+  };
   struct Row {
     const char* name;
     StatementBlockPtr body;
@@ -106,6 +118,18 @@ TEST(Function, MissingReturnFollowsTerminatingStatements) {
          t.Finally = Block({ret()});
        })}),
        true},
+      {"try and catch return, finally does not", Block({tryOf(Block({ret()}), Block({ret()}), Block({}))}), true},
+      {"try returns, catch does not, finally does not",
+       Block({tryOf(Block({ret()}), Block({Ident("x")}), Block({}))}), false},
+      {"try and catch return, no finally", Block({tryOf(Block({ret()}), Block({ret()}), nullptr)}), true},
+      {"switch without default, every case returns", Block({switchOf({Case(Block({ret()}), {Ident("c")})})}), false},
+      {"switch with a case ending in break",
+       Block({switchOf({Case(Block({ret()}), {Ident("c")}), Case(Block({Ident("x"), Branch("break")}))})}), false},
+      {"switch with a break inside a case",
+       Block({switchOf({Case(Block({If(Block({Branch("break")})), ret()}), {Ident("c")}), Case(Block({ret()}))})}),
+       false},
+      {"switch with a break of an inner loop",
+       Block({switchOf({Case(Block({Loop(Block({Branch("break")}), Ident("c")), ret()}))})}), true},
   };
   for (const auto& row : rows) {
     auto f = WithResult(Func("p/f"));
@@ -493,7 +517,7 @@ TEST(Statements, Declarations) {
 
   // A nil value leaves the type open; leaving the declaration binds the name
   // anyway and verification reports the missing type.
-  auto nil = Declare({"p"}, Types{nullptr}, {defaultNil});
+  auto nil = Declare({"p"}, Types{nullptr}, {InSlot(defaultNil)});
   ASSERT_EQ(nil->InferType(f.scope, InferZeroSizeType), nullptr);
   EXPECT_EQ(nil->Type[0], nullptr);
   f.scope.Push();

@@ -476,7 +476,8 @@ TEST(Mock, VerifyCompareCloneAndTypes) {
   EXPECT_EQ(arg->Type->Compare(TypeInteger32.get()), 0);
   EXPECT_EQ(ret->Type->Compare(TypeInteger64.get()), 0);
   ASSERT_EQ(untyped->RemoveRedundantType(scope, nullptr), nullptr);
-  EXPECT_EQ(arg->Type, nullptr);
+  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(untyped->Calls[0]->Arguments[0])->Type, nullptr);
+  EXPECT_NE(arg->Type, nullptr);  // the entry changed through a copy
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ Temporary TemporaryVariableWithoutType(Scope& scope, const ExpressionPtr& value)
   return MakeTemporary(scope, nullptr, Types{TypePtr()}, ValueList(value));
 }
 
-std::shared_ptr<Literal> NewLiteralInteger(const TypePrimitivePtr& type, const std::string& value) {
+std::shared_ptr<const Literal> NewLiteralInteger(const TypePrimitivePtr& type, const std::string& value) {
   using Key = std::tuple<TypePrimitiveKind, uint8_t, bool, uint64_t, uint64_t>;
   static std::mutex lock;
-  static std::map<Key, std::map<std::string, std::shared_ptr<Literal>>> literals;
+  static std::map<Key, std::map<std::string, std::shared_ptr<const Literal>>> literals;
   Key key = type ? Key{type->Kind, type->Size, type->Unsigned, type->CompactFileRange.Start.Word(),
                        type->CompactFileRange.End.Word()}
                  : Key{};

@@ -34,7 +34,9 @@ struct Temporary {
 [[nodiscard]] Temporary TemporaryVariableWithoutType(Scope& scope, const ExpressionPtr& value);
 
 // The shared literal of a primitive type (keyed by the type's value, not its
-// identity) and a value text. Safe from any thread; the result must not be changed.
-[[nodiscard]] std::shared_ptr<Literal> NewLiteralInteger(const TypePrimitivePtr& type, const std::string& value);
+// identity) and a value text. Safe from any thread; the literal stands in
+// every tree that asked for it, so it is const (a slot takes it through
+// InSlot of types.h).
+[[nodiscard]] std::shared_ptr<const Literal> NewLiteralInteger(const TypePrimitivePtr& type, const std::string& value);
 
 }  // namespace quillmark::model::ast

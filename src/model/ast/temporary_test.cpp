@@ -97,7 +97,7 @@ TEST(SharedIntegerLiterals, SharedByTypeValueAndText) {
   EXPECT_EQ(a->Value, "7");
 
   // Any thread may ask for them.
-  std::shared_ptr<Literal> fromThreads[4];
+  std::shared_ptr<const Literal> fromThreads[4];
   std::vector<std::thread> threads;
   for (auto& slot : fromThreads) {
     threads.emplace_back([&slot] { slot = NewLiteralInteger(Prim("int", 16), "42"); });

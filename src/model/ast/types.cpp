@@ -64,9 +64,9 @@ const TypePrimitivePtr TypeString32WithUCS2 =
 const TypePrimitivePtr TypeString64WithUTF8 =
     NewTypePrimitive(TypePrimitiveKind::String, CharacterEncodingUTF8 | CharacterSize64, false);
 
-const std::shared_ptr<Nil> defaultNil = std::make_shared<Nil>();
-const std::shared_ptr<Literal> defaultConstantTrue = NewBoolLiteral("true");
-const std::shared_ptr<Literal> defaultConstantFalse = NewBoolLiteral("false");
+const std::shared_ptr<const Nil> defaultNil = std::make_shared<Nil>();
+const std::shared_ptr<const Literal> defaultConstantTrue = NewBoolLiteral("true");
+const std::shared_ptr<const Literal> defaultConstantFalse = NewBoolLiteral("false");
 
 TypePrimitiveKind TypePrimitiveKindFromString(std::string_view in) {
   if (auto kind = ParsePrimitiveKind(in)) return *kind;

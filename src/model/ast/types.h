@@ -46,10 +46,20 @@ extern const TypePrimitivePtr TypeIntegerUnsigned64;
 extern const TypePrimitivePtr TypeString32WithUCS2;  // the strings of Java
 extern const TypePrimitivePtr TypeString64WithUTF8;  // the strings of Go
 
-// The shared nil and boolean constants; never change them.
-extern const std::shared_ptr<Nil> defaultNil;
-extern const std::shared_ptr<Literal> defaultConstantTrue;
-extern const std::shared_ptr<Literal> defaultConstantFalse;
+// The shared nil and boolean constants. They stand in many trees at once, so
+// they are const; a tree's slot takes them through InSlot.
+extern const std::shared_ptr<const Nil> defaultNil;
+extern const std::shared_ptr<const Literal> defaultConstantTrue;
+extern const std::shared_ptr<const Literal> defaultConstantFalse;
+
+// A shared node for a slot of a tree. Slots hold mutable pointers, and this is
+// where the const of a shared node is dropped: the node stays shared, and
+// every rewrite copies a node before changing it (Swap, SetLiteralTypes,
+// AddRedundantTypeInSlot, RemoveRedundantTypeInSlot).
+template <class T>
+[[nodiscard]] std::shared_ptr<T> InSlot(const std::shared_ptr<const T>& shared) {
+  return std::const_pointer_cast<T>(shared);
+}
 
 // A new primitive record (no source range).
 [[nodiscard]] TypePrimitivePtr NewTypePrimitive(TypePrimitiveKind kind, uint8_t size, bool isUnsigned);

@@ -3,10 +3,11 @@
 
 #include <gmpxx.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "mathutil/mathutil.h"
+#include "model/ast/depth.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -64,42 +65,151 @@ bool KeepsOwnType(NodeKind k) {
          k == NodeKind::ExpressionCast;
 }
 
-// Casts the literals of n; replace(copy) puts a cast copy of a literal n in
-// n's place (null: cast n in place).
-ErrorPtr castLiterals(const NodePtr& n, const TypePrimitivePtr& t, const std::function<void(const NodePtr&)>& replace) {
-  if (n == nullptr) return nullptr;  // nothing to cast
+// What castLiterals makes of n without descending: the cast copy of a
+// literal, n itself where nothing is cast, or (descend set) nothing yet for a
+// node whose operands are to be cast.
+base::Result<NodePtr> castNode(const NodePtr& n, const TypePrimitivePtr& t, bool& descend) {
+  descend = false;
+  if (n == nullptr) return n;  // nothing to cast
   NodeKind k = n->KindId();
   if (k == NodeKind::Literal) {
     auto lit = std::dynamic_pointer_cast<Literal>(n);
-    if (lit->Type == t) return nullptr;
-    std::shared_ptr<Literal> target = replace ? std::make_shared<Literal>(*lit) : lit;
-    if (ErrorPtr err = CastLiteralToType(*target, t)) {
+    if (lit->Type == t) return n;
+    auto copy = std::make_shared<Literal>(*lit);
+    if (ErrorPtr err = CastLiteralToType(*copy, t)) {
       return NewInternal(err, base::MakeData(lit->Value + " with " + Print(lit->Type) + " to " + Print(t)));
     }
-    if (replace) replace(target);
-    return nullptr;
+    return NodePtr(copy);
   }
-  if (KeepsOwnType(k)) return nullptr;
+  if (KeepsOwnType(k)) return n;
   if (!Descends(k)) return NewInternal(errors::ErrUnsupportedNode, n);
-  for (const Field& f : FieldsOf(*n)) {
-    if (f.type == FieldType::Child) {
-      NodePtr child = f.child->get(f.ptr);
-      if (child == nullptr) continue;
-      const Field field = f;
-      ErrorPtr err = castLiterals(child, t, [field](const NodePtr& r) { (void)field.child->set(field.ptr, r); });
-      if (err != nullptr) return err;
-    } else if (f.type == FieldType::ChildList) {
-      size_t count = f.list->size(f.ptr);
-      for (size_t j = 0; j < count; ++j) {
-        NodePtr child = f.list->get(f.ptr, j);
-        if (child == nullptr) continue;
-        const Field field = f;
-        ErrorPtr err =
-            castLiterals(child, t, [field, j](const NodePtr& r) { (void)field.list->set(field.ptr, j, r); });
-        if (err != nullptr) return err;
+  descend = true;
+  return NodePtr{};
+}
+
+// One operator node on the path being cast.
+struct CastFrame {
+  NodePtr node;
+  NodePtr copy;  // made on the first changed operand, written in place until handed up
+  FieldList fields;
+  FieldList copyFields;
+  size_t field = 0;
+  size_t index = 0;
+  NodePtr child;  // the operand being cast
+  ptrdiff_t childIndex = -1;
+
+  explicit CastFrame(NodePtr n) : node(std::move(n)), fields(FieldsOf(*node)) {}
+  // The next operand (null when done).
+  NodePtr Next() {
+    for (; field < fields.size(); ++field, index = 0) {
+      const Field& f = fields[field];
+      if (f.type == FieldType::Child) {
+        if (index++ > 0) continue;
+        childIndex = -1;
+        if (NodePtr c = f.child->get(f.ptr)) return c;
+      } else if (f.type == FieldType::ChildList) {
+        while (index < f.list->size(f.ptr)) {
+          childIndex = static_cast<ptrdiff_t>(index);
+          if (NodePtr c = f.list->get(f.ptr, index++)) return c;
+        }
       }
     }
+    return nullptr;
   }
+  void Put(const NodePtr& r) {
+    if (copy == nullptr) {
+      copy = ShallowCopy(*node);
+      copyFields = FieldsOf(*copy);
+    }
+    const Field& f = copyFields[field];
+    (void)(childIndex < 0 ? f.child->set(f.ptr, r) : f.list->set(f.ptr, static_cast<size_t>(childIndex), r));
+  }
+};
+
+// n with its literals cast to t: n itself when nothing changed, else a copy
+// of n holding the changed operands. The path is kept on the heap (operator
+// chains can be as deep as a tree may be).
+base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t) {
+  bool descend = false;
+  auto r = castNode(n, t, descend);
+  if (r.err != nullptr || !descend) return r;
+  std::vector<CastFrame> stack;
+  stack.emplace_back(n);
+  while (true) {
+    NodePtr c = stack.back().Next();
+    NodePtr done;
+    if (c != nullptr) {
+      stack.back().child = c;
+      if (stack.size() >= static_cast<size_t>(kMaxNodeDepth)) {
+        return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
+      }
+      auto cr = castNode(c, t, descend);
+      if (cr.err != nullptr) return cr.err;
+      if (descend) {
+        stack.emplace_back(c);
+        continue;
+      }
+      done = cr.value;
+    } else {
+      done = stack.back().copy != nullptr ? stack.back().copy : stack.back().node;
+      stack.pop_back();
+      if (stack.empty()) return done;
+    }
+    CastFrame& parent = stack.back();
+    if (done != parent.child) parent.Put(done);
+  }
+}
+
+// Whether b, a shallow copy of a, still holds what a holds: the same texts
+// and the same child objects (the redundant-type operations change nothing
+// else).
+bool holdsTheSame(const Node& a, const Node& b) {
+  FieldList fa = FieldsOf(a);
+  FieldList fb = FieldsOf(b);
+  for (size_t i = 0; i < fa.size(); ++i) {
+    const Field& x = fa[i];
+    const Field& y = fb[i];
+    switch (x.type) {
+      case FieldType::Text:
+        if (x.As<std::string>() != y.As<std::string>()) return false;
+        break;
+      case FieldType::Child:
+        if (x.child->get(x.ptr) != y.child->get(y.ptr)) return false;
+        break;
+      case FieldType::ChildList: {
+        if (x.list->is_nil(x.ptr) != y.list->is_nil(y.ptr)) return false;
+        size_t count = x.list->size(x.ptr);
+        if (count != y.list->size(y.ptr)) return false;
+        for (size_t j = 0; j < count; ++j) {
+          if (x.list->get(x.ptr, j) != y.list->get(y.ptr, j)) return false;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+using RedundantTypeOperation = ErrorPtr (Expression::*)(Scope&, const TypePtr&);
+
+ErrorPtr redundantTypeInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, RedundantTypeOperation op) {
+  if (slot == nullptr) return nullptr;
+  switch (slot->KindId()) {
+    case NodeKind::Literal:
+    case NodeKind::LiteralComposite:
+    case NodeKind::ExpressionUnary:
+    case NodeKind::Call:
+    case NodeKind::Mock:
+      break;
+    default:
+      // The operation of every other kind changes nothing.
+      return ((*slot).*op)(scope, t);
+  }
+  auto copy = std::dynamic_pointer_cast<Expression>(ShallowCopy(*slot));
+  if (ErrorPtr err = ((*copy).*op)(scope, t)) return err;
+  if (!holdsTheSame(*slot, *copy)) slot = std::move(copy);
   return nullptr;
 }
 
@@ -146,13 +256,10 @@ base::Result<TypePtr> InferZeroSizeType(Scope& scope, const NodePtr& /*n*/, cons
 ErrorPtr SetLiteralTypes(Scope& scope, ExpressionPtr& n, const TypePtr& t) {
   auto prim = PeelPrimitive(scope, t);
   if (!prim.ok()) return prim.err;
-  return castLiterals(n, prim.value, [&n](const NodePtr& r) { n = std::dynamic_pointer_cast<Expression>(r); });
-}
-
-ErrorPtr SetLiteralTypes(Scope& scope, const NodePtr& n, const TypePtr& t) {
-  auto prim = PeelPrimitive(scope, t);
-  if (!prim.ok()) return prim.err;
-  return castLiterals(n, prim.value, nullptr);
+  auto r = castLiterals(n, prim.value);
+  if (r.err != nullptr) return r.err;
+  n = std::dynamic_pointer_cast<Expression>(r.value);
+  return nullptr;
 }
 
 ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t) {
@@ -217,18 +324,19 @@ ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t) {
 ErrorPtr SetValueTypes(Scope& scope, const TypePtr& nodeType, ExpressionPtr& nodeValue, const TypePtr& valueType,
                        const TypePtr& zeroType) {
   if (zeroType != nullptr) return SetLiteralTypes(scope, nodeValue, zeroType);
-  const ExpressionPtr& value = nodeValue;
-  return SetValueTypes(scope, nodeType, value, valueType, nullptr);
-}
-
-ErrorPtr SetValueTypes(Scope& scope, const TypePtr& nodeType, const ExpressionPtr& nodeValue,
-                       const TypePtr& valueType, const TypePtr& zeroType) {
-  if (zeroType != nullptr) return SetLiteralTypes(scope, NodePtr(nodeValue), zeroType);
   if (nodeType != nullptr && valueType == nullptr && nodeValue != nullptr &&
       nodeValue->KindId() == NodeKind::LiteralComposite) {
-    return nodeValue->AddRedundantType(scope, nodeType);
+    return AddRedundantTypeInSlot(scope, nodeValue, nodeType);
   }
   return nullptr;
+}
+
+ErrorPtr AddRedundantTypeInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t) {
+  return redundantTypeInSlot(scope, slot, t, &Expression::AddRedundantType);
+}
+
+ErrorPtr RemoveRedundantTypeInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t) {
+  return redundantTypeInSlot(scope, slot, t, &Expression::RemoveRedundantType);
 }
 
 }  // namespace quillmark::model::ast

@@ -16,25 +16,32 @@ class Scope;
 [[nodiscard]] base::Result<TypePtr> InferZeroSizeType(Scope& scope, const NodePtr& n, const TypePtr& x,
                                                       const TypePtr& y);
 // Casts every literal that the expression n combines by operators to the
-// primitive type t. Literals below n are never changed in place: each is
-// replaced in its parent by a cast copy, since literals may be shared between
-// trees. Literals cast before a failure stay cast.
-// This form also replaces n itself when it is a literal (the slot receives
-// the cast copy); every node kind passes its child slot here.
+// primitive type t, through n's slot. Nothing below the slot is changed in
+// place, since nodes may be shared between trees: each literal is cast in a
+// copy, and every node on the path from a cast literal up to n is copied with
+// the new child, so the slot receives a new n (n itself when nothing needed a
+// cast). On an error the slot is unchanged.
 [[nodiscard]] ErrorPtr SetLiteralTypes(Scope& scope, ExpressionPtr& n, const TypePtr& t);
-// The same for a node without a slot: a literal n is cast in place, so the
-// caller must own it.
-[[nodiscard]] ErrorPtr SetLiteralTypes(Scope& scope, const NodePtr& n, const TypePtr& t);
 // Casts one literal in place (its Value where the kind changes, its Type to
-// t itself); on an error the literal is unchanged.
+// t itself); on an error the literal is unchanged. The caller must own n: a
+// literal that may be shared is cast through SetLiteralTypes.
 [[nodiscard]] ErrorPtr CastLiteralToType(Literal& n, const TypePrimitivePtr& t);
-// Applies the outcome of unification to a declared value: with a zeroType,
-// SetLiteralTypes of the value; else a composite literal value without type
-// takes nodeType. This form replaces a literal value in its slot by a cast
-// copy; the const form casts a literal value in place.
+// Applies the outcome of unification to a declared value through its slot:
+// with a zeroType, SetLiteralTypes of the value; else a composite literal
+// value without type takes nodeType (AddRedundantTypeInSlot).
 [[nodiscard]] ErrorPtr SetValueTypes(Scope& scope, const TypePtr& nodeType, ExpressionPtr& nodeValue,
                                      const TypePtr& valueType, const TypePtr& zeroType);
-[[nodiscard]] ErrorPtr SetValueTypes(Scope& scope, const TypePtr& nodeType, const ExpressionPtr& nodeValue,
-                                     const TypePtr& valueType, const TypePtr& zeroType);
+
+// AddRedundantType and RemoveRedundantType of the expression held by slot,
+// never changing that expression in place (it may be shared, like the shared
+// nil, boolean and integer literals or the elements of a zero value): the
+// kinds whose operation changes something (literals, composite literals, "&"
+// expressions, calls and mocks) run it on a shallow copy, which takes the
+// slot's place only when it differs; they pass the operation to their own
+// children through these functions, so the whole changed path is copied. On
+// an error the slot is unchanged. The member functions themselves change the
+// node they are called on, which the caller must own.
+[[nodiscard]] ErrorPtr AddRedundantTypeInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t);
+[[nodiscard]] ErrorPtr RemoveRedundantTypeInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t);
 
 }  // namespace quillmark::model::ast

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "model/ast/depth.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/temporary.h"
@@ -113,7 +116,7 @@ TEST(SetLiteralTypes, CastsCopiesOfTheOperandsLiterals) {
   Scope scope = NewScope();
   auto int64 = Prim("int", 64);
   auto shared = NewLiteralInteger(Prim("int", 0), "1");
-  ExpressionPtr sum = Binary("+", Ident("x"), shared);
+  ExpressionPtr sum = Binary("+", Ident("x"), InSlot(shared));
   ASSERT_EQ(SetLiteralTypes(scope, sum, int64), nullptr);
   auto b = std::dynamic_pointer_cast<ExpressionBinary>(sum);
   auto cast = std::dynamic_pointer_cast<Literal>(b->Y);
@@ -125,14 +128,14 @@ TEST(SetLiteralTypes, CastsCopiesOfTheOperandsLiterals) {
   EXPECT_EQ(shared->Type->Size, 0);
 
   // A literal in a slot is replaced by its cast copy.
-  ExpressionPtr slot = shared;
+  ExpressionPtr slot = InSlot(shared);
   ASSERT_EQ(SetLiteralTypes(scope, slot, int64), nullptr);
   EXPECT_NE(slot, shared);
   EXPECT_EQ(std::dynamic_pointer_cast<Literal>(slot)->Type, int64);
   EXPECT_EQ(shared->Type->Size, 0);
 
   // The shared constants are never changed either.
-  ExpressionPtr truth = Binary("&&", defaultConstantTrue, Ident("b"));
+  ExpressionPtr truth = Binary("&&", InSlot(defaultConstantTrue), Ident("b"));
   ASSERT_EQ(SetLiteralTypes(scope, truth, TypeBoolean), nullptr);
   EXPECT_EQ(defaultConstantTrue->Type, TypeBoolean);
 }
@@ -165,7 +168,7 @@ TEST(SetValueTypes, VariablesAndDeclarationsPassTheirTypeOn) {
   auto int64 = Prim("int", 64);
   auto shared = NewLiteralInteger(Prim("int", 0), "5");
   auto v = Var("v", int64);
-  v->DefaultValue = shared;
+  v->DefaultValue = InSlot(shared);
   ASSERT_EQ(v->InferType(scope, InferZeroSizeType), nullptr);
   EXPECT_EQ(std::dynamic_pointer_cast<Literal>(v->DefaultValue)->Type, int64);
   EXPECT_EQ(shared->Type->Size, 0);
@@ -176,8 +179,110 @@ TEST(SetValueTypes, VariablesAndDeclarationsPassTheirTypeOn) {
   auto composite = std::make_shared<LiteralComposite>();
   ExpressionPtr value = composite;
   ASSERT_EQ(SetValueTypes(scope, Ref("p.S"), value, nullptr, nullptr), nullptr);
-  ASSERT_NE(composite->Type, nullptr);
-  EXPECT_EQ(composite->Type->String(), Ref("p.S")->String());
+  auto typed = std::dynamic_pointer_cast<LiteralComposite>(value);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(typed->Type, nullptr);
+  EXPECT_EQ(typed->Type->String(), Ref("p.S")->String());
+  EXPECT_EQ(composite->Type, nullptr);  // the slot took a typed copy
+}
+
+TEST(SetLiteralTypes, CopiesThePathToASharedOperand) {
+  Scope scope = NewScope();
+  auto int64 = Prim("int", 64);
+  auto shared = Binary("+", Ident("x"), Lit("1", Prim("int", 0)));
+  ExpressionPtr product = Binary("*", shared, Ident("y"));
+  ExpressionPtr other = Binary("-", shared, Ident("z"));
+  ASSERT_EQ(SetLiteralTypes(scope, product, int64), nullptr);
+  auto copied = std::dynamic_pointer_cast<ExpressionBinary>(std::dynamic_pointer_cast<ExpressionBinary>(product)->X);
+  ASSERT_NE(copied, shared);
+  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(copied->Y)->Type, int64);
+  EXPECT_EQ(copied->X, shared->X);
+  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(shared->Y)->Type->Size, 0);
+  EXPECT_EQ(std::dynamic_pointer_cast<ExpressionBinary>(other)->X, shared);
+
+  // Nothing to cast: the slot keeps its node.
+  ExpressionPtr plain = Binary("+", Ident("x"), Ident("y"));
+  ExpressionPtr before = plain;
+  ASSERT_EQ(SetLiteralTypes(scope, plain, int64), nullptr);
+  EXPECT_EQ(plain, before);
+}
+
+// Redundant-type removal used to clear the type of the process-wide shared
+// integer literal in place, for every tree holding it: its next print raised.
+TEST(RedundantTypes, SharedValuesAreCopiedNeverChanged) {
+  Scope scope = NewScope();
+  auto shared = NewLiteralInteger(TypeInteger64, "0");
+  ExpressionPtr slot = InSlot(shared);
+  ASSERT_EQ(RemoveRedundantTypeInSlot(scope, slot, TypeInteger64), nullptr);
+  ASSERT_NE(slot, shared);
+  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(slot)->Type, nullptr);
+  EXPECT_EQ(shared->Type, TypeInteger64);
+  EXPECT_EQ(shared->String(), "0");
+  ASSERT_EQ(AddRedundantTypeInSlot(scope, slot, TypeInteger64), nullptr);
+  EXPECT_EQ(std::dynamic_pointer_cast<Literal>(slot)->Type, TypeInteger64);
+
+  // Nothing to remove: the slot keeps the shared node itself.
+  ExpressionPtr kept = InSlot(shared);
+  ASSERT_EQ(RemoveRedundantTypeInSlot(scope, kept, TypeInteger32), nullptr);
+  EXPECT_EQ(kept, shared);
+  // A failure leaves the slot as it was.
+  ExpressionPtr untyped = Lit("5", nullptr);
+  ExpressionPtr failing = untyped;
+  EXPECT_TRUE(ContainsError(AddRedundantTypeInSlot(scope, failing, Pointer(Struct("p.S"))), errors::ErrUnknownType));
+  EXPECT_EQ(failing, untyped);
+
+  // A zero value of an array holds one element node in every place, and the
+  // zero value itself may stand in two trees.
+  auto array = Array(TypeInteger64);
+  array->Size = 3;
+  auto zero = ZeroValue(scope, array);
+  ASSERT_EQ(zero.err, nullptr);
+  const std::string printed = zero.value->String();
+  ExpressionPtr one = zero.value;
+  ExpressionPtr other = zero.value;
+  ASSERT_EQ(RemoveRedundantTypeInSlot(scope, one, array), nullptr);
+  auto stripped = std::dynamic_pointer_cast<LiteralComposite>(one);
+  ASSERT_NE(stripped, zero.value);
+  EXPECT_EQ(stripped->Type, nullptr);
+  for (const auto& v : stripped->Values) EXPECT_EQ(std::dynamic_pointer_cast<Literal>(v)->Type, nullptr);
+  EXPECT_EQ(other, zero.value);
+  EXPECT_EQ(zero.value->String(), printed);
+
+  // An "&" expression passes the change to its operand through its own copy.
+  auto address = std::make_shared<ExpressionUnary>();
+  address->Operator = UnOp("&");
+  address->X = zero.value;
+  ExpressionPtr pointer = address;
+  ASSERT_EQ(RemoveRedundantTypeInSlot(scope, pointer, Pointer(array)), nullptr);
+  ASSERT_NE(pointer, address);
+  EXPECT_EQ(address->X, zero.value);
+  EXPECT_EQ(zero.value->String(), printed);
+}
+
+
+TEST(SetLiteralTypes, DeepOperandChainsCastWithinTheLimitAndFailBeyondIt) {
+  auto chain = [](int negations) {
+    ExpressionPtr e = Lit("1", Prim("int", 0));
+    for (int i = 0; i < negations; ++i) {
+      auto u = std::make_shared<ExpressionUnary>();
+      u->Operator = UnOp("-");
+      u->X = std::move(e);
+      e = std::move(u);
+    }
+    return e;
+  };
+  auto check = [&] {
+    Scope scope = NewScope();
+    ExpressionPtr within = chain(kMaxNodeDepth - 1);
+    ASSERT_EQ(SetLiteralTypes(scope, within, TypeInteger64), nullptr);
+    ExpressionPtr beyond = chain(kMaxNodeDepth);
+    ExpressionPtr before = beyond;
+    EXPECT_TRUE(ContainsError(SetLiteralTypes(scope, beyond, TypeInteger64), errors::ErrInvalidAST));
+    EXPECT_EQ(beyond, before);
+  };
+  check();
+  std::thread worker(check);  // a thread's default stack
+  worker.join();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "model/ast/walk.h"
 
 #include <unordered_set>
+#include <vector>
 
+#include "model/ast/depth.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -192,46 +194,159 @@ ErrorPtr WalkInferTypes(Scope& scope, const NodePtr& n, const InferZeroSizeTypeF
   });
 }
 
-ErrorPtr Swap(const NodePtr& n, Scope* scope, const SwapFunction& f) {
-  if (n == nullptr) return nullptr;
-  if (!isTableKind(*n)) return customOperations(*n).Swap(scope, f);
+namespace {
 
-  FieldList fields = FieldsOf(*n);
-  if (!hasChildFields(fields)) return nullptr;
-  const ScopeRule& rule = scopeRuleOf(n->KindId());
-  if (scope != nullptr && rule.beforeVisit != nullptr) {
-    if (auto err = rule.beforeVisit(*n, *scope)) return err;
-  }
+// The error of a tree nested deeper than kMaxNodeDepth levels. Its data is a
+// text: printing the node itself would recurse as deep as the tree.
+ErrorPtr swapTooDeep() {
+  return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
+}
+
+// One node of the path from the root of a swap to the node being worked on.
+struct SwapFrame {
+  NodePtr node;       // as it stands in the tree handed in; never written
+  NodePtr copy;       // its rebuild once a child changed: not yet handed on, so written in place
+  FieldList fields;   // of node
+  FieldList copyFields;  // of copy
+  const ScopeRule* rule = nullptr;
+  size_t field = 0;      // the field being worked on
+  size_t index = 0;      // the next element of a list field
+  size_t count = 0;      // the list's length, taken when its turn comes
+  bool fieldStarted = false;
   bool opened = false;
-  if (scope != nullptr && rule.open != nullptr && rule.openBeforeField.empty()) {
-    if (auto err = rule.open(*n, *scope)) return err;
-    opened = true;
+  NodePtr child;         // the child whose subtree is being swapped
+  ptrdiff_t childIndex = -1;
+
+  [[nodiscard]] Node& Current() const { return copy != nullptr ? *copy : *node; }
+  [[nodiscard]] const NodePtr& Result() const { return copy != nullptr ? copy : node; }
+};
+
+// Writes r into the slot of the frame's current child, in the frame's copy
+// (made on first use). False when r does not fit the slot.
+bool writeChild(SwapFrame& fr, const NodePtr& r) {
+  if (fr.copy == nullptr) {
+    fr.copy = ShallowCopy(*fr.node);
+    fr.copyFields = FieldsOf(*fr.copy);
   }
-  for (auto& field : fields) {
-    if (field.type != FieldType::Child && field.type != FieldType::ChildList) continue;
-    if (scope != nullptr && rule.open != nullptr && field.name == rule.openBeforeField && fieldHoldsChild(field)) {
-      if (auto err = rule.open(*n, *scope)) return err;
-      opened = true;
-    }
-    auto offer = [&](const NodePtr& c, ptrdiff_t index) -> ErrorPtr {
-      if (auto err = Swap(c, scope, f)) return err;
-      auto [replacement, err] = f(scope, c);
-      if (err != nullptr) return err;
-      if (replacement == nullptr) return nullptr;
-      bool fits = index < 0 ? field.child->set(field.ptr, replacement)
-                            : field.list->set(field.ptr, static_cast<size_t>(index), replacement);
-      if (!fits) return NewInternal(errors::ErrUnsupportedASTNode, replacement);
-      return nullptr;
-    };
-    if (auto err = forEachChild(field, offer)) return err;
-    if (opened && field.name == rule.closeAfterField) {
-      rule.close(*n, *scope);
-      opened = false;
-    }
+  const Field& target = fr.copyFields[fr.field];
+  return fr.childIndex < 0 ? target.child->set(target.ptr, r)
+                           : target.list->set(target.ptr, static_cast<size_t>(fr.childIndex), r);
+}
+
+// Opens the scope rule of a node about to be entered.
+ErrorPtr enterFrame(SwapFrame& fr, Scope* scope) {
+  fr.rule = &scopeRuleOf(fr.node->KindId());
+  if (scope == nullptr) return nullptr;
+  if (fr.rule->beforeVisit != nullptr) {
+    if (auto err = fr.rule->beforeVisit(*fr.node, *scope)) return err;
   }
-  if (opened && rule.close != nullptr) rule.close(*n, *scope);
-  if (scope != nullptr && rule.afterVisit != nullptr) rule.afterVisit(*n, *scope);
+  if (fr.rule->open != nullptr && fr.rule->openBeforeField.empty()) {
+    if (auto err = fr.rule->open(*fr.node, *scope)) return err;
+    fr.opened = true;
+  }
   return nullptr;
+}
+
+// The next child of the frame (null when its fields are done), with the
+// scope rule applied at field boundaries.
+base::Result<NodePtr> nextChild(SwapFrame& fr, Scope* scope) {
+  for (; fr.field < fr.fields.size(); ++fr.field) {
+    const Field& field = fr.fields[fr.field];
+    if (field.type != FieldType::Child && field.type != FieldType::ChildList) continue;
+    if (!fr.fieldStarted) {
+      fr.fieldStarted = true;
+      fr.index = 0;
+      fr.count = field.type == FieldType::ChildList ? field.list->size(field.ptr) : 1;
+      if (scope != nullptr && fr.rule->open != nullptr && field.name == fr.rule->openBeforeField &&
+          fieldHoldsChild(field)) {
+        if (auto err = fr.rule->open(fr.Current(), *scope)) return err;
+        fr.opened = true;
+      }
+    }
+    while (fr.index < fr.count) {
+      size_t i = fr.index++;
+      NodePtr c;
+      if (field.type == FieldType::Child) {
+        c = field.child->get(field.ptr);
+        fr.childIndex = -1;
+      } else {
+        if (i >= field.list->size(field.ptr)) break;
+        c = field.list->get(field.ptr, i);
+        fr.childIndex = static_cast<ptrdiff_t>(i);
+      }
+      if (c != nullptr) return c;
+    }
+    if (fr.opened && field.name == fr.rule->closeAfterField) {
+      fr.rule->close(fr.Current(), *scope);
+      fr.opened = false;
+    }
+    fr.fieldStarted = false;
+  }
+  return NodePtr{};
+}
+
+}  // namespace
+
+base::Result<NodePtr> Swap(const ConstNodePtr& tree, Scope* scope, const SwapFunction& f) {
+  if (tree == nullptr) return NodePtr{};
+  // Only the copies made below are written; the tree is read, and an
+  // unchanged root goes back into the caller's slot as it is.
+  const NodePtr n = std::const_pointer_cast<Node>(tree);
+  if (!isTableKind(*n)) return customOperations(*n).Swap(scope, f);
+  // The path from n down is kept on the heap, so the depth of a tree never
+  // becomes the depth of the machine stack.
+  std::vector<SwapFrame> stack;
+  auto push = [&](const NodePtr& node) -> base::Result<bool> {
+    FieldList fields = FieldsOf(*node);
+    if (!hasChildFields(fields)) return false;
+    SwapFrame& fr = stack.emplace_back();
+    fr.node = node;
+    fr.fields = fields;
+    if (auto err = enterFrame(fr, scope)) return err;
+    return true;
+  };
+  if (auto pushed = push(n); pushed.err != nullptr || !pushed.value) {
+    if (pushed.err != nullptr) return pushed.err;
+    return n;
+  }
+  while (true) {
+    SwapFrame& fr = stack.back();
+    auto [c, err] = nextChild(fr, scope);
+    if (err != nullptr) return err;
+    NodePtr done;
+    if (c != nullptr) {
+      fr.child = c;
+      if (stack.size() >= static_cast<size_t>(kMaxNodeDepth)) return swapTooDeep();
+      if (!isTableKind(*c)) {
+        auto r = customOperations(*c).Swap(scope, f);
+        if (r.err != nullptr) return r.err;
+        done = r.value;
+      } else {
+        auto pushed = push(c);
+        if (pushed.err != nullptr) return pushed.err;
+        if (pushed.value) continue;
+        done = c;
+      }
+    } else {
+      // Every child of the frame's node is done.
+      if (scope != nullptr) {
+        if (fr.opened && fr.rule->close != nullptr) fr.rule->close(fr.Current(), *scope);
+        if (fr.rule->afterVisit != nullptr) fr.rule->afterVisit(fr.Current(), *scope);
+      }
+      done = fr.Result();
+      stack.pop_back();
+      if (stack.empty()) return done;
+    }
+    // Offer the finished child to f and put the outcome in its parent's slot.
+    SwapFrame& parent = stack.back();
+    auto [replacement, ferr] = f(scope, done);
+    if (ferr != nullptr) return ferr;
+    NodePtr put = replacement != nullptr ? replacement : done;
+    if (put != parent.child && !writeChild(parent, put)) {
+      return NewInternal(errors::ErrUnsupportedASTNode, put);
+    }
+    parent.child = nullptr;
+  }
 }
 
 OptimizeResult OptimizeNode(Scope& scope, const NodePtr& node) {
@@ -248,29 +363,30 @@ OptimizeResult OptimizeNode(Scope& scope, const NodePtr& node) {
   return out;
 }
 
-OptimizeResult Optimize(Scope& scope, const NodePtr& node) {
+OptimizeResult Optimize(Scope& scope, const ConstNodePtr& node) {
   OptimizeResult out;
-  bool changed = false;
-  ErrorPtr err = Swap(node, &scope, [&](Scope*, const NodePtr& child) -> base::Result<NodePtr> {
+  auto append = [&out](const std::vector<ErrorPtr>& problems) {
+    out.problems.insert(out.problems.end(), problems.begin(), problems.end());
+  };
+  auto swapped = Swap(node, &scope, [&](Scope*, const NodePtr& child) -> base::Result<NodePtr> {
     OptimizeResult r = OptimizeNode(scope, child);
-    out.problems.insert(out.problems.end(), r.problems.begin(), r.problems.end());
-    if (r.node != nullptr) changed = true;
+    append(r.problems);
     return {r.node, r.err};
   });
-  if (err != nullptr) {
-    out.err = err;
+  if (swapped.err != nullptr) {
+    out.err = swapped.err;
     return out;
   }
-  OptimizeResult root = OptimizeNode(scope, node);
-  out.problems.insert(out.problems.end(), root.problems.begin(), root.problems.end());
+  OptimizeResult root = OptimizeNode(scope, swapped.value);
+  append(root.problems);
   if (root.err != nullptr) {
     out.err = root.err;
     return out;
   }
   if (root.node != nullptr) {
     out.node = root.node;
-  } else if (changed) {
-    out.node = node;
+  } else if (swapped.value != node) {
+    out.node = swapped.value;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Ordered traversal of program-model trees with the scope kept in step, the
 // two whole-tree passes built on it (verification and type inference), child
-// replacement, and constant folding over whole trees.
+// replacement by copying the changed path, and constant folding over whole
+// trees.
 //
 // The child order of every kind is its field order (FieldsOf); the kinds
 // that open names add a small scope rule of their own (walk.cpp).
@@ -45,11 +46,20 @@ using SwapFunction = std::function<base::Result<NodePtr>(Scope* scope, const Nod
 [[nodiscard]] ErrorPtr WalkInferTypes(Scope& scope, const NodePtr& n, const InferZeroSizeTypeFunction& inferZeroSizeType);
 
 // Offers every node below n (never n itself) to f, bottom-up in the order of
-// Walk, with the scope kept in step, and writes each replacement into the
-// child's slot. A replacement that does not fit the slot gives an internal
-// error of ErrUnsupportedASTNode with the replacement as data. The first error
-// ends the swap; replacements already made stay.
-[[nodiscard]] ErrorPtr Swap(const NodePtr& n, Scope* scope, const SwapFunction& f);
+// Walk, with the scope kept in step, and returns the root of the result: n
+// itself when nothing below it changed, otherwise a new root.
+//
+// Nothing handed in is changed, since any node may be shared with other
+// trees: a replacement is written into a shallow copy of its parent, which is
+// written into a copy of the grandparent, and so on up to the root (each node
+// on the changed path is copied once). f is offered a child after its own
+// subtree was swapped, so it may see such a copy. A replacement that does not
+// fit the slot gives an internal error of ErrUnsupportedASTNode with the
+// replacement as data. The first error ends the swap and is returned alone;
+// the scope then keeps the levels opened on the way down, as in Walk. The
+// path is kept on the heap: a tree nested deeper than kMaxNodeDepth levels
+// gives an internal error of ErrInvalidAST, never a stack overflow.
+[[nodiscard]] base::Result<NodePtr> Swap(const ConstNodePtr& n, Scope* scope, const SwapFunction& f);
 
 // The outcome of folding: the new node (null: nothing changed), the problems
 // reported on the way, and an error.
@@ -63,10 +73,14 @@ struct OptimizeResult {
 // unfoldable node; a folded expression that comes with an error is dropped.
 [[nodiscard]] OptimizeResult OptimizeNode(Scope& scope, const NodePtr& node);
 
-// Folds the constant expressions of the whole tree bottom-up (in place), then
-// the root. Returns the folded root, the old root when only its insides
-// changed, or null when nothing changed.
-[[nodiscard]] OptimizeResult Optimize(Scope& scope, const NodePtr& node);
+// The one constant-folding driver over trees (the expression driver Evaluate
+// of fold.h is this one): folds every node below node bottom-up through Swap,
+// then node itself. Returns the folded root, a new root when only nodes below
+// it folded, or null when nothing folded; the tree handed in is never changed.
+// Problems are gathered in evaluation order whether or not anything folded.
+// An error (of a node's Evaluate, a scope operation or the depth limit) ends
+// the run at once and comes with no node and the problems gathered so far.
+[[nodiscard]] OptimizeResult Optimize(Scope& scope, const ConstNodePtr& node);
 
 // Node kinds outside the kind table (the engine's own) take part in walks,
 // swaps and the JSON form by implementing this interface; a kind outside the
@@ -75,7 +89,9 @@ class TreeOperations {
  public:
   virtual ~TreeOperations() = default;
   [[nodiscard]] virtual ErrorPtr Walk(Scope* scope, bool postOrder, const Visitor& f) = 0;
-  [[nodiscard]] virtual ErrorPtr Swap(Scope* scope, const SwapFunction& f) = 0;
+  // The node with its children swapped as Swap does: itself when nothing
+  // changed, else a new node; never changes itself.
+  [[nodiscard]] virtual base::Result<NodePtr> Swap(Scope* scope, const SwapFunction& f) = 0;
   // The node's JSON object, or an error when it has no JSON form.
   [[nodiscard]] virtual base::Result<std::string> MarshalJSON() const = 0;
 };

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "model/ast/depth.h"
 #include "model/ast/scope.h"
+#include "model/ast/temporary.h"
 #include "model/ast/test_nodes.h"
+#include "model/ast/types.h"
+#include "model/ast/unify.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -199,7 +205,7 @@ class Counting final : public Expression, public TreeOperations {
     return nullptr;
   }
   ErrorPtr Walk(Scope* scope, bool, const Visitor& f) override { return f(scope, shared_from_this()).second; }
-  ErrorPtr Swap(Scope*, const SwapFunction&) override { return nullptr; }
+  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
   [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
   int verified = 0;
   int inferred = 0;
@@ -223,7 +229,7 @@ class Pair final : public Statement, public TreeOperations {
     if (auto err = ast::Walk(b_, scope, postOrder, f)) return err;
     return postOrder ? f(scope, shared_from_this()).second : nullptr;
   }
-  ErrorPtr Swap(Scope*, const SwapFunction&) override { return nullptr; }
+  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
   [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
 
  private:
@@ -256,12 +262,12 @@ TEST(WalkTest, PassesCheckEachNodeObjectOnce) {
 
 std::vector<std::string> Offers(const NodePtr& root) {
   std::vector<std::string> out;
-  EXPECT_EQ(Swap(root, nullptr,
-                 [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
-                   out.push_back(Label(n));
-                   return NodePtr();
-                 }),
-            nullptr);
+  auto r = Swap(root, nullptr, [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+    out.push_back(Label(n));
+    return NodePtr();
+  });
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_EQ(r.value, root);
   return out;
 }
 
@@ -282,20 +288,33 @@ TEST(SwapTest, WritesFittingReplacementsAndRejectsMisfits) {
   auto b = Sum(Ident("a"), Ident("b"));
   auto map = std::make_shared<TypeMap>();
   std::vector<std::string> offered;
-  ErrorPtr err = Swap(b, nullptr, [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+  auto replaceA = [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
     offered.push_back(Label(n));
     if (Label(n) == "a") return NodePtr(Sum(Ident("p"), Ident("q")));
-    if (Label(n) == "b") return NodePtr(map);
     return NodePtr();
-  });
+  };
+  auto swapped = Swap(b, nullptr, replaceA);
+  ASSERT_EQ(swapped.err, nullptr);
+  ASSERT_NE(swapped.value, b);
+  EXPECT_EQ(swapped.value->String(), "+(+(p, q), b)");
+  EXPECT_EQ(offered, (std::vector<std::string>{"a", "b"}));
+
+  offered.clear();
+  ErrorPtr err = Swap(b, nullptr, [&](Scope* s, const NodePtr& n) -> base::Result<NodePtr> {
+    if (Label(n) == "b") {
+      offered.push_back(Label(n));
+      return NodePtr(map);
+    }
+    return replaceA(s, n);
+  }).err;
   ASSERT_NE(err, nullptr);
   EXPECT_TRUE(errors::ContainsError(err, errors::ErrUnsupportedASTNode));
   auto internal = base::As<errors::InternalError>(err);
   ASSERT_NE(internal, nullptr);
   EXPECT_EQ(internal->Data().get(), static_cast<const base::Printable*>(map.get()));
   EXPECT_EQ(offered, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(b->X->String(), "+(p, q)");
-  EXPECT_EQ(Label(b->Y), "b");
+  // The tree handed in is never changed.
+  EXPECT_EQ(b->String(), "+(a, b)");
 
   // A kind slot takes only its kind.
   auto f = Func("f");
@@ -303,7 +322,7 @@ TEST(SwapTest, WritesFittingReplacementsAndRejectsMisfits) {
   err = Swap(f, nullptr, [&](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
     if (n->KindId() == NodeKind::Variable) return NodePtr(Ident("p"));
     return NodePtr();
-  });
+  }).err;
   EXPECT_TRUE(errors::ContainsError(err, errors::ErrUnsupportedASTNode));
   EXPECT_EQ(f->Parameters[0]->KindId(), NodeKind::Variable);
 }
@@ -316,7 +335,8 @@ TEST(SwapTest, CallbackSeesTheScopeOfThePlace) {
                  [&](Scope* s, const NodePtr& n) -> base::Result<NodePtr> {
                    sees[Label(n)] = s->Get("x") != nullptr;
                    return NodePtr();
-                 }),
+                 })
+                .err,
             nullptr);
   EXPECT_FALSE(sees["v"]);
   EXPECT_TRUE(sees["StatementDeclaration"]);
@@ -348,8 +368,10 @@ TEST(OptimizeTest, FoldsBottomUpAndReturnsTheRoot) {
   ret->Returns.push_back(Sum(Sum(Lit("1"), Lit("2")), Lit("3")));
   OptimizeResult r = Optimize(scope, ret);
   ASSERT_EQ(r.err, nullptr);
-  EXPECT_EQ(r.node, ret);
-  EXPECT_EQ(ret->Returns[0]->String(), "6");
+  ASSERT_NE(r.node, nullptr);
+  EXPECT_EQ(r.node->KindId(), NodeKind::StatementReturn);
+  EXPECT_EQ(r.node->String(), "return([6])");
+  EXPECT_EQ(ret->Returns[0]->String(), "+(+(1, 2), 3)");
   // A foldable root: its folded literal.
   r = Optimize(scope, Sum(Sum(Lit("1"), Lit("2")), Lit("4")));
   ASSERT_EQ(r.err, nullptr);
@@ -357,6 +379,127 @@ TEST(OptimizeTest, FoldsBottomUpAndReturnsTheRoot) {
   EXPECT_EQ(r.node->String(), "7");
   // Operands that are not constant: nothing changes.
   EXPECT_EQ(Optimize(scope, Sum(Ident("a"), Lit("1"))).node, nullptr);
+}
+
+
+// --- Shared subtrees and deep trees -----------------------------------------------------
+
+std::shared_ptr<StatementReturn> ReturnOf(ExpressionPtr e) {
+  auto r = std::make_shared<StatementReturn>();
+  r->Returns.push_back(std::move(e));
+  return r;
+}
+
+TEST(SwapTest, ASubtreeSharedByTwoParentsChangesOnlyThroughItsCopy) {
+  auto scope = NewScope();
+  auto shared = Sum(Ident("a"), Sum(Lit("1"), Lit("2")));
+  auto one = ReturnOf(shared);
+  auto other = ReturnOf(shared);
+  const std::string before = shared->String();
+
+  // A replacement deep inside: the path up to the root is copied, the rest kept.
+  auto swapped = Swap(one, &scope, [](Scope*, const NodePtr& n) -> base::Result<NodePtr> {
+    if (Label(n) == "a") return NodePtr(Ident("z"));
+    return NodePtr();
+  });
+  ASSERT_EQ(swapped.err, nullptr);
+  EXPECT_EQ(swapped.value->String(), "return([+(z, +(1, 2))])");
+  auto copy = std::dynamic_pointer_cast<StatementReturn>(swapped.value);
+  auto copiedSum = std::dynamic_pointer_cast<ExpressionBinary>(copy->Returns[0]);
+  EXPECT_NE(copiedSum, shared);
+  EXPECT_EQ(copiedSum->Y, shared->Y);  // the unchanged sibling is shared, not copied
+
+  // Folding through one parent.
+  OptimizeResult folded = Optimize(scope, one);
+  ASSERT_EQ(folded.err, nullptr);
+  ASSERT_NE(folded.node, nullptr);
+  EXPECT_EQ(folded.node->String(), "return([+(a, 3)])");
+
+  for (const auto& parent : {one, other}) {
+    EXPECT_EQ(parent->Returns[0], shared);
+  }
+  EXPECT_EQ(shared->String(), before);
+  EXPECT_EQ(scope.CurrentScopeLevel(), 1);
+}
+
+TEST(OptimizeTest, LeavesTheSharedConstantsAsTheyWere) {
+  auto scope = NewScope();
+  auto untypedOne = NewLiteralInteger(Prim("int", 0), "1");
+  auto snapshot = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : {TypeBoolean, TypeInteger32, TypeInteger64, TypeString64WithUTF8, TypeString32WithUCS2}) {
+      out.push_back(t->String() + "/" + std::to_string(t->Size));
+    }
+    for (const auto& l : {defaultConstantTrue, defaultConstantFalse, untypedOne}) {
+      out.push_back(l->String() + ":" + l->Type->String() + "/" + std::to_string(l->Type->Size));
+    }
+    return out;
+  };
+  auto before = snapshot();
+  auto negation = std::make_shared<ExpressionUnary>();
+  negation->Operator = UnOp("!");
+  negation->X = InSlot(defaultConstantTrue);
+  auto comparison = std::make_shared<ExpressionBinary>();
+  comparison->Operator = BinOp("<");
+  comparison->X = Lit("1", TypeInteger64);
+  comparison->Y = Lit("2", TypeInteger64);
+  auto sum = std::make_shared<ExpressionBinary>();
+  sum->Operator = BinOp("+");
+  sum->X = Lit("2", TypeInteger64);
+  sum->Y = InSlot(untypedOne);
+  auto tree = Block({negation, comparison, InSlot(defaultNil), sum});
+  // Type inference casts the shared untyped literal (through a copy), folding
+  // replaces the constant expressions, and redundant-type removal strips the
+  // folded sum's type.
+  ASSERT_EQ(WalkInferTypes(scope, tree, InferZeroSizeType), nullptr);
+  OptimizeResult r = Optimize(scope, tree);
+  ASSERT_EQ(r.err, nullptr);
+  ASSERT_NE(r.node, nullptr);
+  EXPECT_EQ(r.node->String(),
+            Block({InSlot(defaultConstantFalse), InSlot(defaultConstantTrue), InSlot(defaultNil), Lit("3", TypeInteger64)})
+                ->String());
+  auto folded = std::dynamic_pointer_cast<StatementBlock>(r.node);
+  for (auto& statement : folded->List) {
+    ExpressionPtr value = std::dynamic_pointer_cast<Expression>(statement);
+    TypePtr t = TypeInteger64;
+    if (value == defaultConstantTrue || value == defaultConstantFalse) t = TypeBoolean;
+    if (value->KindId() == NodeKind::Nil) t = Pointer(TypeInteger64);
+    ASSERT_EQ(RemoveRedundantTypeInSlot(scope, value, t), nullptr);
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A tree of depth levels: negations over a literal and the literal's type.
+ExpressionPtr Negations(int depth) {
+  ExpressionPtr e = Lit("1");
+  for (int i = 2; i < depth; ++i) {
+    auto u = std::make_shared<ExpressionUnary>();
+    u->Operator = UnOp("-");
+    u->X = std::move(e);
+    e = std::move(u);
+  }
+  return e;
+}
+
+TEST(OptimizeTest, DeepTreesFoldWithinTheLimitAndFailBeyondIt) {
+  auto check = [] {
+    auto scope = NewScope();
+    // kMaxNodeDepth levels fold into one literal.
+    OptimizeResult r = Optimize(scope, Negations(kMaxNodeDepth));
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    ASSERT_NE(r.node, nullptr);
+    EXPECT_EQ(r.node->String(), kMaxNodeDepth % 2 == 0 ? "1" : "-1");
+
+    OptimizeResult deeper = Optimize(scope, Negations(kMaxNodeDepth + 1));
+    EXPECT_TRUE(errors::ContainsError(deeper.err, errors::ErrInvalidAST)) << base::ErrorText(deeper.err);
+    EXPECT_EQ(deeper.node, nullptr);
+    auto swapped = Swap(Negations(kMaxNodeDepth + 1), nullptr,
+                        [](Scope*, const NodePtr&) -> base::Result<NodePtr> { return NodePtr(); });
+    EXPECT_TRUE(errors::ContainsError(swapped.err, errors::ErrInvalidAST));
+  };
+  check();
+  std::thread worker(check);  // a thread's default stack
+  worker.join();
 }
 
 }  // namespace

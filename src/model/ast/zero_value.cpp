@@ -27,7 +27,7 @@ std::shared_ptr<LiteralComposite> NewComposite(const TypePtr& t) {
 }
 
 base::Result<ExpressionPtr> StructZeroValue(Scope& scope, const TypePtr& written, TypeStruct& s) {
-  if (s.IsInterface()) return ExpressionPtr(defaultNil);
+  if (s.IsInterface()) return ExpressionPtr(InSlot(defaultNil));
   auto c = NewComposite(written);
   for (const auto& f : s.Fields(scope)) {
     base::Result<ExpressionPtr> v;
@@ -94,16 +94,16 @@ base::Result<ExpressionPtr> ZeroValue(Scope& scope, const TypePtr& t) {
       auto p = std::dynamic_pointer_cast<TypePrimitive>(resolved);
       if (p->IsNumeric()) return ExpressionPtr(NewLiteral(p, "0"));
       if (p->Kind == TypePrimitiveKind::String) return ExpressionPtr(NewLiteral(p, ""));
-      if (p->Kind == TypePrimitiveKind::Bool) return ExpressionPtr(defaultConstantFalse);
+      if (p->Kind == TypePrimitiveKind::Bool) return ExpressionPtr(InSlot(defaultConstantFalse));
       return NewInternal(errors::ErrUnknownType, t);
     }
     case NodeKind::TypePointer:
     case NodeKind::TypeMap:
     case NodeKind::Function:
-      return ExpressionPtr(defaultNil);
+      return ExpressionPtr(InSlot(defaultNil));
     case NodeKind::TypeArray: {
       const auto& a = dynamic_cast<const TypeArray&>(*resolved);
-      if (a.Size == 0) return ExpressionPtr(defaultNil);
+      if (a.Size == 0) return ExpressionPtr(InSlot(defaultNil));
       // One element node per entry: refuse sizes whose list alone would
       // exhaust memory.
       if (a.Size > MaxZeroValueArraySize) return NewInternal(errors::ErrUnsupportedTypeSize, resolved);
