@@ -73,7 +73,7 @@ TEST(BinaryNodeTest, MalformedValuesAreErrors) {
   }
   // Nodes nested past the limit.
   Value deep = nullptr;
-  for (int i = 0; i < kMaxBinaryNodeDepth + 1; ++i) {
+  for (int i = 0; i < kMaxNodeDepth + 1; ++i) {
     Value next = Value::array({"*ast.ExpressionUnary", "-"});
     next.push_back(std::move(deep));
     next.push_back(Value::array({0, 0}));

@@ -87,14 +87,6 @@ const ScopeRule& scopeRuleOf(NodeKind kind) {
   }
 }
 
-bool isTableKind(const Node& n) { return static_cast<uint8_t>(n.KindId()) < kFirstEngineKind; }
-
-TreeOperations& customOperations(Node& n) {
-  auto* ops = dynamic_cast<TreeOperations*>(&n);
-  if (ops == nullptr) base::Raise(NewInternal(errors::ErrUnsupportedNode, n.shared_from_this()));
-  return *ops;
-}
-
 bool hasChildFields(const FieldList& fields) {
   for (const auto& f : fields) {
     if (f.type == FieldType::Child || f.type == FieldType::ChildList) return true;
@@ -127,9 +119,18 @@ bool fieldHoldsChild(const Field& f) {
 
 }  // namespace
 
-ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) {
+namespace {
+
+// Walk at a node depth levels below the walk's root.
+ErrorPtr walkAt(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f, int depth) {
   if (n == nullptr) return nullptr;
-  if (!isTableKind(*n)) return customOperations(*n).Walk(scope, postOrder, f);
+  if (depth >= kMaxNodeDepth) return NewInternal(errors::ErrMaxNodeDepthExceeded);
+  switch (InfoOf(n->KindId()).walk) {
+    case WalkRule::Fields: break;
+    case WalkRule::NodeOnly: return f(scope, n).second;
+    case WalkRule::Nothing: return nullptr;
+    case WalkRule::Raise: base::Raise(NewInternal(errors::ErrInternalASTNode));
+  }
 
   FieldList fields = FieldsOf(*n);
   if (!hasChildFields(fields)) {
@@ -159,7 +160,9 @@ ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) 
       if (auto err = rule.open(*n, *scope)) return err;
       opened = true;
     }
-    if (auto err = forEachChild(field, [&](const NodePtr& c, ptrdiff_t) { return Walk(c, scope, postOrder, f); })) {
+    if (auto err = forEachChild(field, [&](const NodePtr& c, ptrdiff_t) {
+          return walkAt(c, scope, postOrder, f, depth + 1);
+        })) {
       return err;
     }
     if (opened && field.name == rule.closeAfterField) {
@@ -173,6 +176,12 @@ ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) 
   }
   if (scope != nullptr && rule.afterVisit != nullptr) rule.afterVisit(*n, *scope);
   return nullptr;
+}
+
+}  // namespace
+
+ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) {
+  return walkAt(n, scope, postOrder, f, 0);
 }
 
 ErrorPtr WalkVerify(Scope& scope, const NodePtr& n) {
@@ -194,7 +203,7 @@ ErrorPtr WalkInferTypes(Scope& scope, const NodePtr& n, const InferZeroSizeTypeF
 
 ErrorPtr Swap(const NodePtr& n, Scope* scope, const SwapFunction& f) {
   if (n == nullptr) return nullptr;
-  if (!isTableKind(*n)) return customOperations(*n).Swap(scope, f);
+  CheckOperation(*n, OpSwap);
 
   FieldList fields = FieldsOf(*n);
   if (!hasChildFields(fields)) return nullptr;
