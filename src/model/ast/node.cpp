@@ -402,9 +402,8 @@ int CompareNodes(const Node* a, const Node* b) {
 }
 
 int Node::NodeOrder() const {
-  const KindInfo& info = InfoOf(KindId());
-  if ((info.refuses & OpOrder) != 0) CheckOperation(*this, OpOrder);
-  return info.rank;
+  CheckOperation(*this, OpOrder);
+  return InfoOf(KindId()).rank;
 }
 
 int Node::Compare(const Node* other) const {

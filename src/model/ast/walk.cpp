@@ -117,10 +117,6 @@ bool fieldHoldsChild(const Field& f) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Walk at a node depth levels below the walk's root.
 ErrorPtr walkAt(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f, int depth) {
   if (n == nullptr) return nullptr;
