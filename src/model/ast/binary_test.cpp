@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "encoding/encoding.h"
+#include "model/ast/engine_kinds.h"
 #include "model/ast/json.h"
 #include "model/ast/kind_fixture.h"
 #include "model/ast/test_nodes.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
 
 namespace quillmark::model::ast {
 namespace {
@@ -50,6 +53,19 @@ TEST(BinaryNodeTest, EveryKindRoundTrips) {
   }
   // The bytes of a value without tables do not depend on earlier calls.
   EXPECT_EQ(Encode(nodes[3]), Encode(nodes[3]));
+}
+
+TEST(BinaryNodeTest, EngineNodesNeverReachTheBinaryForm) {
+  auto block = std::make_shared<StatementBlock>();
+  block->List.push_back(std::make_shared<VariableReference>());
+  try {
+    (void)ToBinaryValue(block);
+    ADD_FAILURE() << "no raise";
+  } catch (const base::InternalFailure& f) {
+    EXPECT_TRUE(errors::ContainsError(f.error(), errors::ErrInternalASTNode));
+  }
+  // Nor are they registered, so no value can name one.
+  EXPECT_NE(FromBinaryValue(Value::parse(R"(["*ast.SMTComment", "c", [0, 0]])")).err, nullptr);
 }
 
 TEST(BinaryNodeTest, MalformedValuesAreErrors) {
