@@ -19,8 +19,9 @@ namespace quillmark::model::ast {
 
 // The value of a node tree (null: no node). Raises (as broken invariants)
 // ErrInternalASTNode for an engine-only node and ErrMaxNodeDepthExceeded for
-// a tree deeper than the decoder accepts: the trees its callers encode come
-// from the readers, which refuse deeper input, so a deeper one is a fault.
+// a tree deeper than the decoder accepts, which could never be read back:
+// its callers (the declaration cache, the test-data checksum) have no error
+// path, and the front ends refuse sources nested that deeply.
 [[nodiscard]] nlohmann::ordered_json ToBinaryValue(const NodePtr& n);
 // The node tree of a value made by ToBinaryValue (null value: no node).
 [[nodiscard]] base::Result<NodePtr> FromBinaryValue(const nlohmann::ordered_json& v);
