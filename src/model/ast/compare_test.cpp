@@ -146,7 +146,9 @@ TEST(CompareProperty, TotalOrderOverRandomNodes) {
     auto name = [&](size_t i) { return nodes[i] ? nodes[i]->String() : std::string("<absent>"); };
     for (size_t i = 0; i < n; ++i) {
       ASSERT_EQ(c[i][i], 0) << "seed " << seed << ": " << name(i);
-      if (nodes[i] != nullptr) ASSERT_EQ(nodes[i]->Compare(ShallowCopy(*nodes[i]).get()), 0) << name(i);
+      if (nodes[i] != nullptr) {
+        ASSERT_EQ(nodes[i]->Compare(ShallowCopy(*nodes[i]).get()), 0) << name(i);
+      }
       for (size_t j = 0; j < n; ++j) {
         ASSERT_TRUE(c[i][j] >= -1 && c[i][j] <= 1);
         ASSERT_EQ(c[i][j], -c[j][i]) << "seed " << seed << ": " << name(i) << " vs " << name(j);
@@ -159,7 +161,9 @@ TEST(CompareProperty, TotalOrderOverRandomNodes) {
           if (c[j][k] > 0) continue;
           // i <= j <= k: i <= k, and equal only when all three are.
           ASSERT_LE(c[i][k], 0) << "seed " << seed << ": " << name(i) << " / " << name(j) << " / " << name(k);
-          if (c[i][k] == 0) ASSERT_TRUE(c[i][j] == 0 && c[j][k] == 0) << name(i) << " / " << name(j) << " / " << name(k);
+          if (c[i][k] == 0) {
+            ASSERT_TRUE(c[i][j] == 0 && c[j][k] == 0) << name(i) << " / " << name(j) << " / " << name(k);
+          }
         }
       }
     }

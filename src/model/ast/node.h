@@ -36,7 +36,8 @@
 // reaching it (KindInfo::refuses, KindInfo::walk); the generic operations read
 // that policy, so an engine kind is added the same way as a model kind.
 //
-// Depth: no tree service recurses past kMaxNodeDepth (depth.h) node levels.
+// Depth: depth.h holds the one nesting limit of trees and says what each
+// tree service does with a deeper tree.
 #pragma once
 
 #include <cstddef>
