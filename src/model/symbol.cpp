@@ -194,7 +194,7 @@ ErrorPtr readStatement(const nlohmann::json& v, std::shared_ptr<ast::location::S
     return nullptr;
   }
   if (!v.is_object()) return mismatch(v, "location.Statement");
-  if (depth > ast::kMaxJSONNodeDepth) return base::NewError("exceeded max depth");
+  if (depth > ast::kMaxNodeDepth) return base::NewError("exceeded max depth");
   out = std::make_shared<ast::location::Statement>();
   if (const json* location = member(v, "Location")) {
     auto r = ReadRangeJson(*location);

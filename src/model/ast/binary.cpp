@@ -25,7 +25,10 @@ Value textList(const List<std::string>& l) {
   return a;
 }
 
-Value fieldValue(const Field& f) {
+Value toValue(const NodePtr& n, int depth);
+
+// The value of a field of a node at depth; its children are one level deeper.
+Value fieldValue(const Field& f, int depth) {
   switch (f.type) {
     case FieldType::Text: return f.As<std::string>();
     case FieldType::BinaryOperator:
@@ -36,6 +39,7 @@ Value fieldValue(const Field& f) {
     case FieldType::Bool: return f.As<bool>();
     case FieldType::Uint8: return f.As<uint8_t>();
     case FieldType::Uint64: return f.As<uint64_t>();
+    case FieldType::Int64: return f.As<int64_t>();
     case FieldType::Int64List: {
       const auto& l = f.As<List<int64_t>>();
       if (l.IsNil()) return nullptr;
@@ -43,19 +47,19 @@ Value fieldValue(const Field& f) {
       for (int64_t v : l) a.push_back(v);
       return a;
     }
-    case FieldType::Child: return ToBinaryValue(f.child->get(f.ptr));
+    case FieldType::Child: return toValue(f.child->get(f.ptr), depth + 1);
     case FieldType::ChildList: {
       if (f.list->is_nil(f.ptr)) return nullptr;
       Value a = Value::array();
       size_t n = f.list->size(f.ptr);
-      for (size_t i = 0; i < n; ++i) a.push_back(ToBinaryValue(f.list->get(f.ptr, i)));
+      for (size_t i = 0; i < n; ++i) a.push_back(toValue(f.list->get(f.ptr, i), depth + 1));
       return a;
     }
     case FieldType::EnumeratorMap: {
       const auto& m = f.As<EnumeratorMap>();
       if (!m) return nullptr;
       Value o = Value::object();
-      for (const auto& [name, value] : *m) o[name] = ToBinaryValue(value);
+      for (const auto& [name, value] : *m) o[name] = toValue(value, depth + 1);
       return o;
     }
     case FieldType::DependencyMap: {
@@ -142,6 +146,12 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth);
       return nullptr;
     }
     case FieldType::Uint64: return decodeUnsigned(v, std::numeric_limits<uint64_t>::max(), f.As<uint64_t>());
+    case FieldType::Int64:
+      if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))) {
+        return malformed("signed number");
+      }
+      f.As<int64_t>() = v.get<int64_t>();
+      return nullptr;
     case FieldType::Int64List: {
       if (v.is_null()) return nullptr;
       if (!v.is_array()) return malformed("number list");
@@ -231,7 +241,7 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth);
 // helpers above so that deep trees fit the stack.
 base::Result<NodePtr> decodeNode(const Value& v, int depth) {
   if (v.is_null()) return NodePtr();
-  if (depth >= kMaxBinaryNodeDepth) return malformedNode(v, "nodes nested too deeply at");
+  if (depth >= kMaxNodeDepth) return malformedNode(v, "nodes nested too deeply at");
   auto kind = kindOf(v);
   if (!kind) return malformedNode(v, "not a node of a registered kind:");
   NodePtr n = NewNodeOfKind(*kind);
@@ -266,17 +276,24 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth) {
 
 }  // namespace
 
-Value ToBinaryValue(const NodePtr& n) {
+namespace {
+
+// The node at depth levels below the encoded root; as deep as decodeNode
+// accepts, and no deeper.
+Value toValue(const NodePtr& n, int depth) {
   if (n == nullptr) return nullptr;
-  if (static_cast<uint8_t>(n->KindId()) >= kFirstEngineKind) {
-    base::Raise(errors::NewInternalError(errors::ErrUnsupportedNode, n));
-  }
+  CheckOperation(*n, OpBinary);
+  if (depth >= kMaxNodeDepth) base::Raise(errors::NewInternalError(errors::ErrMaxNodeDepthExceeded));
   FieldList fields = FieldsOf(*n);
   Value out = Value::array();
   out.push_back(RegisteredName(n->KindId()));
-  for (const auto& f : fields) out.push_back(fieldValue(f));
+  for (const auto& f : fields) out.push_back(fieldValue(f, depth));
   return out;
 }
+
+}  // namespace
+
+Value ToBinaryValue(const NodePtr& n) { return toValue(n, 0); }
 
 base::Result<NodePtr> FromBinaryValue(const Value& v) { return decodeNode(v, 0); }
 

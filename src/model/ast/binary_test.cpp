@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "encoding/encoding.h"
+#include "model/ast/engine_kinds.h"
 #include "model/ast/json.h"
 #include "model/ast/kind_fixture.h"
 #include "model/ast/test_nodes.h"
@@ -55,6 +56,19 @@ TEST(BinaryNodeTest, EveryKindRoundTrips) {
   EXPECT_EQ(Encode(nodes[3]), Encode(nodes[3]));
 }
 
+TEST(BinaryNodeTest, EngineNodesNeverReachTheBinaryForm) {
+  auto block = std::make_shared<StatementBlock>();
+  block->List.push_back(std::make_shared<VariableReference>());
+  try {
+    (void)ToBinaryValue(block);
+    ADD_FAILURE() << "no raise";
+  } catch (const base::InternalFailure& f) {
+    EXPECT_TRUE(errors::ContainsError(f.error(), errors::ErrInternalASTNode));
+  }
+  // Nor are they registered, so no value can name one.
+  EXPECT_NE(FromBinaryValue(Value::parse(R"(["*ast.SMTComment", "c", [0, 0]])")).err, nullptr);
+}
+
 TEST(BinaryNodeTest, MalformedValuesAreErrors) {
   const char* cases[] = {
       R"(["*ast.Identifier"])",                                  // field count
@@ -76,7 +90,7 @@ TEST(BinaryNodeTest, MalformedValuesAreErrors) {
   }
   // Nodes nested past the limit.
   Value deep = nullptr;
-  for (int i = 0; i < kMaxBinaryNodeDepth + 1; ++i) {
+  for (int i = 0; i < kMaxNodeDepth + 1; ++i) {
     Value next = Value::array({"*ast.ExpressionUnary", "-"});
     next.push_back(std::move(deep));
     next.push_back(Value::array({0u, 0u}));

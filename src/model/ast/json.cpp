@@ -14,7 +14,6 @@
 
 #include "base/json_writer.h"
 #include "model/ast/types.h"
-#include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -64,8 +63,6 @@ const std::map<std::pair<std::string_view, std::string_view>, NodeKind>& kindsBy
 // ---------------------------------------------------------------------------
 // Writing.
 
-bool isTableKind(const Node& n) { return static_cast<uint8_t>(n.KindId()) < kFirstEngineKind; }
-
 void writeRange(base::JsonWriter& w, const location::CompactFileRange& r) {
   w.BeginObject().Key("Start").Uint(r.Start.Word()).Key("End").Uint(r.End.Word()).EndObject();
 }
@@ -81,7 +78,10 @@ void writeTextList(base::JsonWriter& w, const L& list) {
   w.EndArray();
 }
 
-ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
+ErrorPtr writeNode(base::JsonWriter& w, const NodePtr& n, int depth);
+
+// Writes a field of a node at depth; its children are one level deeper.
+ErrorPtr writeField(base::JsonWriter& w, const Field& f, int depth) {
   switch (f.type) {
     case FieldType::Text: w.String(f.As<std::string>()); return nullptr;
     case FieldType::BinaryOperator:
@@ -92,6 +92,7 @@ ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
     case FieldType::Bool: w.Bool(f.As<bool>()); return nullptr;
     case FieldType::Uint8: w.Uint(f.As<uint8_t>()); return nullptr;
     case FieldType::Uint64: w.Uint(f.As<uint64_t>()); return nullptr;
+    case FieldType::Int64: w.Int(f.As<int64_t>()); return nullptr;
     case FieldType::Int64List: {
       const auto& l = f.As<List<int64_t>>();
       if (l.IsNil()) {
@@ -103,7 +104,7 @@ ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
       }
       return nullptr;
     }
-    case FieldType::Child: return WriteNodeJSON(w, f.child->get(f.ptr));
+    case FieldType::Child: return writeNode(w, f.child->get(f.ptr), depth + 1);
     case FieldType::ChildList: {
       if (f.list->is_nil(f.ptr)) {
         w.Null();
@@ -112,7 +113,7 @@ ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
       w.BeginArray();
       size_t n = f.list->size(f.ptr);
       for (size_t i = 0; i < n; ++i) {
-        if (auto err = WriteNodeJSON(w, f.list->get(f.ptr, i))) return err;
+        if (auto err = writeNode(w, f.list->get(f.ptr, i), depth + 1)) return err;
       }
       w.EndArray();
       return nullptr;
@@ -126,7 +127,7 @@ ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
       w.BeginObject();
       for (const auto& [name, value] : *m) {
         w.Key(name);
-        if (auto err = WriteNodeJSON(w, value)) return err;
+        if (auto err = writeNode(w, value, depth + 1)) return err;
       }
       w.EndObject();
       return nullptr;
@@ -172,21 +173,15 @@ ErrorPtr writeField(base::JsonWriter& w, const Field& f) {
   return nullptr;
 }
 
-}  // namespace
-
-ErrorPtr WriteNodeJSON(base::JsonWriter& w, const NodePtr& n) {
+// The node at depth levels below the written root; as deep as the reader
+// accepts (readNode), and no deeper.
+ErrorPtr writeNode(base::JsonWriter& w, const NodePtr& n, int depth) {
   if (n == nullptr) {
     w.Null();
     return nullptr;
   }
-  if (!isTableKind(*n)) {
-    auto* ops = dynamic_cast<const TreeOperations*>(n.get());
-    if (ops == nullptr) return NewInternal(errors::ErrUnsupportedNode, n);
-    auto [text, err] = ops->MarshalJSON();
-    if (err != nullptr) return err;
-    w.Value(json::parse(text, nullptr, false));
-    return nullptr;
-  }
+  CheckOperation(*n, OpJSON);
+  if (depth >= kMaxNodeDepth) return NewInternal(errors::ErrMaxNodeDepthExceeded);
   FieldList fields = FieldsOf(*n);
   JSONKindName names = JSONKindNameOf(n->KindId());
   // Members in ascending byte order of their names: the fields, then
@@ -206,13 +201,17 @@ ErrorPtr WriteNodeJSON(base::JsonWriter& w, const NodePtr& n) {
     w.Key(m.name);
     if (m.field == nullptr) {
       w.String(m.text);
-    } else if (auto err = writeField(w, *m.field)) {
+    } else if (auto err = writeField(w, *m.field, depth)) {
       return err;
     }
   }
   w.EndObject();
   return nullptr;
 }
+
+}  // namespace
+
+ErrorPtr WriteNodeJSON(base::JsonWriter& w, const NodePtr& n) { return writeNode(w, n, 0); }
 
 base::Result<std::string> MarshalJSON(const NodePtr& n) {
   base::JsonWriter w;
@@ -512,6 +511,17 @@ ErrorPtr readRange(const json& obj, location::CompactFileRange& out) {
           return err;
         }
         break;
+      case FieldType::Int64:
+        if (auto err = readRequired(obj, f.name, [&](const json& v) -> ErrorPtr {
+              if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))) {
+                return errWrongType(v, "int64");
+              }
+              f.As<int64_t>() = v.get<int64_t>();
+              return nullptr;
+            })) {
+          return err;
+        }
+        break;
       case FieldType::Int64List:
         if (auto err = readRequired(obj, f.name, [&](const json& v) -> ErrorPtr {
               if (!v.is_array()) return errWrongType(v, "array of int64");
@@ -597,7 +607,7 @@ ErrorPtr readTag(const json& obj, std::string_view name, std::string& out) {
 base::Result<NodePtr> readNode(const json& v, int depth) {
   if (v.is_null()) return NodePtr();
   if (!v.is_object()) return notAnObject(v);
-  if (depth >= kMaxJSONNodeDepth) return tooDeep();
+  if (depth >= kMaxNodeDepth) return tooDeep();
   auto k = readKind(v);
   if (k.err != nullptr) return k.err;
   NodeKind kind = k.value;
@@ -687,6 +697,7 @@ void copyFields(Node& dst, const Node& src) {
       case FieldType::Bool: d.As<bool>() = s.As<bool>(); break;
       case FieldType::Uint8: d.As<uint8_t>() = s.As<uint8_t>(); break;
       case FieldType::Uint64: d.As<uint64_t>() = s.As<uint64_t>(); break;
+      case FieldType::Int64: d.As<int64_t>() = s.As<int64_t>(); break;
       case FieldType::Int64List: d.As<List<int64_t>>() = s.As<List<int64_t>>(); break;
       case FieldType::Child: (void)d.child->set(d.ptr, s.child->get(s.ptr)); break;
       case FieldType::ChildList: {
@@ -719,6 +730,7 @@ base::Result<NodePtr> UnmarshalJSON(std::string_view data) {
 }
 
 ErrorPtr UnmarshalJSONInto(Node& receiver, std::string_view data) {
+  CheckOperation(receiver, OpJSON);
   auto [n, err] = UnmarshalJSON(data);
   if (err != nullptr) return NewInternal(err, base::MakeData(std::string(data)));
   if (n == nullptr || n->KindId() != receiver.KindId()) {

@@ -6,8 +6,8 @@
 // Readers take raw JSON text or a parsed value; an absent value (empty text or
 // a null pointer) and the JSON null read as no node. The input comes from
 // files and peers: malformed input of any kind (also an operator, branch kind
-// or primitive kind outside its vocabulary, or nesting deeper than
-// kMaxJSONNodeDepth) is returned as an error, never raised.
+// or primitive kind outside its vocabulary, or nodes kMaxNodeDepth levels
+// below the root) is returned as an error, never raised.
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/result.h"
+#include "model/ast/depth.h"
 #include "model/ast/kinds.h"
 
 namespace quillmark::base {
@@ -24,13 +25,14 @@ class JsonWriter;
 
 namespace quillmark::model::ast {
 
-inline constexpr int kMaxJSONNodeDepth = 2000;
-
-// The JSON text of a node (null: "null"). Fails only for a node below that
-// has no JSON form (the engine's own kinds); no partial text is returned then.
+// The JSON text of a node (null: "null"). Fails only for a tree deeper than
+// the readers accept (a node kMaxNodeDepth levels below n: an internal error
+// of ErrMaxNodeDepthExceeded); no partial text is returned then. Raises
+// ErrInternalASTNode for an engine-only node anywhere in the tree.
 [[nodiscard]] base::Result<std::string> MarshalJSON(const NodePtr& n);
 // Writes the node's object (or null) as the next value of w, for records that
-// embed nodes. On failure w holds partial text that the caller drops.
+// embed nodes; fails and raises as MarshalJSON. On failure w holds partial
+// text that the caller drops.
 [[nodiscard]] ErrorPtr WriteNodeJSON(base::JsonWriter& w, const NodePtr& n);
 
 // Reads one node of any kind; the JSON null gives no node.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/ast/engine_kinds.h"
 #include "model/ast/kind_fixture.h"
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
@@ -64,26 +65,21 @@ TEST(MarshalJSONTest, WritesTheExactForm) {
   for (const auto& [node, want] : cases) EXPECT_EQ(Json(node), want);
 }
 
-// An engine-only kind: no JSON form.
-class EngineOnly final : public Statement, public TreeOperations {
- public:
-  [[nodiscard]] NodeKind KindId() const override { return static_cast<NodeKind>(kFirstEngineKind); }
-  void DescribeFields(FieldList&) override {}
-  [[nodiscard]] std::string String() const override { return "engine"; }
-  ErrorPtr Walk(Scope*, bool, const Visitor&) override { return nullptr; }
-  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
-  [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return failure; }
-  ErrorPtr failure = base::NewError("no JSON form");
-};
-
-TEST(MarshalJSONTest, AnEngineNodeBelowFailsTheWholeTree) {
-  auto engine = std::make_shared<EngineOnly>();
+TEST(MarshalJSONTest, AnEngineNodeBelowRaises) {
   auto block = std::make_shared<StatementBlock>();
   block->List.push_back(Ident("a"));
-  block->List.push_back(engine);
-  auto [text, err] = MarshalJSON(block);
-  EXPECT_EQ(err, engine->failure);
-  EXPECT_EQ(text, "");
+  block->List.push_back(std::make_shared<SMTComment>());
+  try {
+    (void)MarshalJSON(block);
+    ADD_FAILURE() << "no raise";
+  } catch (const base::InternalFailure& f) {
+    EXPECT_TRUE(errors::ContainsError(f.error(), errors::ErrInternalASTNode));
+  }
+  // No engine kind has a name in the JSON form, so none can be read.
+  EXPECT_TRUE(errors::ContainsError(UnmarshalJSON(R"({"nodeType":"SMTComment","Comment":"x"})").err,
+                                    errors::ErrUnknownType));
+  Callback callback;
+  EXPECT_THROW((void)UnmarshalJSONInto(callback, "null"), base::InternalFailure);
 }
 
 // Reads text; the error's text or "ok".
@@ -185,7 +181,7 @@ TEST(UnmarshalJSONTest, ReadsIntoAReceiverOfItsOwnKindOnly) {
 
 TEST(UnmarshalJSONTest, DeepNestingIsAnErrorNotACrash) {
   std::string text;
-  const int depth = kMaxJSONNodeDepth + 500;
+  const int depth = kMaxNodeDepth + 500;
   for (int i = 0; i < depth; ++i) text += R"({"nodeType":"Expression","nodeKind":"Unary","Operator":"-","X":)";
   text += "null";
   text.append(depth, '}');

@@ -56,6 +56,7 @@ NodePtr Fill(NodeKind kind, int depth) {
       case FieldType::Bool: f.As<bool>() = true; break;
       case FieldType::Uint8: f.As<uint8_t>() = 32; break;
       case FieldType::Uint64: f.As<uint64_t>() = uint64_t{1} << 40; break;
+      case FieldType::Int64: f.As<int64_t>() = -(int64_t{1} << 40); break;
       case FieldType::Int64List: f.As<List<int64_t>>() = {1, -2}; break;
       case FieldType::Child: (void)f.child->set(f.ptr, ChildFor(f, depth)); break;
       case FieldType::ChildList:

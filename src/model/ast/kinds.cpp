@@ -4,30 +4,22 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "model/ast/engine_kinds.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
 namespace quillmark::model::ast {
 
-#define QUILLMARK_ALL_NODE_KINDS(X)                                                                      \
-  X(Nil) X(Identifier) X(Variable) X(Literal) X(LiteralComposite) X(ExpressionUnary) X(ExpressionBinary) \
-  X(ExpressionIndex) X(ExpressionIndexOf) X(ExpressionReplace) X(ExpressionSlice) X(ExpressionSelect)    \
-  X(ExpressionCast) X(ExpressionConvert) X(ExpressionConditional) X(ExpressionFieldValue)                \
-  X(ExpressionKeyValue) X(Unsupported) X(ExpressionInstanceOf) X(ExpressionPartialPath) X(New) X(Make)   \
-  X(Append) X(TypePrimitive) X(TypePointer) X(TypeArray) X(TypeMap) X(TypeReference) X(TypeAlias)       \
-  X(TypeStruct) X(TypeUnion) X(TypeEnum) X(TypeGenericParameter) X(TypeGenericInstance) X(TypeWildcard)  \
-  X(Package) X(Function) X(Call) X(Mock) X(MockEntry) X(StatementBlock) X(StatementAssignmentMultiple)   \
-  X(StatementDeclaration) X(StatementIf) X(ClauseCase) X(StatementReturn) X(StatementSwitch)             \
-  X(StatementBranch) X(StatementLoop) X(Try) X(Catch) X(Throw) X(StatementAssume) X(StatementAssert)     \
-  X(TypeVariadicParameter)
-
 NodePtr NewNodeOfKind(NodeKind kind) {
   switch (kind) {
 #define QUILLMARK_NEW_CASE(K) \
   case NodeKind::K:           \
     return std::make_shared<K>();
-    QUILLMARK_ALL_NODE_KINDS(QUILLMARK_NEW_CASE)
+#define QUILLMARK_MODEL_KIND(K, rank, roles) QUILLMARK_NEW_CASE(K)
+#include "model/ast/kinds.def"
+#define QUILLMARK_ENGINE_KIND(K, roles, walk, refuses) QUILLMARK_NEW_CASE(K)
+#include "model/ast/engine_kinds.def"
 #undef QUILLMARK_NEW_CASE
   }
   base::Raise("unknown node kind");
@@ -38,7 +30,10 @@ NodePtr ShallowCopy(const Node& n) {
 #define QUILLMARK_COPY_CASE(K) \
   case NodeKind::K:            \
     return std::make_shared<K>(dynamic_cast<const K&>(n));
-    QUILLMARK_ALL_NODE_KINDS(QUILLMARK_COPY_CASE)
+#define QUILLMARK_MODEL_KIND(K, rank, roles) QUILLMARK_COPY_CASE(K)
+#include "model/ast/kinds.def"
+#define QUILLMARK_ENGINE_KIND(K, roles, walk, refuses) QUILLMARK_COPY_CASE(K)
+#include "model/ast/engine_kinds.def"
 #undef QUILLMARK_COPY_CASE
   }
   base::Raise("unknown node kind");
@@ -48,7 +43,7 @@ namespace {
 // A child printed as a value: a missing one shows the formatter's marker.
 template <class T>
 std::string Val(const std::shared_ptr<T>& n) {
-  return n ? n->String() : "%!s(<nil>)";
+  return n ? StringOf(n) : "%!s(<nil>)";
 }
 }  // namespace
 
@@ -287,7 +282,7 @@ std::string LiteralComposite::String() const {
     base::Raise(NewInternal(errors::ErrTypeNotDefined,
                                          std::const_pointer_cast<Node>(shared_from_this())));
   }
-  std::string out = "composite(" + Type->String() + ", [";
+  std::string out = "composite(" + StringOf(Type) + ", [";
   bool first = true;
   for (const auto& v : Values) {
     if (!first) out += ", ";
@@ -350,7 +345,7 @@ std::string TypeEnum::String() const {
   // order of the enumerators.
   std::vector<std::string> items;
   if (Enumerators) {
-    for (const auto& [name, value] : *Enumerators) items.push_back(name + ": " + (value ? value->String() : "nil"));
+    for (const auto& [name, value] : *Enumerators) items.push_back(name + ": " + (value ? StringOf(value) : "nil"));
   }
   std::sort(items.begin(), items.end());
   std::string entries;
@@ -362,7 +357,7 @@ std::string TypeGenericInstance::String() const {
   return "genericInstance(" + Val(Type) + ", [" + (IsRaw ? "" : JoinStrings(TypeArguments)) + "])";
 }
 std::string TypeWildcard::String() const {
-  return "wildcard(" + (AncestorOf ? AncestorOf->String() : "") + ", " + Val(DescendantOf) + ")";
+  return "wildcard(" + (AncestorOf ? StringOf(AncestorOf) : "") + ", " + Val(DescendantOf) + ")";
 }
 std::string TypeVariadicParameter::String() const { return "variadic(" + Val(Type) + ")"; }
 std::string Package::String() const { return "package([" + JoinStrings(Declarations) + "])"; }
@@ -388,7 +383,7 @@ std::string StatementDeclaration::String() const {
   std::string types;
   for (size_t i = 0; i < Type.size(); ++i) {
     if (i > 0) types += ", ";
-    types += Type[i] ? Type[i]->String() : "nil";
+    types += Type[i] ? StringOf(Type[i]) : "nil";
   }
   return "declaration([" + names + "], [" + types + "], [" + JoinStrings(Value) + "], " + Modifier.String() + ")";
 }
@@ -455,8 +450,12 @@ int StatementDeclaration::Compare(const Node* other) const {
 
 // --- Small per-kind operations -----------------------------------------------------
 
+// Nested variadic types are unwrapped in a loop, so the rank of a malformed
+// chain of them costs no stack.
 int TypeVariadicParameter::NodeOrder() const {
-  return Type != nullptr ? Type->NodeOrder() : NodeOrderTypeArray;
+  const Node* t = Type.get();
+  while (t != nullptr && t->KindId() == kKind) t = dynamic_cast<const TypeVariadicParameter&>(*t).Type.get();
+  return t != nullptr ? t->NodeOrder() : NodeOrderTypeArray;
 }
 
 std::string TypePointer::TypeName() const {
@@ -577,7 +576,7 @@ int TypeStruct::Compare(const Node* other) const {
     int cb = MemberCategory(b);
     if (cb < 0) return 1;  // an empty member on the other side sorts first
     if (ca != cb) return ca < cb ? -1 : 1;
-    if (int c = a->Compare(b); c != 0) return c;
+    if (int c = CompareNodes(a, b); c != 0) return c;
   }
   if (Paddings.size() != o.Paddings.size()) return Paddings.size() < o.Paddings.size() ? -1 : 1;
   for (size_t i = 0; i < Paddings.size(); ++i) {

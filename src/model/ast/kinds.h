@@ -849,10 +849,10 @@ class StatementAssert final : public Statement {
 
 #undef QUILLMARK_NODE_KIND
 
-// A new empty node of a kind (every field zero, lists absent).
+// A new empty node of a kind of either table (every field zero, lists absent).
 [[nodiscard]] NodePtr NewNodeOfKind(NodeKind kind);
 
-// Shallow copy of a node of any kind (children shared).
+// Shallow copy of a node of any kind, the engine's included (children shared).
 [[nodiscard]] NodePtr ShallowCopy(const Node& n);
 
 }  // namespace quillmark::model::ast

@@ -22,73 +22,27 @@ constexpr uint32_t kEval = RoleEvaluable;
 
 // Indexed by NodeKind.
 constexpr std::array<KindInfo, kNodeKindCount> kKinds = {{
-    {NodeKind::Nil, "Nil", NodeOrderNil, kExpr},
-    {NodeKind::Identifier, "Identifier", NodeOrderIdentifier, kExpr},
-    {NodeKind::Variable, "Variable", NodeOrderVariable, kExpr | kDecl},
-    {NodeKind::Literal, "Literal", NodeOrderLiteral, kExpr},
-    {NodeKind::LiteralComposite, "LiteralComposite", NodeOrderLiteralComposite, kExpr},
-    {NodeKind::ExpressionUnary, "ExpressionUnary", NodeOrderExpressionUnary, kExpr | kEval},
-    {NodeKind::ExpressionBinary, "ExpressionBinary", NodeOrderExpressionBinary, kExpr | kEval},
-    {NodeKind::ExpressionIndex, "ExpressionIndex", NodeOrderExpressionIndex, kExpr | kEval},
-    {NodeKind::ExpressionIndexOf, "ExpressionIndexOf", NodeOrderExpressionIndexOf, kExpr},
-    {NodeKind::ExpressionReplace, "ExpressionReplace", NodeOrderExpressionReplace, kExpr},
-    {NodeKind::ExpressionSlice, "ExpressionSlice", NodeOrderExpressionSlice, kExpr | kEval},
-    {NodeKind::ExpressionSelect, "ExpressionSelect", NodeOrderExpressionSelect, kExpr},
-    {NodeKind::ExpressionCast, "ExpressionCast", NodeOrderExpressionCast, kExpr | kEval},
-    {NodeKind::ExpressionConvert, "ExpressionConvert", NodeOrderExpressionConvert, kExpr | kEval},
-    {NodeKind::ExpressionConditional, "ExpressionConditional", NodeOrderExpressionConditional, kExpr},
-    {NodeKind::ExpressionFieldValue, "ExpressionFieldValue", NodeOrderExpressionFieldValue, kExpr},
-    {NodeKind::ExpressionKeyValue, "ExpressionKeyValue", NodeOrderExpressionKeyValue, kExpr},
-    {NodeKind::Unsupported, "Unsupported", NodeOrderUnsupported, kExpr},
-    {NodeKind::ExpressionInstanceOf, "ExpressionInstanceOf", NodeOrderExpressionInstanceOf, kExpr | kEval},
-    {NodeKind::ExpressionPartialPath, "ExpressionPartialPath", NodeOrderExpressionPartialPath, kExpr},
-    {NodeKind::New, "New", NodeOrderNew, kExpr},
-    {NodeKind::Make, "Make", NodeOrderMake, kExpr},
-    {NodeKind::Append, "Append", NodeOrderAppend, kExpr},
-    {NodeKind::TypePrimitive, "TypePrimitive", NodeOrderTypePrimitive, kType},
-    {NodeKind::TypePointer, "TypePointer", NodeOrderTypePointer, kNamed},
-    {NodeKind::TypeArray, "TypeArray", NodeOrderTypeArray, kType},
-    {NodeKind::TypeMap, "TypeMap", NodeOrderTypeMap, kType},
-    {NodeKind::TypeReference, "TypeReference", NodeOrderTypeReference, kNamed},
-    {NodeKind::TypeAlias, "TypeAlias", NodeOrderTypeAlias, kNamed | kComposed},
-    {NodeKind::TypeStruct, "TypeStruct", NodeOrderTypeStruct, kNamed | kComposed | RoleTypeWithMethods},
-    {NodeKind::TypeUnion, "TypeUnion", NodeOrderTypeUnion, kNamed | kDecl},
-    {NodeKind::TypeEnum, "TypeEnum", NodeOrderTypeEnum, kNamed | kDecl},
-    {NodeKind::TypeGenericParameter, "TypeGenericParameter", NodeOrderTypeGenericParameter, kNamed | kDecl},
-    {NodeKind::TypeGenericInstance, "TypeGenericInstance", NodeOrderTypeGenericInstance, kNamed},
-    {NodeKind::TypeWildcard, "TypeWildcard", NodeOrderTypeWildcard, kType},
-    {NodeKind::Package, "Package", NodeOrderPackage, kComposed},
-    {NodeKind::Function, "Function", NodeOrderFunction, kExpr | kType | kDecl},
-    {NodeKind::Call, "Call", NodeOrderCall, kExpr},
-    {NodeKind::Mock, "Mock", NodeOrderMock, kExpr},
-    {NodeKind::MockEntry, "MockEntry", NodeOrderMockEntry, 0},
-    {NodeKind::StatementBlock, "StatementBlock", NodeOrderStatementBlock, kStmt},
-    {NodeKind::StatementAssignmentMultiple, "StatementAssignmentMultiple", NodeOrderStatementAssignmentMultiple,
-     kStmt},
-    {NodeKind::StatementDeclaration, "StatementDeclaration", NodeOrderStatementDeclaration, kStmt | kDecl},
-    {NodeKind::StatementIf, "StatementIf", NodeOrderStatementIf, kStmt},
-    {NodeKind::ClauseCase, "ClauseCase", NodeOrderClauseCase, 0},
-    {NodeKind::StatementReturn, "StatementReturn", NodeOrderStatementReturn, kStmt},
-    {NodeKind::StatementSwitch, "StatementSwitch", NodeOrderStatementSwitch, kStmt},
-    {NodeKind::StatementBranch, "StatementBranch", NodeOrderStatementBranch, kStmt},
-    {NodeKind::StatementLoop, "StatementLoop", NodeOrderStatementLoop, kStmt},
-    {NodeKind::Try, "Try", NodeOrderTry, kStmt},
-    {NodeKind::Catch, "Catch", NodeOrderCatch, 0},
-    {NodeKind::Throw, "Throw", NodeOrderThrow, kStmt},
-    {NodeKind::StatementAssume, "StatementAssume", NodeOrderStatementAssume, kStmt},
-    {NodeKind::StatementAssert, "StatementAssert", NodeOrderStatementAssert, kStmt},
-    // The rank of a variadic parameter is that of the type it wraps; this is
-    // the rank of its usual content, an array.
-    {NodeKind::TypeVariadicParameter, "TypeVariadicParameter", NodeOrderTypeArray, kType},
+#define QUILLMARK_MODEL_KIND(K, rank, roles) {NodeKind::K, #K, rank, roles},
+#include "model/ast/kinds.def"
+}};
+
+// Indexed by NodeKind - kFirstEngineKind. Engine kinds refuse to be ordered,
+// so they have no rank.
+constexpr std::array<KindInfo, kEngineKindCount> kEngineKinds = {{
+#define QUILLMARK_ENGINE_KIND(K, roles, walk, refuses) {NodeKind::K, #K, -1, roles, refuses, walk},
+#include "model/ast/engine_kinds.def"
 }};
 
 constexpr bool TableIsIndexed() {
   for (size_t i = 0; i < kKinds.size(); ++i) {
     if (static_cast<size_t>(kKinds[i].kind) != i) return false;
   }
+  for (size_t i = 0; i < kEngineKinds.size(); ++i) {
+    if (static_cast<size_t>(kEngineKinds[i].kind) != kFirstEngineKind + i) return false;
+  }
   return true;
 }
-static_assert(TableIsIndexed(), "kind table must be indexed by NodeKind");
+static_assert(TableIsIndexed(), "kind tables must be indexed by NodeKind");
 
 template <class T>
 int Cmp(const T& a, const T& b) {
@@ -155,6 +109,8 @@ int CompareField(const Field& a, const Field& b) {
       return Cmp(a.As<uint8_t>(), b.As<uint8_t>());
     case FieldType::Uint64:
       return Cmp(a.As<uint64_t>(), b.As<uint64_t>());
+    case FieldType::Int64:
+      return Cmp(a.As<int64_t>(), b.As<int64_t>());
     case FieldType::Int64List: {
       const auto& x = a.As<List<int64_t>>().Items();
       const auto& y = b.As<List<int64_t>>().Items();
@@ -198,9 +154,78 @@ std::string SlotTypeName(const Field& f) {
   return "ast.Node";
 }
 
+struct CompareService {};
+
 base::PrettyValue PrettyNode(const NodePtr& n) { return n ? n->ToPretty() : base::PrettyValue::Nil(); }
 
-base::PrettyValue PrettyField(const Field& f) {
+base::PrettyValue PrettyOtherField(const Field& f);
+
+// A node of the error-data tree still to be built, and where it goes.
+struct PrettyTask {
+  const Node* node;
+  base::PrettyValue* dest;
+  int depth;
+};
+
+// The field's value as error data, with empty places (nil) for the children,
+// which are queued to be built into them.
+base::PrettyValue PrettyFieldShell(const Field& f) {
+  using base::PrettyValue;
+  switch (f.type) {
+    case FieldType::Child:
+      return PrettyValue::Nil();
+    case FieldType::ChildList:
+      if (f.list->is_nil(f.ptr)) return PrettyValue::Nil();
+      return PrettyValue::List("[]" + SlotTypeName(f), std::vector<PrettyValue>(f.list->size(f.ptr)));
+    case FieldType::EnumeratorMap: {
+      const auto& m = f.As<EnumeratorMap>();
+      if (!m) return PrettyValue::Nil();
+      PrettyValue v;
+      v.kind = PrettyValue::Kind::Map;
+      v.type_name = "map[string]ast.Expression";
+      for (const auto& [k, e] : *m) {
+        v.map_keys.push_back(PrettyValue::String(k));
+        v.fields.emplace_back(k, PrettyValue::Nil());
+      }
+      return v;
+    }
+    default:
+      return PrettyOtherField(f);
+  }
+}
+
+// Builds the record of n into dest and queues its children. Every vector is
+// complete before a place in it is queued, so the places stay valid.
+void PrettyShell(const Node& n, base::PrettyValue& dest, int depth, std::vector<PrettyTask>& tasks) {
+  FieldList fields = FieldsOf(n);
+  std::vector<base::PrettyValue::Field> out;
+  out.reserve(fields.size());
+  for (const auto& f : fields) {
+    out.emplace_back(f.type == FieldType::Range ? "CompactFileRange" : std::string(f.name), PrettyFieldShell(f));
+  }
+  dest = base::PrettyValue::Pointer(
+      base::PrettyValue::Record("ast." + std::string(KindName(n.KindId())), std::move(out)));
+  auto& record = dest.elements[0].fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    base::PrettyValue& place = record[i].value;
+    if (f.type == FieldType::Child) {
+      if (NodePtr c = f.child->get(f.ptr)) tasks.push_back({c.get(), &place, depth + 1});
+    } else if (f.type == FieldType::ChildList && !f.list->is_nil(f.ptr)) {
+      for (size_t j = 0; j < place.elements.size(); ++j) {
+        if (NodePtr c = f.list->get(f.ptr, j)) tasks.push_back({c.get(), &place.elements[j], depth + 1});
+      }
+    } else if (f.type == FieldType::EnumeratorMap && f.As<EnumeratorMap>()) {
+      size_t j = 0;
+      for (const auto& entry : *f.As<EnumeratorMap>()) {
+        if (entry.second != nullptr) tasks.push_back({entry.second.get(), &place.fields[j].value, depth + 1});
+        ++j;
+      }
+    }
+  }
+}
+
+base::PrettyValue PrettyOtherField(const Field& f) {
   using base::PrettyValue;
   switch (f.type) {
     case FieldType::Text:
@@ -224,6 +249,8 @@ base::PrettyValue PrettyField(const Field& f) {
       return PrettyValue::Uint(f.As<uint8_t>(), "uint8");
     case FieldType::Uint64:
       return PrettyValue::Uint(f.As<uint64_t>(), "uint64");
+    case FieldType::Int64:
+      return PrettyValue::Int(f.As<int64_t>(), "int");
     case FieldType::Int64List: {
       const auto& l = f.As<List<int64_t>>();
       if (l.IsNil()) return PrettyValue::Nil();
@@ -232,25 +259,9 @@ base::PrettyValue PrettyField(const Field& f) {
       return PrettyValue::List("[]int64", std::move(el));
     }
     case FieldType::Child:
-      return PrettyNode(f.child->get(f.ptr));
-    case FieldType::ChildList: {
-      if (f.list->is_nil(f.ptr)) return PrettyValue::Nil();
-      std::vector<PrettyValue> el;
-      for (size_t i = 0; i < f.list->size(f.ptr); ++i) el.push_back(PrettyNode(f.list->get(f.ptr, i)));
-      return PrettyValue::List("[]" + SlotTypeName(f), std::move(el));
-    }
-    case FieldType::EnumeratorMap: {
-      const auto& m = f.As<EnumeratorMap>();
-      if (!m) return PrettyValue::Nil();
-      PrettyValue v;
-      v.kind = PrettyValue::Kind::Map;
-      v.type_name = "map[string]ast.Expression";
-      for (const auto& [k, e] : *m) {
-        v.map_keys.push_back(PrettyValue::String(k));
-        v.fields.emplace_back(k, PrettyNode(e));
-      }
-      return v;
-    }
+    case FieldType::ChildList:
+    case FieldType::EnumeratorMap:
+      break;  // PrettyFieldShell
     case FieldType::DependencyMap: {
       const auto& m = f.As<DependencyMap>();
       if (!m) return PrettyValue::Nil();
@@ -326,15 +337,23 @@ ErrorPtr NewInternal(const ErrorPtr& err, base::DataPtr data) {
 
 const KindInfo& InfoOf(NodeKind kind) {
   auto i = static_cast<size_t>(kind);
-  if (i >= kKinds.size()) base::Raise("node kind " + std::to_string(i) + " is not a kind of the program model");
-  return kKinds[i];
+  if (i < kKinds.size()) return kKinds[i];
+  if (i >= kFirstEngineKind && i - kFirstEngineKind < kEngineKinds.size()) return kEngineKinds[i - kFirstEngineKind];
+  base::Raise("node kind " + std::to_string(i) + " is not a kind of the program model");
 }
 
 std::optional<NodeKind> KindByName(std::string_view name) {
   for (const auto& k : kKinds) {
     if (k.name == name) return k.kind;
   }
+  for (const auto& k : kEngineKinds) {
+    if (k.name == name) return k.kind;
+  }
   return std::nullopt;
+}
+
+void CheckOperation(const Node& n, KindOperation op) {
+  if ((InfoOf(n.KindId()).refuses & op) != 0) base::Raise(NewInternal(errors::ErrInternalASTNode));
 }
 
 Field& FieldList::Add(Field f) {
@@ -382,12 +401,22 @@ int CompareKinds(const Node& a, const Node& b) {
   return Cmp(static_cast<int>(a.KindId()), static_cast<int>(b.KindId()));
 }
 
+void detail::RaiseTooDeep() { base::Raise(NewInternal(errors::ErrMaxNodeDepthExceeded)); }
+
 int CompareNodes(const Node* a, const Node* b) {
   if (a == nullptr) return b == nullptr ? 0 : -1;
+  DepthGuard<CompareService> level;
+  if (level.Exceeded()) detail::RaiseTooDeep();
   return a->Compare(b);
 }
 
+int Node::NodeOrder() const {
+  CheckOperation(*this, OpOrder);
+  return InfoOf(KindId()).rank;
+}
+
 int Node::Compare(const Node* other) const {
+  CheckOperation(*this, OpOrder);
   if (other == nullptr) return 1;
   if (other->KindId() != KindId()) return CompareKinds(*this, *other);
   if (other == this) return 0;
@@ -401,20 +430,43 @@ int Node::Compare(const Node* other) const {
 }
 
 ErrorPtr Node::InferType(Scope& /*scope*/, const InferZeroSizeTypeFunction& /*infer*/) { return nullptr; }
-ErrorPtr Node::Verify(Scope& /*scope*/) { return nullptr; }
-
-base::PrettyValue Node::ToPretty() const {
-  FieldList fields = FieldsOf(*this);
-  std::vector<base::PrettyValue::Field> out;
-  for (const auto& f : fields) {
-    out.emplace_back(f.type == FieldType::Range ? "CompactFileRange" : std::string(f.name), PrettyField(f));
-  }
-  return base::PrettyValue::Pointer(base::PrettyValue::Record("ast." + std::string(KindName(KindId())), std::move(out)));
+ErrorPtr Node::Verify(Scope& /*scope*/) {
+  CheckOperation(*this, OpVerify);
+  return nullptr;
 }
 
-base::Result<TypePtr> Expression::ExpressionType(Scope& /*scope*/) { return TypePtr(); }
-ErrorPtr Expression::AddRedundantType(Scope& /*scope*/, const TypePtr& /*t*/) { return nullptr; }
-ErrorPtr Expression::RemoveRedundantType(Scope& /*scope*/, const TypePtr& /*t*/) { return nullptr; }
+// Built with a queue of its own instead of recursion: error-data records are
+// large, and their frames would not fit kMaxNodeDepth levels in the stack.
+// Nodes kMaxNodeDepth levels below this one are replaced by the limit's text
+// (error data is built while an error is printed, where a raise would lose
+// that error).
+base::PrettyValue Node::ToPretty() const {
+  base::PrettyValue root;
+  std::vector<PrettyTask> tasks{{this, &root, 0}};
+  while (!tasks.empty()) {
+    PrettyTask task = tasks.back();
+    tasks.pop_back();
+    if (task.depth >= kMaxNodeDepth) {
+      *task.dest = base::PrettyValue::String(std::string(errors::ErrMaxNodeDepthExceeded->Message()));
+      continue;
+    }
+    PrettyShell(*task.node, *task.dest, task.depth, tasks);
+  }
+  return root;
+}
+
+base::Result<TypePtr> Expression::ExpressionType(Scope& /*scope*/) {
+  CheckOperation(*this, OpExpressionType);
+  return TypePtr();
+}
+ErrorPtr Expression::AddRedundantType(Scope& /*scope*/, const TypePtr& /*t*/) {
+  CheckOperation(*this, OpRedundantType);
+  return nullptr;
+}
+ErrorPtr Expression::RemoveRedundantType(Scope& /*scope*/, const TypePtr& /*t*/) {
+  CheckOperation(*this, OpRedundantType);
+  return nullptr;
+}
 
 // --- Node lists ----------------------------------------------------------------
 
@@ -468,7 +520,7 @@ ErrorPtr Types::Verify(Scope& scope) const {
 
 int CompareExpressions(const ExpressionPtr& a, const ExpressionPtr& b) {
   if (a == nullptr || b == nullptr) RaiseUnsupportedNode(nullptr);
-  return a->Compare(b.get());
+  return CompareNodes(a.get(), b.get());
 }
 
 }  // namespace quillmark::model::ast

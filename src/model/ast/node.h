@@ -23,12 +23,21 @@
 //   binary encodings of the tree services. A kind whose comparison does not
 //   follow its field order overrides Compare.
 //
-// Adding a model kind: add it to NodeKind and its NodeOrder constant, add its
-// row (name, rank, roles) to the kind table in node.cpp, declare its class in
-// kinds.h with QUILLMARK_NODE_KIND (kKind, KindId, DescribeFields, String),
-// list its fields in DescribeFields in kinds.cpp, and add it to
-// QUILLMARK_ALL_NODE_KINDS there (construction and copying by kind). The
-// engine's own kinds live with the engine and use kFirstEngineKind onwards.
+// Adding a model kind: add its row (kind, rank, roles) at the end of
+// kinds.def, which generates NodeKind, its NodeOrder constant, its KindInfo,
+// its construction and copying by kind and its registration; declare its
+// class in kinds.h with QUILLMARK_NODE_KIND (kKind, KindId, DescribeFields,
+// String) and list its fields in DescribeFields in kinds.cpp.
+//
+// The engine's own kinds (ArrayStore, Callback, SMTComment, VariableReference)
+// are rows of engine_kinds.def, with NodeKind values from kFirstEngineKind,
+// and classes in engine_kinds.h. They share the field machinery, and each row
+// says which generic operations the kind refuses and what a walk does on
+// reaching it (KindInfo::refuses, KindInfo::walk); the generic operations read
+// that policy, so an engine kind is added the same way as a model kind.
+//
+// Depth: depth.h holds the one nesting limit of trees and says what each
+// tree service does with a deeper tree.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +56,7 @@
 #include "base/error.h"
 #include "base/pretty.h"
 #include "base/result.h"
+#include "model/ast/depth.h"
 #include "model/ast/location/location.h"
 #include "model/ast/modifier.h"
 
@@ -75,126 +85,43 @@ using FunctionPtr = std::shared_ptr<Function>;
 // nothing changes it, and a rewrite of it returns a new root (walk.h).
 using ConstNodePtr = std::shared_ptr<const Node>;
 
-// The node kinds. The numeric value is the kind's identity (used as the
-// tie-break between kinds of equal rank), not its rank.
-enum class NodeKind : uint8_t {
-  Nil,
-  Identifier,
-  Variable,
-  Literal,
-  LiteralComposite,
-  ExpressionUnary,
-  ExpressionBinary,
-  ExpressionIndex,
-  ExpressionIndexOf,
-  ExpressionReplace,
-  ExpressionSlice,
-  ExpressionSelect,
-  ExpressionCast,
-  ExpressionConvert,
-  ExpressionConditional,
-  ExpressionFieldValue,
-  ExpressionKeyValue,
-  Unsupported,
-  ExpressionInstanceOf,
-  ExpressionPartialPath,
-  New,
-  Make,
-  Append,
-  TypePrimitive,
-  TypePointer,
-  TypeArray,
-  TypeMap,
-  TypeReference,
-  TypeAlias,
-  TypeStruct,
-  TypeUnion,
-  TypeEnum,
-  TypeGenericParameter,
-  TypeGenericInstance,
-  TypeWildcard,
-  Package,
-  Function,
-  Call,
-  Mock,
-  MockEntry,
-  StatementBlock,
-  StatementAssignmentMultiple,
-  StatementDeclaration,
-  StatementIf,
-  ClauseCase,
-  StatementReturn,
-  StatementSwitch,
-  StatementBranch,
-  StatementLoop,
-  Try,
-  Catch,
-  Throw,
-  StatementAssume,
-  StatementAssert,
-  TypeVariadicParameter,
-};
-inline constexpr size_t kNodeKindCount = 55;
-// Kinds that only the engine creates take NodeKind values from here on. They
-// are not in the kind table (InfoOf raises for them), so they override
-// NodeOrder, Compare and ToPretty themselves.
+// Kinds that only the engine creates take NodeKind values from here on, in
+// the order of engine_kinds.def.
 inline constexpr uint8_t kFirstEngineKind = 64;
 
+namespace detail {
+// Row numbers of the two kind tables (internal to the generated lists).
+enum ModelKindRow : size_t {
+#define QUILLMARK_MODEL_KIND(K, rank, roles) ModelKindRow##K,
+#include "model/ast/kinds.def"
+  ModelKindRowCount
+};
+enum EngineKindRow : size_t {
+#define QUILLMARK_ENGINE_KIND(K, roles, walk, refuses) EngineKindRow##K,
+#include "model/ast/engine_kinds.def"
+  EngineKindRowCount
+};
+}  // namespace detail
+
+// The node kinds, generated from kinds.def and engine_kinds.def. The numeric
+// value is the kind's identity (used as the tie-break between kinds of equal
+// rank), not its rank.
+enum class NodeKind : uint8_t {
+#define QUILLMARK_MODEL_KIND(K, rank, roles) K,
+#include "model/ast/kinds.def"
+#define QUILLMARK_ENGINE_KIND(K, roles, walk, refuses) K = kFirstEngineKind + detail::EngineKindRow##K,
+#include "model/ast/engine_kinds.def"
+};
+// The model's kinds are 0 .. kNodeKindCount-1; the engine's kinds are
+// kFirstEngineKind .. kFirstEngineKind+kEngineKindCount-1.
+inline constexpr size_t kNodeKindCount = detail::ModelKindRowCount;
+inline constexpr size_t kEngineKindCount = detail::EngineKindRowCount;
+static_assert(kNodeKindCount <= kFirstEngineKind, "model kinds run into the engine kinds");
+static_assert(kFirstEngineKind + kEngineKindCount <= 256, "too many engine kinds");
+
 // The ranks (first key when nodes of different kinds are compared).
-inline constexpr int NodeOrderNil = 0;
-inline constexpr int NodeOrderIdentifier = 1;
-inline constexpr int NodeOrderVariable = 2;
-inline constexpr int NodeOrderLiteral = 3;
-inline constexpr int NodeOrderLiteralComposite = 4;
-inline constexpr int NodeOrderExpressionUnary = 5;
-inline constexpr int NodeOrderExpressionBinary = 6;
-inline constexpr int NodeOrderExpressionIndex = 7;
-inline constexpr int NodeOrderExpressionIndexOf = 8;
-inline constexpr int NodeOrderExpressionReplace = 9;
-inline constexpr int NodeOrderExpressionSlice = 10;
-inline constexpr int NodeOrderExpressionSelect = 11;
-inline constexpr int NodeOrderExpressionCast = 12;
-inline constexpr int NodeOrderExpressionConvert = 13;
-inline constexpr int NodeOrderExpressionConditional = 14;
-inline constexpr int NodeOrderExpressionFieldValue = 15;
-inline constexpr int NodeOrderExpressionKeyValue = 16;
-inline constexpr int NodeOrderUnsupported = 17;
-inline constexpr int NodeOrderExpressionInstanceOf = 18;
-inline constexpr int NodeOrderExpressionPartialPath = 19;
-inline constexpr int NodeOrderNew = 20;
-inline constexpr int NodeOrderMake = 21;
-inline constexpr int NodeOrderAppend = 22;
-inline constexpr int NodeOrderTypePrimitive = 23;
-inline constexpr int NodeOrderTypePointer = 24;
-inline constexpr int NodeOrderTypeArray = 25;
-inline constexpr int NodeOrderTypeMap = 26;
-inline constexpr int NodeOrderTypeReference = 27;
-inline constexpr int NodeOrderTypeAlias = 28;
-inline constexpr int NodeOrderTypeStruct = 29;
-inline constexpr int NodeOrderTypeUnion = 30;
-inline constexpr int NodeOrderTypeEnum = 31;
-inline constexpr int NodeOrderTypeGenericParameter = 32;
-inline constexpr int NodeOrderTypeGenericInstance = 33;
-inline constexpr int NodeOrderTypeWildcard = 34;
-inline constexpr int NodeOrderPackage = 35;
-inline constexpr int NodeOrderFunction = 36;
-inline constexpr int NodeOrderCall = 37;
-inline constexpr int NodeOrderMock = 38;
-inline constexpr int NodeOrderMockEntry = 39;
-inline constexpr int NodeOrderStatementBlock = 40;
-inline constexpr int NodeOrderStatementAssignmentMultiple = 41;
-inline constexpr int NodeOrderStatementDeclaration = 42;
-inline constexpr int NodeOrderStatementIf = 43;
-inline constexpr int NodeOrderClauseCase = 44;
-inline constexpr int NodeOrderStatementReturn = 45;
-inline constexpr int NodeOrderStatementSwitch = 46;
-inline constexpr int NodeOrderStatementBranch = 47;
-inline constexpr int NodeOrderStatementLoop = 48;
-inline constexpr int NodeOrderTry = 49;
-inline constexpr int NodeOrderCatch = 50;
-inline constexpr int NodeOrderThrow = 51;
-inline constexpr int NodeOrderStatementAssume = 52;
-inline constexpr int NodeOrderStatementAssert = 53;
+#define QUILLMARK_MODEL_KIND(K, rank, roles) inline constexpr int NodeOrder##K = rank;
+#include "model/ast/kinds.def"
 
 // Role bits of a kind.
 enum Role : uint32_t {
@@ -208,18 +135,47 @@ enum Role : uint32_t {
   RoleEvaluable = 1u << 7,
 };
 
+// The generic operations that an engine-only kind may refuse: a refused
+// operation raises ErrInternalASTNode as a broken invariant.
+enum KindOperation : uint32_t {
+  OpOrder = 1u << 0,           // NodeOrder, Compare
+  OpVerify = 1u << 1,          // Verify
+  OpSwap = 1u << 2,            // Swap
+  OpJSON = 1u << 3,            // MarshalJSON, UnmarshalJSON (into the node)
+  OpBinary = 1u << 4,          // the binary record form
+  OpExpressionType = 1u << 5,  // ExpressionType
+  OpRedundantType = 1u << 6,   // AddRedundantType, RemoveRedundantType
+};
+inline constexpr uint32_t kRefusesAll = OpOrder | OpVerify | OpSwap | OpJSON | OpBinary | OpExpressionType |
+                                        OpRedundantType;
+
+// What a walk does on reaching a node of a kind.
+enum class WalkRule : uint8_t {
+  Fields,    // visits the node and walks its children in field order
+  NodeOnly,  // calls the visitor once with the node (its flag is ignored)
+  Nothing,   // neither visits the node nor anything below it
+  Raise,     // raises ErrInternalASTNode
+};
+
 // The static facts of a kind.
 struct KindInfo {
   NodeKind kind;
   std::string_view name;  // the record name, e.g. "TypeStruct"
-  int rank;               // NodeOrder (TypeVariadicParameter: see its NodeOrder)
+  int rank;               // NodeOrder (TypeVariadicParameter: see its NodeOrder); unused when OpOrder is refused
   uint32_t roles;         // Role bits
+  uint32_t refuses = 0;   // KindOperation bits (engine kinds only)
+  WalkRule walk = WalkRule::Fields;
 };
+// The facts of a kind of either table; raises for a value that is no kind.
 [[nodiscard]] const KindInfo& InfoOf(NodeKind kind);
 [[nodiscard]] inline std::string_view KindName(NodeKind kind) { return InfoOf(kind).name; }
 [[nodiscard]] inline bool KindHasRole(NodeKind kind, Role role) { return (InfoOf(kind).roles & role) != 0; }
-// The kind of a record name, or nullopt.
+// The kind of a record name (of either table), or nullopt.
 [[nodiscard]] std::optional<NodeKind> KindByName(std::string_view name);
+// Whether the kind is one of the engine's own.
+[[nodiscard]] inline bool IsEngineKind(NodeKind kind) { return static_cast<uint8_t>(kind) >= kFirstEngineKind; }
+// Raises ErrInternalASTNode as a broken invariant when n's kind refuses op.
+void CheckOperation(const Node& n, KindOperation op);
 
 // A list that tells "absent" (IsNil) from "present and empty", as the model's
 // JSON form and its verification rules do. Default-constructed lists are
@@ -285,6 +241,7 @@ enum class FieldType : uint8_t {
   Bool,           // bool
   Uint8,          // uint8_t
   Uint64,         // uint64_t
+  Int64,          // int64_t
   Int64List,      // List<int64_t>
   Child,          // std::shared_ptr<T>
   ChildList,      // NodeList<T> / Expressions / Types
@@ -372,7 +329,7 @@ class Node : public base::Printable, public std::enable_shared_from_this<Node> {
 
   [[nodiscard]] virtual NodeKind KindId() const = 0;
   // The rank of the kind.
-  [[nodiscard]] virtual int NodeOrder() const { return InfoOf(KindId()).rank; }
+  [[nodiscard]] virtual int NodeOrder() const;
   // -1, 0 or +1. other may be null (an empty value). Nodes of different kinds
   // order by rank, and by kind identity when the ranks are equal, so that the
   // order is consistent; nodes of one kind compare their key fields in order.
@@ -387,7 +344,8 @@ class Node : public base::Printable, public std::enable_shared_from_this<Node> {
   // Appends the kind's fields in declaration order (without the range).
   virtual void DescribeFields(FieldList& out) = 0;
 
-  // Error data: the node as a record of its fields.
+  // Error data: the node as a record of its fields; nodes kMaxNodeDepth
+  // levels below this one show the text of ErrMaxNodeDepthExceeded instead.
   [[nodiscard]] base::PrettyValue ToPretty() const override;
 
   [[nodiscard]] location::CompactFileRange EmbeddedCompactFileRange() const { return CompactFileRange; }
@@ -569,6 +527,7 @@ inline Field ModifierField(std::string_view name, Modifier& v) { return Field{na
 inline Field BoolField(std::string_view name, bool& v) { return Field{name, FieldType::Bool, &v}; }
 inline Field Uint8Field(std::string_view name, uint8_t& v) { return Field{name, FieldType::Uint8, &v}; }
 inline Field Uint64Field(std::string_view name, uint64_t& v) { return Field{name, FieldType::Uint64, &v}; }
+inline Field Int64Field(std::string_view name, int64_t& v) { return Field{name, FieldType::Int64, &v}; }
 inline Field Int64ListField(std::string_view name, List<int64_t>& v) {
   return Field{name, FieldType::Int64List, &v};
 }
@@ -607,7 +566,9 @@ Field ChildListField(std::string_view name, L& v) {
 // Comparison and printing helpers.
 
 // Compare with absent nodes: both null 0; only a null -1; only b null +1;
-// else a->Compare(b).
+// else a->Compare(b). Comparisons recurse through here (and through
+// CompareExpressions), one level per child; past kMaxNodeDepth levels they
+// raise ErrMaxNodeDepthExceeded (depth.h).
 [[nodiscard]] int CompareNodes(const Node* a, const Node* b);
 [[nodiscard]] inline int CompareNodes(const NodePtr& a, const NodePtr& b) { return CompareNodes(a.get(), b.get()); }
 // Byte-wise comparison of texts: -1, 0 or +1.
@@ -619,9 +580,19 @@ Field ChildListField(std::string_view name, L& v) {
 // The print of a child: its String, or the marker of an absent child, which
 // depends on the slot: "%!s(<nil>)" for an interface slot, "<nil>" for a slot
 // of one particular kind.
+// Prints are recursive through every kind's String; each child print counts
+// one level (depth.h) and raises ErrMaxNodeDepthExceeded past the limit.
+namespace detail {
+struct StringService {};
+[[noreturn]] void RaiseTooDeep();
+}  // namespace detail
 template <class T>
 [[nodiscard]] std::string StringOf(const std::shared_ptr<T>& n) {
-  if (n != nullptr) return n->String();
+  if (n != nullptr) {
+    DepthGuard<detail::StringService> level;
+    if (level.Exceeded()) detail::RaiseTooDeep();
+    return n->String();
+  }
   return SlotOf<T>::slot == Slot::Kind ? "<nil>" : "%!s(<nil>)";
 }
 // The elements' prints joined by ", " (without brackets).

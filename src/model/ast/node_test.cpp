@@ -4,7 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "base/format.h"
+#include "model/ast/engine_kinds.h"
 #include "model/ast/kinds.h"
+#include "model/ast/scope.h"
 #include "model/ast/registration.h"
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
@@ -17,12 +20,15 @@ using namespace testing;  // NOLINT
 
 TEST(NodeKinds, RanksNamesAndRolesComeFromOneTable) {
   std::set<int> ranks;
-  for (size_t i = 0; i < kNodeKindCount; ++i) {
-    auto kind = static_cast<NodeKind>(i);
+  std::vector<NodeKind> kinds;
+  for (size_t i = 0; i < kNodeKindCount; ++i) kinds.push_back(static_cast<NodeKind>(i));
+  for (size_t i = 0; i < kEngineKindCount; ++i) kinds.push_back(static_cast<NodeKind>(kFirstEngineKind + i));
+  for (NodeKind kind : kinds) {
     NodePtr n = NewNodeOfKind(kind);
     ASSERT_EQ(n->KindId(), kind);
     EXPECT_EQ(KindByName(KindName(kind)), kind);
-    if (kind != NodeKind::TypeVariadicParameter) ranks.insert(n->NodeOrder());
+    EXPECT_EQ(ShallowCopy(*n)->KindId(), kind);
+    if (kind != NodeKind::TypeVariadicParameter && !IsEngineKind(kind)) ranks.insert(n->NodeOrder());
     // The role bits agree with the C++ interfaces the kind derives from.
     EXPECT_EQ(KindHasRole(kind, RoleExpression), std::dynamic_pointer_cast<Expression>(n) != nullptr) << KindName(kind);
     EXPECT_EQ(KindHasRole(kind, RoleStatement), std::dynamic_pointer_cast<Statement>(n) != nullptr) << KindName(kind);
@@ -212,13 +218,74 @@ TEST(NodeCopy, ShallowCopySharesChildren) {
   EXPECT_EQ(copy->Modifier.bits, ModifierStatic.bits);
 }
 
+bool RaisesInternalASTNode(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const base::InternalFailure& f) {
+    return errors::ContainsError(f.error(), errors::ErrInternalASTNode);
+  }
+  return false;
+}
+
+TEST(EngineKinds, PrintsTypesAndRefusals) {
+  auto store = std::make_shared<ArrayStore>();
+  store->Array = Var("a", Int32());
+  store->Index = Ident("i");
+  auto callback = std::make_shared<Callback>();
+  int calls = 0;
+  callback->Function = [&](symbolicexecution::quillmarkExecution&, symbolicexecution::Path&) -> ErrorPtr {
+    ++calls;
+    return nullptr;
+  };
+  auto comment = std::make_shared<SMTComment>();
+  comment->Comment = "a \"b\"";
+  auto reference = std::make_shared<VariableReference>();
+  reference->Name = "x";
+  reference->Type = Int32();
+  reference->Reference = "x#1";
+  reference->ScopeLevelIndex = -1;
+
+  EXPECT_EQ(store->String(), "ArrayStore(variable(a, primitive(int, 32, false)), i, %!s(<nil>))");
+  EXPECT_EQ(callback->String(), "Callback()");
+  EXPECT_EQ(comment->String(), R"(SMTComment("a \"b\""))");
+  EXPECT_EQ(reference->String(), "VariableReference(x, primitive(int, 32, false), x#1)");
+  // The node as error data is a record of its fields, the callable left out.
+  EXPECT_EQ(base::Format("%#v", *reference), R"(&ast.VariableReference{Name:"x", Type:&ast.TypePrimitive{Kind:"int", Size:0x20, Unsigned:false, )"
+            R"(CompactFileRange:location.CompactFileRange{Start:0x0, End:0x0}}, Reference:"x#1", ScopeLevelIndex:-1, )"
+            R"(CompactFileRange:location.CompactFileRange{Start:0x0, End:0x0}})");
+  // A copy shares the callable.
+  auto copy = std::dynamic_pointer_cast<Callback>(ShallowCopy(*callback));
+  ASSERT_TRUE(copy->Function);
+
+  auto scope = NewScope();
+  auto [storeType, storeErr] = store->ExpressionType(scope);
+  EXPECT_EQ(storeErr, nullptr);
+  EXPECT_EQ(storeType, store->Array->ExpressionType(scope).value);
+  EXPECT_EQ(reference->ExpressionType(scope).value, reference->Type);
+  EXPECT_TRUE(RaisesInternalASTNode([&] { (void)callback->ExpressionType(scope); }));
+  for (const auto& e : std::vector<ExpressionPtr>{store, callback, reference}) {
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)e->AddRedundantType(scope, Int32()); })) << e->String();
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)e->RemoveRedundantType(scope, Int32()); })) << e->String();
+  }
+  for (const NodePtr& n : std::vector<NodePtr>{store, callback, comment, reference}) {
+    EXPECT_EQ(n->InferType(scope, nullptr), nullptr);
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)n->Verify(scope); })) << n->String();
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)n->NodeOrder(); })) << n->String();
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)n->Compare(n.get()); })) << n->String();
+    // Any comparison that meets one raises, from either side.
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)Ident("a")->Compare(n.get()); })) << n->String();
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)Func("f")->Compare(n.get()); })) << n->String();
+  }
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(Registration, NamesAndOrder) {
   const auto& kinds = RegisteredKinds();
   ASSERT_EQ(kinds.size(), 55u);
   EXPECT_EQ(std::set<NodeKind>(kinds.begin(), kinds.end()).size(), 55u);
-  EXPECT_EQ(RegisteredName(kinds.front()), "*ast.Append");
-  EXPECT_EQ(RegisteredName(kinds[18]), "*ast.Unsupported");
-  EXPECT_EQ(RegisteredName(kinds.back()), "*ast.Variable");
+  // The model's kinds in table order; the engine's kinds are not registered.
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i], static_cast<NodeKind>(i));
+  EXPECT_EQ(KindByRegisteredName("*ast.ArrayStore"), std::nullopt);
   EXPECT_EQ(RegisteredName(NodeKind::TypeStruct), "*ast.TypeStruct");
   EXPECT_EQ(KindByRegisteredName("*ast.Function"), NodeKind::Function);
   EXPECT_EQ(KindByRegisteredName("ast.Function"), std::nullopt);

@@ -6,23 +6,11 @@
 namespace quillmark::model::ast {
 
 const std::vector<NodeKind>& RegisteredKinds() {
-  // Filled once, before any cache is read or written; never changed.
+  // Every kind of the model's table, in table order; the engine's kinds never
+  // reach a cache. Filled once, before any cache is read or written.
   static const std::vector<NodeKind> kinds = {
-      NodeKind::Append, NodeKind::Call, NodeKind::Catch, NodeKind::ClauseCase, NodeKind::ExpressionBinary,
-      NodeKind::ExpressionCast, NodeKind::ExpressionConditional, NodeKind::ExpressionConvert,
-      NodeKind::ExpressionFieldValue, NodeKind::ExpressionIndex, NodeKind::ExpressionIndexOf,
-      NodeKind::ExpressionInstanceOf, NodeKind::ExpressionKeyValue, NodeKind::ExpressionPartialPath,
-      NodeKind::ExpressionReplace, NodeKind::ExpressionSelect, NodeKind::ExpressionSlice,
-      NodeKind::ExpressionUnary, NodeKind::Unsupported, NodeKind::Function, NodeKind::Identifier,
-      NodeKind::Literal, NodeKind::LiteralComposite, NodeKind::Make, NodeKind::Mock, NodeKind::MockEntry,
-      NodeKind::New, NodeKind::Nil, NodeKind::Package, NodeKind::StatementAssert,
-      NodeKind::StatementAssignmentMultiple, NodeKind::StatementAssume, NodeKind::StatementBlock,
-      NodeKind::StatementBranch, NodeKind::StatementDeclaration, NodeKind::StatementIf,
-      NodeKind::StatementLoop, NodeKind::StatementReturn, NodeKind::StatementSwitch, NodeKind::Throw,
-      NodeKind::Try, NodeKind::TypeAlias, NodeKind::TypeArray, NodeKind::TypeEnum,
-      NodeKind::TypeGenericInstance, NodeKind::TypeGenericParameter, NodeKind::TypeMap, NodeKind::TypePointer,
-      NodeKind::TypePrimitive, NodeKind::TypeReference, NodeKind::TypeStruct, NodeKind::TypeUnion,
-      NodeKind::TypeVariadicParameter, NodeKind::TypeWildcard, NodeKind::Variable,
+#define QUILLMARK_MODEL_KIND(K, rank, roles) NodeKind::K,
+#include "model/ast/kinds.def"
   };
   return kinds;
 }

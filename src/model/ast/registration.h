@@ -15,7 +15,7 @@ namespace quillmark::model::ast {
 [[nodiscard]] std::string RegisteredName(NodeKind kind);
 // The kind registered under name, or nullopt (engine kinds are not registered).
 [[nodiscard]] std::optional<NodeKind> KindByRegisteredName(std::string_view name);
-// The 55 kinds in the order of registration.
+// The kinds of the model (not the engine's) in the order of registration.
 [[nodiscard]] const std::vector<NodeKind>& RegisteredKinds();
 // The stream name of a list of interface values of a slot ("[]ast.Expression"),
 // or of kind values ("[]*ast.Variable").

@@ -498,12 +498,17 @@ base::Result<bool> TypeWildcard::IsMatchingType(Scope& scope, const TypePtr& t) 
   return NewInternal(errors::ErrUnsupportedType, rb.value);
 }
 
+// The rank follows the wrapped type, so two variadic types first compare
+// their ranks like nodes of different kinds do, and only then their types;
+// otherwise variadic(nil) (ranked as an array) and variadic(int) would order
+// against a TypeArray in a cycle.
 int TypeVariadicParameter::Compare(const Node* other) const {
   if (other == nullptr) return 1;
-  if (other->KindId() == kKind) {
-    return CompareNodes(Type.get(), dynamic_cast<const TypeVariadicParameter&>(*other).Type.get());
-  }
-  return NodeOrder() < other->NodeOrder() ? -1 : 1;
+  if (other->KindId() != kKind) return CompareKinds(*this, *other);
+  const int mine = NodeOrder();
+  const int theirs = other->NodeOrder();
+  if (mine != theirs) return mine < theirs ? -1 : 1;
+  return CompareNodes(Type.get(), dynamic_cast<const TypeVariadicParameter&>(*other).Type.get());
 }
 
 ErrorPtr TypeVariadicParameter::Verify(Scope& /*scope*/) {

@@ -141,7 +141,7 @@ base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t) 
     if (c != nullptr) {
       stack.back().child = c;
       if (stack.size() >= static_cast<size_t>(kMaxNodeDepth)) {
-        return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
+        return NewInternal(errors::ErrMaxNodeDepthExceeded);
       }
       auto cr = castNode(c, t, descend);
       if (cr.err != nullptr) return cr.err;

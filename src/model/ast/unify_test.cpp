@@ -277,7 +277,7 @@ TEST(SetLiteralTypes, DeepOperandChainsCastWithinTheLimitAndFailBeyondIt) {
     ASSERT_EQ(SetLiteralTypes(scope, within, TypeInteger64), nullptr);
     ExpressionPtr beyond = chain(kMaxNodeDepth);
     ExpressionPtr before = beyond;
-    EXPECT_TRUE(ContainsError(SetLiteralTypes(scope, beyond, TypeInteger64), errors::ErrInvalidAST));
+    EXPECT_TRUE(ContainsError(SetLiteralTypes(scope, beyond, TypeInteger64), errors::ErrMaxNodeDepthExceeded));
     EXPECT_EQ(beyond, before);
   };
   check();

@@ -89,14 +89,6 @@ const ScopeRule& scopeRuleOf(NodeKind kind) {
   }
 }
 
-bool isTableKind(const Node& n) { return static_cast<uint8_t>(n.KindId()) < kFirstEngineKind; }
-
-TreeOperations& customOperations(Node& n) {
-  auto* ops = dynamic_cast<TreeOperations*>(&n);
-  if (ops == nullptr) base::Raise(NewInternal(errors::ErrUnsupportedNode, n.shared_from_this()));
-  return *ops;
-}
-
 bool hasChildFields(const FieldList& fields) {
   for (const auto& f : fields) {
     if (f.type == FieldType::Child || f.type == FieldType::ChildList) return true;
@@ -127,11 +119,16 @@ bool fieldHoldsChild(const Field& f) {
   return false;
 }
 
-}  // namespace
-
-ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) {
+// Walk at a node depth levels below the walk's root.
+ErrorPtr walkAt(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f, int depth) {
   if (n == nullptr) return nullptr;
-  if (!isTableKind(*n)) return customOperations(*n).Walk(scope, postOrder, f);
+  if (depth >= kMaxNodeDepth) return NewInternal(errors::ErrMaxNodeDepthExceeded);
+  switch (InfoOf(n->KindId()).walk) {
+    case WalkRule::Fields: break;
+    case WalkRule::NodeOnly: return f(scope, n).second;
+    case WalkRule::Nothing: return nullptr;
+    case WalkRule::Raise: base::Raise(NewInternal(errors::ErrInternalASTNode));
+  }
 
   FieldList fields = FieldsOf(*n);
   if (!hasChildFields(fields)) {
@@ -161,7 +158,9 @@ ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) 
       if (auto err = rule.open(*n, *scope)) return err;
       opened = true;
     }
-    if (auto err = forEachChild(field, [&](const NodePtr& c, ptrdiff_t) { return Walk(c, scope, postOrder, f); })) {
+    if (auto err = forEachChild(field, [&](const NodePtr& c, ptrdiff_t) {
+          return walkAt(c, scope, postOrder, f, depth + 1);
+        })) {
       return err;
     }
     if (opened && field.name == rule.closeAfterField) {
@@ -175,6 +174,12 @@ ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) 
   }
   if (scope != nullptr && rule.afterVisit != nullptr) rule.afterVisit(*n, *scope);
   return nullptr;
+}
+
+}  // namespace
+
+ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f) {
+  return walkAt(n, scope, postOrder, f, 0);
 }
 
 ErrorPtr WalkVerify(Scope& scope, const NodePtr& n) {
@@ -196,10 +201,10 @@ ErrorPtr WalkInferTypes(Scope& scope, const NodePtr& n, const InferZeroSizeTypeF
 
 namespace {
 
-// The error of a tree nested deeper than kMaxNodeDepth levels. Its data is a
-// text: printing the node itself would recurse as deep as the tree.
+// The error of a tree nested deeper than kMaxNodeDepth levels; without the
+// node as data, whose print would go as deep as the tree.
 ErrorPtr swapTooDeep() {
-  return NewInternal(errors::ErrInvalidAST, base::MakeData("nesting of nodes exceeds the maximum depth"));
+  return NewInternal(errors::ErrMaxNodeDepthExceeded);
 }
 
 // One node of the path from the root of a swap to the node being worked on.
@@ -292,7 +297,7 @@ base::Result<NodePtr> Swap(const ConstNodePtr& tree, Scope* scope, const SwapFun
   // Only the copies made below are written; the tree is read, and an
   // unchanged root goes back into the caller's slot as it is.
   const NodePtr n = std::const_pointer_cast<Node>(tree);
-  if (!isTableKind(*n)) return customOperations(*n).Swap(scope, f);
+  CheckOperation(*n, OpSwap);
   // The path from n down is kept on the heap, so the depth of a tree never
   // becomes the depth of the machine stack.
   std::vector<SwapFrame> stack;
@@ -317,16 +322,11 @@ base::Result<NodePtr> Swap(const ConstNodePtr& tree, Scope* scope, const SwapFun
     if (c != nullptr) {
       fr.child = c;
       if (stack.size() >= static_cast<size_t>(kMaxNodeDepth)) return swapTooDeep();
-      if (!isTableKind(*c)) {
-        auto r = customOperations(*c).Swap(scope, f);
-        if (r.err != nullptr) return r.err;
-        done = r.value;
-      } else {
-        auto pushed = push(c);
-        if (pushed.err != nullptr) return pushed.err;
-        if (pushed.value) continue;
-        done = c;
-      }
+      CheckOperation(*c, OpSwap);
+      auto pushed = push(c);
+      if (pushed.err != nullptr) return pushed.err;
+      if (pushed.value) continue;
+      done = c;
     } else {
       // Every child of the frame's node is done.
       if (scope != nullptr) {

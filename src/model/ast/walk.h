@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "model/ast/depth.h"
 #include "model/ast/node.h"
 
 namespace quillmark::model::ast {
@@ -34,7 +35,10 @@ using SwapFunction = std::function<base::Result<NodePtr>(Scope* scope, const Nod
 // once it has been passed; on success the scope is back at its depth. The
 // first error (visitor, scope operation) is returned unchanged; levels opened
 // on the way down then stay open. Absent children are skipped. A null n does
-// nothing.
+// nothing. A node kMaxNodeDepth levels below n ends the walk with an internal
+// error of ErrMaxNodeDepthExceeded (before it is visited). On reaching an
+// engine-only node the walk follows the kind's WalkRule: a Callback is
+// visited itself, an SMTComment is skipped, any other raises.
 [[nodiscard]] ErrorPtr Walk(const NodePtr& n, Scope* scope, bool postOrder, const Visitor& f);
 
 // Verifies every node of the tree in pre-order; a node object met a second
@@ -81,19 +85,5 @@ struct OptimizeResult {
 // An error (of a node's Evaluate, a scope operation or the depth limit) ends
 // the run at once and comes with no node and the problems gathered so far.
 [[nodiscard]] OptimizeResult Optimize(Scope& scope, const ConstNodePtr& node);
-
-// Node kinds outside the kind table (the engine's own) take part in walks,
-// swaps and the JSON form by implementing this interface; a kind outside the
-// table without it raises there.
-class TreeOperations {
- public:
-  virtual ~TreeOperations() = default;
-  [[nodiscard]] virtual ErrorPtr Walk(Scope* scope, bool postOrder, const Visitor& f) = 0;
-  // The node with its children swapped as Swap does: itself when nothing
-  // changed, else a new node; never changes itself.
-  [[nodiscard]] virtual base::Result<NodePtr> Swap(Scope* scope, const SwapFunction& f) = 0;
-  // The node's JSON object, or an error when it has no JSON form.
-  [[nodiscard]] virtual base::Result<std::string> MarshalJSON() const = 0;
-};
 
 }  // namespace quillmark::model::ast

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "model/ast/depth.h"
+#include "model/ast/engine_kinds.h"
 #include "model/ast/scope.h"
 #include "model/ast/temporary.h"
 #include "model/ast/test_nodes.h"
@@ -190,10 +191,11 @@ TEST(WalkTest, TheFirstErrorEndsTheWalkUnchanged) {
   EXPECT_EQ(scope.CurrentScopeLevel(), 2);  // the block's level stays open
 }
 
-// A kind outside the kind table that counts its checks; it walks itself.
-class Counting final : public Expression, public TreeOperations {
+// A leaf that counts its checks; it poses as an Unsupported node, so walks
+// treat it by that kind's rules.
+class Counting final : public Expression {
  public:
-  [[nodiscard]] NodeKind KindId() const override { return static_cast<NodeKind>(kFirstEngineKind); }
+  [[nodiscard]] NodeKind KindId() const override { return NodeKind::Unsupported; }
   void DescribeFields(FieldList&) override {}
   [[nodiscard]] std::string String() const override { return "counting"; }
   ErrorPtr Verify(Scope&) override {
@@ -204,41 +206,14 @@ class Counting final : public Expression, public TreeOperations {
     ++inferred;
     return nullptr;
   }
-  ErrorPtr Walk(Scope* scope, bool, const Visitor& f) override { return f(scope, shared_from_this()).second; }
-  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
-  [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
   int verified = 0;
   int inferred = 0;
   ErrorPtr failure;
 };
 
-// A kind outside the table that holds two children, so that the passes can be
-// seen without the verification rules of the model's own kinds.
-class Pair final : public Statement, public TreeOperations {
- public:
-  Pair(NodePtr a, NodePtr b) : a_(std::move(a)), b_(std::move(b)) {}
-  [[nodiscard]] NodeKind KindId() const override { return static_cast<NodeKind>(kFirstEngineKind + 1); }
-  void DescribeFields(FieldList&) override {}
-  [[nodiscard]] std::string String() const override { return "pair"; }
-  ErrorPtr Walk(Scope* scope, bool postOrder, const Visitor& f) override {
-    if (!postOrder) {
-      auto [descend, err] = f(scope, shared_from_this());
-      if (err != nullptr || !descend) return err;
-    }
-    if (auto err = ast::Walk(a_, scope, postOrder, f)) return err;
-    if (auto err = ast::Walk(b_, scope, postOrder, f)) return err;
-    return postOrder ? f(scope, shared_from_this()).second : nullptr;
-  }
-  base::Result<NodePtr> Swap(Scope*, const SwapFunction&) override { return shared_from_this(); }
-  [[nodiscard]] base::Result<std::string> MarshalJSON() const override { return std::string("null"); }
-
- private:
-  NodePtr a_, b_;
-};
-
 TEST(WalkTest, PassesCheckEachNodeObjectOnce) {
   auto shared = std::make_shared<Counting>();
-  auto tree = std::make_shared<Pair>(shared, std::make_shared<Pair>(shared, shared));
+  auto tree = Block({shared, Block({shared, shared})});
   auto scope = NewScope();
   int visits = 0;
   ASSERT_EQ(Walk(tree, nullptr, false, [&](Scope*, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
@@ -256,6 +231,49 @@ TEST(WalkTest, PassesCheckEachNodeObjectOnce) {
   // The first Verify error is the pass's result, unchanged.
   shared->failure = base::NewError("bad");
   EXPECT_EQ(WalkVerify(scope, tree), shared->failure);
+}
+
+bool RaisesInternalASTNode(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const base::InternalFailure& f) {
+    return errors::ContainsError(f.error(), errors::ErrInternalASTNode);
+  }
+  return false;
+}
+
+TEST(WalkTest, EngineKindsFollowTheirWalkRule) {
+  // A Callback is visited itself, once per place, whatever the visitor's
+  // flag; an SMTComment is not visited at all.
+  auto callback = std::make_shared<Callback>();
+  auto comment = std::make_shared<SMTComment>();
+  auto tree = Block({callback, comment, Block({callback})});
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Visits(tree, nullptr, false, "Callback"), (V{"StatementBlock", "Callback", "StatementBlock", "Callback"}));
+  EXPECT_EQ(Visits(tree, nullptr, true), (V{"Callback", "Callback", "StatementBlock", "StatementBlock"}));
+  EXPECT_EQ(Visits(comment, nullptr, false), V{});
+  // The visitor's error on a Callback ends the walk.
+  ErrorPtr fail = base::NewError("stop");
+  EXPECT_EQ(Walk(tree, nullptr, false,
+                 [&](Scope*, const NodePtr& n) -> std::pair<bool, ErrorPtr> {
+                   return {true, n == callback ? fail : nullptr};
+                 }),
+            fail);
+  // An ArrayStore or a VariableReference raises wherever a walk meets it.
+  auto store = std::make_shared<ArrayStore>();
+  store->Array = Ident("a");
+  auto reference = std::make_shared<VariableReference>();
+  for (const NodePtr& n : std::vector<NodePtr>{store, reference}) {
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)Visits(Block({Ident("x"), std::dynamic_pointer_cast<Statement>(n)}), nullptr, true); }));
+    EXPECT_TRUE(RaisesInternalASTNode([&] { (void)Visits(n, nullptr, false); }));
+  }
+  // Swap refuses every engine kind, also the ones a walk accepts.
+  for (const NodePtr& n : std::vector<NodePtr>{store, callback, comment, reference}) {
+    EXPECT_TRUE(RaisesInternalASTNode([&] {
+      (void)Swap(Block({std::dynamic_pointer_cast<Statement>(n)}), nullptr,
+                 [](Scope*, const NodePtr&) -> base::Result<NodePtr> { return NodePtr(); });
+    })) << n->String();
+  }
 }
 
 // --- Swap ----------------------------------------------------------------------------
@@ -491,11 +509,11 @@ TEST(OptimizeTest, DeepTreesFoldWithinTheLimitAndFailBeyondIt) {
     EXPECT_EQ(r.node->String(), kMaxNodeDepth % 2 == 0 ? "1" : "-1");
 
     OptimizeResult deeper = Optimize(scope, Negations(kMaxNodeDepth + 1));
-    EXPECT_TRUE(errors::ContainsError(deeper.err, errors::ErrInvalidAST)) << base::ErrorText(deeper.err);
+    EXPECT_TRUE(errors::ContainsError(deeper.err, errors::ErrMaxNodeDepthExceeded)) << base::ErrorText(deeper.err);
     EXPECT_EQ(deeper.node, nullptr);
     auto swapped = Swap(Negations(kMaxNodeDepth + 1), nullptr,
                         [](Scope*, const NodePtr&) -> base::Result<NodePtr> { return NodePtr(); });
-    EXPECT_TRUE(errors::ContainsError(swapped.err, errors::ErrInvalidAST));
+    EXPECT_TRUE(errors::ContainsError(swapped.err, errors::ErrMaxNodeDepthExceeded));
   };
   check();
   std::thread worker(check);  // a thread's default stack
