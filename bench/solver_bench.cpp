@@ -62,14 +62,7 @@ double processMilliseconds(const solver::Z3Program& program, const std::string& 
 // follows a small solved query, as between the engine's queries; the query is
 // in both rounds, so only the reset differs.
 double resetMilliseconds(const solver::Z3Program& program, int count) {
-  executil::ProcessOptions options;
-  options.argv.push_back(program.path);
-  options.argv.insert(options.argv.end(), program.arguments.begin(), program.arguments.end());
-  options.env = executil::ChildEnvironment({});
-  options.stdin_mode = executil::Stream::Pipe;
-  options.stdout_mode = executil::Stream::Pipe;
-  options.stderr_mode = executil::Stream::Pipe;
-  auto started = executil::Process::Start(std::move(options));
+  auto started = solver::StartZ3Process(program);
   if (!started.ok()) return -1;
   executil::Process& process = *started.value;
   auto round = [&](bool reset) {

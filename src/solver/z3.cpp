@@ -139,7 +139,10 @@ executil::Deadline queryDeadline(uint64_t timeoutInSeconds) {
   return executil::DeadlineAfter(now, std::chrono::seconds(static_cast<int64_t>(timeoutInSeconds)));
 }
 
-base::Result<std::unique_ptr<executil::Process>> startSolver(const Z3Program& program) {
+
+}  // namespace
+
+base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program) {
   executil::ProcessOptions options;
   options.argv.push_back(program.path);
   options.argv.insert(options.argv.end(), program.arguments.begin(), program.arguments.end());
@@ -149,8 +152,6 @@ base::Result<std::unique_ptr<executil::Process>> startSolver(const Z3Program& pr
   options.stderr_mode = executil::Stream::Pipe;
   return executil::Process::Start(std::move(options));
 }
-
-}  // namespace
 
 bool CanRunInKeptProcess(std::string_view formula) {
   std::vector<Lexeme> lexemes;
@@ -205,7 +206,7 @@ class ProcessPool {
         return kept;
       }
     }
-    auto process = startSolver(program_);
+    auto process = StartZ3Process(program_);
     if (!process.ok()) return process.err;
     started = true;
     auto kept = std::make_unique<KeptProcess>();
@@ -322,7 +323,7 @@ Z3Counters Z3::Counters() const {
 Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& deadline) {
   Run run;
   ++oneShotQueries_;
-  auto started = startSolver(pool_->program());
+  auto started = StartZ3Process(pool_->program());
   if (!started.ok()) {
     run.startError = started.err;
     return run;

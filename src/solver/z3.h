@@ -35,6 +35,10 @@ struct Z3Program {
 // the arguments. Done once per process; later calls return the first outcome.
 [[nodiscard]] base::Result<Z3Program> LocateZ3();
 
+// Starts program in its own process with all three streams piped and the
+// child environment of every run, for a caller that talks to it directly.
+[[nodiscard]] base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program);
+
 // Whether a kept process answers formula exactly as a fresh process would:
 // a complete sequence of commands (parentheses balanced, no string or quoted
 // symbol left open), no quoted symbol holding a backslash (the solver reads

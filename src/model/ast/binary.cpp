@@ -115,9 +115,15 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth);
 
 // Fields that hold no single child or list of children. Kept out of the
 // recursion of decodeNode so that its frames stay small.
-[[gnu::noinline]] ErrorPtr decodeOtherField(const Value& v, const Field& f, int depth) {
+[[gnu::noinline]] ErrorPtr decodeOtherField(const Value& v, NodeKind kind, const Field& f, int depth) {
   switch (f.type) {
     case FieldType::Text:
+      if (TextFieldHasVocabulary(kind, f.name)) {
+        // As the JSON reader: null stands for the empty text, outside every vocabulary.
+        if (v.is_null()) return CheckTextFieldVocabulary(kind, f.name, "");
+        if (!v.is_string()) return malformed("text");
+        if (auto err = CheckTextFieldVocabulary(kind, f.name, v.get_ref<const std::string&>())) return err;
+      }
       if (!v.is_string()) return malformed("text");
       f.As<std::string>() = v.get<std::string>();
       return nullptr;
@@ -267,7 +273,7 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth) {
           return malformedNode(v, "list element of another kind in");
         }
       }
-    } else if (auto err = decodeOtherField(fv, f, depth + 1)) {
+    } else if (auto err = decodeOtherField(fv, *kind, f, depth + 1)) {
       return err;
     }
   }

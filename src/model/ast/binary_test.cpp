@@ -105,10 +105,11 @@ std::string WithoutStack(const ErrorPtr& err) {
   return text.substr(0, text.find("\nStacktrace:"));
 }
 
-// Operator and primitive-kind texts come from outside (front ends, caches):
-// both readers refuse a text outside its table with the same returned error.
+// Operator, primitive-kind and branch-kind texts come from outside (front
+// ends, caches): both readers refuse a text outside its vocabulary with the
+// same returned error.
 TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
-  enum Where { BinaryOp, UnaryOp, PrimitiveKind };
+  enum Where { BinaryOp, UnaryOp, PrimitiveKind, BranchKind };
   struct Case {
     Where where;
     const char* text;
@@ -133,6 +134,10 @@ TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
       {PrimitiveKind, "Int", errors::ErrUnknownKind},
       {PrimitiveKind, "double", errors::ErrUnknownKind},
       {PrimitiveKind, "+", errors::ErrUnknownKind},
+      {BranchKind, "fallthrough", nullptr},
+      {BranchKind, "", errors::ErrUnknownKind},
+      {BranchKind, "goto", errors::ErrUnknownKind},
+      {BranchKind, "Break", errors::ErrUnknownKind},
   };
   for (const auto& c : cases) {
     std::string json;
@@ -149,6 +154,10 @@ TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
       case PrimitiveKind:
         json = R"({"nodeType":"Type","nodeKind":"Primitive","Size":8,"Unsigned":false,"Kind":)";
         binary = Value::array({"*ast.TypePrimitive", c.text, 8u, false, Value::array({0u, 0u})});
+        break;
+      case BranchKind:
+        json = R"({"nodeType":"Statement","nodeKind":"Branch","Kind":)";
+        binary = Value::array({"*ast.StatementBranch", c.text, Value::array({0u, 0u})});
         break;
     }
     json += Value(c.text).dump() + "}";
@@ -173,6 +182,9 @@ TEST(BinaryNodeTest, OperatorAndKindTextsAreCheckedAlikeByBothReaders) {
   // A null text reads as the empty one in both forms.
   EXPECT_TRUE(errors::ContainsError(
       FromBinaryValue(Value::array({"*ast.TypePrimitive", nullptr, 8u, false, Value::array({0u, 0u})})).err,
+      errors::ErrUnknownKind));
+  EXPECT_TRUE(errors::ContainsError(
+      FromBinaryValue(Value::array({"*ast.StatementBranch", nullptr, Value::array({0u, 0u})})).err,
       errors::ErrUnknownKind));
 }
 

@@ -78,14 +78,7 @@ NodePtr Chain(const std::string& shape, int levels) {
 
 const char* const kShapes[] = {"unary", "blocks", "types"};
 
-bool RaisesTooDeep(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::InternalFailure& f) {
-    return errors::ContainsError(f.error(), errors::ErrMaxNodeDepthExceeded);
-  }
-  return false;
-}
+bool RaisesTooDeep(const std::function<void()>& fn) { return RaisesWith(fn, errors::ErrMaxNodeDepthExceeded); }
 
 // Whether some value in the error data is the text of the depth limit.
 bool ShowsTheLimit(const base::PrettyValue& root) {

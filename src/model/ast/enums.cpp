@@ -114,4 +114,14 @@ ErrorPtr SetEnumFieldFromText(const Field& f, std::string_view text) {
   }
 }
 
+bool TextFieldHasVocabulary(NodeKind kind, std::string_view field) {
+  return kind == NodeKind::StatementBranch && field == "Kind";
+}
+
+ErrorPtr CheckTextFieldVocabulary(NodeKind kind, std::string_view field, std::string_view text) {
+  if (!TextFieldHasVocabulary(kind, field)) return nullptr;
+  if (text == "break" || text == "continue" || text == "fallthrough") return nullptr;
+  return NewInternal(errors::ErrUnknownKind, base::MakeData(std::string(text)));
+}
+
 }  // namespace quillmark::model::ast

@@ -104,5 +104,12 @@ inline Field PrimitiveKindField(std::string_view name, TypePrimitiveKind& v) {
 // operators, InternalError(ErrUnknownKind, text) for primitive kinds: the one
 // answer of every reader to such input.
 [[nodiscard]] ErrorPtr SetEnumFieldFromText(const Field& f, std::string_view text);
+// Checks a text field of the given kind against its fixed vocabulary, where it
+// has one (the Kind of a StatementBranch: "break", "continue",
+// "fallthrough"): InternalError(ErrUnknownKind, text) for a text outside it,
+// null otherwise. Both readers refuse such input with this one answer.
+[[nodiscard]] ErrorPtr CheckTextFieldVocabulary(NodeKind kind, std::string_view field, std::string_view text);
+// Whether that text field has a fixed vocabulary.
+[[nodiscard]] bool TextFieldHasVocabulary(NodeKind kind, std::string_view field);
 
 }  // namespace quillmark::model::ast

@@ -334,32 +334,16 @@ ErrorPtr decodeTextList(const json& v, List<std::string>& out) {
   return nullptr;
 }
 
-// The fixed vocabulary of branch kinds (operators and primitive kinds are read
-// through their tables, enums.h).
-const std::set<std::string, std::less<>>& branchKinds() {
-  static const std::set<std::string, std::less<>> s = {"break", "continue", "fallthrough"};
-  return s;
-}
-
-// The vocabulary of a text field, or null for a free text.
-struct Vocabulary {
-  const std::set<std::string, std::less<>>* texts;
-  ErrorPtr err;
-};
-std::optional<Vocabulary> vocabularyOf(NodeKind kind, std::string_view field) {
-  if (kind == NodeKind::StatementBranch && field == "Kind") return Vocabulary{&branchKinds(), errors::ErrUnknownKind};
-  return std::nullopt;
-}
-
-// A vocabulary member: absent and null give the empty text, which is outside
-// every vocabulary. Unknown texts are returned as errors (outside input).
-ErrorPtr readVocabulary(const json& obj, std::string_view name, const Vocabulary& vocabulary, std::string& out) {
+// A text with a fixed vocabulary (CheckTextFieldVocabulary): absent and null
+// give the empty text, which is outside every vocabulary. Unknown texts are
+// returned as errors (outside input), the same errors as the binary decoder's.
+ErrorPtr readVocabulary(const json& obj, NodeKind kind, std::string_view name, std::string& out) {
   const json* raw = member(obj, name);
   std::string text;
   if (raw != nullptr && !raw->is_null()) {
     if (auto err = decodeString(*raw, text)) return wrapRaw(err, raw);
   }
-  if (vocabulary.texts->count(text) == 0) return NewInternal(vocabulary.err, base::MakeData(text));
+  if (auto err = CheckTextFieldVocabulary(kind, name, text)) return err;
   out = std::move(text);
   return nullptr;
 }
@@ -457,8 +441,8 @@ ErrorPtr readRange(const json& obj, location::CompactFileRange& out) {
     switch (f.type) {
       case FieldType::Text: {
         auto& out = f.As<std::string>();
-        if (auto vocabulary = vocabularyOf(kind, f.name)) {
-          if (auto err = readVocabulary(obj, f.name, *vocabulary, out)) return err;
+        if (TextFieldHasVocabulary(kind, f.name)) {
+          if (auto err = readVocabulary(obj, kind, f.name, out)) return err;
         } else if (kind == NodeKind::Package) {  // the import path may be absent
           if (raw != nullptr && !raw->is_null()) {
             if (auto err = decodeString(*raw, out)) return wrapRaw(err, raw);

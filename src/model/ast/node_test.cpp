@@ -218,14 +218,7 @@ TEST(NodeCopy, ShallowCopySharesChildren) {
   EXPECT_EQ(copy->Modifier.bits, ModifierStatic.bits);
 }
 
-bool RaisesInternalASTNode(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::InternalFailure& f) {
-    return errors::ContainsError(f.error(), errors::ErrInternalASTNode);
-  }
-  return false;
-}
+bool RaisesInternalASTNode(const std::function<void()>& fn) { return RaisesWith(fn, errors::ErrInternalASTNode); }
 
 TEST(EngineKinds, PrintsTypesAndRefusals) {
   auto store = std::make_shared<ArrayStore>();

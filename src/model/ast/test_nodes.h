@@ -1,12 +1,15 @@
 // Small builders of model nodes for the tests of this folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/error.h"
 #include "model/ast/kinds.h"
+#include "model/errors/errors.h"
 
 namespace quillmark::model::ast::testing {
 
@@ -88,6 +91,16 @@ inline std::shared_ptr<Package> Pkg(std::string path) {
   auto n = std::make_shared<Package>();
   n->Path = std::move(path);
   return n;
+}
+
+// Whether fn raises a broken invariant whose error holds cause.
+inline bool RaisesWith(const std::function<void()>& fn, const base::ErrorPtr& cause) {
+  try {
+    fn();
+  } catch (const base::InternalFailure& f) {
+    return errors::ContainsError(f.error(), cause);
+  }
+  return false;
 }
 
 }  // namespace quillmark::model::ast::testing

@@ -233,14 +233,7 @@ TEST(WalkTest, PassesCheckEachNodeObjectOnce) {
   EXPECT_EQ(WalkVerify(scope, tree), shared->failure);
 }
 
-bool RaisesInternalASTNode(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::InternalFailure& f) {
-    return errors::ContainsError(f.error(), errors::ErrInternalASTNode);
-  }
-  return false;
-}
+bool RaisesInternalASTNode(const std::function<void()>& fn) { return RaisesWith(fn, errors::ErrInternalASTNode); }
 
 TEST(WalkTest, EngineKindsFollowTheirWalkRule) {
   // A Callback is visited itself, once per place, whatever the visitor's
