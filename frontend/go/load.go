@@ -172,15 +172,18 @@ func (l *loader) Import(path string) (*types.Package, error) {
 }
 
 func (l *loader) ImportFrom(path, dir string, mode types.ImportMode) (*types.Package, error) {
+	// The type checker knows unsafe's members only as its own package object;
+	// a requested group of that name (the Go root loaded as a workspace) is
+	// loaded on its own but never stands in for it.
+	if path == "unsafe" {
+		return types.Unsafe, nil
+	}
 	if st, ok := l.groups[path]; ok {
 		if st.checking {
 			return nil, errors.New("import cycle not allowed")
 		}
 		l.check(st)
 		return st.pkg, nil
-	}
-	if path == "unsafe" {
-		return types.Unsafe, nil
 	}
 	bp, err := build.Import(path, dir, build.AllowBinary)
 	if err != nil {
