@@ -154,6 +154,7 @@ func parseFile(fset *token.FileSet, name string, src []byte) (*ast.File, []loadE
 		src = data
 	}
 	f, err := parser.ParseFile(fset, name, src, parser.ParseComments)
+	markParsed(fset, f)
 	var errs []loadError
 	var list scanner.ErrorList
 	if errors.As(err, &list) {
@@ -222,6 +223,7 @@ func (l *loader) checkSource(bp *build.Package) (*types.Package, error) {
 		go func(i int, name string) {
 			defer wg.Done()
 			files[i], errs[i] = parser.ParseFile(l.fset, filepath.Join(bp.Dir, name), nil, 0)
+			markParsed(l.fset, files[i])
 		}(i, name)
 	}
 	wg.Wait()

@@ -352,6 +352,48 @@ TEST(GoLoad, StandardPackagesAsWorkspace) {
   EXPECT_TRUE(strings.HasInfo());
   for (const LoadError& e : strings.Errors()) ADD_FAILURE() << e.file << ":" << e.line << ": " << e.message;
   EXPECT_FALSE(r.Program->Packages.at("strconv").Errors().empty());
+
+  // Objects read from compiled export data point into the real source file
+  // at the start of their line.
+  const Object* runeError = nullptr;
+  for (const Object& o : strings.Pkg->objects) {
+    if (o.package == "unicode/utf8" && o.name == "RuneError") runeError = &o;
+  }
+  ASSERT_NE(runeError, nullptr);
+  EXPECT_EQ(runeError->file, goroot + "/src/unicode/utf8/utf8.go");
+  std::ifstream in(runeError->file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(runeError->offset, 0);
+  ASSERT_LT(static_cast<std::size_t>(runeError->offset), text.size());
+  std::string line = text.substr(static_cast<std::size_t>(runeError->offset));
+  line = line.substr(0, line.find('\n'));
+  EXPECT_NE(line.find("RuneError"), std::string::npos) << line;
+}
+
+// A constant string built of thousands of "+" (as Go's own time/tzdata):
+// its value is written once, and the chain is read without a depth limit.
+TEST(GoLoad, LongConstantConcatenation) {
+  TempDir tmp;
+  constexpr int kLines = 5000;
+  std::string src = "package big\n\nconst Data = \"start\" +\n";
+  for (int i = 0; i < kLines; ++i) src += "\t\"0123456789abcdef0123456789abcdef\" +\n";
+  src += "\t\"end\"\n";
+  WriteText(tmp.path() + "/src/big/big.go", src);
+  BuildContext context = DefaultBuildContext();
+  context.GOPATH = tmp.path();
+  LoadResult r = ParsePathsWithTypes(MakeFrontend(), context, {tmp.path()}, ParserOptionIgnoreTestFiles);
+  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0]->Message();
+  ASSERT_NE(r.Program, nullptr);
+  const SourceFile& file = r.Program->Packages.at("big").Files().at(0);
+  const auto* spec = As<ValueSpec>(As<GenDecl>(file.tree->decls.at(0).get())->specs.at(0).get());
+  const auto* top = As<BinaryExpr>(spec->values.at(0).get());
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(top->value.has_value());
+  EXPECT_EQ(top->value->text.size(), 5 + 32 * kLines + 3);
+  const auto* inner = As<BinaryExpr>(top->x.get());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_FALSE(inner->value.has_value());
+  EXPECT_EQ(inner->mode, Mode::Constant);
 }
 
 }  // namespace

@@ -9,14 +9,20 @@ namespace quillmark::language::golang::ast {
 
 namespace {
 
-// Writes one node per call. Nesting follows the tree, so a dump is as deep as
-// the node; ReadableAST is only asked for single declarations and
-// expressions, which the reader has already bounded.
+// Writes one node per call, recursing along the tree. Below kMaxDepth levels
+// a node is written as its form alone: a dump is error data, and a long chain
+// of operators must not exhaust the stack.
 class Dumper {
  public:
+  static constexpr int kMaxDepth = 100;
+
   std::string Text() const { return out_.str(); }
 
   void Node_(const Node& n) {
+    if (depth_ >= kMaxDepth) {
+      out_ << n.Name() << " {...}";
+      return;
+    }
     out_ << n.Name() << " {\n";
     ++depth_;
     if (n.pos != NoPos) Scalar("Pos", std::to_string(n.pos));
