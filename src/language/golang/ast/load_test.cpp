@@ -396,5 +396,21 @@ TEST(GoLoad, LongConstantConcatenation) {
   EXPECT_EQ(inner->mode, Mode::Constant);
 }
 
+// The whole standard library as a workspace: minutes under the sanitizer
+// build, so it is run by hand with --gtest_also_run_disabled_tests. Test
+// data folders hold broken code on purpose; the load must still end whole.
+TEST(GoLoad, DISABLED_WholeGoRootAsWorkspace) {
+  std::string goroot = GoRoot();
+  ASSERT_FALSE(goroot.empty());
+  BuildContext context = DefaultBuildContext();
+  context.GOPATH = goroot;
+  auto start = std::chrono::steady_clock::now();
+  LoadResult r = ParsePathsWithTypes(MakeFrontend(), context, {goroot + "/src"}, ParserOptionIgnoreTestFiles);
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  std::cout << r.Grouping.size() << " packages, " << r.Errors.size() << " problems in " << s << " s\n";
+  ASSERT_NE(r.Program, nullptr) << (r.Errors.empty() ? "" : r.Errors[0]->Message());
+  EXPECT_TRUE(r.Program->Packages.at("strings").Errors().empty());
+}
+
 }  // namespace
 }  // namespace quillmark::language::golang::ast
