@@ -396,9 +396,11 @@ TEST(GoLoad, LongConstantConcatenation) {
   EXPECT_EQ(inner->mode, Mode::Constant);
 }
 
-// The whole standard library as a workspace: minutes under the sanitizer
-// build, so it is run by hand with --gtest_also_run_disabled_tests. Test
-// data folders hold broken code on purpose; the load must still end whole.
+// The whole standard library as a workspace (about 620 packages; the front
+// end alone writes over 1 GB of JSON in about 35 s). Reading that takes more
+// than 8 minutes under the sanitizer build, so the test is run by hand with
+// --gtest_also_run_disabled_tests, in an optimised build. Test data folders
+// hold broken code on purpose; the load must still end whole.
 TEST(GoLoad, DISABLED_WholeGoRootAsWorkspace) {
   std::string goroot = GoRoot();
   ASSERT_FALSE(goroot.empty());
