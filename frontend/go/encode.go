@@ -13,14 +13,19 @@ import (
 // encoder writes the syntax trees of one package and collects the objects
 // and types they refer to into two tables whose indexes are their ids.
 type encoder struct {
-	w       *writer
-	fset    *token.FileSet
-	info    *types.Info // nil in parse-only mode
-	base    int         // base of the file being written
-	typeIDs map[types.Type]int
-	typeTab []types.Type
-	objIDs  map[types.Object]int
-	objTab  []types.Object
+	// Set while the operands of a constant string concatenation are written:
+	// a nested concatenation leaves out its value, which is a prefix of its
+	// parent's. Written at every level, a long chain of "+" (as in generated
+	// data tables) would take space quadratic in its length.
+	inConcat bool
+	w        *writer
+	fset     *token.FileSet
+	info     *types.Info // nil in parse-only mode
+	base     int         // base of the file being written
+	typeIDs  map[types.Type]int
+	typeTab  []types.Type
+	objIDs   map[types.Object]int
+	objTab   []types.Object
 }
 
 func newEncoder(w *writer, fset *token.FileSet, info *types.Info) *encoder {
@@ -107,6 +112,9 @@ func (e *encoder) node(v reflect.Value) {
 	n := v.Interface().(ast.Node)
 	s := v.Elem()
 	t := s.Type()
+	outerConcat := e.inConcat
+	e.inConcat = e.isConstConcat(n)
+	defer func() { e.inConcat = outerConcat }()
 	w.beginObj()
 	w.key("k")
 	w.str(t.Name())
@@ -156,12 +164,25 @@ func (e *encoder) node(v reflect.Value) {
 		}
 	}
 	if e.info != nil {
-		e.typeInfo(n)
+		_, isBinary := n.(*ast.BinaryExpr)
+		e.typeInfo(n, outerConcat && isBinary)
 	}
 	w.endObj()
 }
 
-func (e *encoder) typeInfo(n ast.Node) {
+// isConstConcat tells a string concatenation with a constant value.
+func (e *encoder) isConstConcat(n ast.Node) bool {
+	b, ok := n.(*ast.BinaryExpr)
+	if !ok || e.info == nil || b.Op != token.ADD {
+		return false
+	}
+	tv, ok := e.info.Types[b]
+	return ok && tv.Value != nil && tv.Value.Kind() == constant.String
+}
+
+// typeInfo writes what the type checker recorded for a node; noValue leaves
+// out a constant's value.
+func (e *encoder) typeInfo(n ast.Node, noValue bool) {
 	w := e.w
 	info := e.info
 	if x, ok := n.(ast.Expr); ok {
@@ -170,7 +191,7 @@ func (e *encoder) typeInfo(n ast.Node) {
 			w.int(e.typeID(tv.Type))
 			w.key("mode")
 			w.str(modeOf(tv))
-			if tv.Value != nil {
+			if tv.Value != nil && !noValue {
 				w.key("value")
 				e.constValue(tv.Value)
 			}
@@ -380,11 +401,13 @@ func (e *encoder) object(o types.Object) {
 		w.int(e.typeID(o.Type()))
 	}
 	if p := o.Pos(); p.IsValid() {
-		pos := e.fset.Position(p)
+		file, offset := sourcePosition(e.fset, p)
 		w.key("file")
-		w.str(pos.Filename)
-		w.key("offset")
-		w.int(int64(pos.Offset))
+		w.str(file)
+		if offset >= 0 {
+			w.key("offset")
+			w.int(int64(offset))
+		}
 	}
 	w.endObj()
 }

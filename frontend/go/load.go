@@ -154,6 +154,7 @@ func parseFile(fset *token.FileSet, name string, src []byte) (*ast.File, []loadE
 		src = data
 	}
 	f, err := parser.ParseFile(fset, name, src, parser.ParseComments)
+	markParsed(fset, f)
 	var errs []loadError
 	var list scanner.ErrorList
 	if errors.As(err, &list) {
@@ -172,15 +173,18 @@ func (l *loader) Import(path string) (*types.Package, error) {
 }
 
 func (l *loader) ImportFrom(path, dir string, mode types.ImportMode) (*types.Package, error) {
+	// The type checker knows unsafe's members only as its own package object;
+	// a requested group of that name (the Go root loaded as a workspace) is
+	// loaded on its own but never stands in for it.
+	if path == "unsafe" {
+		return types.Unsafe, nil
+	}
 	if st, ok := l.groups[path]; ok {
 		if st.checking {
 			return nil, errors.New("import cycle not allowed")
 		}
 		l.check(st)
 		return st.pkg, nil
-	}
-	if path == "unsafe" {
-		return types.Unsafe, nil
 	}
 	bp, err := build.Import(path, dir, build.AllowBinary)
 	if err != nil {
@@ -219,6 +223,7 @@ func (l *loader) checkSource(bp *build.Package) (*types.Package, error) {
 		go func(i int, name string) {
 			defer wg.Done()
 			files[i], errs[i] = parser.ParseFile(l.fset, filepath.Join(bp.Dir, name), nil, 0)
+			markParsed(l.fset, files[i])
 		}(i, name)
 	}
 	wg.Wait()

@@ -37,6 +37,7 @@ inline const base::ErrorPtr ErrMalformedData = base::NewError("malformed data");
 inline const base::ErrorPtr ErrMaxNodeDepthExceeded = base::NewError("nesting of nodes exceeds the maximum depth");
 inline const base::ErrorPtr ErrMissingContextObject = base::NewError("context object missing");
 inline const base::ErrorPtr ErrNoSuchFileOrDirectory = base::NewError("no such file or directory");
+inline const base::ErrorPtr ErrNoPackageStatementFound = base::NewError("no package statement found");
 inline const base::ErrorPtr ErrNodeNotDefined = base::NewError("node is not defined");
 inline const base::ErrorPtr ErrNotAPathOffset = base::NewError("path offset is not correct");
 inline const base::ErrorPtr ErrNotImplemented = base::NewError("functionality not yet been implemented");

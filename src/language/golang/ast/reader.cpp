@@ -224,6 +224,9 @@ class Reader {
   }
 
   std::unique_ptr<Node> Build(NodeKind kind, const json& j);
+  // A binary expression and the binary expressions nested as its left
+  // operands, read bottom-up in a loop: one level of depth for the chain.
+  std::unique_ptr<Node> ReadBinaryChain(const json& j);
 
  private:
   static constexpr int kMaxDepth = 2000;
@@ -241,6 +244,7 @@ std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
     ~Leave() { --depth; }
   } leave{depth_};
   std::string name = TextOf(j, "k");
+  if (name == "BinaryExpr") return ReadBinaryChain(j);
   auto it = KindsByName().find(name);
   std::unique_ptr<Node> n;
   if (it != KindsByName().end()) {
@@ -273,6 +277,29 @@ std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
   n->pos = IntOf(j, "pos", NoPos);
   n->end = IntOf(j, "end", NoPos);
   return n;
+}
+
+std::unique_ptr<Node> Reader::ReadBinaryChain(const json& j) {
+  std::vector<const json*> chain{&j};
+  for (;;) {
+    const json& x = Member(*chain.back(), "X");
+    if (!x.is_object() || TextOf(x, "k") != "BinaryExpr") break;
+    chain.push_back(&x);
+  }
+  ExprPtr acc = Expr_(*chain.back(), "X");
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const json& b = **it;
+    auto n = std::make_unique<BinaryExpr>();
+    n->x = std::move(acc);
+    n->y = Expr_(b, "Y");
+    n->op = TextOf(b, "Op");
+    n->op_pos = IntOf(b, "OpPos", NoPos);
+    ExprInfo(*n, b);
+    n->pos = IntOf(b, "pos", NoPos);
+    n->end = IntOf(b, "end", NoPos);
+    acc = std::move(n);
+  }
+  return acc;
 }
 
 // Every form is read in a lambda of its own: one big frame for all forms would

@@ -108,5 +108,32 @@ TEST(ReadPackage, NestingBeyondTheBoundIsAnError) {
   EXPECT_NE(deep_err->Message().find("nested deeper"), std::string::npos);
 }
 
+TEST(ReadPackage, LongOperatorChainsTakeNoDepth) {
+  // Ten times the nesting bound, as in a generated constant table.
+  constexpr int kLinks = 20000;
+  std::string open, close;
+  for (int i = 0; i < kLinks; ++i) {
+    open += R"({"k":"BinaryExpr","pos":0,"end":9,"Op":"+","X":)";
+    close += R"(,"Y":{"k":"BasicLit","Kind":"STRING","Value":"\"a\""}})";
+  }
+  std::string line = std::string(R"({"path":"p","syntax":[{"name":"f","tree":{"k":"File","Decls":[{"k":"GenDecl","Specs":[)"
+                                 R"({"k":"ValueSpec","Values":[)") +
+                     open + R"({"k":"Ident","Name":"x"})" + close + "]}]}]}}]}";
+  auto [pkg, err] = ReadPackage(line);
+  ASSERT_EQ(err, nullptr) << err->Message();
+  const auto* spec = As<ValueSpec>(As<GenDecl>(pkg->syntax.at(0).tree->decls.at(0).get())->specs.at(0).get());
+  const Expr* e = spec->values.at(0).get();
+  int links = 0;
+  while (const auto* b = As<BinaryExpr>(e)) {
+    ASSERT_NE(As<BasicLit>(b->y.get()), nullptr);
+    e = b->x.get();
+    ++links;
+  }
+  EXPECT_EQ(links, kLinks);
+  ASSERT_NE(As<Ident>(e), nullptr);
+  // Destroying the package must not recurse along the chain either.
+  pkg.reset();
+}
+
 }  // namespace
 }  // namespace quillmark::language::golang::ast

@@ -22,6 +22,16 @@ std::string_view KindName(NodeKind kind) {
   return names.at(static_cast<std::size_t>(kind));
 }
 
+BinaryExpr::~BinaryExpr() {
+  // Unlinks the left chain one link at a time, so each link dies without a
+  // left operand of its own to destroy.
+  ExprPtr next = std::move(x);
+  while (next != nullptr && next->kind == NodeKind::BinaryExpr) {
+    ExprPtr after = std::move(static_cast<BinaryExpr*>(next.get())->x);
+    next = std::move(after);
+  }
+}
+
 std::size_t FieldList::NumFields() const {
   std::size_t n = 0;
   for (const auto& f : list) n += f->names.empty() ? 1 : f->names.size();

@@ -238,9 +238,14 @@ struct UnaryExpr : Expr {
   std::string op;  // Go's token text: "-", "!", "&", "<-", ...
   ExprPtr x;
 };
+// Chains of binary operators nest on the left (a + b + c is (a + b) + c) and
+// can be thousands deep in generated code; reading and destroying a chain
+// take no stack per link. A string concatenation nested in a constant one
+// has no value: only the outermost carries the whole text.
 struct BinaryExpr : Expr {
   static constexpr NodeKind Kind = NodeKind::BinaryExpr;
   BinaryExpr() : Expr(Kind) {}
+  ~BinaryExpr() override;
   ExprPtr x, y;
   std::string op;
   Offset op_pos = NoPos;

@@ -1,0 +1,5 @@
+package lib // the root package
+
+func Root() int {
+	return 1
+}

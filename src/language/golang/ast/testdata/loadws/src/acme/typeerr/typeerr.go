@@ -1,0 +1,5 @@
+package typeerr
+
+func Wrong() int {
+	return "text"
+}
