@@ -411,13 +411,25 @@ std::string Item::String() const {
   return out;
 }
 
-PrettyValue Item::ToPretty() const {
-  if (!is_list_) return PrettyValue::String(text_);
+namespace {
+
+// Lists nested deeper than this are shown as their text in error data: the
+// pretty value is built, printed and freed recursively, and answers nest tens
+// of thousands deep.
+constexpr int kPrettyListDepth = 200;
+
+PrettyValue prettyItem(const Item& item, int depth) {
+  if (item.IsText()) return PrettyValue::String(item.Text());
+  if (depth >= kPrettyListDepth) return PrettyValue::String(item.String());
   std::vector<PrettyValue> elements;
-  elements.reserve(items_.size());
-  for (const auto& item : items_) elements.push_back(item->ToPretty());
+  elements.reserve(item.Items().size());
+  for (const auto& element : item.Items()) elements.push_back(prettyItem(*element, depth + 1));
   return PrettyValue::List("[]interface {}", std::move(elements));
 }
+
+}  // namespace
+
+PrettyValue Item::ToPretty() const { return prettyItem(*this, 0); }
 
 bool ItemLess::operator()(const ItemPtr& a, const ItemPtr& b) const {
   if (a->IsText() != b->IsText()) return a->IsText();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "base/format.h"
 #include "mathutil/mathutil.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -149,6 +150,9 @@ TEST(GroupTest, DeepNestingIsReadWithoutRecursion) {
   ItemPtr item = Parse(text);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->String(), text);
+  // As error data, the deep part is shown as its text.
+  std::string data = base::Sprintf("%v", {*item});
+  EXPECT_NE(data.find(std::string(depth - 200, '(') + "x"), std::string::npos);
 
   // A store chain under one let per level, as the solver prints large arrays
   // (the solver test reads a real one of 25,000 levels).
