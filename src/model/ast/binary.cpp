@@ -118,13 +118,11 @@ base::Result<NodePtr> decodeNode(const Value& v, int depth);
 [[gnu::noinline]] ErrorPtr decodeOtherField(const Value& v, NodeKind kind, const Field& f, int depth) {
   switch (f.type) {
     case FieldType::Text:
-      if (TextFieldHasVocabulary(kind, f.name)) {
-        // As the JSON reader: null stands for the empty text, outside every vocabulary.
-        if (v.is_null()) return CheckTextFieldVocabulary(kind, f.name, "");
-        if (!v.is_string()) return malformed("text");
-        if (auto err = CheckTextFieldVocabulary(kind, f.name, v.get_ref<const std::string&>())) return err;
-      }
+      // As the JSON reader: null stands for the empty text, which is outside
+      // every vocabulary (and so refused where the field has one).
+      if (v.is_null() && TextFieldHasVocabulary(kind, f.name)) return CheckTextFieldVocabulary(kind, f.name, "");
       if (!v.is_string()) return malformed("text");
+      if (auto err = CheckTextFieldVocabulary(kind, f.name, v.get_ref<const std::string&>())) return err;
       f.As<std::string>() = v.get<std::string>();
       return nullptr;
     case FieldType::BinaryOperator:

@@ -334,29 +334,28 @@ ErrorPtr decodeTextList(const json& v, List<std::string>& out) {
   return nullptr;
 }
 
-// A text with a fixed vocabulary (CheckTextFieldVocabulary): absent and null
-// give the empty text, which is outside every vocabulary. Unknown texts are
-// returned as errors (outside input), the same errors as the binary decoder's.
-ErrorPtr readVocabulary(const json& obj, NodeKind kind, std::string_view name, std::string& out) {
+// A text member that may be absent or null (both read as the empty text).
+ErrorPtr readOptionalText(const json& obj, std::string_view name, std::string& out) {
   const json* raw = member(obj, name);
+  if (raw == nullptr || raw->is_null()) return nullptr;
+  if (auto err = decodeString(*raw, out)) return wrapRaw(err, raw);
+  return nullptr;
+}
+
+// A text with a fixed vocabulary (CheckTextFieldVocabulary), an operator or a
+// primitive kind: absent and null read as the empty text, which no vocabulary
+// holds; texts outside it are returned as errors (outside input), the same
+// errors as the binary decoder's.
+ErrorPtr readVocabulary(const json& obj, NodeKind kind, std::string_view name, std::string& out) {
   std::string text;
-  if (raw != nullptr && !raw->is_null()) {
-    if (auto err = decodeString(*raw, text)) return wrapRaw(err, raw);
-  }
+  if (auto err = readOptionalText(obj, name, text)) return err;
   if (auto err = CheckTextFieldVocabulary(kind, name, text)) return err;
   out = std::move(text);
   return nullptr;
 }
-
-// An operator or primitive kind: absent and null read as the empty text,
-// which no table holds; texts outside the table are returned as errors
-// (outside input), the same errors as the binary decoder's.
 ErrorPtr readEnum(const json& obj, const Field& f) {
-  const json* raw = member(obj, f.name);
   std::string text;
-  if (raw != nullptr && !raw->is_null()) {
-    if (auto err = decodeString(*raw, text)) return wrapRaw(err, raw);
-  }
+  if (auto err = readOptionalText(obj, f.name, text)) return err;
   return SetEnumFieldFromText(f, text);
 }
 
@@ -444,9 +443,7 @@ ErrorPtr readRange(const json& obj, location::CompactFileRange& out) {
         if (TextFieldHasVocabulary(kind, f.name)) {
           if (auto err = readVocabulary(obj, kind, f.name, out)) return err;
         } else if (kind == NodeKind::Package) {  // the import path may be absent
-          if (raw != nullptr && !raw->is_null()) {
-            if (auto err = decodeString(*raw, out)) return wrapRaw(err, raw);
-          }
+          if (auto err = readOptionalText(obj, f.name, out)) return err;
         } else if (auto err = readRequired(obj, f.name, [&](const json& v) { return decodeString(v, out); })) {
           return err;
         }

@@ -9,6 +9,7 @@
 #include "mathutil/mathutil.h"
 #include "model/ast/depth.h"
 #include "model/ast/predicates.h"
+#include "model/ast/rebuild.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -87,18 +88,15 @@ base::Result<NodePtr> castNode(const NodePtr& n, const TypePrimitivePtr& t, bool
   return NodePtr{};
 }
 
-// One operator node on the path being cast.
-struct CastFrame {
-  NodePtr node;
-  NodePtr copy;  // made on the first changed operand, written in place until handed up
+// One operator node on the path being cast, with the next operand to cast.
+struct CastFrame : PathNode {
   FieldList fields;
-  FieldList copyFields;
   size_t field = 0;
   size_t index = 0;
   NodePtr child;  // the operand being cast
   ptrdiff_t childIndex = -1;
 
-  explicit CastFrame(NodePtr n) : node(std::move(n)), fields(FieldsOf(*node)) {}
+  explicit CastFrame(NodePtr n) : PathNode{std::move(n), nullptr, {}}, fields(FieldsOf(*node)) {}
   // The next operand (null when done).
   NodePtr Next() {
     for (; field < fields.size(); ++field, index = 0) {
@@ -115,14 +113,6 @@ struct CastFrame {
       }
     }
     return nullptr;
-  }
-  void Put(const NodePtr& r) {
-    if (copy == nullptr) {
-      copy = ShallowCopy(*node);
-      copyFields = FieldsOf(*copy);
-    }
-    const Field& f = copyFields[field];
-    (void)(childIndex < 0 ? f.child->set(f.ptr, r) : f.list->set(f.ptr, static_cast<size_t>(childIndex), r));
   }
 };
 
@@ -151,12 +141,12 @@ base::Result<NodePtr> castLiterals(const NodePtr& n, const TypePrimitivePtr& t) 
       }
       done = cr.value;
     } else {
-      done = stack.back().copy != nullptr ? stack.back().copy : stack.back().node;
+      done = stack.back().Result();
       stack.pop_back();
       if (stack.empty()) return done;
     }
     CastFrame& parent = stack.back();
-    if (done != parent.child) parent.Put(done);
+    if (done != parent.child) (void)parent.Put(parent.field, parent.childIndex, done);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/ast/depth.h"
 #include "model/ast/kinds.h"
+#include "model/ast/rebuild.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -207,12 +208,10 @@ ErrorPtr swapTooDeep() {
   return NewInternal(errors::ErrMaxNodeDepthExceeded);
 }
 
-// One node of the path from the root of a swap to the node being worked on.
-struct SwapFrame {
-  NodePtr node;       // as it stands in the tree handed in; never written
-  NodePtr copy;       // its rebuild once a child changed: not yet handed on, so written in place
+// One node of the path from the root of a swap to the node being worked on,
+// with where the swap stands among its children.
+struct SwapFrame : PathNode {
   FieldList fields;   // of node
-  FieldList copyFields;  // of copy
   const ScopeRule* rule = nullptr;
   size_t field = 0;      // the field being worked on
   size_t index = 0;      // the next element of a list field
@@ -221,22 +220,7 @@ struct SwapFrame {
   bool opened = false;
   NodePtr child;         // the child whose subtree is being swapped
   ptrdiff_t childIndex = -1;
-
-  [[nodiscard]] Node& Current() const { return copy != nullptr ? *copy : *node; }
-  [[nodiscard]] const NodePtr& Result() const { return copy != nullptr ? copy : node; }
 };
-
-// Writes r into the slot of the frame's current child, in the frame's copy
-// (made on first use). False when r does not fit the slot.
-bool writeChild(SwapFrame& fr, const NodePtr& r) {
-  if (fr.copy == nullptr) {
-    fr.copy = ShallowCopy(*fr.node);
-    fr.copyFields = FieldsOf(*fr.copy);
-  }
-  const Field& target = fr.copyFields[fr.field];
-  return fr.childIndex < 0 ? target.child->set(target.ptr, r)
-                           : target.list->set(target.ptr, static_cast<size_t>(fr.childIndex), r);
-}
 
 // Opens the scope rule of a node about to be entered.
 ErrorPtr enterFrame(SwapFrame& fr, Scope* scope) {
@@ -342,7 +326,7 @@ base::Result<NodePtr> Swap(const ConstNodePtr& tree, Scope* scope, const SwapFun
     auto [replacement, ferr] = f(scope, done);
     if (ferr != nullptr) return ferr;
     NodePtr put = replacement != nullptr ? replacement : done;
-    if (put != parent.child && !writeChild(parent, put)) {
+    if (put != parent.child && !parent.Put(parent.field, parent.childIndex, put)) {
       return NewInternal(errors::ErrUnsupportedASTNode, put);
     }
     parent.child = nullptr;
