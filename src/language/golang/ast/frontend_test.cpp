@@ -460,6 +460,18 @@ TEST(Edit, ImportPlacement) {
   }
 }
 
+TEST(Edit, NamedImports) {
+  // Two packages named util in one file: the second is imported under a name;
+  // a path the file already imports keeps its spec.
+  EditRequest r;
+  r.source = "package p\n\nimport \"a/util\"\n";
+  r.imports = {"a/util", "b/util", "c/lib"};
+  r.import_names = {{"a/util", "util2"}, {"b/util", "util2"}};
+  auto [result, err] = MakeFrontend().Edit(r);
+  ASSERT_EQ(err, nullptr) << err->Message();
+  EXPECT_EQ(result.source, "package p\n\nimport (\n\t\"a/util\"\n\tutil2 \"b/util\"\n\t\"c/lib\"\n)\n");
+}
+
 TEST(Edit, Failures) {
   EditRequest r;
   r.source = "package p\n\nfunc F() {}\n";
