@@ -343,6 +343,75 @@ TEST(Styles, Failures) {
   EXPECT_TRUE(model::errors::ContainsError(e, model::errors::ErrValidateFunctionNotFound)) << e->Message();
 }
 
+TEST(Styles, TableDrivenTakeOver) {
+  Fixture fx;
+  ast::Frontend frontend = MakeFrontend();
+  const std::string head = "package fixture\n\nimport \"testing\"\n\nfunc TestNeg(t *testing.T) {\n";
+  // The closure's test-case type decides the calls; field names come from the namer.
+  {
+    ast::Generator g(FixtureScope(), "fixture");
+    auto [styler, err] = TestStylerForSymbol(
+        frontend, head + "\ttype myCase struct{ X, ExpectedInt64 int64 }\n\tvalidate := func(t *testing.T, tc *myCase) {}\n}\n", g,
+        model::UnitTestStyleTableDrivenQuillmark);
+    ASSERT_EQ(err, nullptr);
+    ASSERT_EQ(styler->AddTest(*MakeTest(fx.neg, 1, {I("2")}, {I("-2")})), nullptr);
+    auto [result, ferr] = styler->TestFile();
+    ASSERT_EQ(ferr, nullptr) << ferr->Message();
+    EXPECT_NE(result.Source.find("\tvalidate(t, &myCase{\n\t\tX: int64(2),\n\n\t\tExpectedInt64: int64(-2),\n\t})\n}"),
+              std::string::npos)
+        << result.Source;
+  }
+  // Closures this style does not read: assigned with "=", or t and u in one declaration.
+  for (const char* body : {"\tvar validate func(t *testing.T, tc *testCase)\n\tvalidate = func(t *testing.T, tc *testCase) {}\n}\n",
+                           "\tvalidate := func(t, u *testing.T) {}\n\t_ = validate\n}\n"}) {
+    ast::Generator g(FixtureScope(), "fixture");
+    auto [styler, err] = TestStylerForSymbol(frontend, head + body, g, model::UnitTestStyleTableDrivenQuillmark);
+    ASSERT_EQ(err, nullptr);
+    base::ErrorPtr e = styler->AddTest(*MakeTest(fx.neg, 1, {I("2")}, {I("-2")}));
+    ASSERT_NE(e, nullptr) << body;
+    EXPECT_TRUE(model::errors::ContainsError(e, model::errors::ErrValidateFunctionNotFound)) << e->Message();
+    // A skeleton request leaves that function alone.
+    ASSERT_EQ(styler->AddTest(*Skeleton(fx.neg)), nullptr);
+    auto [result, ferr] = styler->TestFile();
+    ASSERT_EQ(ferr, nullptr);
+    EXPECT_EQ(result.Skipped, std::vector<std::string>{"TestNeg"});
+    EXPECT_TRUE(result.Tests.empty());
+  }
+}
+
+TEST(Styles, SkeletonWithoutFieldsAndImportsOfNoFunction) {
+  Fixture fx;
+  ast::Frontend frontend = MakeFrontend();
+  // A parameter type that has no Go form: the skeleton falls back to a
+  // test case of the name only, a test with data fails.
+  auto alias = std::make_shared<m::TypeAlias>();
+  alias->Name = "fixture/Weird";
+  auto weird = Sym("Weird", nullptr, {{"w", alias}}, {});
+  {
+    ast::Generator g(FixtureScope(), "fixture");
+    auto [styler, err] = TestStylerForSymbol(frontend, kNewFile, g, model::UnitTestStyleTableDrivenQuillmark);
+    ASSERT_EQ(err, nullptr);
+    ASSERT_EQ(styler->AddTest(*Skeleton(weird)), nullptr);
+    auto [result, ferr] = styler->TestFile();
+    ASSERT_EQ(ferr, nullptr);
+    EXPECT_NE(result.Source.find("type testCase struct {\n\t\tName string\n\t}"), std::string::npos) << result.Source;
+    EXPECT_NE(result.Source.find("assert.Fail(t, \"validation function not implemented\")"), std::string::npos);
+    base::ErrorPtr e = styler->AddTest(*MakeTest(weird, 1, {I("1")}, {}));
+    ASSERT_NE(e, nullptr);
+  }
+  // No function added: only what the generator marked is imported.
+  {
+    ast::Generator g(FixtureScope(), "fixture");
+    auto [styler, err] = TestStylerForSymbol(frontend, kNewFile, g, model::UnitTestStyleBasic);
+    ASSERT_EQ(err, nullptr);
+    (void)g.Qualifier("math");
+    auto [result, ferr] = styler->TestFile();
+    ASSERT_EQ(ferr, nullptr);
+    EXPECT_EQ(result.Source, "package fixture\n\nimport (\n\t\"math\"\n)\n");
+    EXPECT_TRUE(result.Tests.empty());
+  }
+}
+
 TEST(Names, TestFunctionNames) {
   Fixture fx;
   EXPECT_EQ(TestFunctionNameForSymbol(*fx.neg, "", ""), "TestNeg");
