@@ -25,8 +25,8 @@ type editRequest struct {
 	// must be imported under another name than its own (two packages named
 	// alike in one file).
 	ImportNames map[string]string `json:"importNames"`
-	Decls   []bytesString `json:"decls"`   // declarations appended at the end of the file
-	Stmts   []stmtEdit    `json:"stmts"`   // statements added before a function's closing brace
+	Decls       []bytesString     `json:"decls"` // declarations appended at the end of the file
+	Stmts       []stmtEdit        `json:"stmts"` // statements added before a function's closing brace
 }
 
 type stmtEdit struct {
@@ -96,6 +96,11 @@ func edit(req editRequest) (string, *token.FileSet, *ast.File, error) {
 	fset, f, err := parseSource(src)
 	if err != nil {
 		return "", nil, nil, err
+	}
+	for path, name := range req.ImportNames {
+		if !token.IsIdentifier(name) || name == "_" {
+			return "", nil, nil, fmt.Errorf("import name %q of %q is no identifier", name, path)
+		}
 	}
 	if edits := importSplices(fset, f, src, req.Imports, req.ImportNames); len(edits) > 0 {
 		src = applySplices(src, edits)

@@ -470,6 +470,11 @@ TEST(Edit, NamedImports) {
   auto [result, err] = MakeFrontend().Edit(r);
   ASSERT_EQ(err, nullptr) << err->Message();
   EXPECT_EQ(result.source, "package p\n\nimport (\n\t\"a/util\"\n\tutil2 \"b/util\"\n\t\"c/lib\"\n)\n");
+  // A name is spliced in as text: only an identifier is taken.
+  r.import_names = {{"b/util", "x \"os\"; func init() {}; var _"}};
+  auto [bad, bad_err] = MakeFrontend().Edit(r);
+  ASSERT_NE(bad_err, nullptr);
+  EXPECT_NE(bad_err->Message().find("is no identifier"), std::string::npos) << bad_err->Message();
 }
 
 TEST(Edit, Failures) {

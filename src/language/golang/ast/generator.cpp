@@ -66,6 +66,17 @@ bool IntegerText(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether text can stand as a number literal in Go source: a sign, then
+// digits, letters (hexadecimal digits, prefixes, exponents), "_", "." and
+// exponent signs. The model's values are checked numbers; this keeps any other
+// text from becoming code.
+bool NumberText(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '+' || c == '-';
+  });
+}
+
 // The model's own form of a character that UTF-8 cannot carry: '\uXXXX'.
 std::optional<int64_t> ModelEscapedChar(std::string_view text) {
   if (text.size() != 8 || text.substr(0, 3) != "'\\u" || text.back() != '\'') return std::nullopt;
@@ -342,7 +353,7 @@ Result<std::string> Generator::primitive(const m::TypePrimitive& typ, const m::E
   const std::string& text = lit->Value;
   switch (typ.Kind) {
     case m::TypePrimitiveKind::Int:
-      if (text.empty()) return malformed(value);
+      if (!NumberText(text) || text.find_first_of(".+", 1) != std::string::npos) return malformed(value);
       return text;
     case m::TypePrimitiveKind::Bool:
       if (text == "true" || text == "false") return text;
@@ -374,8 +385,10 @@ Result<std::string> Generator::primitive(const m::TypePrimitive& typ, const m::E
       if (auto special = SpecialFloat(text)) {
         out = *special == 0 ? Qualified("math", "NaN") + "()"
                             : Qualified("math", "Inf") + (*special > 0 ? "(1)" : "(-1)");
-      } else {
+      } else if (NumberText(text)) {
         out = IntegerText(text) ? text + ".0" : text;
+      } else {
+        return malformed(value);
       }
       return typ.Size == 32 ? "float32(" + out + ")" : out;
     }

@@ -158,6 +158,9 @@ TEST_F(GeneratorTest, ValueFailures) {
                                             FV("S", L("", m::TypeString64WithUTF8))}),
        model::errors::ErrMalformedData},
       {Slice(TypeInt), Composite(Slice(m::TypeString64WithUTF8), {}), model::errors::ErrMalformedData},
+      // Value texts that are no numbers never become code.
+      {TypeInt, L("1); os.Exit(1", m::TypeInteger64), model::errors::ErrMalformedData},
+      {m::TypeFloat64, L("1 + f()", m::TypeFloat64), model::errors::ErrMalformedData},
   };
   for (const auto& c : cases) {
     auto [text, err] = g.LiteralCastToType(c.value, c.type);
