@@ -21,8 +21,12 @@ type formatRequest struct {
 type editRequest struct {
 	Source  bytesString   `json:"source"`
 	Imports []bytesString `json:"imports"` // import paths added unless already imported
-	Decls   []bytesString `json:"decls"`   // declarations appended at the end of the file
-	Stmts   []stmtEdit    `json:"stmts"`   // statements added before a function's closing brace
+	// Names written into the specs of added imports, by path: a package that
+	// must be imported under another name than its own (two packages named
+	// alike in one file).
+	ImportNames map[string]string `json:"importNames"`
+	Decls       []bytesString     `json:"decls"` // declarations appended at the end of the file
+	Stmts       []stmtEdit        `json:"stmts"` // statements added before a function's closing brace
 }
 
 type stmtEdit struct {
@@ -93,7 +97,12 @@ func edit(req editRequest) (string, *token.FileSet, *ast.File, error) {
 	if err != nil {
 		return "", nil, nil, err
 	}
-	if edits := importSplices(fset, f, src, req.Imports); len(edits) > 0 {
+	for path, name := range req.ImportNames {
+		if !token.IsIdentifier(name) || name == "_" {
+			return "", nil, nil, fmt.Errorf("import name %q of %q is no identifier", name, path)
+		}
+	}
+	if edits := importSplices(fset, f, src, req.Imports, req.ImportNames); len(edits) > 0 {
 		src = applySplices(src, edits)
 	}
 	if len(req.Decls) > 0 {
@@ -154,7 +163,7 @@ func lastFunc(f *ast.File, name string) *ast.FuncDecl {
 // importSplices adds the paths that no import spec names yet (compared as the
 // quoted literal text, whatever name the import spec gives) to the last import
 // declaration, or as a new parenthesised declaration after the package clause.
-func importSplices(fset *token.FileSet, f *ast.File, src string, paths []bytesString) []splice {
+func importSplices(fset *token.FileSet, f *ast.File, src string, paths []bytesString, names map[string]string) []splice {
 	have := map[string]bool{}
 	var last *ast.GenDecl
 	for _, d := range f.Decls {
@@ -172,6 +181,9 @@ func importSplices(fset *token.FileSet, f *ast.File, src string, paths []bytesSt
 		q := strconv.Quote(string(p))
 		if !have[q] {
 			have[q] = true
+			if name := names[string(p)]; name != "" {
+				q = name + " " + q
+			}
 			specs = append(specs, q)
 		}
 	}

@@ -97,8 +97,11 @@ base::Result<EditResult> Frontend::Edit(const EditRequest& request) const {
   for (const auto& [func, text] : request.stmts) {
     stmts.push_back({{"func", TextToJSON(func)}, {"text", TextToJSON(text)}});
   }
+  json names = json::object();
+  for (const auto& [path, name] : request.import_names) names[path] = name;
   json req = {{"source", TextToJSON(request.source)},
               {"imports", std::move(imports)},
+              {"importNames", std::move(names)},
               {"decls", std::move(decls)},
               {"stmts", std::move(stmts)}};
   auto [out, err] = Run("edit", req.dump());

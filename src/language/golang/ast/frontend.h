@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ struct LoadRequest {
 struct EditRequest {
   std::string source;                // the existing file's text
   std::vector<std::string> imports;  // import paths, added unless a spec already names the path
+  // The name to write into the spec of an added import, by path (an
+  // identifier; paths without an entry are imported under their own name).
+  std::map<std::string, std::string> import_names;
   std::vector<std::string> decls;    // declarations appended at the end, each after an empty line
   // Statements inserted before the closing brace of the last function (no
   // receiver) of the given name, in order; one text may hold several lines.

@@ -460,6 +460,23 @@ TEST(Edit, ImportPlacement) {
   }
 }
 
+TEST(Edit, NamedImports) {
+  // Two packages named util in one file: the second is imported under a name;
+  // a path the file already imports keeps its spec.
+  EditRequest r;
+  r.source = "package p\n\nimport \"a/util\"\n";
+  r.imports = {"a/util", "b/util", "c/lib"};
+  r.import_names = {{"a/util", "util2"}, {"b/util", "util2"}};
+  auto [result, err] = MakeFrontend().Edit(r);
+  ASSERT_EQ(err, nullptr) << err->Message();
+  EXPECT_EQ(result.source, "package p\n\nimport (\n\t\"a/util\"\n\tutil2 \"b/util\"\n\t\"c/lib\"\n)\n");
+  // A name is spliced in as text: only an identifier is taken.
+  r.import_names = {{"b/util", "x \"os\"; func init() {}; var _"}};
+  auto [bad, bad_err] = MakeFrontend().Edit(r);
+  ASSERT_NE(bad_err, nullptr);
+  EXPECT_NE(bad_err->Message().find("is no identifier"), std::string::npos) << bad_err->Message();
+}
+
 TEST(Edit, Failures) {
   EditRequest r;
   r.source = "package p\n\nfunc F() {}\n";
