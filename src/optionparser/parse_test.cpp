@@ -168,7 +168,7 @@ struct World {
 
 using Words = std::vector<std::string>;
 
-TEST(Parse, Failures) {
+TEST(OptionParse, Failures) {
   struct Case {
     Words words;
     ErrorType type;
@@ -218,7 +218,7 @@ TEST(Parse, Failures) {
   }
 }
 
-TEST(Parse, ValuesReachTheRecords) {
+TEST(OptionParse, ValuesReachTheRecords) {
   struct Case {
     Words words;
     std::function<void(const World&)> check;
@@ -286,7 +286,7 @@ TEST(Parse, ValuesReachTheRecords) {
   }
 }
 
-TEST(Parse, ChosenCommandAndHandler) {
+TEST(OptionParse, ChosenCommandAndHandler) {
   {
     World w;
     auto r = w.parser.ParseArgs({"ut", "a", "b"});
@@ -320,7 +320,7 @@ TEST(Parse, ChosenCommandAndHandler) {
   }
 }
 
-TEST(Parse, HelpOption) {
+TEST(OptionParse, HelpOption) {
   World w;
   auto r = w.parser.ParseArgs({"--help", "unit-tests"});
   ASSERT_TRUE(IsErrorType(r.err, ErrorType::ErrHelp));
@@ -335,7 +335,7 @@ TEST(Parse, HelpOption) {
   EXPECT_EQ(r.value, (Words{"--nope"}));
 }
 
-TEST(Parse, EnvironmentValueOfAnotherCommandFailsTheParse) {
+TEST(OptionParse, EnvironmentValueOfAnotherCommandFailsTheParse) {
   ScopedEnv env("QM_OPTS_PARSE_LEVEL", "high");
   World w;
   auto r = w.parser.ParseArgs({"ut"});
@@ -344,14 +344,14 @@ TEST(Parse, EnvironmentValueOfAnotherCommandFailsTheParse) {
             "invalid argument for flag `--level' (expected int): strconv.ParseInt: parsing \"high\": invalid syntax");
 }
 
-TEST(Parse, SecondParseReplacesListValues) {
+TEST(OptionParse, SecondParseReplacesListValues) {
   World w;
   ASSERT_EQ(w.parser.ParseArgs({"ut", "--item", "a", "--item", "b"}).err, nullptr);
   ASSERT_EQ(w.parser.ParseArgs({"ut", "--item", "c"}).err, nullptr);
   EXPECT_EQ(w.root.UnitTests.Items, (Words{"c"}));
 }
 
-TEST(Parse, ParserOptions) {
+TEST(OptionParse, ParserOptions) {
   {
     World w(HelpFlag | PassDoubleDash);
     ASSERT_EQ(w.parser.ParseArgs({"ut", "--", "--debug", "x"}).err, nullptr);
@@ -390,11 +390,145 @@ TEST(Parse, ParserOptions) {
   }
 }
 
-TEST(Parse, Levenshtein) {
+TEST(OptionParse, Levenshtein) {
   EXPECT_EQ(Levenshtein("updat", "update"), 1);
   EXPECT_EQ(Levenshtein("x", "ab"), 2);
   EXPECT_EQ(Levenshtein("", "abc"), 3);
   EXPECT_EQ(Levenshtein("kitten", "sitting"), 3);
+}
+
+}  // namespace
+}  // namespace quillmark::optionparser
+
+namespace quillmark::optionparser {
+namespace {
+
+struct Only {
+  static const FieldList& Fields() {
+    static const FieldList fields = {};
+    return fields;
+  }
+};
+
+struct OneCommand {
+  Only O;
+  Only H;
+  static const FieldList& Fields() {
+    static const FieldList fields = {
+        Field("O", R"(command:"only")", &OneCommand::O),
+        Field("H", R"(command:"hidden" hidden:"yes")", &OneCommand::H),
+    };
+    return fields;
+  }
+};
+
+TEST(OptionParse, CommandMessagesWithOneVisibleCommand) {
+  struct Case {
+    Words words;
+    ErrorType type;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, ErrorType::ErrCommandRequired, "Please specify the only command"},
+      {{"onyl"}, ErrorType::ErrUnknownCommand, "Unknown command `onyl'. You should use the only command"},
+      {{"onl"}, ErrorType::ErrUnknownCommand, "Unknown command `onl', did you mean `only'?"},
+  };
+  for (const auto& c : cases) {
+    OneCommand record;
+    Parser parser("prog", None);
+    ASSERT_EQ(parser.AddGroup("General Options", "", Record(record)).err, nullptr);
+    auto r = parser.ParseArgs(c.words);
+    ASSERT_NE(r.err, nullptr);
+    EXPECT_TRUE(IsErrorType(r.err, c.type)) << r.err->Message();
+    EXPECT_EQ(r.err->Message(), c.message);
+  }
+  OneCommand record;
+  Parser parser("prog", None);
+  ASSERT_EQ(parser.AddGroup("General Options", "", Record(record)).err, nullptr);
+  EXPECT_EQ(parser.ParseArgs({"hidden"}).err, nullptr);  // hidden, yet it can be chosen
+}
+
+// A value with its own text conversion and validator.
+struct Level {
+  int value = 0;
+  base::ErrorPtr UnmarshalFlag(std::string_view text) {
+    if (text == "low") {
+      value = 1;
+    } else if (text == "high") {
+      value = 2;
+    } else {
+      return base::NewError("unknown level");
+    }
+    return nullptr;
+  }
+  base::Result<std::string> MarshalFlag() const { return std::string(value == 2 ? "high" : "low"); }
+  base::ErrorPtr IsValidValue(std::string_view text) const {
+    return text == "-bad" ? base::NewError("no dashes please") : nullptr;
+  }
+  bool operator==(const Level&) const = default;
+};
+
+struct Callbacks {
+  std::vector<Int> calls;
+  std::function<base::ErrorPtr(Int)> Call;
+  std::function<void()> Ping;
+  Level Lvl{2};
+  std::optional<Level> MaybeLevel;
+  static const FieldList& Fields() {
+    static const FieldList fields = {
+        Field("Call", R"(long:"call")", &Callbacks::Call),
+        Field("Ping", R"(long:"ping")", &Callbacks::Ping),
+        Field("Lvl", R"(long:"level")", &Callbacks::Lvl),
+        Field("MaybeLevel", R"(long:"maybe")", &Callbacks::MaybeLevel),
+    };
+    return fields;
+  }
+};
+
+TEST(OptionParse, FunctionsAndOwnConversions) {
+  Callbacks record;
+  int pings = 0;
+  record.Call = [&](Int v) -> base::ErrorPtr {
+    record.calls.push_back(v);
+    return v < 0 ? base::NewError("negative") : nullptr;
+  };
+  record.Ping = [&] { pings++; };
+  Parser parser("prog", None);
+  ASSERT_EQ(parser.AddGroup("General Options", "", Record(record)).err, nullptr);
+
+  Option* level = testing::FindLong(parser.Root(), "level");
+  level->UpdateDefaultLiteral();
+  EXPECT_EQ(level->DefaultLiteral(), "high");
+  EXPECT_TRUE(level->CanArgument());
+
+  auto r = parser.ParseArgs({"--call", "1", "--ping", "--level", "low", "--maybe", "high"});
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_EQ(record.calls, (std::vector<Int>{1}));
+  EXPECT_EQ(pings, 1);
+  EXPECT_EQ(record.Lvl.value, 1);
+  ASSERT_TRUE(record.MaybeLevel.has_value());
+  EXPECT_EQ(record.MaybeLevel->value, 2);
+
+  struct Case {
+    Words words;
+    ErrorType type;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--call=-3"}, ErrorType::ErrMarshal, "invalid argument for flag `--call': negative"},
+      {{"--call", "-3"}, ErrorType::ErrExpectedArgument, "expected argument for flag `--call', but got option `-3'"},
+      {{"--call=x"}, ErrorType::ErrMarshal,
+       "invalid argument for flag `--call': strconv.ParseInt: parsing \"x\": invalid syntax"},
+      {{"--level", "mid"}, ErrorType::ErrMarshal, "invalid argument for flag `--level' (expected Level): unknown level"},
+      {{"--level", "-bad"}, ErrorType::ErrExpectedArgument, "no dashes please"},
+      {{"--ping=1"}, ErrorType::ErrNoArgumentForBool, "bool flag `--ping' cannot have an argument"},
+  };
+  for (const auto& c : cases) {
+    r = parser.ParseArgs(c.words);
+    ASSERT_NE(r.err, nullptr) << c.words[0];
+    EXPECT_TRUE(IsErrorType(r.err, c.type)) << r.err->Message();
+    EXPECT_EQ(r.err->Message(), c.message);
+  }
 }
 
 }  // namespace

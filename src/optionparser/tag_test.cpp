@@ -7,7 +7,7 @@
 namespace quillmark::optionparser {
 namespace {
 
-TEST(Tag, ReadsEntries) {
+TEST(OptionTag, ReadsEntries) {
   Tag tag(R"(long:"first" long:"second"default:"a"  default:"b" description:"say \"hi\"\tnow")");
   ASSERT_EQ(tag.Scan(), nullptr);
   EXPECT_EQ(tag.Get("long"), "second");
@@ -21,7 +21,7 @@ TEST(Tag, ReadsEntries) {
   EXPECT_FALSE(empty.Has("long"));
 }
 
-TEST(Tag, SyntaxErrors) {
+TEST(OptionTag, SyntaxErrors) {
   struct Case {
     std::string tag;
     std::string message;
@@ -47,12 +47,12 @@ TEST(Tag, SyntaxErrors) {
   }
 }
 
-TEST(Tag, Truthy) {
+TEST(OptionTag, Truthy) {
   for (const char* v : {"", "false", "no", "0"}) EXPECT_FALSE(IsTruthy(v)) << v;
   for (const char* v : {"true", "yes", "1", "FALSE", "x"}) EXPECT_TRUE(IsTruthy(v)) << v;
 }
 
-TEST(ErrorType, Texts) {
+TEST(OptionErrorType, Texts) {
   const char* texts[] = {"unknown",
                          "expected argument",
                          "unknown flag",
@@ -79,7 +79,7 @@ TEST(ErrorType, Texts) {
   EXPECT_EQ(WrapError(typed), typed);
 }
 
-TEST(Quoting, QuoteIfNeededAndUnquote) {
+TEST(OptionQuoting, QuoteIfNeededAndUnquote) {
   EXPECT_EQ(QuoteIfNeeded("a b"), "a b");
   EXPECT_EQ(QuoteIfNeeded("grüße"), "grüße");
   EXPECT_EQ(QuoteIfNeeded("a\tb"), "\"a\\tb\"");

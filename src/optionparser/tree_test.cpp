@@ -27,7 +27,7 @@ base::ErrorPtr scanOne(const std::string& tag) {
   return parser.AddGroup("General Options", "", Record(record)).err;
 }
 
-TEST(Scan, OptionDeclarationErrors) {
+TEST(OptionScan, OptionDeclarationErrors) {
   auto err = scanOne<std::string, 1>(R"(short:"ab")");
   ASSERT_NE(err, nullptr);
   EXPECT_TRUE(IsErrorType(err, ErrorType::ErrShortNameTooLong));
@@ -90,7 +90,7 @@ struct Outer {
   }
 };
 
-TEST(Scan, FieldsJoinTheGroupInDeclarationOrder) {
+TEST(OptionScan, FieldsJoinTheGroupInDeclarationOrder) {
   Outer outer;
   Parser parser("prog", None);
   auto r = parser.AddGroup("General Options", "", Record(outer));
@@ -152,7 +152,7 @@ struct ShortTwice {
   }
 };
 
-TEST(Scan, Duplicates) {
+TEST(OptionScan, Duplicates) {
   {
     TwoGroups record;  // same long names, no namespace
     Parser parser("prog", None);
@@ -221,7 +221,7 @@ struct Tree {
   }
 };
 
-TEST(Scan, CommandsAndPositionalArguments) {
+TEST(OptionScan, CommandsAndPositionalArguments) {
   Tree tree;
   Parser parser("prog", None);
   ASSERT_EQ(parser.AddGroup("General Options", "", Record(tree)).err, nullptr);

@@ -54,7 +54,7 @@ struct Kinds {
   }
 };
 
-class Values : public ::testing::Test {
+class OptionValues : public ::testing::Test {
  protected:
   void SetUp() override {
     auto r = parser.AddGroup("General Options", "", Record(kinds));
@@ -79,7 +79,7 @@ class Values : public ::testing::Test {
   Parser parser{"prog", None};
 };
 
-TEST_F(Values, ConversionPerKind) {
+TEST_F(OptionValues, ConversionPerKind) {
   struct Case {
     std::string option;
     std::initializer_list<std::string> texts;
@@ -129,7 +129,7 @@ TEST_F(Values, ConversionPerKind) {
   EXPECT_EQ(*kinds.Ref, 7);
 }
 
-TEST_F(Values, Kinds) {
+TEST_F(OptionValues, Kinds) {
   EXPECT_TRUE(option("switch").IsBool());
   EXPECT_FALSE(option("switch").CanArgument());
   EXPECT_TRUE(option("bools").IsBool());
@@ -145,7 +145,7 @@ TEST_F(Values, Kinds) {
   EXPECT_EQ(option("ref").Value().TypeName(), "*int32");
 }
 
-TEST_F(Values, Choices) {
+TEST_F(OptionValues, Choices) {
   EXPECT_EQ(set("test-style", {"other"}),
             "error: Invalid value `other' for option `--test-style'. Allowed values are: basic or "
             "table-driven-quillmark");
@@ -156,7 +156,7 @@ TEST_F(Values, Choices) {
   EXPECT_EQ(set("test-style", {"basic"}), "basic");
 }
 
-TEST_F(Values, ValidValueFromNextWord) {
+TEST_F(OptionValues, ValidValueFromNextWord) {
   struct Case {
     std::string option;
     std::string text;
@@ -237,7 +237,7 @@ struct EnvRecord {
   }
 };
 
-TEST(EnvironmentDefaults, SwitchTakesTheEnvironmentWord) {
+TEST(OptionEnvironment, SwitchTakesTheEnvironmentWord) {
   struct Case {
     std::optional<std::string> value;
     bool want;
@@ -259,7 +259,7 @@ TEST(EnvironmentDefaults, SwitchTakesTheEnvironmentWord) {
   }
 }
 
-TEST(EnvironmentDefaults, EmptyValueForIntegerFailsInTheParse) {
+TEST(OptionEnvironment, EmptyValueForIntegerFailsInTheParse) {
   ScopedEnv env("QM_OPTS_TEST_COUNT", "");
   EnvRecord record;
   Parser parser("prog", None);
@@ -271,7 +271,7 @@ TEST(EnvironmentDefaults, EmptyValueForIntegerFailsInTheParse) {
             "invalid argument for flag `--count' (expected int): strconv.ParseInt: parsing \"\": invalid syntax");
 }
 
-TEST(EnvironmentDefaults, DelimiterSplitsEveryOccurrence) {
+TEST(OptionEnvironment, DelimiterSplitsEveryOccurrence) {
   ScopedEnv env("QM_OPTS_TEST_LIST", "a,,b");
   EnvRecord record;
   Parser parser("prog", None);
