@@ -303,6 +303,10 @@ class Parser {
   std::string NamespaceDelimiter = ".";
   std::string EnvNamespaceDelimiter = "_";
   UnknownOptionFunc UnknownOptionHandler;
+  // Receives the chosen command after a successful parse (null when its
+  // record has no Execute; the pointer is valid during the call only) and
+  // the positional words no declared argument took. Without a handler the
+  // record's Execute runs.
   std::function<base::ErrorPtr(Commander* command, const std::vector<std::string>& args)> CommandHandler;
   // The width of the help page; the terminal of standard output by default.
   std::function<int()> TerminalColumns = GetTerminalColumns;
