@@ -195,6 +195,45 @@ TEST(OptionHelp, UnnamedRootWritesNoUsage) {
   EXPECT_EQ(r.err->Message().rfind("\nGeneral Options:\n", 0), 0U) << r.err->Message();
 }
 
+struct FourCommands {
+  NoOptions A, B, C, D;
+  static const FieldList& Fields() {
+    static const FieldList fields = {
+        Field("A", R"(command:"a")", &FourCommands::A),
+        Field("B", R"(command:"b")", &FourCommands::B),
+        Field("C", R"(command:"c")", &FourCommands::C),
+        Field("D", R"(command:"d")", &FourCommands::D),
+    };
+    return fields;
+  }
+};
+
+TEST(OptionHelp, ManyOptionalCommandsShowAsCommand) {
+  FourCommands record;
+  Parser parser("prog", HelpFlag);
+  parser.TerminalColumns = [] { return 80; };
+  ASSERT_EQ(parser.AddGroup("General Options", "", Record(record)).err, nullptr);
+  parser.Root().SubcommandsOptional = true;
+  auto r = parser.ParseArgs({"-h"});
+  ASSERT_TRUE(IsErrorType(r.err, ErrorType::ErrHelp));
+  EXPECT_EQ(r.err->Message().rfind("Usage:\n  prog [OPTIONS] [command]\n", 0), 0U) << r.err->Message();
+}
+
+TEST(OptionHelp, PrintErrorsWritesHelpToStdoutAndFailuresToStderr) {
+  FourCommands record;
+  Parser parser("prog", HelpFlag | PrintErrors);
+  parser.TerminalColumns = [] { return 80; };
+  ASSERT_EQ(parser.AddGroup("General Options", "", Record(record)).err, nullptr);
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  auto r = parser.ParseArgs({"--nope"});
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "unknown flag `nope'\n");
+  ::testing::internal::CaptureStdout();
+  r = parser.ParseArgs({"--help"});
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), r.err->Message() + "\n");
+}
+
 TEST(OptionHelp, WrapText) {
   struct Case {
     std::string text;
