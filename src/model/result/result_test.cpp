@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "encoding/encoding.h"
 #include "model/errors/problem.h"
 
 namespace quillmark::model::result {
@@ -58,6 +61,17 @@ TEST(PrintResultsTest, GoAndJsonGoldenTexts) {
     if (std::getenv("QUILLMARK_WRITE_GOLDEN") != nullptr) std::ofstream("testdata/" + std::string(file)) << out.str();
     EXPECT_EQ(out.str(), golden(file)) << encoding;
   }
+}
+
+TEST(PrintResultsTest, JsonIsWhatTheRegisteredEncodingWrites) {
+  model::Result r = smallRun();
+  std::ostringstream out;
+  ASSERT_EQ(PrintResults(out, EncodingJSON, r), nullptr);
+  encoding::Value value;
+  ASSERT_EQ(encoding::JSONUnmarshal(out.str(), value), nullptr);
+  std::ostringstream viaEncoding;
+  ASSERT_EQ(encoding::NewEncodingByType(encoding::TypeJSON).value->Encode(viaEncoding, value), nullptr);
+  EXPECT_EQ(out.str(), viaEncoding.str());
 }
 
 TEST(PrintResultsTest, EveryEncodingSortsAndOnlyGoAndJsonWrite) {
