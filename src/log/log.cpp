@@ -1,11 +1,13 @@
 // The process-wide logger: level, formatter, output, and its start-up state.
 #include "log/log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <ostream>
@@ -16,9 +18,9 @@
 namespace quillmark::log {
 namespace {
 
-void writeStderr(std::string_view data) {
+void writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, data.data(), data.size());
+    ssize_t n = ::write(fd, data.data(), data.size());
     if (n > 0) {
       data.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
@@ -29,11 +31,14 @@ void writeStderr(std::string_view data) {
   }
 }
 
+void writeStderr(std::string_view data) { writeAll(STDERR_FILENO, data); }
+
 struct Logger {
   std::atomic<int> level{static_cast<int>(Level::Info)};
   std::mutex mutex;  // guards formatter and output, and serialises writing
   std::shared_ptr<const Formatter> formatter;
   Output output;
+  int file = -1;  // the log file of OpenLogFile, guarded by mutex
 
   Logger() {
     Reset();
@@ -41,6 +46,8 @@ struct Logger {
   }
   void Reset() {
     std::lock_guard lock(mutex);
+    if (file >= 0) ::close(file);
+    file = -1;
     formatter = std::make_shared<JSONFormatter>();
     output = writeStderr;
   }
@@ -131,6 +138,28 @@ void SetOutput(std::ostream& stream) {
 }
 
 void Reset() { logger().Reset(); }
+
+base::ErrorPtr OpenLogFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return base::NewError("open " + path + ": " + std::strerror(errno));
+  Logger& l = logger();
+  std::lock_guard lock(l.mutex);
+  if (l.file >= 0) ::close(l.file);
+  l.file = fd;
+  l.output = [fd](std::string_view data) { writeAll(fd, data); };
+  return nullptr;
+}
+
+base::ErrorPtr CloseLogFile() {
+  Logger& l = logger();
+  std::lock_guard lock(l.mutex);
+  if (l.file < 0) return nullptr;
+  int fd = l.file;
+  l.file = -1;
+  l.output = [](std::string_view) {};
+  if (::close(fd) != 0) return base::NewError(std::string("close log file: ") + std::strerror(errno));
+  return nullptr;
+}
 
 void Write(Level level, std::string message) {
   Logger& l = logger();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/format.h"
 
 namespace quillmark::log {
@@ -85,6 +86,15 @@ void SetOutput(Output output);
 void SetOutput(std::ostream& stream);
 // JSON formatter, output standard error. The level stays.
 void Reset();
+
+// Sends all further records to the file at path, created when missing with
+// mode 0600 (a log may hold paths and source names of the analysed project,
+// so it is the user's alone) and emptied when present. An existing file keeps
+// its mode. The error is the operating system's, with the path.
+[[nodiscard]] base::ErrorPtr OpenLogFile(const std::string& path);
+// Closes the file OpenLogFile opened; records written afterwards are dropped.
+// No error and nothing done when no file is open.
+[[nodiscard]] base::ErrorPtr CloseLogFile();
 
 // Writes one record with the given message when the level passes.
 void Write(Level level, std::string message);

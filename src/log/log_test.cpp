@@ -5,6 +5,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +149,36 @@ TEST_F(LogTest, StreamOutput) {
   Info("to the stream");
   EXPECT_EQ(stream.str(), "to the stream\n");
   Reset();  // back to standard error before the stream goes away
+}
+
+TEST_F(LogTest, LogFileIsTheUsersAloneAndEmptiedWhenPresent) {
+  std::string dir = ::testing::TempDir() + "qm-log-file-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/run.log";
+  { std::ofstream(path) << "old content\n"; }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  mode_t oldMask = ::umask(0);  // the mode must not depend on the caller's umask
+  std::string fresh = dir + "/fresh.log";
+  ASSERT_EQ(OpenLogFile(fresh), nullptr);
+  ::umask(oldMask);
+  SetFormatter(std::make_shared<PlainTextFormatter>());
+  SetLevel(Level::Info);
+  Infof("first %d", 1);
+  EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_EQ(OpenLogFile(path), nullptr);
+  Infof("second");
+  ASSERT_EQ(CloseLogFile(), nullptr);
+  Infof("dropped");
+  ASSERT_EQ(CloseLogFile(), nullptr);
+  std::stringstream a, b;
+  a << std::ifstream(fresh).rdbuf();
+  b << std::ifstream(path).rdbuf();
+  EXPECT_EQ(a.str(), "first 1\n");
+  EXPECT_EQ(b.str(), "second\n");
+  EXPECT_NE(OpenLogFile(dir + "/missing/x.log"), nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LogHideTest, HideSensitiveInformationStartsOff) { EXPECT_FALSE(HideSensitiveInformation.load()); }

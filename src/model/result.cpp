@@ -31,7 +31,51 @@ void writeList(base::JsonWriter& w, std::string_view key, const std::optional<st
   w.EndArray();
 }
 
+template <class T>
+base::PrettyValue prettyList(std::string type, const std::optional<std::vector<std::shared_ptr<T>>>& list) {
+  if (!list.has_value()) return base::PrettyValue::Nil();
+  std::vector<base::PrettyValue> elements;
+  elements.reserve(list->size());
+  for (const auto& e : *list) {
+    elements.push_back(e != nullptr ? base::PrettyValue::Pointer(e->ToPretty()) : base::PrettyValue::Nil());
+  }
+  return base::PrettyValue::List(std::move(type), std::move(elements));
+}
+
+template <class T>
+base::PrettyValue prettyPointer(const std::shared_ptr<T>& p) {
+  return p != nullptr ? base::PrettyValue::Pointer(p->ToPretty()) : base::PrettyValue::Nil();
+}
+
 }  // namespace
+
+base::PrettyValue ProjectSummary::ToPretty() const {
+  using base::PrettyValue;
+  PrettyValue filesMap;
+  filesMap.kind = PrettyValue::Kind::Map;
+  filesMap.type_name = "map[string]uint64";
+  for (const auto& [k, v] : Files) {
+    filesMap.map_keys.push_back(PrettyValue::String(k));
+    filesMap.fields.emplace_back(k, PrettyValue::Uint(v));
+  }
+  const auto& p = Problems;
+  return PrettyValue::Record(
+      "model.ProjectSummary",
+      {{"Files", Files.empty() ? PrettyValue::Nil() : std::move(filesMap)},
+       {"Problems", PrettyValue::Record("model.ProjectSummaryProblems",
+                                        {{"Unknown", PrettyValue::Uint(p.Unknown)},
+                                         {"Internal", PrettyValue::Uint(p.Internal)},
+                                         {"Error", PrettyValue::Uint(p.Error)},
+                                         {"Critical", PrettyValue::Uint(p.Critical)},
+                                         {"Warning", PrettyValue::Uint(p.Warning)},
+                                         {"Notice", PrettyValue::Uint(p.Notice)},
+                                         {"Info", PrettyValue::Uint(p.Info)},
+                                         {"Unsupported", PrettyValue::Uint(p.Unsupported)}})},
+       {"Tests", PrettyValue::Record("model.ProjectSummaryTests", {{"Unknown", PrettyValue::Uint(Tests.Unknown)},
+                                                                   {"Passed", PrettyValue::Uint(Tests.Passed)},
+                                                                   {"Errored", PrettyValue::Uint(Tests.Errored)},
+                                                                   {"Failed", PrettyValue::Uint(Tests.Failed)}})}});
+}
 
 void ProjectSummary::WriteJson(base::JsonWriter& w) const {
   w.BeginObject();
@@ -88,6 +132,17 @@ void Result::AddPartialTests(const std::vector<std::shared_ptr<ProjectTest>>& te
 void Result::AddTestResults(const std::vector<std::shared_ptr<ProjectTestResult>>& results) {
   for (const auto& r : results) convertResultProblems(r);
   for (const auto& r : results) append(TestResults, r);
+}
+
+base::PrettyValue Result::ToPretty() const {
+  return base::PrettyValue::Record("model.Result", {{"Project", prettyPointer(Project)},
+                                                    {"ProjectSummary", prettyPointer(ProjectSummary)},
+                                                    {"Files", prettyList("[]*model.ProjectFile", Files)},
+                                                    {"Symbols", prettyList("[]*model.Symbol", Symbols)},
+                                                    {"PartialTests", prettyList("[]*model.ProjectTest", PartialTests)},
+                                                    {"Tests", prettyList("[]*model.ProjectTest", Tests)},
+                                                    {"TestResults", prettyList("[]*model.ProjectTestResult", TestResults)},
+                                                    {"Problems", prettyList("[]*model.AnalyzeProblem", Problems)}});
 }
 
 void Result::WriteJson(base::JsonWriter& w) const {

@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/json_writer.h"
+#include "base/pretty.h"
 #include "model/analyze.h"
 #include "model/project.h"
 #include "model/projecttest.h"
@@ -29,17 +30,18 @@ struct ProjectSummaryTests {
   uint64_t Unknown = 0, Passed = 0, Errored = 0, Failed = 0;
 };
 
-struct ProjectSummary {
+struct ProjectSummary : public base::Printable {
   std::map<std::string, uint64_t> Files;
   ProjectSummaryProblems Problems;
   ProjectSummaryTests Tests;
 
   void WriteJson(base::JsonWriter& w) const;
+  [[nodiscard]] base::PrettyValue ToPretty() const override;
 };
 
 // Filled phase by phase by the driver; nothing is sorted or deduplicated
 // here. Every problem that enters carries its error as message text.
-struct Result {
+struct Result : public base::Printable {
   std::shared_ptr<model::Project> Project;
   std::shared_ptr<model::ProjectSummary> ProjectSummary;
   std::optional<std::vector<std::shared_ptr<ProjectFile>>> Files;
@@ -60,6 +62,9 @@ struct Result {
 
   // Members in field order; absent references and lists as null.
   void WriteJson(base::JsonWriter& w) const;
+  // The source-like form of the "go" output: members in field order, every
+  // record behind a pointer.
+  [[nodiscard]] base::PrettyValue ToPretty() const override;
 };
 
 }  // namespace quillmark::model

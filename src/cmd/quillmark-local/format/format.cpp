@@ -1,0 +1,160 @@
+// Problem texts.
+#include "cmd/quillmark-local/format/format.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "base/format.h"
+#include "bytesutil/bytesutil.h"
+#include "language/adapter.h"
+#include "model/analyze.h"
+#include "model/errors/errors.h"
+
+namespace quillmark::cmd::quillmark_local::format {
+namespace {
+
+using base::PrettyValue;
+using model::errors::CompoundError;
+using model::errors::InternalError;
+using model::errors::Problem;
+
+std::string_view trimSpace(std::string_view s) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string tabbed(std::string_view text) { return bytesutil::PrefixContinuationLinesWith(text, "\t"); }
+
+// The plain printed form of error data (Go's %v).
+std::string plain(const base::DataPtr& data) { return base::Sprintf("%v", {*data}); }
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (size_t pos; (pos = s.find(from, start)) != std::string::npos; start = pos + from.size()) {
+    out.append(s, start, pos - start);
+    out.append(to);
+  }
+  out.append(s, start, std::string::npos);
+  s = std::move(out);
+}
+
+// The source-like record of an error: our own error kinds with their parts,
+// printable errors (problems) in their own form, any other error as a
+// record of its text.
+PrettyValue errorRecord(const base::ErrorPtr& err) {
+  if (err == nullptr) return PrettyValue::Nil();
+  if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
+    return PrettyValue::Pointer(PrettyValue::Record(
+        "errors.InternalError", {{"Err", errorRecord(e->Err())},
+                                 {"Data", e->Data() != nullptr ? e->Data()->ToPretty() : PrettyValue::Nil()},
+                                 {"StackTrace", PrettyValue::String(e->StackTrace())}}));
+  }
+  if (auto e = std::dynamic_pointer_cast<const CompoundError>(err)) {
+    return PrettyValue::Pointer(PrettyValue::Record(
+        "errors.CompoundError", {{"Current", errorRecord(e->Current())},
+                                 {"Data", e->Data() != nullptr ? e->Data()->ToPretty() : PrettyValue::Nil()},
+                                 {"Child", errorRecord(e->Child())}}));
+  }
+  if (const auto* printable = dynamic_cast<const base::Printable*>(err.get())) {
+    return PrettyValue::Pointer(printable->ToPretty());
+  }
+  return PrettyValue::Pointer(PrettyValue::Record("errors.errorString", {{"s", PrettyValue::String(err->Message())}}));
+}
+
+ErrorFormattingParameters problemParameters(const language::Adapter* adapter, const Problem& problem, bool hide) {
+  if (problem.Text.empty() && problem.Err != nullptr) {
+    ErrorFormattingParameters inner = FormatParametersFromError(adapter, problem.Err, hide);
+    if (inner.FilePath.empty()) inner.FilePath = problem.File;
+    if (!inner.Location.has_value()) inner.Location = problem.Location;
+    if (inner.Severity == model::errors::ProblemSeverityUnknown) inner.Severity = problem.Severity;
+    return inner;
+  }
+  ErrorFormattingParameters p;
+  p.FilePath = problem.File;
+  p.Location = problem.Location;
+  p.Message = adapter != nullptr ? adapter->ReadableProblemMessage(problem) : problem.Text;
+  p.Severity = problem.Severity;
+  return p;
+}
+
+}  // namespace
+
+std::string SeverityName(model::errors::ProblemSeverity severity) {
+  static constexpr std::array<std::string_view, 8> names = {
+      "", "internal error", "error", "critical", "warning", "notice", "info", "unsupported",
+  };
+  if (severity.value < 0 || severity.value >= static_cast<int64_t>(names.size())) {
+    base::Raise("Unknown problem severity");
+  }
+  return std::string(names[static_cast<size_t>(severity.value)]);
+}
+
+ErrorFormattingParameters FormatParametersFromError(const language::Adapter* adapter, const base::ErrorPtr& err,
+                                                    bool hideInternalDebugInformation) {
+  ErrorFormattingParameters p;
+  if (err == nullptr) return p;
+  if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
+    p.Severity = model::errors::ProblemSeverityInternal;
+    if (!hideInternalDebugInformation) {
+      p.Message = FormatAsGoCode(errorRecord(err));
+      return p;
+    }
+    p.Message = tabbed(base::ErrorText(e->Err()));
+    if (e->Data() != nullptr) p.Message += "\ndata: " + tabbed(plain(e->Data()));
+    return p;
+  }
+  if (auto e = std::dynamic_pointer_cast<const model::AnalyzeProblem>(err)) {
+    p = problemParameters(adapter, *e, hideInternalDebugInformation);
+    if (e->File.empty() && e->Origin.File != nullptr && !e->Origin.File->Path.empty()) {
+      p.FilePath = e->Origin.File->Path;
+    }
+    return p;
+  }
+  if (auto e = std::dynamic_pointer_cast<const Problem>(err)) {
+    return problemParameters(adapter, *e, hideInternalDebugInformation);
+  }
+  if (auto e = std::dynamic_pointer_cast<const CompoundError>(err)) {
+    if (!hideInternalDebugInformation) {
+      p.Message = FormatAsGoCode(errorRecord(err));
+      return p;
+    }
+    if (e->Current() != nullptr) p.Message += "error: " + tabbed(e->Current()->Message());
+    if (e->Data() != nullptr) p.Message += "\ndata: " + tabbed(plain(e->Data()));
+    if (e->Child() != nullptr) p.Message += "\nchild error: " + tabbed(e->Child()->Message());
+    return p;
+  }
+  p.Message = err->Message();
+  return p;
+}
+
+std::string Error(const language::Adapter* adapter, const base::ErrorPtr& err, bool hideInternalDebugInformation) {
+  ErrorFormattingParameters p = FormatParametersFromError(adapter, err, hideInternalDebugInformation);
+  std::string text;
+  if (!p.FilePath.empty()) {
+    text += p.FilePath;
+    if (p.Location.has_value()) text += base::Format(":%d:%d", p.Location->Line, p.Location->Column);
+    text += ": ";
+  }
+  if (p.Severity != model::errors::ProblemSeverityUnknown) text += SeverityName(p.Severity) + ": ";
+  text += trimSpace(p.Message);
+  return tabbed(text);
+}
+
+std::string FormatAsGoCode(const base::PrettyValue& value) {
+  std::string text = base::PrettyFormat(value);
+  replaceAll(text, "\\n", "\n");
+  replaceAll(text, "\\t", "\t");
+  for (size_t length = 0; length != text.size();) {
+    length = text.size();
+    replaceAll(text, "\n    ", "\n\t");
+    replaceAll(text, "\t    ", "\t\t");
+  }
+  return text;
+}
+
+}  // namespace quillmark::cmd::quillmark_local::format

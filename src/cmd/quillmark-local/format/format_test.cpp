@@ -1,0 +1,104 @@
+// Golden texts of problem and error lines.
+#include "cmd/quillmark-local/format/format.h"
+
+#include <gtest/gtest.h>
+
+#include "language/fake_adapter_test.h"
+#include "model/analyze.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::cmd::quillmark_local::format {
+namespace {
+
+using model::ast::location::Location;
+using model::errors::Problem;
+
+std::shared_ptr<Problem> problem(std::string text, model::errors::ProblemSeverity severity, std::string file,
+                                 std::optional<Location> location) {
+  return std::make_shared<Problem>(nullptr, std::move(text), severity, model::errors::ProblemCategoryNone,
+                                   std::move(file), location);
+}
+
+TEST(FormatErrorTest, ProblemLines) {
+  struct Case {
+    base::ErrorPtr err;
+    std::string want;
+  };
+  auto warning = model::errors::ProblemSeverityWarning;
+  const std::vector<Case> cases = {
+      {problem("x", warning, "a.go", Location{3, 7}), "a.go:3:7: warning: x"},
+      {problem("x", warning, "a.go", std::nullopt), "a.go: warning: x"},
+      {problem("x", warning, "", Location{3, 7}), "warning: x"},
+      {problem("x", model::errors::ProblemSeverityUnknown, "", std::nullopt), "x"},
+      {problem("x", model::errors::ProblemSeverityInternal, "pkg/a.go", Location{1, 2}),
+       "pkg/a.go:1:2: internal error: x"},
+      // Trimmed first, then continuation lines indented.
+      {problem(" first\nsecond\n", warning, "a.go", std::nullopt), "a.go: warning: first\n\tsecond"},
+      {base::NewError("plain\ntext"), "plain\n\ttext"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Error(nullptr, c.err, true), c.want);
+}
+
+TEST(FormatErrorTest, InternalAndCompoundErrorsWhileHidden) {
+  auto internal = model::errors::NewInternalError(base::NewError("wrapped\ninner"), base::MakeData("the data"));
+  EXPECT_EQ(Error(nullptr, internal, true), "internal error: wrapped\n\t\tinner\n\tdata: the data");
+  auto bare = model::errors::NewInternalError(model::errors::ErrMalformedData);
+  EXPECT_EQ(Error(nullptr, bare, true), "internal error: malformed data");
+
+  auto compound = model::errors::NewCompoundError(base::NewError("current"), nullptr, base::NewError("child"));
+  EXPECT_EQ(Error(nullptr, compound, true), "error: current\n\tchild error: child");
+  auto withData = model::errors::NewCompoundError(base::NewError("current"), base::MakeData("d"), nullptr);
+  EXPECT_EQ(Error(nullptr, withData, true), "error: current\n\tdata: d");
+}
+
+TEST(FormatErrorTest, InternalErrorsShownAsRecords) {
+  auto internal = model::errors::NewInternalError(base::NewError("wrapped"), base::MakeData("the data"));
+  std::string text = Error(nullptr, internal, false);
+  EXPECT_EQ(text.rfind("internal error: &errors.InternalError{\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\t\tErr:"), std::string::npos) << text;
+  EXPECT_NE(text.find("s:\"wrapped\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"the data\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n "), std::string::npos) << "indentation is by tabs: " << text;
+  EXPECT_EQ(text.find("\\n"), std::string::npos) << "line breaks are written out: " << text;
+}
+
+TEST(FormatErrorTest, ProblemsTakeFilesFromOriginsAndPartsFromWrappedErrors) {
+  auto analyzed = std::make_shared<model::AnalyzeProblem>();
+  analyzed->Text = "x";
+  analyzed->Severity = model::errors::ProblemSeverityError;
+  analyzed->Origin.File = std::make_shared<model::ProjectFile>();
+  analyzed->Origin.File->Path = "pkg/b.go";
+  EXPECT_EQ(Error(nullptr, analyzed, true), "pkg/b.go: error: x");
+  analyzed->File = "own.go";
+  EXPECT_EQ(Error(nullptr, analyzed, true), "own.go: error: x");
+
+  auto wrapping = std::make_shared<Problem>(model::errors::NewInternalError(base::NewError("deep")), "",
+                                            model::errors::ProblemSeverityWarning, model::errors::ProblemCategoryNone,
+                                            "a.go", Location{4, 2});
+  EXPECT_EQ(Error(nullptr, wrapping, true), "a.go:4:2: internal error: deep");
+  auto wrappingPlain =
+      std::make_shared<Problem>(base::NewError("plain"), "", model::errors::ProblemSeverityWarning,
+                                model::errors::ProblemCategoryNone, "a.go", std::nullopt);
+  EXPECT_EQ(Error(nullptr, wrappingPlain, true), "a.go: warning: plain");
+}
+
+TEST(FormatErrorTest, AdapterMessageAndUnknownSeverity) {
+  language::testing::FakeAdapter adapter("fake", "fake");
+  // The fake adapter's readable message is empty: the problem's own text is
+  // not used when an adapter is given.
+  EXPECT_EQ(Error(&adapter, problem("x", model::errors::ProblemSeverityInfo, "a.go", Location{1, 1}), true),
+            "a.go:1:1: info: ");
+  EXPECT_THROW((void)Error(nullptr, problem("x", model::errors::ProblemSeverity{8}, "", std::nullopt), true),
+               base::InternalFailure);
+}
+
+TEST(FormatAsGoCodeTest, EscapesWrittenOutAndBlanksTurnedIntoTabs) {
+  auto value = base::PrettyValue::Record(
+      "main.T", {{"A", base::PrettyValue::String("line1\nline2\tx")},
+                 {"B", base::PrettyValue::Record("main.U", {{"C", base::PrettyValue::Int(1, "int8")}})}});
+  EXPECT_EQ(FormatAsGoCode(value), "main.T{\n\tA:  \"line1\nline2\tx\",\n\tB:  main.U{\n\t\tC:  int8(1),\n\t},\n}");
+}
+
+}  // namespace
+}  // namespace quillmark::cmd::quillmark_local::format
