@@ -20,6 +20,10 @@ namespace {
 
 std::string text(const ast::NodePtr& n) { return n == nullptr ? "<nil>" : n->String(); }
 
+void requireVariable(const ast::VariablePtr& v) {
+  if (v == nullptr) base::Raise(errors::NewInternalError(errors::ErrNotAVariable));
+}
+
 }  // namespace
 
 std::string Parameters::ID() const {
@@ -75,6 +79,7 @@ void Parameters::AddArgument(const ast::ExpressionPtr& object) {
 }
 
 base::ErrorPtr Parameters::AddMockForArgument(ast::Scope& scope, const ast::VariablePtr& variable) {
+  requireVariable(variable);
   auto isInterface = ast::IsInterface(scope, variable->Type);
   if (isInterface.err) return isInterface.err;
   if (!isInterface.value) return errors::NewInternalError(errors::ErrNotAnInterface, variable->Type);
@@ -97,6 +102,7 @@ base::ErrorPtr Parameters::AddMockForArgument(ast::Scope& scope, const ast::Vari
 }
 
 base::Result<Parameters::MockPtr> Parameters::GetMock(ast::Scope& scope, const ast::VariablePtr& variable) {
+  requireVariable(variable);
   auto t = ast::ResolveReferencesAndPointers(scope, variable->Type);
   if (t.err) return t.err;
   auto structure = std::dynamic_pointer_cast<ast::TypeStruct>(t.value);

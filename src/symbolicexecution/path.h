@@ -41,6 +41,7 @@
 #include "model/ast/flow/data_access.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
+#include "model/smtlib/term.h"
 #include "symbolicexecution/metrics/path.h"
 #include "symbolicexecution/node_coverage.h"
 #include "symbolicexecution/optimize.h"
@@ -241,6 +242,9 @@ class Path {
   [[nodiscard]] base::Result<ast::VariablePtr> AddTemporary(const std::string& name, const ast::ExpressionPtr& value);
   // The name AddTemporary would make, without binding anything.
   [[nodiscard]] std::string AddTemporaryVariableName(const std::string& name);
+  // An auxiliary solver variable of the encoding: the atom of
+  // AddTemporaryVariableName(name).
+  [[nodiscard]] model::smtlib::TermPtr smtLibv2Temporary(const std::string& name);
   // A temporary of the given type, named from this path's SSA counter (so
   // never twice the same on a path, also when the level that bound an
   // earlier one is gone), bound in the innermost level, with the declaration

@@ -26,6 +26,13 @@ std::string text(const ast::NodePtr& n) { return n == nullptr ? "<nil>" : n->Str
   base::Raise(errors::NewInternalError(errors::ErrInvalidEncodingForData, base::MakeData(ssaName)));
 }
 
+// The variable operations take variables the caller has made; a missing one
+// is a broken invariant.
+const ast::Variable& requireVariable(const ast::VariablePtr& v) {
+  if (v == nullptr) base::Raise(errors::NewInternalError(errors::ErrNotAVariable));
+  return *v;
+}
+
 bool isDynamicArray(const ast::TypePtr& t) {
   return t != nullptr && t->KindId() == ast::NodeKind::TypeArray && !static_cast<const ast::TypeArray&>(*t).IsStatic();
 }
@@ -174,6 +181,10 @@ std::string Path::AddTemporaryVariableName(const std::string& name) {
   return made;
 }
 
+model::smtlib::TermPtr Path::smtLibv2Temporary(const std::string& name) {
+  return model::smtlib::Atom(AddTemporaryVariableName(name));
+}
+
 Path::Temporary Path::AddTemporaryWithTypeAndValue(const std::string& name, const ast::TypePtr& typ,
                                                    const ast::ExpressionPtr& value) {
   Temporary t;
@@ -240,6 +251,7 @@ int Path::checkedLevel(int64_t index) const {
 }
 
 void Path::Reference(const ast::VariablePtr& v, const std::string& variable) {
+  requireVariable(v);
   auto [entry, level] = scope.GetWithScope(variable);
   if (entry == nullptr) base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(variable)));
   std::string target;
@@ -269,6 +281,7 @@ void Path::Reference(const ast::VariablePtr& v, const std::string& variable) {
 }
 
 void Path::ReferenceOfReference(const ast::VariablePtr& v, const ast::VariableReference& r) {
+  requireVariable(v);
   auto ref = std::make_shared<ast::VariableReference>();
   ref->Name = v->Name;
   ref->Type = v->Type;
@@ -363,6 +376,7 @@ void Path::addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m) {
 // --- Assigning a variable its first value ----------------------------------------------
 
 base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
+  requireVariable(variable);
   auto resolved = ast::resolveAllReferences(path.scope, variable->Type, true);
   if (resolved.err) return resolved.err;
   const ast::TypePtr& t = resolved.value;

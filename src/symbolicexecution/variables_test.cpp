@@ -96,6 +96,7 @@ TEST(PathTemporaries, NamesComeFromThePathsCounter) {
   EXPECT_EQ(d->Value.size(), 1u);
   EXPECT_EQ(path->AddTemporaryVariableName(""), "@t_2");
   EXPECT_EQ(path->scope.Get("@t_2"), nullptr);
+  EXPECT_EQ(path->smtLibv2Temporary("")->Value(), "@t_3");
   EXPECT_TRUE(errors::ContainsError(path->AddTemporary("", nullptr).err, errors::ErrMissingValue));
 }
 
