@@ -63,7 +63,7 @@ void BM_PathClone(benchmark::State& state) {
     auto clone = path->Clone();
     benchmark::DoNotOptimize(clone.get());
   }
-  state.counters["constraints"] = static_cast<double>(path->ConstraintCount());
+  state.counters["constraints"] = static_cast<double>(path->constraints.size());
 }
 BENCHMARK(BM_PathClone)->ArgsProduct({{100, 1000, 10000}, {20}})->ArgsProduct({{1000}, {200}});
 

@@ -90,11 +90,11 @@ std::unique_ptr<Path> Path::Clone() {
   c->hasReplaceConstraint = hasReplaceConstraint;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
-  c->constraints_ = constraints_;
-  c->optimizations_ = optimizations_;
-  c->types_ = types_;
-  c->typesSorted_ = typesSorted_;
-  c->ssaCount_ = ssaCount_;
+  c->constraints = constraints;
+  c->optimizations = optimizations;
+  c->types = types;
+  c->typesSorted = typesSorted;
+  c->ssaCount = ssaCount;
   log::Debugf("Path(%s).clone()->Path(%s)", ID(), c->ID());
   return c;
 }
@@ -145,6 +145,8 @@ base::ErrorPtr Path::Return() {
   checkScopeLevelRemovable(scope);
   if (dataAccess.Levels() <= 1) base::Raise("cannot remove last scope level");
   ast::FunctionPtr f = scope.Stack.back();
+  auto depth = metrics.RecursionDepths.find(f);
+  if (depth == metrics.RecursionDepths.end() || depth->second <= 0) metrics.FunctionReturn(f);  // raises
   scope.Return();
   dataAccess.Pop();
   metrics.FunctionReturn(f);

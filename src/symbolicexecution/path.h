@@ -163,6 +163,17 @@ class Path {
   bool hasReplaceConstraint = false;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
+  // Everything the path asserts, in order of addition (persistent: shared
+  // with clones, each side appends its own).
+  base::PersistentList<ast::NodePtr> constraints;
+  // Soft goals for the solver, in order of addition.
+  base::PersistentList<OptimizationItem> optimizations;
+  // SMT-LIB type identifiers of the registered types, and the types in
+  // registration order (dependencies first).
+  base::PersistentMap<std::string, bool> types;
+  base::PersistentList<ast::TypePtr> typesSorted;
+  // Versions made so far per base name.
+  base::PersistentMap<std::string, uint64_t> ssaCount;
   // Map sorts, by type identifier, whose exists-key helper the query defines.
   std::map<std::string, std::shared_ptr<ast::TypeMap>> requiresExistsKey;
   // Per loop statement (keyed by the node), the simple-loop progress.
@@ -275,30 +286,15 @@ class Path {
   void AddConstraint(const ast::NodePtr& c);
   // Drops the newest constraint; raises when there is none.
   void PopConstraint();
-  // The constraints in order of addition.
-  [[nodiscard]] std::vector<ast::NodePtr> Constraints() const { return constraints_.Items(); }
-  [[nodiscard]] size_t ConstraintCount() const { return constraints_.size(); }
   void addOptimization(OptimizationItem o);
   // Drops the newest goal; raises when there is none.
   void popOptimization();
-  [[nodiscard]] std::vector<OptimizationItem> Optimizations() const { return optimizations_.Items(); }
   // Registers typ and every type it depends on for the query.
   [[nodiscard]] base::ErrorPtr AddType(const ast::TypePtr& typ);
   void addUserDefinedTypeDirectly(const ast::TypePtr& typ);
-  [[nodiscard]] bool HasType(const std::string& id) const { return types_.Contains(id); }
-  // The registered types in registration order (dependencies first).
-  [[nodiscard]] std::vector<ast::TypePtr> TypesSorted() const { return typesSorted_.Items(); }
   void addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m);
 
  private:
-  base::PersistentList<ast::NodePtr> constraints_;
-  base::PersistentList<OptimizationItem> optimizations_;
-  // SMT-LIB type identifiers of the registered types.
-  base::PersistentMap<std::string, bool> types_;
-  base::PersistentList<ast::TypePtr> typesSorted_;
-  // Versions made so far per base name.
-  base::PersistentMap<std::string, uint64_t> ssaCount_;
-
   // The entry under a program variable's base name in the innermost level
   // that has one (raises "node %q not found" when none).
   void replaceEntry(const std::string& baseName, const ast::NodePtr& node);

@@ -127,7 +127,7 @@ TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
     EXPECT_TRUE(other->entryPoint->Parent->Results.empty());
     EXPECT_EQ(other->FormulaVariableName("x").value, "x_0");
     EXPECT_EQ(other->scope.Get("y"), nullptr);
-    EXPECT_EQ(other->ConstraintCount(), 1u);
+    EXPECT_EQ(other->constraints.size(), 1u);
     EXPECT_EQ(coveredNames(*other), std::vector<std::string>{"before"});
     EXPECT_TRUE(other->parameters.Arguments.empty());
     EXPECT_TRUE(other->parameters.Globals.empty());
@@ -138,15 +138,15 @@ TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
     EXPECT_FALSE(other->Defined("y"));
   }
   EXPECT_EQ(a->FormulaVariableName("x").value, "x_1");
-  EXPECT_EQ(a->ConstraintCount(), 2u);
+  EXPECT_EQ(a->constraints.size(), 2u);
   EXPECT_EQ(coveredNames(*a), (std::vector<std::string>{"onA", "before"}));
   // The source and clone b go on without seeing each other either.
   auto xb = b->SetVariable("x");
   EXPECT_EQ(xb->Name, "x_1");
   EXPECT_EQ(source->FormulaVariableName("x").value, "x_0");
   source->AddConstraint(Ident("s"));
-  EXPECT_EQ(b->ConstraintCount(), 1u);
-  EXPECT_EQ(a->ConstraintCount(), 2u);
+  EXPECT_EQ(b->constraints.size(), 1u);
+  EXPECT_EQ(a->constraints.size(), 2u);
 }
 
 TEST(PathClone, ConstraintsKeepTheirOrderAndPopOnlyTheClonesOwn) {
@@ -156,9 +156,9 @@ TEST(PathClone, ConstraintsKeepTheirOrderAndPopOnlyTheClonesOwn) {
   clone->AddConstraint(Ident("c"));
   clone->PopConstraint();
   clone->PopConstraint();
-  ASSERT_EQ(source->ConstraintCount(), 2u);
-  EXPECT_EQ(std::dynamic_pointer_cast<model::ast::Identifier>(source->Constraints()[1])->Name, "b");
-  ASSERT_EQ(clone->ConstraintCount(), 1u);
+  ASSERT_EQ(source->constraints.size(), 2u);
+  EXPECT_EQ(std::dynamic_pointer_cast<model::ast::Identifier>(source->constraints.Items()[1])->Name, "b");
+  ASSERT_EQ(clone->constraints.size(), 1u);
   clone->PopConstraint();
   EXPECT_THROW(clone->PopConstraint(), base::InternalFailure);
   EXPECT_THROW(clone->popOptimization(), base::InternalFailure);
@@ -213,6 +213,14 @@ TEST(PathCall, BrokenStackDisciplineRaises) {
   // A refused Pop leaves both stacks as they were.
   EXPECT_EQ(path->dataAccess.Levels(), 2u);
   EXPECT_EQ(path->scope.CurrentScopeLevel(), 2);
+
+  // A function entered past the path's bookkeeping cannot be left through it.
+  path->dataAccess.Push();
+  path->scope.Call(Func("g"));
+  EXPECT_TRUE(raisesText([&] { (void)path->Return(); },
+                         "PathMetrics: Negative recursion depth reached for function: g"));
+  EXPECT_EQ(path->scope.Stack.size(), 1u);
+  EXPECT_EQ(path->dataAccess.Levels(), 3u);
 }
 
 TEST(PathCall, InitializerQuestionsAskTheInnermostFunction) {
@@ -264,7 +272,7 @@ TEST(PathCoverage, LongListsAreReleasedWithoutDeepRecursion) {
   for (int i = 0; i < 300000; ++i) path->AddConstraint(node);
   auto clone = path->Clone();
   path.reset();
-  EXPECT_EQ(clone->ConstraintCount(), 300000u);
+  EXPECT_EQ(clone->constraints.size(), 300000u);
   clone.reset();
 }
 

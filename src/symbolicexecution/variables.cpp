@@ -66,23 +66,23 @@ std::string nameOfSSAVariableName(const std::string& ssaName) { return nameAndIn
 uint64_t indexOfSSAVariableName(const std::string& ssaName) { return nameAndIndexOfSSAVariableName(ssaName).second; }
 
 std::string Path::newSSAVariableName(const std::string& name, bool registerAlias) {
-  const uint64_t* count = ssaCount_.Find(name);
+  const uint64_t* count = ssaCount.Find(name);
   uint64_t n = count == nullptr ? 0 : *count;
   std::string result = ssaVariableName(name, n);
   if (registerAlias) dataAccess.RegisterAlias(result, name);
-  ssaCount_.Set(name, n + 1);
+  ssaCount.Set(name, n + 1);
   return result;
 }
 
 uint64_t Path::currentSSAIndexForName(const std::string& name) const {
-  const uint64_t* count = ssaCount_.Find(name);
+  const uint64_t* count = ssaCount.Find(name);
   if (count == nullptr || *count == 0) {
     base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(name)));
   }
   return *count - 1;
 }
 
-bool Path::Defined(const std::string& name) const { return ssaCount_.Contains(name); }
+bool Path::Defined(const std::string& name) const { return ssaCount.Contains(name); }
 
 // --- Variables ---------------------------------------------------------------------
 
@@ -203,7 +203,7 @@ Path::Temporary Path::AddTemporaryWithTypeAndValue(const std::string& name, cons
 // --- Memory objects and references ---------------------------------------------------
 
 std::shared_ptr<ast::VariableReference> Path::MemoryCreate(const ast::TypePtr& typ, const ast::ExpressionPtr& value) {
-  const uint64_t* count = ssaCount_.Find("@m");
+  const uint64_t* count = ssaCount.Find("@m");
   uint64_t i = count == nullptr ? 0 : *count;
   std::string object = "@m_" + std::to_string(i);
 
@@ -231,7 +231,7 @@ std::shared_ptr<ast::VariableReference> Path::MemoryCreate(const ast::TypePtr& t
   scope.SetInLevel(0, object, v);
   if (log::IsLevelDebug()) log::Debugf("Path(%s).Memory.Create(%s, %s)", ID(), v->Name, text(t));
   if (auto err = addAssignmentToVariable(*this, v, stored)) base::Raise(err);
-  ssaCount_.Set("@m", i + 1);
+  ssaCount.Set("@m", i + 1);
 
   auto r = std::make_shared<ast::VariableReference>();
   r->Name = object;
@@ -328,24 +328,24 @@ ast::VariablePtr Path::ReferenceResolve(const ast::VariableReference& r) {
 
 void Path::AddConstraint(const ast::NodePtr& c) {
   if (log::IsLevelDebug()) log::Debugf("Path(%s).Constraint.add(%s)", ID(), text(c));
-  constraints_.Append(c);
+  constraints.Append(c);
 }
 
 void Path::PopConstraint() {
   log::Debugf("Path(%s).Constraint.pop()", ID());
-  if (constraints_.empty()) base::Raise("cannot pop a constraint from an empty constraint list");
-  constraints_.PopBack();
+  if (constraints.empty()) base::Raise("cannot pop a constraint from an empty constraint list");
+  constraints.PopBack();
 }
 
-void Path::addOptimization(OptimizationItem o) { optimizations_.Append(std::move(o)); }
+void Path::addOptimization(OptimizationItem o) { optimizations.Append(std::move(o)); }
 
 void Path::popOptimization() {
-  if (optimizations_.empty()) base::Raise("cannot pop a goal from an empty goal list");
-  optimizations_.PopBack();
+  if (optimizations.empty()) base::Raise("cannot pop a goal from an empty goal list");
+  optimizations.PopBack();
 }
 
 base::ErrorPtr Path::AddType(const ast::TypePtr& typ) {
-  if (types_.Contains(smtLibv2TypeIDString(typ))) return nullptr;
+  if (types.Contains(smtLibv2TypeIDString(typ))) return nullptr;
   auto deps = model::TypeDependencies(scope, typ);
   if (deps.err) return deps.err;
   auto order = model::SortedTypeDeclarationsByDependencyGraph(scope, deps.value);
@@ -364,9 +364,9 @@ base::ErrorPtr Path::AddType(const ast::TypePtr& typ) {
 
 void Path::addUserDefinedTypeDirectly(const ast::TypePtr& typ) {
   std::string k = smtLibv2TypeIDString(typ);
-  if (types_.Contains(k)) return;
-  types_.Set(k, true);
-  typesSorted_.Append(typ);
+  if (types.Contains(k)) return;
+  types.Set(k, true);
+  typesSorted.Append(typ);
 }
 
 void Path::addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m) {

@@ -34,7 +34,7 @@ std::unique_ptr<Path> functionPath() {
 }
 
 std::shared_ptr<ast::StatementDeclaration> lastDeclaration(const Path& p) {
-  auto all = p.Constraints();
+  auto all = p.constraints.Items();
   if (all.empty()) return nullptr;
   return std::dynamic_pointer_cast<ast::StatementDeclaration>(all.back());
 }
@@ -222,14 +222,14 @@ TEST(PathTypes, RegistersATypeOnceWithItsDependencies) {
 
   ASSERT_EQ(path->AddType(Ref("Outer")), nullptr);
   std::vector<std::string> ids;
-  for (const auto& t : path->TypesSorted()) ids.push_back(smtLibv2TypeIDString(t));
+  for (const auto& t : path->typesSorted.Items()) ids.push_back(smtLibv2TypeIDString(t));
   EXPECT_EQ(ids, (std::vector<std::string>{"@TInner", "@TOuter"}));
   auto clone = path->Clone();
   ASSERT_EQ(clone->AddType(Ref("Outer")), nullptr);
-  EXPECT_EQ(clone->TypesSorted().size(), 2u);
+  EXPECT_EQ(clone->typesSorted.Items().size(), 2u);
   clone->addUserDefinedTypeDirectly(Int32());
-  EXPECT_TRUE(clone->HasType("int32"));
-  EXPECT_FALSE(path->HasType("int32"));
+  EXPECT_TRUE(clone->types.Contains("int32"));
+  EXPECT_FALSE(path->types.Contains("int32"));
 }
 
 TEST(InitializedGlobals, RecordsTheGlobalsTheInitializersAssigned) {
