@@ -454,6 +454,12 @@ void Scope::Set(const std::string& name, const NodePtr& node) {
   base::Raise(base::NewError(base::Format("node %q not found", name)));
 }
 
+void Scope::SetInLevel(int levelIndex, const std::string& name, const NodePtr& node) {
+  CheckNotSelfReferential(name, node);
+  (*Writable(levelIndex).Entries)[name] = node;
+  if (node == nullptr) lowerTemporaryFloor(name);
+}
+
 void Scope::removeFromLevel(int levelIndex, const std::string& name, bool panicIfNotExists) {
   CheckLevel(levelIndex);
   if (!boundInLevel(levelIndex, name)) {

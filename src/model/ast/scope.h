@@ -121,6 +121,9 @@ class Scope {
   void AddDependency(const SymbolTable& ds);
   // Rebinds name in the innermost level that binds it; raises when unbound.
   void Set(const std::string& name, const NodePtr& node);
+  // Binds or rebinds name in one given level (copy-on-write), whatever that
+  // level held under it; raises for a level index outside the scope.
+  void SetInLevel(int levelIndex, const std::string& name, const NodePtr& node);
   void UnsafeRemoveLocal(const std::string& name);
   void UnsafeRemoveGlobalIfExists(const std::string& name);
 

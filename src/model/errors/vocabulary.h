@@ -270,6 +270,26 @@ inline const base::ErrorPtr ErrUnitTestTimedOut = base::NewError("unit test time
 inline const base::ErrorPtr ErrUnsupportedTestStyle = base::NewError("unsupported unit test style");
 inline const base::ErrorPtr ErrValidateFunctionNotFound = base::NewError("validate function not found");
 
+// The symbolic execution engine: its own failures and broken invariants.
+inline const base::ErrorPtr ErrCannotMarshal = base::NewError("cannot marshal");
+inline const base::ErrorPtr ErrCannotMarshalSMTLibv2Formula = base::NewError("cannot marshal SMTLibv2 formula");
+inline const base::ErrorPtr ErrCannotSolvePath = base::NewError("cannot solve path");
+inline const base::ErrorPtr ErrCannotUnmarshal = base::NewError("cannot unmarshal");
+inline const base::ErrorPtr ErrIdenticalTestsWithDifferentProblems = base::NewError("identical tests with different problems");
+inline const base::ErrorPtr ErrNoProblemForPathResult = base::NewError("no problem for path result");
+inline const base::ErrorPtr ErrPathIsEmpty = base::NewError("path is empty");
+inline const base::ErrorPtr ErrPathIsUNSAT = base::NewError("path is UNSAT");
+inline const base::ErrorPtr ErrPathParameterAlreadyDefined = base::NewError("path parameter already defined");
+inline const base::ErrorPtr ErrUnexpectedAdditionalConstraint = base::NewError("unexpected additional constraint");
+inline const base::ErrorPtr ErrUnexpectedFlow = base::NewError("unexpected flow");
+inline const base::ErrorPtr ErrUnknownFlow = base::NewError("unknown flow");
+inline const base::ErrorPtr ErrUnknownOptimization = base::NewError("unknown optimization");
+inline const base::ErrorPtr ErrUnknownPathResult = base::NewError("unknown path result");
+inline const base::ErrorPtr ErrUnknownPhase = base::NewError("unknown phase");
+inline const base::ErrorPtr ErrUnknownScopeLevel = base::NewError("unknown scope level");
+inline const base::ErrorPtr ErrUnknownVariable = base::NewError("unknown variable");
+inline const base::ErrorPtr ErrVariableNotInParameterList = base::NewError("variable not found in parameter list");
+
 // Messages of the problems that report possible runtime failures or limits of
 // the exploration. These are texts, not error values.
 inline constexpr std::string_view RuntimeExceptionAssertionViolation = "assert condition violated";

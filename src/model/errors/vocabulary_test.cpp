@@ -95,6 +95,12 @@ TEST(Vocabulary, EveryValueHasItsOwnText) {
       ErrTestGenerationWithoutMockGenerator, ErrUnitTestFailed, ErrUnitTestTimedOut,
       ErrUnsupportedTestStyle, ErrValidateFunctionNotFound,
       ErrEmptyLineOrColumn, ErrEmptyStatement, ErrEmptyStatements,
+      ErrCannotMarshal, ErrCannotMarshalSMTLibv2Formula, ErrCannotSolvePath,
+      ErrCannotUnmarshal, ErrIdenticalTestsWithDifferentProblems, ErrNoProblemForPathResult,
+      ErrPathIsEmpty, ErrPathIsUNSAT, ErrPathParameterAlreadyDefined,
+      ErrUnexpectedAdditionalConstraint, ErrUnexpectedFlow, ErrUnknownFlow,
+      ErrUnknownOptimization, ErrUnknownPathResult, ErrUnknownPhase,
+      ErrUnknownScopeLevel, ErrUnknownVariable, ErrVariableNotInParameterList,
   };
   std::map<std::string, int> seen;
   for (const auto& v : values) {

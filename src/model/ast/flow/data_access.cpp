@@ -21,15 +21,14 @@ void DataAccess::Pop() {
 }
 
 std::string DataAccess::resolveAlias(const std::string& name) const {
-  const auto& aliases = scopes.back().aliasToIdentifier;
-  auto it = aliases.find(name);
-  return it == aliases.end() ? name : it->second;
+  const std::string* original = scopes.back().aliasToIdentifier.Find(name);
+  return original == nullptr ? name : *original;
 }
 
 ErrorPtr DataAccess::setLastAccess(const NodePtr& n, accessKind kind) {
   auto name = extractIdentifier(n);
   if (name.err) return name.err;
-  scopes.back().lastAccess[resolveAlias(name.value)] = kind;
+  scopes.back().lastAccess.Set(resolveAlias(name.value), kind);
   return nullptr;
 }
 
@@ -40,13 +39,12 @@ ErrorPtr DataAccess::Write(Scope& /*scope*/, const NodePtr& n) { return setLastA
 base::Result<bool> DataAccess::IsLastAccessRead(Scope& /*scope*/, const NodePtr& n) const {
   auto name = extractIdentifier(n);
   if (name.err) return {false, name.err};
-  const auto& last = scopes.back().lastAccess;
-  auto it = last.find(resolveAlias(name.value));
-  return it != last.end() && it->second == accessKindRead;
+  const accessKind* last = scopes.back().lastAccess.Find(resolveAlias(name.value));
+  return last != nullptr && *last == accessKindRead;
 }
 
 void DataAccess::RegisterAlias(const std::string& alias, const std::string& original) {
-  scopes.back().aliasToIdentifier[alias] = original;
+  scopes.back().aliasToIdentifier.Set(alias, original);
 }
 
 }  // namespace quillmark::model::ast::flow

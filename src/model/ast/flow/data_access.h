@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/persistent.h"
 #include "base/result.h"
 #include "model/ast/node.h"
 
@@ -22,9 +23,11 @@ enum accessKind : uint32_t {
   accessKindWrite = 2,
 };
 
+// The maps are persistent: every path keeps a record and forks copy it, so a
+// copy shares them and a write copies only the entries on its way.
 struct scopeLevel {
-  std::map<std::string, accessKind> lastAccess;
-  std::map<std::string, std::string> aliasToIdentifier;
+  base::PersistentMap<std::string, accessKind> lastAccess;
+  base::PersistentMap<std::string, std::string> aliasToIdentifier;
 };
 
 // Only the innermost level is ever read or written; a level's records vanish
@@ -36,7 +39,8 @@ class DataAccess {
   void Push() { scopes.emplace_back(); }
   // Raises "cannot remove last scope level" when one level is left.
   void Pop();
-  // A deep copy: later changes to either copy do not show in the other.
+  // An independent copy: later changes to either copy do not show in the
+  // other. O(levels): the levels' maps are shared until written.
   [[nodiscard]] DataAccess Clone() const { return *this; }
 
   // Record a read / write of the identifier or variable that n names. Any

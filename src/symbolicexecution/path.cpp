@@ -1,0 +1,229 @@
+// Path state: frames, clone, levels and calls, coverage, data access and
+// held-back flows.
+#include "symbolicexecution/path.h"
+
+#include <cstdint>
+
+#include "base/format.h"
+#include "log/log.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/errors.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+
+// --- Frames ----------------------------------------------------------------------
+
+PathItemPtr PathItem::Clone() const {
+  // Copy top-down, linking each copy to the copy of the frame below.
+  PathItemPtr top = std::make_shared<PathItem>();
+  PathItem* copy = top.get();
+  for (const PathItem* f = this;;) {
+    copy->Node = f->Node;
+    copy->Phase = f->Phase;
+    copy->Index = f->Index;
+    copy->Results = f->Results;
+    f = f->Parent.get();
+    if (f == nullptr) break;
+    copy->Parent = std::make_shared<PathItem>();
+    copy = copy->Parent.get();
+  }
+  return top;
+}
+
+PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase) {
+  if (parent == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined, n));
+  parent->Phase = phase;
+  parent->Index = 0;
+  auto item = std::make_shared<PathItem>();
+  item->Node = n;
+  item->Parent = parent;
+  return item;
+}
+
+void setNextPathItemPhase(PathItem& item, PathItemPhase next) {
+  item.Phase = next;
+  item.Index = 0;
+}
+
+void setNextFlexiblePathItemPhase(PathItem& item, int64_t count, PathItemPhase next) {
+  ++item.Index;
+  if (item.Index == count) {
+    item.Phase = next;
+    item.Index = 0;
+  }
+}
+
+PathCoverageItem::~PathCoverageItem() {
+  auto p = std::move(Parent);
+  while (p != nullptr && p.use_count() == 1) {
+    // The item was made non-const; only its last owner gets here.
+    auto next = std::move(const_cast<PathCoverageItem&>(*p).Parent);
+    p = std::move(next);
+  }
+}
+
+// --- Path ------------------------------------------------------------------------
+
+Path::Path(ast::Scope s) : scope(std::move(s)) {}
+
+std::unique_ptr<Path> NewPath(ast::Scope scope) { return std::make_unique<Path>(std::move(scope)); }
+
+std::string Path::ID() const { return base::Format("0x%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this))); }
+
+std::unique_ptr<Path> Path::Clone() {
+  auto c = std::make_unique<Path>(scope.Clone());
+  if (entryPoint != nullptr) c->entryPoint = entryPoint->Clone();
+  c->symbolAssumptionViolated = symbolAssumptionViolated;
+  c->isNondeterministic = isNondeterministic;
+  c->deferredFlows = deferredFlows;
+  c->parameters = parameters.Clone();
+  c->problems = problems;
+  c->problemOrigin = problemOrigin;
+  c->coverage = coverage;
+  c->dataAccess = dataAccess.Clone();
+  c->stash = stash;
+  c->metrics = metrics.Clone();
+  c->hasReplaceConstraint = hasReplaceConstraint;
+  c->requiresExistsKey = requiresExistsKey;
+  c->simpleLoopStates = simpleLoopStates;
+  c->constraints = constraints;
+  c->optimizations = optimizations;
+  c->types = types;
+  c->typesSorted = typesSorted;
+  c->ssaCount = ssaCount;
+  log::Debugf("Path(%s).clone()->Path(%s)", ID(), c->ID());
+  return c;
+}
+
+void Path::Push() {
+  log::Debugf("Path(%s).Scope.push()", ID());
+  dataAccess.Push();
+  scope.Push();
+}
+
+namespace {
+
+// The checks of a scope's Pop, made before anything changes.
+void checkScopeLevelRemovable(const ast::Scope& scope) {
+  int n = scope.CurrentScopeLevel();
+  if (n <= 1) base::Raise("cannot remove last scope level");
+  if (n - 1 == scope.GlobalIndex()) base::Raise("cannot remove the global scope level");
+  if (n - 1 == scope.DependencyIndex()) base::Raise("cannot remove the dependency scope level");
+}
+
+}  // namespace
+
+void Path::Pop() {
+  log::Debugf("Path(%s).Scope.pop()", ID());
+  if (dataAccess.Levels() <= 1) base::Raise("cannot remove last scope level");
+  checkScopeLevelRemovable(scope);
+  dataAccess.Pop();
+  scope.Pop();
+}
+
+base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
+  if (f == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined));
+  log::Debugf("Path(%s).Scope.call(%s)", ID(), f->Name.empty() ? std::string("<AnonymousFunction>") : f->Name);
+  scope.Call(f);
+  dataAccess.Push();
+  int64_t depth = metrics.FunctionCall(f);
+  if (depth >= ExecutionMaxRecursionDepth) {
+    return std::make_shared<const errors::Problem>(nullptr,
+                                                   std::string(errors::RuntimeExceptionMaxRecursionDepthReached),
+                                                   errors::ProblemSeverityWarning);
+  }
+  return nullptr;
+}
+
+base::ErrorPtr Path::Return() {
+  log::Debugf("Path(%s).Scope.return()", ID());
+  if (scope.Stack.empty()) return errors::NewInternalError(errors::ErrEmptyStack);
+  checkScopeLevelRemovable(scope);
+  if (dataAccess.Levels() <= 1) base::Raise("cannot remove last scope level");
+  ast::FunctionPtr f = scope.Stack.back();
+  auto depth = metrics.RecursionDepths.find(f);
+  if (depth == metrics.RecursionDepths.end() || depth->second <= 0) metrics.FunctionReturn(f);  // raises
+  scope.Return();
+  dataAccess.Pop();
+  metrics.FunctionReturn(f);
+  return nullptr;
+}
+
+namespace {
+
+const ast::Function& innermostFunction(const ast::Scope& scope) {
+  if (scope.Stack.empty() || scope.Stack.back() == nullptr) {
+    base::Raise(errors::NewInternalError(errors::ErrEmptyStack));
+  }
+  return *scope.Stack.back();
+}
+
+}  // namespace
+
+bool Path::InInitializer() const { return innermostFunction(scope).Modifier.IsInitializer(); }
+
+bool Path::InStaticInitializer() const {
+  const auto& m = innermostFunction(scope).Modifier;
+  return m.IsInitializer() && m.IsStatic();
+}
+
+void Path::Cover(const ast::NodePtr& n, NodeCoverage c) {
+  coverage = std::make_shared<const PathCoverageItem>(n, coverage, c);
+}
+
+uint64_t Path::nodeCoverageCount(const ast::NodePtr& target) const {
+  uint64_t count = 0;
+  for (const PathCoverageItem* item = coverage.get(); item != nullptr; item = item->Parent.get()) {
+    if (item->Node == target) count += item->Coverage & NodeCoverageTrue;
+  }
+  return count;
+}
+
+ast::NodePtr resolveVariableReference(const ast::NodePtr& n) {
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
+    auto id = std::make_shared<ast::Identifier>();
+    id->Name = r->Reference;
+    return id;
+  }
+  return n;
+}
+
+namespace {
+
+bool namesVariable(const ast::NodePtr& n) {
+  return n != nullptr && (n->KindId() == ast::NodeKind::Identifier || n->KindId() == ast::NodeKind::Variable);
+}
+
+}  // namespace
+
+base::ErrorPtr Path::ReadAccess(const ast::NodePtr& n) {
+  auto node = resolveVariableReference(n);
+  if (!namesVariable(node)) return nullptr;
+  return dataAccess.Read(scope, node);
+}
+
+base::ErrorPtr Path::WriteAccess(const ast::NodePtr& n) {
+  auto node = resolveVariableReference(n);
+  if (!namesVariable(node)) return nullptr;
+  return dataAccess.Write(scope, node);
+}
+
+base::Result<bool> Path::NeedsNilDereferenceCheck(const ast::NodePtr& n) {
+  auto read = dataAccess.IsLastAccessRead(scope, resolveVariableReference(n));
+  return {!read.value, read.err};
+}
+
+void Path::pushFlow(flowKind flow) { deferredFlows.push_back(flow); }
+
+flowKind Path::popFlow() {
+  if (deferredFlows.empty()) base::Raise("Must not pop from empty flow stack");
+  flowKind f = deferredFlows.back();
+  deferredFlows.pop_back();
+  return f;
+}
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,330 @@
+// One explored path of the analysed function: its interpretation stack, its
+// variables in single-assignment form, its constraints, inputs and expected
+// outputs, coverage and the bookkeeping of the SMT-LIB encoding.
+//
+// Interpretation never recurses through the model: a handler looks at the top
+// frame (PathItem), does one step and returns the frame to continue with. A
+// branch that can go both ways is explored by cloning the path; clone and
+// source are equal at that moment and independent afterwards.
+//
+// Forks are frequent, so a clone costs O(frames + scope levels), whatever the
+// number of constraints, variables or covered nodes:
+// * the frame chain from entryPoint is copied (handlers change frames in
+//   place);
+// * constraints, goals, registered types and SSA counters are persistent
+//   containers shared with the clone (base/persistent.h); each side only
+//   adds its own cells;
+// * the coverage list is shared and only ever prepended to;
+// * scope levels and data-access levels are copy-on-write;
+// * small tables (parameters, problems, stash, flows, loop states) are copied.
+//
+// Broken invariants of the stack discipline (popping the last, global or
+// dependency level, a negative recursion depth, an empty flow stack, a
+// question about the innermost function of an empty call stack) raise an
+// internal failure, which the engine's worker reports as "recovered panic".
+// A path belongs to one thread at a time.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/persistent.h"
+#include "base/result.h"
+#include "model/analyze.h"
+#include "model/ast/engine_kinds.h"
+#include "model/ast/flow/data_access.h"
+#include "model/ast/kinds.h"
+#include "model/ast/scope.h"
+#include "model/smtlib/term.h"
+#include "symbolicexecution/metrics/path.h"
+#include "symbolicexecution/node_coverage.h"
+#include "symbolicexecution/optimize.h"
+#include "symbolicexecution/parameters.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+
+// The answer of every node handler: how interpretation goes on.
+enum flowKind : int {
+  flowKindNext = 0,
+  flowKindReturning = 1,
+  flowKindBreaking = 2,
+  flowKindContinue = 3,
+  flowKindFallthrough = 4,
+  flowKindThrowing = 5,
+  // Ends the worker's handling of the path for now (closed, or queued again).
+  flowKindExit = 6,
+};
+
+// The side decided in advance for the branch at which a path resumes.
+enum PathAssumption : int8_t {
+  PathAssumptionNone = 0,
+  PathAssumptionTrue = 1,
+  PathAssumptionFalse = 2,
+};
+
+// How far a node's handler has got; each handler numbers its own phases.
+using PathItemPhase = uint32_t;
+
+struct PathItem;
+using PathItemPtr = std::shared_ptr<PathItem>;
+
+// One frame of the interpretation stack. Handlers change Phase, Index and
+// Results in place; a clone of the path copies the frames.
+struct PathItem {
+  ast::NodePtr Node;
+  PathItemPhase Phase = 0;
+  // Position among the node's children (statement, argument, clause).
+  int64_t Index = 0;
+  // The frame below; null for the bottom frame.
+  PathItemPtr Parent;
+  // Values delivered by finished children, in order of delivery.
+  std::vector<ast::ExpressionPtr> Results;
+
+  // A copy of this frame and of every frame below it (same nodes, new
+  // Results lists holding the same expressions).
+  [[nodiscard]] PathItemPtr Clone() const;
+};
+
+// A new frame for child n below parent; parent moves on to phase with Index 0.
+[[nodiscard]] PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase);
+// item.Phase = next, item.Index = 0.
+void setNextPathItemPhase(PathItem& item, PathItemPhase next);
+// Index + 1; once it equals count, Phase = next and Index = 0.
+void setNextFlexiblePathItemPhase(PathItem& item, int64_t count, PathItemPhase next);
+
+// An entry of a path's coverage list, newest first. Items are never changed
+// after creation and are shared by every path forked after them.
+struct PathCoverageItem {
+  ast::NodePtr Node;
+  std::shared_ptr<const PathCoverageItem> Parent;
+  NodeCoverage Coverage = NodeCoverageFullyCovered;
+
+  PathCoverageItem(ast::NodePtr node, std::shared_ptr<const PathCoverageItem> parent, NodeCoverage coverage)
+      : Node(std::move(node)), Parent(std::move(parent)), Coverage(coverage) {}
+  PathCoverageItem(const PathCoverageItem&) = delete;
+  PathCoverageItem& operator=(const PathCoverageItem&) = delete;
+  // Releases a long chain in a loop rather than one stack frame per item.
+  ~PathCoverageItem();
+};
+using PathCoverageItemPtr = std::shared_ptr<const PathCoverageItem>;
+
+// The progress of one loop run by the simple-loop shortcut.
+struct simpleLoopState {
+  ast::ExpressionPtr Array;
+  // Iterations still to run under the committed count; -1: none committed.
+  int64_t RemainingIterations = -1;
+  // Iterations committed so far on this path.
+  int64_t TotalIterations = 0;
+};
+
+using AnalyzeProblemPtr = std::shared_ptr<model::AnalyzeProblem>;
+
+class Path {
+ public:
+  // --- Interpretation state ---
+  // Where interpretation resumes when the path is taken from the scheduler.
+  PathItemPtr entryPoint;
+  // Decided side of the branch at entryPoint; the handler resets it.
+  PathAssumption assumption = PathAssumptionNone;
+  bool symbolAssumptionViolated = false;
+  bool isNondeterministic = false;
+  // Flows held back at try statements (a stack).
+  std::vector<flowKind> deferredFlows;
+
+  // --- Inputs, outputs, findings, coverage ---
+  Parameters parameters;
+  std::vector<AnalyzeProblemPtr> problems;
+  // The node at which each problem arose (keyed by the problem; never iterated).
+  std::map<AnalyzeProblemPtr, ast::NodePtr> problemOrigin;
+  // Newest entry of the coverage list (null: nothing covered yet).
+  PathCoverageItemPtr coverage;
+
+  // --- Symbol environment ---
+  ast::Scope scope;
+  ast::flow::DataAccess dataAccess;
+  // Named data that other parts of the engine keep on the path; values are
+  // shared by clones ("initializedGlobals": a shared map from global name to
+  // SSA name; "ensuredDistinctKeysForMaps": a shared set of base names).
+  std::map<std::string, std::any> stash;
+  metrics::Path metrics;
+
+  // --- SMT-LIB encoding state ---
+  // Set while an enumeration sort is made; suppresses goals. Not cloned.
+  bool hasEnum = false;
+  // A string replace was encoded: the query needs the replace helpers.
+  bool hasReplaceConstraint = false;
+  // Last memory address handed out by the encoding. Not cloned.
+  uint64_t memoryObjectCount = 0;
+  // Everything the path asserts, in order of addition (persistent: shared
+  // with clones, each side appends its own).
+  base::PersistentList<ast::NodePtr> constraints;
+  // Soft goals for the solver, in order of addition.
+  base::PersistentList<OptimizationItem> optimizations;
+  // SMT-LIB type identifiers of the registered types, and the types in
+  // registration order (dependencies first).
+  base::PersistentMap<std::string, bool> types;
+  base::PersistentList<ast::TypePtr> typesSorted;
+  // Versions made so far per base name.
+  base::PersistentMap<std::string, uint64_t> ssaCount;
+  // Map sorts, by type identifier, whose exists-key helper the query defines.
+  std::map<std::string, std::shared_ptr<ast::TypeMap>> requiresExistsKey;
+  // Per loop statement (keyed by the node), the simple-loop progress.
+  std::map<ast::NodePtr, simpleLoopState> simpleLoopStates;
+
+  explicit Path(ast::Scope s);
+  Path(Path&&) = default;
+  Path& operator=(Path&&) = default;
+  Path(const Path&) = delete;
+  Path& operator=(const Path&) = delete;
+
+  // "0x…": the identity of the path in debug lines.
+  [[nodiscard]] std::string ID() const;
+
+  // An independent path, equal to this one but for assumption (None),
+  // hasEnum (false) and memoryObjectCount (0).
+  [[nodiscard]] std::unique_ptr<Path> Clone();
+
+  // --- Levels and calls (scope and data access move together) ---
+  void Push();
+  void Pop();
+  // Enters f; the activation that would make f's count reach
+  // ExecutionMaxRecursionDepth is refused with a warning problem (the pushes
+  // stay).
+  [[nodiscard]] base::ErrorPtr Call(const ast::FunctionPtr& f);
+  // Leaves the innermost function; ErrEmptyStack (internal error) with an
+  // empty call stack, and then nothing changes.
+  [[nodiscard]] base::ErrorPtr Return();
+  // Whether the innermost function on the call stack is an initializer / a
+  // static initializer; raise with an empty call stack.
+  [[nodiscard]] bool InInitializer() const;
+  [[nodiscard]] bool InStaticInitializer() const;
+
+  // --- Coverage ---
+  void Cover(const ast::NodePtr& n, NodeCoverage c);
+  // How many coverage entries name target with the true outcome.
+  [[nodiscard]] uint64_t nodeCoverageCount(const ast::NodePtr& target) const;
+
+  // --- Data access (nil checks) ---
+  [[nodiscard]] base::ErrorPtr ReadAccess(const ast::NodePtr& n);
+  [[nodiscard]] base::ErrorPtr WriteAccess(const ast::NodePtr& n);
+  [[nodiscard]] base::Result<bool> NeedsNilDereferenceCheck(const ast::NodePtr& n);
+
+  // --- Held-back flows ---
+  void pushFlow(flowKind flow);
+  // Raises "Must not pop from empty flow stack" when empty.
+  [[nodiscard]] flowKind popFlow();
+
+  // --- SSA names (variables.cpp) ---
+  // The next version of name ("name_<n>"); with registerAlias, reads and
+  // writes of that version count for name in the data-access record.
+  [[nodiscard]] std::string newSSAVariableName(const std::string& name, bool registerAlias);
+  // The newest version of name (the caller knows it has one).
+  [[nodiscard]] uint64_t currentSSAIndexForName(const std::string& name) const;
+  // Whether any version of name was made on this path.
+  [[nodiscard]] bool Defined(const std::string& name) const;
+
+  // --- Variables ---
+  ast::VariablePtr AddVariableInScope(const std::string& name, const ast::TypePtr& typ, bool inGlobalScope);
+  ast::VariablePtr AddVariable(const std::string& name, const ast::TypePtr& typ);
+  ast::VariablePtr AddGlobalVariable(const std::string& name, const ast::TypePtr& typ);
+  // A new version of an existing variable, of its type.
+  ast::VariablePtr SetVariable(const std::string& name);
+  // The variable bound under name (a reference gives a variable of its
+  // Name); raises ErrUnknownVariable / ErrNotAVariable.
+  [[nodiscard]] ast::VariablePtr Variable(const std::string& name);
+  // The current version of name: a Variable, or a VariableReference whose
+  // Reference is the current version of what it denotes.
+  [[nodiscard]] base::Result<ast::ExpressionPtr> Get(const std::string& name);
+  // The name under which the query knows the value name denotes now.
+  [[nodiscard]] base::Result<std::string> FormulaVariableName(const std::string& name);
+
+  // --- Temporaries ---
+  // A new temporary "@t_<name>_<n>" ("@t_<n>" for an empty name) of the
+  // value's expression type, bound in the innermost level and assigned the
+  // value.
+  [[nodiscard]] base::Result<ast::VariablePtr> AddTemporary(const std::string& name, const ast::ExpressionPtr& value);
+  // The name AddTemporary would make, without binding anything.
+  [[nodiscard]] std::string AddTemporaryVariableName(const std::string& name);
+  // An auxiliary solver variable of the encoding: the atom of
+  // AddTemporaryVariableName(name).
+  [[nodiscard]] model::smtlib::TermPtr smtLibv2Temporary(const std::string& name);
+  // A temporary of the given type, named from this path's SSA counter (so
+  // never twice the same on a path, also when the level that bound an
+  // earlier one is gone), bound in the innermost level, with the declaration
+  // statement of its value (none: no value). Nothing is added to the
+  // constraints; the caller decides. Mocked calls name their argument and
+  // result variables this way.
+  struct Temporary {
+    ast::VariablePtr variable;
+    std::shared_ptr<ast::StatementDeclaration> declaration;
+  };
+  [[nodiscard]] Temporary AddTemporaryWithTypeAndValue(const std::string& name, const ast::TypePtr& typ,
+                                                       const ast::ExpressionPtr& value);
+
+  // --- Memory objects and references ---
+  // A new memory object "@m_<i>" in level 0 holding value (may be null).
+  [[nodiscard]] std::shared_ptr<ast::VariableReference> MemoryCreate(const ast::TypePtr& typ,
+                                                                     const ast::ExpressionPtr& value);
+  // v's program variable now denotes the variable bound under `variable`.
+  void Reference(const ast::VariablePtr& v, const std::string& variable);
+  // v's program variable now denotes what r denotes.
+  void ReferenceOfReference(const ast::VariablePtr& v, const ast::VariableReference& r);
+  // A write through r: a new version of what r denotes.
+  [[nodiscard]] std::shared_ptr<ast::VariableReference> ReferenceSet(const ast::VariableReference& r);
+  // The current version of what r denotes.
+  [[nodiscard]] ast::VariablePtr ReferenceResolve(const ast::VariableReference& r);
+
+  // --- Constraints, goals, types ---
+  void AddConstraint(const ast::NodePtr& c);
+  // Drops the newest constraint; raises when there is none.
+  void PopConstraint();
+  void addOptimization(OptimizationItem o);
+  // Drops the newest goal; raises when there is none.
+  void popOptimization();
+  // Registers typ and every type it depends on for the query.
+  [[nodiscard]] base::ErrorPtr AddType(const ast::TypePtr& typ);
+  void addUserDefinedTypeDirectly(const ast::TypePtr& typ);
+  void addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m);
+
+ private:
+  // The entry under a program variable's base name in the innermost level
+  // that has one (raises "node %q not found" when none).
+  void replaceEntry(const std::string& baseName, const ast::NodePtr& node);
+  // Checks a reference's level index (raises ErrUnknownScopeLevel).
+  [[nodiscard]] int checkedLevel(int64_t index) const;
+};
+
+// A path in the initial state on the analysis scope (no entryPoint yet).
+[[nodiscard]] std::unique_ptr<Path> NewPath(ast::Scope scope);
+
+// A VariableReference becomes an identifier of its Reference; any other node
+// is returned unchanged.
+[[nodiscard]] ast::NodePtr resolveVariableReference(const ast::NodePtr& n);
+
+// SSA names: "<name>_<version>". Malformed names raise an internal failure
+// carrying ErrInvalidEncodingForData and the name.
+[[nodiscard]] std::string ssaVariableName(const std::string& name, uint64_t version);
+[[nodiscard]] std::pair<std::string, uint64_t> nameAndIndexOfSSAVariableName(const std::string& ssaName);
+[[nodiscard]] std::string nameOfSSAVariableName(const std::string& ssaName);
+[[nodiscard]] uint64_t indexOfSSAVariableName(const std::string& ssaName);
+
+// A copy of expression with the types of composite literals and variables
+// fully resolved (aliases followed), so that it no longer depends on names
+// bound only in the current scope. Memory references are returned unchanged.
+[[nodiscard]] base::Result<ast::ExpressionPtr> resolveAllReferencesInExpression(ast::Scope& scope,
+                                                                                const ast::ExpressionPtr& expression);
+
+// Binds a variable version to a value as a declaration constraint (no value:
+// unconstrained); references and dynamic arrays are shared instead.
+[[nodiscard]] base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable,
+                                                     const ast::ExpressionPtr& value);
+
+}  // namespace quillmark::symbolicexecution

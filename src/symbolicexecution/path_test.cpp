@@ -1,0 +1,280 @@
+#include "symbolicexecution/path.h"
+
+#include <gtest/gtest.h>
+
+#include "model/ast/test_nodes.h"
+#include "model/ast/types.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/errors.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+using namespace model::ast::testing;  // NOLINT
+namespace errors = model::errors;
+
+bool raisesText(const std::function<void()>& fn, const std::string& text) {
+  try {
+    fn();
+  } catch (const base::InternalFailure& f) {
+    return f.error()->Message() == text;
+  }
+  return false;
+}
+
+// A path on a scope with a global level and one function level, as the
+// engine makes it for an analysed function.
+std::unique_ptr<Path> functionPath() {
+  auto path = NewPath(model::ast::NewScope());
+  path->scope.MarkGlobal();
+  EXPECT_EQ(path->Call(Func("f")), nullptr);
+  return path;
+}
+
+std::vector<std::string> coveredNames(const Path& p) {
+  std::vector<std::string> out;
+  for (const PathCoverageItem* c = p.coverage.get(); c != nullptr; c = c->Parent.get()) {
+    out.push_back(std::dynamic_pointer_cast<model::ast::Identifier>(c->Node)->Name);
+  }
+  return out;
+}
+
+TEST(PathItem, CloneCopiesEveryFrameWithItsOwnResults) {
+  auto bottom = std::make_shared<PathItem>();
+  bottom->Node = Ident("body");
+  bottom->Phase = 1;
+  auto middle = nextFlowNode(bottom, Ident("stmt"), 2);
+  middle->Results.push_back(Lit("1"));
+  middle->Index = 3;
+  auto top = nextFlowNode(middle, Ident("expr"), 4);
+  EXPECT_EQ(bottom->Phase, 2u);
+  EXPECT_EQ(middle->Phase, 4u);
+  EXPECT_EQ(middle->Index, 0);
+
+  auto copy = top->Clone();
+  std::vector<PathItem*> original{top.get(), middle.get(), bottom.get()};
+  PathItem* c = copy.get();
+  for (PathItem* o : original) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, o);
+    EXPECT_EQ(c->Node, o->Node);
+    EXPECT_EQ(c->Phase, o->Phase);
+    EXPECT_EQ(c->Index, o->Index);
+    EXPECT_EQ(c->Results, o->Results);
+    c = c->Parent.get();
+  }
+  EXPECT_EQ(c, nullptr);
+  copy->Parent->Results.push_back(Lit("2"));
+  copy->Parent->Phase = 9;
+  EXPECT_EQ(middle->Results.size(), 1u);
+  EXPECT_EQ(middle->Phase, 4u);
+}
+
+TEST(PathItem, FlexiblePhaseStepsThroughCountChildren) {
+  PathItem item;
+  setNextFlexiblePathItemPhase(item, 2, 7);
+  EXPECT_EQ(item.Index, 1);
+  EXPECT_EQ(item.Phase, 0u);
+  setNextFlexiblePathItemPhase(item, 2, 7);
+  EXPECT_EQ(item.Index, 0);
+  EXPECT_EQ(item.Phase, 7u);
+  EXPECT_TRUE(RaisesWith([] { (void)nextFlowNode(nullptr, Ident("x"), 1); }, errors::ErrNodeNotDefined));
+}
+
+// A write to a clone's frames, scope, constraints, parameters, coverage,
+// data access or metrics is invisible to the source and to its other clones.
+TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
+  auto source = functionPath();
+  auto x = source->AddVariable("x", Int32());
+  source->AddConstraint(x);
+  source->Cover(Ident("before"), NodeCoverageTrue);
+  auto frame = std::make_shared<PathItem>();
+  frame->Node = Ident("body");
+  source->entryPoint = nextFlowNode(frame, Ident("stmt"), 1);
+  source->hasEnum = true;
+  source->hasReplaceConstraint = true;
+  source->memoryObjectCount = 4;
+  source->assumption = PathAssumptionTrue;
+  source->pushFlow(flowKindReturning);
+  source->metrics.LoopOpen();
+
+  auto a = source->Clone();
+  auto b = source->Clone();
+  EXPECT_EQ(a->assumption, PathAssumptionNone);
+  EXPECT_FALSE(a->hasEnum);
+  EXPECT_TRUE(a->hasReplaceConstraint);
+  EXPECT_EQ(a->memoryObjectCount, 0u);
+  EXPECT_NE(a->entryPoint, source->entryPoint);
+  EXPECT_EQ(a->entryPoint->Parent->Node, frame->Node);
+
+  // Writes on clone a.
+  a->entryPoint->Phase = 5;
+  a->entryPoint->Parent->Results.push_back(Lit("1"));
+  auto x1 = a->SetVariable("x");
+  a->AddVariable("y", Int32());
+  a->AddConstraint(x1);
+  a->Cover(Ident("onA"), NodeCoverageTrue);
+  a->parameters.AddArgument(x1);
+  a->parameters.AddGlobal("g", Int32());
+  a->pushFlow(flowKindBreaking);
+  a->metrics.LoopIteration();
+  ASSERT_EQ(a->ReadAccess(x1), nullptr);
+  a->stash["k"] = 1;
+
+  for (Path* other : {source.get(), b.get()}) {
+    EXPECT_EQ(other->entryPoint->Phase, 0u);
+    EXPECT_TRUE(other->entryPoint->Parent->Results.empty());
+    EXPECT_EQ(other->FormulaVariableName("x").value, "x_0");
+    EXPECT_EQ(other->scope.Get("y"), nullptr);
+    EXPECT_EQ(other->constraints.size(), 1u);
+    EXPECT_EQ(coveredNames(*other), std::vector<std::string>{"before"});
+    EXPECT_TRUE(other->parameters.Arguments.empty());
+    EXPECT_TRUE(other->parameters.Globals.empty());
+    EXPECT_EQ(other->deferredFlows, std::vector<flowKind>{flowKindReturning});
+    EXPECT_EQ(other->metrics.LoopDepth, 0);
+    EXPECT_TRUE(other->NeedsNilDereferenceCheck(x1).value);
+    EXPECT_EQ(other->stash.count("k"), 0u);
+    EXPECT_FALSE(other->Defined("y"));
+  }
+  EXPECT_EQ(a->FormulaVariableName("x").value, "x_1");
+  EXPECT_EQ(a->constraints.size(), 2u);
+  EXPECT_EQ(coveredNames(*a), (std::vector<std::string>{"onA", "before"}));
+  // The source and clone b go on without seeing each other either.
+  auto xb = b->SetVariable("x");
+  EXPECT_EQ(xb->Name, "x_1");
+  EXPECT_EQ(source->FormulaVariableName("x").value, "x_0");
+  source->AddConstraint(Ident("s"));
+  EXPECT_EQ(b->constraints.size(), 1u);
+  EXPECT_EQ(a->constraints.size(), 2u);
+}
+
+TEST(PathClone, ConstraintsKeepTheirOrderAndPopOnlyTheClonesOwn) {
+  auto source = functionPath();
+  for (const char* n : {"a", "b"}) source->AddConstraint(Ident(n));
+  auto clone = source->Clone();
+  clone->AddConstraint(Ident("c"));
+  clone->PopConstraint();
+  clone->PopConstraint();
+  ASSERT_EQ(source->constraints.size(), 2u);
+  EXPECT_EQ(std::dynamic_pointer_cast<model::ast::Identifier>(source->constraints.Items()[1])->Name, "b");
+  ASSERT_EQ(clone->constraints.size(), 1u);
+  clone->PopConstraint();
+  EXPECT_THROW(clone->PopConstraint(), base::InternalFailure);
+  EXPECT_THROW(clone->popOptimization(), base::InternalFailure);
+}
+
+TEST(PathCall, TwentyNineActivationsPassAndTheThirtiethIsRefused) {
+  auto path = NewPath(model::ast::NewScope());
+  auto f = Func("rec");
+  for (int i = 1; i < ExecutionMaxRecursionDepth; ++i) ASSERT_EQ(path->Call(f), nullptr) << "activation " << i;
+  auto err = path->Call(f);
+  auto problem = std::dynamic_pointer_cast<const errors::Problem>(err);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Text, errors::RuntimeExceptionMaxRecursionDepthReached);
+  EXPECT_EQ(problem->Severity, errors::ProblemSeverityWarning);
+  // The pushes of the refused call stay.
+  EXPECT_EQ(path->scope.Stack.size(), 30u);
+  EXPECT_EQ(path->dataAccess.Levels(), 31u);
+}
+
+TEST(PathCall, OtherFunctionsAndReturnsDoNotCount) {
+  auto path = NewPath(model::ast::NewScope());
+  auto f = Func("f");
+  auto g = Func("");
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(path->Call(f), nullptr);
+    ASSERT_EQ(path->Call(g), nullptr);
+    ASSERT_EQ(path->Return(), nullptr);
+    ASSERT_EQ(path->Return(), nullptr);
+  }
+  EXPECT_EQ(path->metrics.RecursionDepths[f], 0);
+}
+
+TEST(PathCall, ReturnOnAnEmptyCallStackChangesNothing) {
+  auto path = NewPath(model::ast::NewScope());
+  path->Push();
+  auto err = path->Return();
+  EXPECT_TRUE(errors::ContainsError(err, errors::ErrEmptyStack));
+  EXPECT_EQ(path->scope.CurrentScopeLevel(), 2);
+  EXPECT_EQ(path->dataAccess.Levels(), 2u);
+}
+
+TEST(PathCall, BrokenStackDisciplineRaises) {
+  auto path = NewPath(model::ast::NewScope());
+  EXPECT_TRUE(raisesText([&] { path->Pop(); }, "cannot remove last scope level"));
+  EXPECT_TRUE(RaisesWith([&] { (void)path->InInitializer(); }, errors::ErrEmptyStack));
+  EXPECT_TRUE(raisesText([&] { (void)path->popFlow(); }, "Must not pop from empty flow stack"));
+  EXPECT_TRUE(RaisesWith([&] { (void)path->Call(nullptr); }, errors::ErrNodeNotDefined));
+
+  path->Push();
+  path->scope.MarkGlobal();
+  EXPECT_TRUE(raisesText([&] { path->Pop(); }, "cannot remove the global scope level"));
+  // A refused Pop leaves both stacks as they were.
+  EXPECT_EQ(path->dataAccess.Levels(), 2u);
+  EXPECT_EQ(path->scope.CurrentScopeLevel(), 2);
+
+  // A function entered past the path's bookkeeping cannot be left through it.
+  path->dataAccess.Push();
+  path->scope.Call(Func("g"));
+  EXPECT_TRUE(raisesText([&] { (void)path->Return(); },
+                         "PathMetrics: Negative recursion depth reached for function: g"));
+  EXPECT_EQ(path->scope.Stack.size(), 1u);
+  EXPECT_EQ(path->dataAccess.Levels(), 3u);
+}
+
+TEST(PathCall, InitializerQuestionsAskTheInnermostFunction) {
+  auto path = NewPath(model::ast::NewScope());
+  ASSERT_EQ(path->Call(Func("init", nullptr, model::ast::ModifierInitializer)), nullptr);
+  EXPECT_TRUE(path->InInitializer());
+  EXPECT_FALSE(path->InStaticInitializer());
+  ASSERT_EQ(path->Call(Func("clinit", nullptr, model::ast::ModifierInitializer | model::ast::ModifierStatic)),
+            nullptr);
+  EXPECT_TRUE(path->InStaticInitializer());
+}
+
+TEST(PathAccess, NilChecksFollowTheInnermostLevel) {
+  auto path = functionPath();
+  auto p = path->AddVariable("p", Pointer(Int32()));
+  EXPECT_TRUE(path->NeedsNilDereferenceCheck(p).value);
+  ASSERT_EQ(path->ReadAccess(p), nullptr);
+  EXPECT_FALSE(path->NeedsNilDereferenceCheck(p).value);
+  // Any version of p counts for p.
+  auto p1 = path->SetVariable("p");
+  EXPECT_FALSE(path->NeedsNilDereferenceCheck(p1).value);
+  ASSERT_EQ(path->WriteAccess(p1), nullptr);
+  EXPECT_TRUE(path->NeedsNilDereferenceCheck(p).value);
+  ASSERT_EQ(path->ReadAccess(p), nullptr);
+  path->Push();
+  EXPECT_TRUE(path->NeedsNilDereferenceCheck(p).value);
+  path->Pop();
+  EXPECT_FALSE(path->NeedsNilDereferenceCheck(p).value);
+  // Other kinds are ignored by the records and refused by the question.
+  EXPECT_EQ(path->ReadAccess(Lit("1")), nullptr);
+  auto other = path->NeedsNilDereferenceCheck(Lit("1"));
+  EXPECT_TRUE(errors::ContainsError(other.err, errors::ErrUnsupportedASTNode));
+}
+
+TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
+  auto path = functionPath();
+  auto loop = Ident("loop");
+  path->Cover(loop, NodeCoverageTrue);
+  path->Cover(Ident("loop"), NodeCoverageTrue);  // another node of the same text
+  path->Cover(loop, NodeCoverageFalse);
+  path->Cover(loop, NodeCoverageTrue | NodeCoverageMultipleExecutions);
+  EXPECT_EQ(path->nodeCoverageCount(loop), 2u);
+}
+
+TEST(PathCoverage, LongListsAreReleasedWithoutDeepRecursion) {
+  auto path = functionPath();
+  auto node = Ident("n");
+  for (int i = 0; i < 300000; ++i) path->Cover(node, NodeCoverageTrue);
+  for (int i = 0; i < 300000; ++i) path->AddConstraint(node);
+  auto clone = path->Clone();
+  path.reset();
+  EXPECT_EQ(clone->constraints.size(), 300000u);
+  clone.reset();
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,410 @@
+// Path variables in single-assignment form: SSA names, variables,
+// temporaries, memory objects and references; constraints, goals and the
+// types a query needs.
+#include <charconv>
+#include <cstdint>
+
+#include "base/format.h"
+#include "log/log.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/symbol.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib_types.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+
+namespace {
+
+std::string text(const ast::NodePtr& n) { return n == nullptr ? "<nil>" : n->String(); }
+
+[[noreturn]] void raiseInvalidSSAName(const std::string& ssaName) {
+  base::Raise(errors::NewInternalError(errors::ErrInvalidEncodingForData, base::MakeData(ssaName)));
+}
+
+// The variable operations take variables the caller has made; a missing one
+// is a broken invariant.
+const ast::Variable& requireVariable(const ast::VariablePtr& v) {
+  if (v == nullptr) base::Raise(errors::NewInternalError(errors::ErrNotAVariable));
+  return *v;
+}
+
+bool isDynamicArray(const ast::TypePtr& t) {
+  return t != nullptr && t->KindId() == ast::NodeKind::TypeArray && !static_cast<const ast::TypeArray&>(*t).IsStatic();
+}
+
+}  // namespace
+
+// --- SSA names ---------------------------------------------------------------------
+
+std::string ssaVariableName(const std::string& name, uint64_t version) { return name + "_" + std::to_string(version); }
+
+std::pair<std::string, uint64_t> nameAndIndexOfSSAVariableName(const std::string& ssaName) {
+  // "^(.+)_(\d+)$" with a greedy first group: the version is the digit run
+  // after the last underscore.
+  size_t underscore = ssaName.rfind('_');
+  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == ssaName.size()) {
+    raiseInvalidSSAName(ssaName);
+  }
+  const char* first = ssaName.data() + underscore + 1;
+  const char* last = ssaName.data() + ssaName.size();
+  for (const char* c = first; c != last; ++c) {
+    if (*c < '0' || *c > '9') raiseInvalidSSAName(ssaName);
+  }
+  uint64_t version = 0;
+  auto [end, ec] = std::from_chars(first, last, version);
+  if (ec != std::errc() || end != last) raiseInvalidSSAName(ssaName);
+  return {ssaName.substr(0, underscore), version};
+}
+
+std::string nameOfSSAVariableName(const std::string& ssaName) { return nameAndIndexOfSSAVariableName(ssaName).first; }
+
+uint64_t indexOfSSAVariableName(const std::string& ssaName) { return nameAndIndexOfSSAVariableName(ssaName).second; }
+
+std::string Path::newSSAVariableName(const std::string& name, bool registerAlias) {
+  const uint64_t* count = ssaCount.Find(name);
+  uint64_t n = count == nullptr ? 0 : *count;
+  std::string result = ssaVariableName(name, n);
+  if (registerAlias) dataAccess.RegisterAlias(result, name);
+  ssaCount.Set(name, n + 1);
+  return result;
+}
+
+uint64_t Path::currentSSAIndexForName(const std::string& name) const {
+  const uint64_t* count = ssaCount.Find(name);
+  if (count == nullptr || *count == 0) {
+    base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(name)));
+  }
+  return *count - 1;
+}
+
+bool Path::Defined(const std::string& name) const { return ssaCount.Contains(name); }
+
+// --- Variables ---------------------------------------------------------------------
+
+ast::VariablePtr Path::AddVariableInScope(const std::string& name, const ast::TypePtr& typ, bool inGlobalScope) {
+  auto v = std::make_shared<ast::Variable>();
+  v->Name = newSSAVariableName(name, true);
+  v->Type = typ;
+  if (inGlobalScope) {
+    scope.AddGlobal(name, v);
+  } else {
+    scope.Add(name, v);
+  }
+  return v;
+}
+
+ast::VariablePtr Path::AddVariable(const std::string& name, const ast::TypePtr& typ) {
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Variable.add(%s, %s)", ID(), name, text(typ));
+  return AddVariableInScope(name, typ, false);
+}
+
+ast::VariablePtr Path::AddGlobalVariable(const std::string& name, const ast::TypePtr& typ) {
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Variable.addGlobal(%s, %s)", ID(), name, text(typ));
+  return AddVariableInScope(name, typ, true);
+}
+
+ast::VariablePtr Path::SetVariable(const std::string& name) {
+  log::Debugf("Path(%s).Variable.set(%s)", ID(), name);
+  ast::VariablePtr old = Variable(name);
+  auto v = std::make_shared<ast::Variable>();
+  v->Name = newSSAVariableName(name, true);
+  v->Type = old->Type;
+  scope.Set(name, v);
+  return v;
+}
+
+ast::VariablePtr Path::Variable(const std::string& name) {
+  ast::NodePtr n = scope.Get(name);
+  if (n == nullptr) base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(name)));
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(n)) return v;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
+    auto v = std::make_shared<ast::Variable>();
+    v->Name = r->Name;
+    v->Type = r->Type;
+    return v;
+  }
+  base::Raise(errors::NewInternalError(errors::ErrNotAVariable, n));
+}
+
+base::Result<ast::ExpressionPtr> Path::Get(const std::string& name) {
+  ast::NodePtr n = scope.Get(name);
+  if (n == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(name)));
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(n)) return ast::ExpressionPtr(v);
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
+    auto current = std::make_shared<ast::VariableReference>();
+    current->Name = r->Name;
+    current->Type = r->Type;
+    current->ScopeLevelIndex = r->ScopeLevelIndex;
+    current->Reference = ReferenceResolve(*r)->Name;
+    return ast::ExpressionPtr(current);
+  }
+  return base::ErrorPtr(errors::NewInternalError(errors::ErrNotAVariable, n));
+}
+
+base::Result<std::string> Path::FormulaVariableName(const std::string& name) {
+  ast::NodePtr n = scope.Get(name);
+  if (n == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(name)));
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(n)) return v->Name;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) return ReferenceResolve(*r)->Name;
+  return base::ErrorPtr(errors::NewInternalError(errors::ErrNotAVariable, n));
+}
+
+// --- Temporaries -------------------------------------------------------------------
+
+namespace {
+
+std::string temporaryBase(const std::string& name) { return name.empty() ? "@t" : "@t_" + name; }
+
+}  // namespace
+
+base::Result<ast::VariablePtr> Path::AddTemporary(const std::string& name, const ast::ExpressionPtr& value) {
+  if (value == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrMissingValue));
+  auto typ = value->ExpressionType(scope);
+  if (typ.err) return typ.err;
+  auto v = std::make_shared<ast::Variable>();
+  v->Name = newSSAVariableName(temporaryBase(name), false);
+  v->Type = typ.value;
+  scope.Add(v->Name, v);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Temporary.add(%s, %s)", ID(), v->Name, text(value));
+  if (auto err = addAssignmentToVariable(*this, v, value)) base::Raise(err);
+  return v;
+}
+
+std::string Path::AddTemporaryVariableName(const std::string& name) {
+  std::string made = newSSAVariableName(temporaryBase(name), false);
+  log::Debugf("Path(%s).TemporaryName.add(%s)", ID(), made);
+  return made;
+}
+
+model::smtlib::TermPtr Path::smtLibv2Temporary(const std::string& name) {
+  return model::smtlib::Atom(AddTemporaryVariableName(name));
+}
+
+Path::Temporary Path::AddTemporaryWithTypeAndValue(const std::string& name, const ast::TypePtr& typ,
+                                                   const ast::ExpressionPtr& value) {
+  Temporary t;
+  t.variable = std::make_shared<ast::Variable>();
+  t.variable->Name = newSSAVariableName(temporaryBase(name), false);
+  t.variable->Type = typ;
+  scope.Add(t.variable->Name, t.variable);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Temporary.add(%s, %s)", ID(), t.variable->Name, text(value));
+  t.declaration = std::make_shared<ast::StatementDeclaration>();
+  t.declaration->Name.push_back(t.variable->Name);
+  t.declaration->Type.push_back(typ);
+  if (value != nullptr) t.declaration->Value.push_back(value);
+  return t;
+}
+
+// --- Memory objects and references ---------------------------------------------------
+
+std::shared_ptr<ast::VariableReference> Path::MemoryCreate(const ast::TypePtr& typ, const ast::ExpressionPtr& value) {
+  const uint64_t* count = ssaCount.Find("@m");
+  uint64_t i = count == nullptr ? 0 : *count;
+  std::string object = "@m_" + std::to_string(i);
+
+  auto resolved = ast::resolveAllReferences(scope, typ, true);
+  if (resolved.err) base::Raise(resolved.err);
+  ast::TypePtr t = resolved.value;
+  if (t == nullptr) base::Raise(errors::NewInternalError(errors::ErrMissingType, typ));
+  if (t->KindId() == ast::NodeKind::TypePointer) base::Raise(errors::NewInternalError(errors::ErrMalformedData, typ));
+  ast::ExpressionPtr stored = value;
+  if (t->KindId() != ast::NodeKind::TypeArray) {
+    auto pointer = std::make_shared<ast::TypePointer>();
+    pointer->Type = t;
+    t = pointer;
+    if (value != nullptr) {
+      auto reference = std::make_shared<ast::ExpressionUnary>();
+      reference->Operator = ast::ExpressionUnaryOperatorKind::Reference;
+      reference->X = value;
+      stored = reference;
+    }
+  }
+
+  auto v = std::make_shared<ast::Variable>();
+  v->Name = newSSAVariableName(object, true);
+  v->Type = t;
+  scope.SetInLevel(0, object, v);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Memory.Create(%s, %s)", ID(), v->Name, text(t));
+  if (auto err = addAssignmentToVariable(*this, v, stored)) base::Raise(err);
+  ssaCount.Set("@m", i + 1);
+
+  auto r = std::make_shared<ast::VariableReference>();
+  r->Name = object;
+  r->Type = t;
+  r->Reference = v->Name;
+  r->ScopeLevelIndex = 0;
+  return r;
+}
+
+void Path::replaceEntry(const std::string& baseName, const ast::NodePtr& node) { scope.Set(baseName, node); }
+
+int Path::checkedLevel(int64_t index) const {
+  if (index < 0 || index >= scope.CurrentScopeLevel()) {
+    base::Raise(errors::NewInternalError(errors::ErrUnknownScopeLevel, base::MakeData(std::to_string(index))));
+  }
+  return static_cast<int>(index);
+}
+
+void Path::Reference(const ast::VariablePtr& v, const std::string& variable) {
+  requireVariable(v);
+  auto [entry, level] = scope.GetWithScope(variable);
+  if (entry == nullptr) base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(variable)));
+  std::string target;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+    target = r->Reference;
+  } else if (auto found = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+    target = found->Name;
+    if (found->Name == v->Name) {
+      auto [base, k] = nameAndIndexOfSSAVariableName(found->Name);
+      if (k > 0) {
+        // Only variables this path has just made reach here: no other path
+        // holds the object, so it is renamed in place.
+        found->Name = ssaVariableName(base, k - 1);
+        target = found->Name;
+      }
+    }
+  } else {
+    base::Raise(errors::NewInternalError(errors::ErrNotAVariable, entry));
+  }
+  auto ref = std::make_shared<ast::VariableReference>();
+  ref->Name = v->Name;
+  ref->Type = v->Type;
+  ref->Reference = target;
+  ref->ScopeLevelIndex = level;
+  replaceEntry(nameOfSSAVariableName(v->Name), ref);
+  log::Debugf("Path(%s).Reference.Create(%s, %s, %d)", ID(), v->Name, variable, level);
+}
+
+void Path::ReferenceOfReference(const ast::VariablePtr& v, const ast::VariableReference& r) {
+  requireVariable(v);
+  auto ref = std::make_shared<ast::VariableReference>();
+  ref->Name = v->Name;
+  ref->Type = v->Type;
+  ref->Reference = r.Reference;
+  ref->ScopeLevelIndex = r.ScopeLevelIndex;
+  replaceEntry(nameOfSSAVariableName(v->Name), ref);
+  log::Debugf("Path(%s).Reference.CreateOfReference(%s, %s, %d)", ID(), v->Name, r.Reference, r.ScopeLevelIndex);
+}
+
+std::shared_ptr<ast::VariableReference> Path::ReferenceSet(const ast::VariableReference& r) {
+  std::string b = nameOfSSAVariableName(r.Reference);
+  log::Debugf("Path(%s).Reference.Set(%s)", ID(), b);
+  int level = checkedLevel(r.ScopeLevelIndex);
+  if (scope.GetFromLevel(b, level) == nullptr) {
+    base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, std::make_shared<ast::VariableReference>(r)));
+  }
+  auto s = std::make_shared<ast::VariableReference>();
+  s->Name = r.Name;
+  s->Type = r.Type;
+  s->Reference = newSSAVariableName(b, true);
+  s->ScopeLevelIndex = r.ScopeLevelIndex;
+  scope.SetInLevel(level, b, s);
+  return s;
+}
+
+ast::VariablePtr Path::ReferenceResolve(const ast::VariableReference& r) {
+  int level = checkedLevel(r.ScopeLevelIndex);
+  std::string b = nameOfSSAVariableName(r.Reference);
+  ast::NodePtr n = scope.GetFromLevel(b, level);
+  if (n == nullptr) {
+    base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, std::make_shared<ast::VariableReference>(r)));
+  }
+  if (auto found = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
+    auto v = std::make_shared<ast::Variable>();
+    v->Name = found->Reference;
+    v->Type = found->Type;
+    return v;
+  }
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(n)) return v;
+  base::Raise(errors::NewInternalError(errors::ErrNotAVariable, n));
+}
+
+// --- Constraints, goals, types ----------------------------------------------------------
+
+void Path::AddConstraint(const ast::NodePtr& c) {
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Constraint.add(%s)", ID(), text(c));
+  constraints.Append(c);
+}
+
+void Path::PopConstraint() {
+  log::Debugf("Path(%s).Constraint.pop()", ID());
+  if (constraints.empty()) base::Raise("cannot pop a constraint from an empty constraint list");
+  constraints.PopBack();
+}
+
+void Path::addOptimization(OptimizationItem o) { optimizations.Append(std::move(o)); }
+
+void Path::popOptimization() {
+  if (optimizations.empty()) base::Raise("cannot pop a goal from an empty goal list");
+  optimizations.PopBack();
+}
+
+base::ErrorPtr Path::AddType(const ast::TypePtr& typ) {
+  if (types.Contains(smtLibv2TypeIDString(typ))) return nullptr;
+  auto deps = model::TypeDependencies(scope, typ);
+  if (deps.err) return deps.err;
+  auto order = model::SortedTypeDeclarationsByDependencyGraph(scope, deps.value);
+  if (order.err) return order.err;
+  for (const auto& t : order.value) {
+    if (auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t)) {
+      if (!s->TypeParameters.empty() || s->Modifier.IsInterface()) continue;
+    }
+    addUserDefinedTypeDirectly(t);
+  }
+  auto r = ast::Resolve(scope, typ);
+  if (r.err) return r.err;
+  addUserDefinedTypeDirectly(r.value);
+  return nullptr;
+}
+
+void Path::addUserDefinedTypeDirectly(const ast::TypePtr& typ) {
+  std::string k = smtLibv2TypeIDString(typ);
+  if (types.Contains(k)) return;
+  types.Set(k, true);
+  typesSorted.Append(typ);
+}
+
+void Path::addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m) {
+  requiresExistsKey[smtLibv2TypeIDString(m)] = m;
+}
+
+// --- Assigning a variable its first value ----------------------------------------------
+
+base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
+  requireVariable(variable);
+  auto resolved = ast::resolveAllReferences(path.scope, variable->Type, true);
+  if (resolved.err) return resolved.err;
+  const ast::TypePtr& t = resolved.value;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
+    path.ReferenceOfReference(variable, *r);
+    return nullptr;
+  }
+  if (auto w = std::dynamic_pointer_cast<ast::Variable>(value); w != nullptr && isDynamicArray(t)) {
+    path.Reference(variable, nameOfSSAVariableName(w->Name));
+    return nullptr;
+  }
+  if (value == nullptr && isDynamicArray(t)) {
+    path.addOptimization(OptimizationItem{variable, t, OptimizeMinimize, ""});
+    path.Reference(variable, nameOfSSAVariableName(variable->Name));
+  }
+  ast::ExpressionPtr e;
+  if (value != nullptr) {
+    auto r = ast::ResolveAllReferencesInExpression(path.scope, value);
+    if (r.err) return r.err;
+    e = r.value;
+  }
+  if (e != nullptr) e = addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, t, e);
+  auto d = std::make_shared<ast::StatementDeclaration>();
+  d->Name.push_back(variable->Name);
+  d->Type.push_back(t);
+  if (e != nullptr) d->Value.push_back(e);
+  path.AddConstraint(d);
+  return nullptr;
+}
+
+}  // namespace quillmark::symbolicexecution
