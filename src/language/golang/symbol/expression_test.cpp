@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/pretty.h"
+#include "base/strconv.h"
 #include "language/golang/symbol/test_workspace.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -118,6 +119,21 @@ class GoExpressions : public ::testing::Test {
     EXPECT_EQ(got, ReadAll(path)) << "golden " << path;
   }
 
+  // The statement of a fixture function whose expression is written as text.
+  static const goast::Expr* Find(const std::string& function, const std::string& text) {
+    const functionDeclaration* f = ws_->Function(function);
+    if (f == nullptr || f->Declaration->body == nullptr) return nullptr;
+    const std::string source = ReadAll("testdata/expressions/p.go");
+    for (const auto& stmt : f->Declaration->body->list) {
+      const goast::Expr* expr = ExpressionOf(*stmt);
+      if (expr != nullptr &&
+          source.substr(static_cast<size_t>(expr->pos), static_cast<size_t>(expr->end - expr->pos)) == text) {
+        return expr;
+      }
+    }
+    return nullptr;
+  }
+
   static TestWorkspace* ws_;
 };
 
@@ -129,6 +145,123 @@ TEST_F(GoExpressions, Selectors) { ExpectGolden("Selectors"); }
 TEST_F(GoExpressions, Calls) { ExpectGolden("Calls"); }
 TEST_F(GoExpressions, Composites) { ExpectGolden("Composites"); }
 TEST_F(GoExpressions, ExistsIndex) { ExpectGolden("Exists", true); }
+
+// Each unsupported form fails with its error value, and the data shows the
+// Go expression it names (the offending expression, or the callee name where
+// a predeclared name is the fault).
+TEST_F(GoExpressions, UnsupportedFormsName) {
+  ASSERT_NE(ws_, nullptr);
+  struct Case {
+    const char* function;
+    const char* expression;
+    ErrorPtr want;
+    const char* data;  // the Go text whose dump the data holds; null: the expression itself
+  } cases[] = {
+      {"Operators", "m >> 1", errs::ErrUnsupportedType, nullptr},
+      {"Operators", "<-ch", errs::ErrUnknownOperator, nullptr},
+      {"Calls", "append(xs, xs...)", errs::ErrUnsupportedAppendArguments, nullptr},
+      {"Calls", "make(map[string]int)", errs::ErrUnsupportedAllocation, nullptr},
+      {"Calls", "make([]int, 1, 2)", errs::ErrUnsupportedAllocation, nullptr},
+      {"Calls", "cap(xs)", errs::ErrTypeNotDefined, "cap"},
+      {"Calls", "new(int)", errs::ErrTypeNotDefined, "new"},
+      {"Calls", "complex(1, 2)", errs::ErrTypeNotDefined, "complex"},
+      {"Calls", "error(nil)", errs::ErrTypeNotDefined, "error"},
+      {"Calls", "vi(two())", errs::ErrMissingValue, nullptr},
+      {"Calls", "xs[1:]", errs::ErrUnsupportedType, nullptr},
+      {"Calls", "interface{}(s).(string)", errs::ErrUnknownNodeType, nullptr},
+      {"Calls", "T.String", errs::ErrUnknownNodeType, nullptr},
+      {"Calls", "2i", errs::ErrUnsupportedTypeKind, nullptr},
+      {"Calls", "(add)(1, 2)", errs::ErrUnknownFunction, nullptr},
+      {"Calls", "[]byte(s)", errs::ErrUnknownFunction, nullptr},
+      {"Composites", "[3]int{2: 5}", errs::ErrNotAnIdentifier, "2: 5"},
+      {"Composites", "struct{ X int }{X: 1}", errs::ErrUnknownType, "struct{ X int }"},
+  };
+  const std::string source = ReadAll("testdata/expressions/p.go");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const goast::Expr* expr = Find(c.function, c.expression);
+    ASSERT_NE(expr, nullptr);
+    auto got = ws_->t->handleExpression(expr);
+    ASSERT_FALSE(got.ok());
+    EXPECT_TRUE(errs::ContainsError(got.err, c.want)) << got.err->Message();
+    if (c.data == nullptr) {
+      EXPECT_NE(got.err->Message().find(base::Quote(goast::ReadableAST(*expr))), std::string::npos)
+          << got.err->Message();
+      continue;
+    }
+    // A part of the expression: its dump is rooted at the part's range.
+    auto at = source.find(c.data, static_cast<size_t>(expr->pos));
+    ASSERT_NE(at, std::string::npos);
+    const std::string range = "Pos: " + std::to_string(at) + "\\n.  End: " +
+                              std::to_string(at + std::string(c.data).size()) + "\\n";
+    EXPECT_NE(got.err->Message().find(range), std::string::npos) << got.err->Message() << "\n" << range;
+  }
+}
+
+// A method of a value of an interface type: without a model declaration of
+// the interface the look-up of its type fails; with one, the selector is
+// refused (the model has no dispatch through Go interfaces).
+TEST_F(GoExpressions, SelectorOnInterfaceValue) {
+  ASSERT_NE(ws_, nullptr);
+  const goast::Expr* call = Find("Interfaces", "i.M()");
+  ASSERT_NE(call, nullptr);
+  auto undeclared = ws_->t->handleExpression(call);
+  ASSERT_FALSE(undeclared.ok());
+  EXPECT_TRUE(errs::ContainsError(undeclared.err, errs::ErrNotAType)) << undeclared.err->Message();
+
+  auto iface = std::make_shared<mast::TypeStruct>();
+  iface->Name = "example/p/I";
+  iface->Modifier = mast::ModifierInterface;
+  ws_->t->Scope->Push();
+  ws_->t->Scope->Add(iface->Name, iface);
+  auto declared = ws_->t->handleExpression(call);
+  ws_->t->Scope->Pop();
+  ASSERT_FALSE(declared.ok());
+  EXPECT_TRUE(errs::ContainsError(declared.err, errs::ErrUnsupportedType)) << declared.err->Message();
+  EXPECT_NE(declared.err->Message().find("example/p/I"), std::string::npos) << declared.err->Message();
+
+  auto search = ws_->t->desugarStructMemberAccess(iface, std::make_shared<mast::Identifier>(), "M");
+  ASSERT_FALSE(search.ok());
+  EXPECT_TRUE(errs::ContainsError(search.err, errs::ErrUnexpectedInterface));
+}
+
+// Types that embed each other end the member search instead of looping.
+TEST_F(GoExpressions, MemberSearchEndsOnEmbeddingCycles) {
+  ASSERT_NE(ws_, nullptr);
+  ASSERT_NE(ws_->Function("Selectors"), nullptr);
+  auto cyc = std::dynamic_pointer_cast<mast::TypeStruct>(ws_->t->Scope->Get("example/p/Cyc1"));
+  ASSERT_NE(cyc, nullptr);
+  auto operand = std::make_shared<mast::Identifier>();
+  operand->Name = "c";
+  auto missing = ws_->t->desugarStructMemberAccess(cyc, operand, "Missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(errs::ContainsError(missing.err, errs::ErrUnsupportedSelectOperator));
+  // A member two embeddings deep: c.Cyc2.Cyc1 is Cyc1 again and holds nothing new.
+  auto found = ws_->t->desugarStructMemberAccess(cyc, operand, "Cyc1");
+  ASSERT_TRUE(found.ok()) << found.err->Message();
+  EXPECT_EQ(base::PrettyFormat(found.value),
+            "&ast.ExpressionSelect{\n"
+            "    Element: &ast.ExpressionSelect{\n"
+            "        Element:  &ast.Identifier{Name:\"c\"},\n"
+            "        Selector: \"Cyc2\",\n"
+            "    },\n"
+            "    Selector: \"Cyc1\",\n"
+            "}");
+}
+
+// A variadic signature always has its variadic parameter; a record without
+// parameters is refused rather than read past its end.
+TEST_F(GoExpressions, VariadicSignatureWithoutParameters) {
+  ASSERT_NE(ws_, nullptr);
+  const auto* call = goast::As<goast::CallExpr>(Find("Calls", "vf(\"a\")"));
+  ASSERT_NE(call, nullptr);
+  goast::Type signature;
+  signature.kind = goast::Type::Kind::Signature;
+  signature.variadic = true;
+  auto boxed = ws_->t->boxParametersForVariadic(signature, *call, mast::Expressions::Empty());
+  ASSERT_FALSE(boxed.ok());
+  EXPECT_TRUE(errs::ContainsError(boxed.err, errs::ErrMissingVariadicParameter));
+}
 
 }  // namespace
 }  // namespace quillmark::language::golang::symbol

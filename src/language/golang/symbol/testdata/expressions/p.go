@@ -34,6 +34,10 @@ type T struct {
 	B string
 }
 
+type I interface {
+	M() int
+}
+
 type Cyc1 struct {
 	*Cyc2
 }
@@ -105,6 +109,8 @@ func Operators(x, y int, u uint64, b uint8, i32 int32, m MyUint, ok bool) {
 	_ = x == y && x != y || x < y
 	_ = (x)
 	_ = m >> 1
+	var ch chan int
+	_ = <-ch
 }
 
 func Selectors(o Outer, d Deep, bp ByPointer, po *Outer, c Cyc1) {
@@ -159,6 +165,8 @@ func Calls(s string, xs []int, f func(n int) int, t T) {
 	_ = 2i
 	_ = error(nil)
 	_ = f
+	_ = (add)(1, 2)
+	_ = []byte(s)
 }
 
 func (t T) String() string { return t.B }
@@ -177,6 +185,10 @@ func Composites() {
 	_ = map[string]T{"a": {A: 1}}
 	_ = [3]int{2: 5}
 	_ = struct{ X int }{X: 1}
+}
+
+func Interfaces(i I) {
+	_ = i.M()
 }
 
 func Exists(m map[string]int) {
