@@ -263,6 +263,18 @@ base::Result<mast::ExpressionPtr> compositeLiteral(transpiler& t, const goast::C
   return mast::ExpressionPtr(composite);
 }
 
+// The model struct a pointer operand points to, when its Go type is a pointer
+// to a named type the scope holds as a struct; null otherwise.
+mast::TypeStructPtr pointeeStruct(transpiler& t, const goast::Expr& operand) {
+  const goast::Package* pkg = t.Package != nullptr ? t.Package->Pkg.get() : nullptr;
+  const goast::Type* pointer = pkg != nullptr ? pkg->TypeOf(operand) : nullptr;
+  if (pointer == nullptr || pointer->kind != goast::Type::Kind::Pointer) return nullptr;
+  const goast::Type* named = pkg->TypeOf(pointer->elem);
+  if (named == nullptr || named->kind != goast::Type::Kind::Named) return nullptr;
+  std::string name = named->package.empty() ? named->name : qualified(named->package, named->package_name, named->name);
+  return std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(name));
+}
+
 }  // namespace
 
 base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr* expr) {
@@ -430,6 +442,12 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (auto structType = std::dynamic_pointer_cast<mast::TypeStruct>(type.value)) {
         if (structType->IsInterface()) return internalError(errs::ErrUnsupportedType, structType);
         return desugarStructMemberAccess(structType, x.value, selector.sel->name);
+      }
+      // Go dereferences a pointer to a struct implicitly, promoted members
+      // included: p.f of a field f promoted from E is p.E.f as for a value.
+      if (auto pointee = pointeeStruct(*this, *selector.x); pointee != nullptr && !pointee->IsInterface() &&
+                                                     !pointee->DeclaresNameDirectly(selector.sel->name)) {
+        return desugarStructMemberAccess(pointee, x.value, selector.sel->name);
       }
       return select(x.value, selector.sel->name);
     }

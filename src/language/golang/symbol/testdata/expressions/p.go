@@ -121,6 +121,7 @@ func Selectors(o Outer, d Deep, bp ByPointer, po *Outer, c Cyc1) {
 	_ = d.H
 	_ = bp.F
 	_ = po.F
+	_ = po.G
 	_ = o.M()
 	_ = d.M()
 }
