@@ -3,8 +3,11 @@
 // Every handler gives a complete node or an error; the first error ends the
 // translation of the enclosing function body. Unsupported forms fail with an
 // internal error whose data is the dump of the offending Go expression.
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -182,12 +185,16 @@ std::optional<bool> integerSignedness(const goast::Type* t) {
   return it->second;
 }
 
-// The code points of a UTF-8 text, for error data.
+// The code points a rune literal's content (without quotes) spells, as
+// "[65 66]", for error data; decoding stops at the first bad escape.
 std::string codePoints(std::string_view s) {
   std::string out = "[";
-  for (unsigned char c : s) {
+  while (!s.empty()) {
+    auto c = base::UnquoteChar(s, '\'');
+    if (c.err != nullptr) break;
     if (out.size() > 1) out += " ";
-    out += std::to_string(c);
+    out += std::to_string(static_cast<uint32_t>(c.value));
+    s = c.tail;
   }
   return out + "]";
 }

@@ -263,5 +263,37 @@ TEST_F(GoExpressions, VariadicSignatureWithoutParameters) {
   EXPECT_TRUE(errs::ContainsError(boxed.err, errs::ErrMissingVariadicParameter));
 }
 
+// Literal texts that a type-checked package cannot hold, built by hand: the
+// handler still fails cleanly with the error of its table.
+TEST_F(GoExpressions, MalformedLiteralTexts) {
+  ASSERT_NE(ws_, nullptr);
+  struct Case {
+    const char* token;
+    const char* text;
+    ErrorPtr want;          // null: a plain error with the text below
+    const char* message;    // a part of the error's text
+  } cases[] = {
+      {"CHAR", "'ab'", errs::ErrInvalidEncodingForData, "[97 98]"},
+      {"CHAR", "'\\q'", nullptr, "cannot unquote character literal: invalid syntax"},
+      {"CHAR", "''", nullptr, "cannot unquote character literal: invalid syntax"},
+      {"STRING", "\"\\q\"", nullptr, "cannot unquote string literal: invalid syntax"},
+      {"FLOAT", "1e", nullptr, "1e"},
+      {"FLOAT", "0x1p999999", errs::ErrUnsupportedType, "0x1p999999"},
+      {"IMAG", "2i", errs::ErrUnsupportedTypeKind, "2i"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    goast::BasicLit lit;
+    lit.token = c.token;
+    lit.literal = c.text;
+    auto got = ws_->t->handleExpression(&lit);
+    ASSERT_FALSE(got.ok());
+    if (c.want != nullptr) {
+      EXPECT_TRUE(errs::ContainsError(got.err, c.want)) << got.err->Message();
+    }
+    EXPECT_NE(got.err->Message().find(c.message), std::string::npos) << got.err->Message();
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::language::golang::symbol
