@@ -295,5 +295,31 @@ TEST_F(GoExpressions, MalformedLiteralTexts) {
   }
 }
 
+// The boxed slice of a variadic call has the declared element type: a box of
+// ints for ...int infers and verifies; a box for ...interface{} keeps the
+// values' own types, which the model's inference refuses (it has no
+// structural interfaces) instead of analysing an ill-typed []int.
+TEST_F(GoExpressions, BoxedVariadicArgumentsUnderInference) {
+  ASSERT_NE(ws_, nullptr);
+  auto box = [](const char* text) -> std::shared_ptr<mast::LiteralComposite> {
+    const goast::Expr* expr = Find("Calls", text);
+    if (expr == nullptr) return nullptr;
+    auto got = ws_->t->handleExpression(expr);
+    auto call = got.ok() ? std::dynamic_pointer_cast<mast::Call>(got.value) : nullptr;
+    if (call == nullptr || call->Arguments.size() == 0) return nullptr;
+    return std::dynamic_pointer_cast<mast::LiteralComposite>(call->Arguments[call->Arguments.size() - 1]);
+  };
+  auto ints = box("vf(\"a\", 1, 2)");
+  ASSERT_NE(ints, nullptr);
+  EXPECT_EQ(ints->InferType(*ws_->t->Scope, inferTypes), nullptr);
+  EXPECT_EQ(ints->Verify(*ws_->t->Scope), nullptr);
+
+  auto any = box("fmt.Sprintf(\"%d %s\", 1, \"x\")");
+  ASSERT_NE(any, nullptr);
+  ErrorPtr err = any->InferType(*ws_->t->Scope, inferTypes);
+  ASSERT_NE(err, nullptr);
+  EXPECT_TRUE(errs::ContainsError(err, errs::ErrUnsupportedType)) << err->Message();
+}
+
 }  // namespace
 }  // namespace quillmark::language::golang::symbol
