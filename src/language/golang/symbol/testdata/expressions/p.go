@@ -175,6 +175,7 @@ func (t T) String() string { return t.B }
 func Composites() {
 	_ = T{A: 1, B: "b"}
 	_ = T{1, "b"}
+	_ = Outer{Inner: Inner{F: 1}, G: 2}
 	_ = &T{A: 1}
 	_ = []T{{A: 1}, {2, "c"}}
 	_ = []*T{{A: 1}}
