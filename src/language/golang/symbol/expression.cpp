@@ -360,8 +360,8 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
                                                           lit->Type->Kind == mast::TypePrimitiveKind::Float) &&
                                                          !lit->Value.empty() && lit->Value[0] != '-' &&
                                                          lit->Value[0] != '\'') {
-          lit->Value.insert(0, "-");
-          return x.value;
+          // A new node: the operand may be a literal other trees share.
+          return literal(lit->Type, "-" + lit->Value);
         }
         return unary(Unary::Negate, x.value);
       }
