@@ -354,12 +354,12 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (u.op == "-") {
         // A negative number literal is one literal; a negated rune or an
         // already negative literal (- -5) stays a negation.
-        if (auto lit = nodeAs<mast::Literal>(x.value); lit != nullptr && lit->Type != nullptr &&
-                                                         (lit->Type->Kind == mast::TypePrimitiveKind::Int ||
-                                                          lit->Type->Kind == mast::TypePrimitiveKind::Char ||
-                                                          lit->Type->Kind == mast::TypePrimitiveKind::Float) &&
-                                                         !lit->Value.empty() && lit->Value[0] != '-' &&
-                                                         lit->Value[0] != '\'') {
+        auto lit = nodeAs<mast::Literal>(x.value);
+        const bool number = lit != nullptr && lit->Type != nullptr &&
+                            (lit->Type->Kind == mast::TypePrimitiveKind::Int ||
+                             lit->Type->Kind == mast::TypePrimitiveKind::Char ||
+                             lit->Type->Kind == mast::TypePrimitiveKind::Float);
+        if (number && !lit->Value.empty() && lit->Value[0] != '-' && lit->Value[0] != '\'') {
           // A new node: the operand may be a literal other trees share.
           return literal(lit->Type, "-" + lit->Value);
         }
@@ -452,8 +452,8 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       }
       // Go dereferences a pointer to a struct implicitly, promoted members
       // included: p.f of a field f promoted from E is p.E.f as for a value.
-      if (auto pointee = pointeeStruct(*this, *selector.x); pointee != nullptr && !pointee->IsInterface() &&
-                                                     !pointee->DeclaresNameDirectly(selector.sel->name)) {
+      auto pointee = pointeeStruct(*this, *selector.x);
+      if (pointee != nullptr && !pointee->IsInterface() && !pointee->DeclaresNameDirectly(selector.sel->name)) {
         return desugarStructMemberAccess(pointee, x.value, selector.sel->name);
       }
       return select(x.value, selector.sel->name);
