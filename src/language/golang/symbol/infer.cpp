@@ -1,0 +1,102 @@
+// Go's typing of untyped constants during model type inference.
+#include "language/golang/ast/types.h"
+#include "language/golang/symbol/transpiler.h"
+#include "language/golang/symbol/internal.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/ast/unify.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::golang::symbol {
+
+namespace errs = model::errors;
+
+namespace {
+
+// The primitive behind t (references and aliases resolved), or null.
+mast::TypePrimitivePtr resolvedPrimitive(mast::Scope& scope, const mast::TypePtr& t) {
+  if (t == nullptr) return nullptr;
+  auto resolved = mast::ResolveReferencesAndAliases(scope, t);
+  if (!resolved.ok()) return nullptr;
+  return std::dynamic_pointer_cast<mast::TypePrimitive>(resolved.value);
+}
+
+bool unsized(const mast::TypePtr& t) {
+  auto p = std::dynamic_pointer_cast<mast::TypePrimitive>(t);
+  return p != nullptr && p->Size == 0;
+}
+
+ErrorPtr typeIndexLiterals(mast::Scope& scope, mast::ExpressionIndex& index) {
+  if (index.Index == nullptr) return nullptr;
+  auto indexType = index.Index->ExpressionType(scope);
+  if (!indexType.ok()) return indexType.err;
+  auto prim = std::dynamic_pointer_cast<mast::TypePrimitive>(indexType.value);
+  if (prim == nullptr || prim->Kind != mast::TypePrimitiveKind::Int || prim->Size != 0) return nullptr;
+  if (index.Element == nullptr) return internalError(errs::ErrUnknownType);
+  auto elementType = index.Element->ExpressionType(scope);
+  if (!elementType.ok()) return elementType.err;
+  if (elementType.value == nullptr) return internalError(errs::ErrUnknownType);
+  auto resolved = mast::ResolveReferencesAndAliases(scope, elementType.value);
+  if (!resolved.ok()) return resolved.err;
+  mast::TypePtr target = goast::TypeInt;
+  if (auto map = std::dynamic_pointer_cast<mast::TypeMap>(resolved.value)) target = map->KeyType;
+  return mast::SetLiteralTypes(scope, index.Index, target);
+}
+
+}  // namespace
+
+base::Result<mast::TypePtr> inferTypes(mast::Scope& scope, const mast::NodePtr& node, const mast::TypePtr& x,
+                                       const mast::TypePtr& y) {
+  mast::TypePtr right = y;
+  if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(node)) {
+    if (ErrorPtr err = typeIndexLiterals(scope, *index)) return err;
+  } else if (auto binary = std::dynamic_pointer_cast<mast::ExpressionBinary>(node);
+             binary != nullptr && (binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftLeft ||
+                                   binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftRight ||
+                                   binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftRightUnsigned)) {
+    if (binary->Y == nullptr || binary->X == nullptr) return internalError(errs::ErrUnsupportedType, node);
+    auto rightType = binary->Y->ExpressionType(scope);
+    if (!rightType.ok()) return rightType.err;
+    auto prim = resolvedPrimitive(scope, rightType.value);
+    if (prim == nullptr ||
+        (prim->Kind != mast::TypePrimitiveKind::Int && prim->Kind != mast::TypePrimitiveKind::Char)) {
+      return internalError(errs::ErrUnsupportedType, node);
+    }
+    mast::TypePtr shiftType = rightType.value;
+    if (prim->Size == 0) {
+      if (ErrorPtr err = mast::SetLiteralTypes(scope, binary->Y, goast::TypeUInt)) {
+        return internalError(err, node);
+      }
+      shiftType = goast::TypeUInt;
+    }
+    auto leftType = binary->X->ExpressionType(scope);
+    if (!leftType.ok()) return leftType.err;
+    if (mast::CompareNodes(shiftType, leftType.value) != 0) {
+      auto cast = std::make_shared<mast::ExpressionCast>();
+      cast->X = binary->Y;
+      cast->Type = leftType.value;
+      binary->Y = cast;
+      right = leftType.value;
+    }
+  }
+
+  auto unified = mast::InferZeroSizeType(scope, node, x, right);
+  if (!unified.ok()) return unified.err;
+  mast::TypePtr result = unified.value;
+  const mast::TypePtr& decided = result != nullptr ? result : x;
+  const bool declaration = node != nullptr && (node->KindId() == mast::NodeKind::StatementDeclaration ||
+                                               node->KindId() == mast::NodeKind::StatementSwitch);
+  if (declaration && unsized(decided)) {
+    switch (std::dynamic_pointer_cast<mast::TypePrimitive>(decided)->Kind) {
+      case mast::TypePrimitiveKind::Char: return mast::TypePtr(mast::TypeCharacter32);
+      case mast::TypePrimitiveKind::Float: return mast::TypePtr(mast::TypeFloat64);
+      case mast::TypePrimitiveKind::Int: return mast::TypePtr(goast::TypeInt);
+      default: break;
+    }
+  }
+  return result;
+}
+
+}  // namespace quillmark::language::golang::symbol
