@@ -310,6 +310,23 @@ bool isMapType(const goast::PackageInfo* package, const goast::Expr& e) {
   return t != nullptr && t->kind == goast::Type::Kind::Map;
 }
 
+// Whether the loop ranges over something the translation can index: a
+// map, slice, array, pointer to an array or string. Integers, channels and
+// iterator functions cannot (true without type information).
+bool isIndexableRange(const goast::PackageInfo* package, const goast::Expr& e) {
+  if (package == nullptr || package->Pkg == nullptr || e.type == goast::NoId) return true;
+  const goast::Type* t = package->Pkg->Underlying(e.type);
+  if (t == nullptr) return true;
+  switch (t->kind) {
+    case goast::Type::Kind::Map:
+    case goast::Type::Kind::Slice:
+    case goast::Type::Kind::Array:
+    case goast::Type::Kind::Pointer: return true;
+    case goast::Type::Kind::Basic: return t->name == "string" || t->name == "untyped string";
+    default: return false;
+  }
+}
+
 bool isStringType(const goast::PackageInfo* package, const goast::Expr& e) {
   if (package == nullptr || package->Pkg == nullptr) return false;
   const goast::Type* t = package->Pkg->Underlying(e.type);
@@ -458,14 +475,20 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
     }
   }
 
-  if (stmt.tok == ":=") {
-    bool allNew = true;
+  auto isBlank = [](const goast::ExprPtr& e) {
+    const auto* id = goast::As<goast::Ident>(e.get());
+    return id != nullptr && id->name == "_";
+  };
+  const bool anyBlank = std::any_of(stmt.lhs.begin(), stmt.lhs.end(), isBlank);
+  if (stmt.tok == ":=" || (stmt.tok == "=" && anyBlank)) {
+    const bool define = stmt.tok == ":=";
+    bool allNew = define;
     std::vector<std::string> names;
     for (const auto& target : stmt.lhs) {
       const auto* id = goast::As<goast::Ident>(target.get());
-      if (id == nullptr) return unknown(&stmt);
-      names.push_back(id->name);
-      if (!isNewName(id) && !TypeCheckDisabled) allNew = false;
+      if (id == nullptr && define) return unknown(&stmt);
+      names.push_back(id != nullptr ? id->name : "");
+      if (define && !isNewName(id) && !TypeCheckDisabled) allNew = false;
     }
     std::vector<mast::ExpressionPtr> right;
     if (multi) {
@@ -477,26 +500,32 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
         right.push_back(translated.value);
       }
     }
+    // The blank name is never bound (a second binding in one block would
+    // abort the walks): its value goes into a fresh temporary.
+    auto fresh = [&] { return mast::TemporaryVariableWithoutType(*Scope, nullptr).identifier->Name; };
     StatementList list = StatementList::Empty();
     if (allNew) {
+      for (auto& name : names) {
+        if (name == "_") name = fresh();
+      }
       list.push_back(declaration(names, std::vector<mast::TypePtr>(targets), right));
       return list;
     }
-    // A redeclaration: some names exist in this block and are assigned. The
-    // values go into fresh temporaries first (the right side still sees the
-    // names as they were), then new names are declared and old ones assigned.
+    // A redeclaration, or an assignment with blank targets: the values go
+    // into fresh temporaries first (the right side still sees the names as
+    // they were), then new names are declared and the others assigned.
     std::vector<std::string> temporaries;
-    for (std::size_t i = 0; i < targets; ++i) {
-      temporaries.push_back(mast::TemporaryVariableWithoutType(*Scope, nullptr).identifier->Name);
-    }
+    for (std::size_t i = 0; i < targets; ++i) temporaries.push_back(fresh());
     list.push_back(declaration(temporaries, std::vector<mast::TypePtr>(targets), right));
     for (std::size_t i = 0; i < targets; ++i) {
-      if (names[i] == "_") continue;
-      if (isNewName(stmt.lhs[i].get())) {
+      if (isBlank(stmt.lhs[i])) continue;
+      if (define && isNewName(stmt.lhs[i].get())) {
         list.push_back(declaration({names[i]}, {nullptr}, {identifier(temporaries[i])}));
-      } else {
-        list.push_back(assign(identifier(names[i]), identifier(temporaries[i])));
+        continue;
       }
+      auto target = handleExpression(stmt.lhs[i].get());
+      if (!target.ok()) return target.err;
+      list.push_back(assign(target.value, identifier(temporaries[i])));
     }
     return list;
   }
@@ -561,7 +590,11 @@ base::Result<StatementList> transpiler::handleDeclStatement(const goast::DeclStm
     auto type = handleType(spec->type_expr.get());
     if (!type.ok()) return type.err;
     std::vector<std::string> names;
-    for (const auto& name : spec->names) names.push_back(name->name);
+    for (const auto& name : spec->names) {
+      // The blank name is never bound; its value goes into a fresh temporary.
+      names.push_back(name->name != "_" ? name->name
+                                        : mast::TemporaryVariableWithoutType(*Scope, nullptr).identifier->Name);
+    }
     std::vector<mast::ExpressionPtr> values;
     if (spec->values.empty()) {
       auto zero = mast::ZeroValue(*Scope, type.value);
@@ -780,8 +813,10 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
     if (!translated.ok()) return translated.err;
     key = translated.value;
   }
+  if (stmt.x == nullptr) return unknown(&stmt);
   auto collection = handleExpression(stmt.x.get());
   if (!collection.ok()) return collection.err;
+  if (!isIndexableRange(Package, *stmt.x)) return failure(errs::ErrUnsupportedType, &stmt);
   std::string valueName;
   if (stmt.value_expr != nullptr) {
     auto value = handleExpression(stmt.value_expr.get());

@@ -116,7 +116,7 @@ TEST(GoStatements, TranslationsVerify) {
   ASSERT_EQ(ws.err, nullptr);
   for (const std::string name : {"Assign", "OperatorAssign", "IncDec", "DefineFromCall", "CommaOk", "Redeclare", "Var",
                                  "Loops", "RangeSlice", "RangeAssign", "RangeMap", "RangeString",
-                                 "Switch", "ElseIf", "IfInit", "Named", "Blank", "Nested"}) {
+                                 "Switch", "ElseIf", "IfInit", "Named", "Blank", "Nested", "Blanks"}) {
     const functionDeclaration* fd = ws.Function(name);
     ASSERT_NE(fd, nullptr) << name;
     transpiler::BodyResult r = ws.t->handleFuncDeclBodies(*fd);
@@ -146,6 +146,7 @@ TEST(GoStatements, UnsupportedFormsDropOnlyTheirFunction) {
       {"NoTag", "switch {\n\tcase x > 0:\n\t}", errs::ErrUnknownNodeType, "<nil>"},
       {"AssertOk", "v, ok := i.(int)\n\tx, _ = v, ok", errs::ErrNamesAndValuesHaveDifferentLength,
        "AssignStmt {"},
+      {"RangeChannel", "for v := range ch {\n\t\tx = v\n\t}", errs::ErrUnsupportedType, "RangeStmt {"},
       {"VarCommaOk", "var v, ok = m[x]\n\tx, _ = v, ok", errs::ErrNamesAndValuesHaveDifferentLength,
        "DeclStmt {"},
   };

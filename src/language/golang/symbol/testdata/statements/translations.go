@@ -201,3 +201,13 @@ func Nested(x int) int {
 	two(1)
 	return x
 }
+
+func Blanks(x int) int {
+	a, _ := two(x)
+	_, ok := two(a)
+	_ = ok
+	var b int
+	var c, _ = two(b)
+	b, _ = two(c)
+	return b
+}
