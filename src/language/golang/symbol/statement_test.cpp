@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "language/golang/symbol/transpiler.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/analyze.h"
+#include "model/symbol.h"
 
 namespace quillmark::language::golang::symbol {
 namespace {
@@ -134,8 +137,8 @@ TEST(GoStatements, UnsupportedFormsDropOnlyTheirFunction) {
     std::string dump;  // a part of the error's data
   };
   const std::vector<Case> cases = {
-      {"Go", "go two()", errs::ErrUnknownNodeType, "GoStmt {"},
-      {"Defer", "defer two()", errs::ErrUnknownNodeType, "DeferStmt {"},
+      {"Go", "go two(x)", errs::ErrUnknownNodeType, "GoStmt {"},
+      {"Defer", "defer two(x)", errs::ErrUnknownNodeType, "DeferStmt {"},
       {"Select", "select {}", errs::ErrUnknownNodeType, "SelectStmt {"},
       {"Send", "ch <- 1", errs::ErrUnknownNodeType, "SendStmt {"},
       {"TypeSwitch", "switch i.(type) {\n\t}", errs::ErrUnknownNodeType, "TypeSwitchStmt {"},
@@ -150,7 +153,7 @@ TEST(GoStatements, UnsupportedFormsDropOnlyTheirFunction) {
       {"VarCommaOk", "var v, ok = m[x]\n\tx, _ = v, ok", errs::ErrNamesAndValuesHaveDifferentLength,
        "DeclStmt {"},
   };
-  std::string text = "package p\n\nvar ch chan int\n\nvar i interface{}\n\nfunc two() (int, bool) { return 1, true }\n\nfunc Good(x int) int {\n\treturn x + 1\n}\n";
+  std::string text = "package p\n\nvar ch chan int\n\nvar i interface{}\n\nfunc two(x int) (int, bool) { return x, true }\n\nfunc Good(x int) int {\n\treturn x + 1\n}\n";
   for (const Case& c : cases) text += "\nfunc " + c.name + "(x int, m map[int]int) {\n\t" + c.body + "\n}\n";
   TestWorkspace ws(kPath, text);
   ASSERT_EQ(ws.err, nullptr);
@@ -163,6 +166,30 @@ TEST(GoStatements, UnsupportedFormsDropOnlyTheirFunction) {
     EXPECT_NE(errorData(body.err).find(c.dump), std::string::npos) << c.name << ": " << errorData(body.err);
     EXPECT_EQ(body.value, nullptr) << c.name;
   }
+  // Through the whole translation: one problem per failing function, with
+  // the file as origin; the good function is a symbol, the failing ones not.
+  SymbolsResult all = Symbols(testing::TestFrontend(), ws.cache.path(), ws.dir.path(), ws.analyzeProject, true);
+  ASSERT_EQ(all.err, nullptr) << base::ErrorText(all.err);
+  for (const Case& c : cases) {
+    int found = 0;
+    for (const auto& problem : all.problems) {
+      const std::string text = base::ErrorText(problem);
+      if (text.find(base::ErrorText(c.want)) == std::string::npos || text.find(c.dump) == std::string::npos) continue;
+      ++found;
+      auto record = model::AsAnalyzeProblem(problem);
+      ASSERT_NE(record, nullptr);
+      ASSERT_NE(record->Origin.File, nullptr);
+      EXPECT_EQ(record->Origin.File->Path, "src/example/p/p.go");
+    }
+    EXPECT_GE(found, 1) << c.name;
+  }
+  std::set<std::string> symbols;
+  for (const auto& [path, file] : all.files) {
+    for (const auto& symbol : file->Symbols) symbols.insert(symbol->Symbol->Function->Name);
+  }
+  EXPECT_TRUE(symbols.count("example/p/Good")) << ::testing::PrintToString(symbols);
+  for (const Case& c : cases) EXPECT_FALSE(symbols.count("example/p/" + c.name)) << c.name;
+
   const functionDeclaration* good = ws.Function("Good");
   ASSERT_NE(good, nullptr);
   transpiler::BodyResult r = ws.t->handleFuncDeclBodies(*good);
