@@ -272,6 +272,7 @@ const goast::FuncType* signatureAround(const goast::SourceFile* file, const goas
   for (const auto& decl : file->tree->decls) {
     const auto* fn = goast::As<goast::FuncDecl>(decl.get());
     if (fn == nullptr || fn->body == nullptr || !inside(*fn)) continue;
+    if (body != nullptr && fn->body.get() == body) return fn->type_expr.get();
     const goast::FuncType* found = holds(fn->body.get()) ? fn->type_expr.get() : nullptr;
     std::vector<const goast::Node*> stack{fn->body.get()};
     while (!stack.empty()) {
