@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,17 @@ bool isIndexableRange(const goast::PackageInfo* package, const goast::Expr& e) {
     case goast::Type::Kind::Basic: return t->name == "string" || t->name == "untyped string";
     default: return false;
   }
+}
+
+// The length of the array behind a pointer to an array; none for any other
+// type.
+std::optional<int64_t> arrayLengthBehindPointer(const goast::PackageInfo* package, const goast::Expr& e) {
+  if (package == nullptr || package->Pkg == nullptr) return std::nullopt;
+  const goast::Type* t = package->Pkg->Underlying(e.type);
+  if (t == nullptr || t->kind != goast::Type::Kind::Pointer) return std::nullopt;
+  const goast::Type* array = package->Pkg->Underlying(t->elem);
+  if (array == nullptr || array->kind != goast::Type::Kind::Array) return std::nullopt;
+  return array->length;
 }
 
 bool isStringType(const goast::PackageInfo* package, const goast::Expr& e) {
@@ -847,6 +859,11 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
   const mast::TypePrimitivePtr& indexType = goast::IndexType();
   const bool isMap = isMapType(Package, *stmt.x);
   const bool isString = !isMap && isStringType(Package, *stmt.x);
+  // A pointer to an array is ranged through the pointer: its length is the
+  // array type's (a nil pointer is not read for it), and its elements are
+  // read from the array as it is at each step, as in Go.
+  const std::optional<int64_t> pointedLength = arrayLengthBehindPointer(Package, *stmt.x);
+  const bool isPointer = pointedLength.has_value();
 
   StatementList list = StatementList::Empty();
   StatementList prefix = StatementList::Empty();
@@ -872,6 +889,9 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
   } else {
     list.push_back(declaration({kCollectionName, kIndexName}, {nullptr, indexType},
                                {collection.value, integer(indexType, "0")}));
+    if (isPointer) {
+      condition = binary(Binary::Less, identifier(kIndexName), integer(indexType, std::to_string(*pointedLength)));
+    }
   }
   if (!keyName.empty()) {
     auto k = assignOrDefineIdentifier(token, keyName, element);
@@ -881,7 +901,10 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
   }
   if (!valueName.empty()) {
     mast::ExpressionPtr value =
-        isString ? mast::ExpressionPtr(identifier(kRuneName)) : index(identifier(kCollectionName), element);
+        isString ? mast::ExpressionPtr(identifier(kRuneName))
+                 : index(isPointer ? unary(Unary::Dereference, identifier(kCollectionName))
+                                   : mast::ExpressionPtr(identifier(kCollectionName)),
+                         element);
     auto v = assignOrDefineIdentifier(token, valueName, value);
     if (!v.ok()) return v.err;
     prefix.push_back(v.value);

@@ -119,7 +119,8 @@ TEST(GoStatements, TranslationsVerify) {
   ASSERT_EQ(ws.err, nullptr);
   for (const std::string name : {"Assign", "OperatorAssign", "IncDec", "DefineFromCall", "CommaOk", "Redeclare", "Var",
                                  "Loops", "RangeSlice", "RangeAssign", "RangeMap", "RangeString",
-                                 "Switch", "ElseIf", "IfInit", "Named", "Blank", "Nested", "Blanks"}) {
+                                 "Switch", "ElseIf", "IfInit", "Named", "Blank", "Nested", "Blanks", "RangeArrayPointer",
+                                 "RangeNested"}) {
     const functionDeclaration* fd = ws.Function(name);
     ASSERT_NE(fd, nullptr) << name;
     transpiler::BodyResult r = ws.t->handleFuncDeclBodies(*fd);

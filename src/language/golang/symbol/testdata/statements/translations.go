@@ -211,3 +211,29 @@ func Blanks(x int) int {
 	b, _ = two(c)
 	return b
 }
+
+func RangeArrayPointer(p *[3]int) int {
+	s := 0
+	for i, v := range p {
+		s += i * v
+	}
+	return s
+}
+
+func RangeNested(rows [][]int, names map[string]string) int {
+	s := 0
+	for _, row := range rows {
+		for j := range row {
+			s += row[j]
+		}
+	}
+	for k, v := range names {
+		for i := range v {
+			s += i
+		}
+		if k == "" {
+			break
+		}
+	}
+	return s
+}
