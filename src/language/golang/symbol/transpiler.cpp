@@ -174,8 +174,23 @@ ErrorPtr transpiler::handleFuncDeclBodiesResolveTypes(const functionDeclaration&
   auto composed = std::dynamic_pointer_cast<mast::DeclarationComposed>(declaration);
   if (composed == nullptr) return internalError(errs::ErrUnsupportedType, declaration);
   if (ErrorPtr err = composed->AddDeclaration(fn)) return err;
+  Parents[fn] = composed;
   AddDependency(fn, declaration);
   return nullptr;
+}
+
+void transpiler::removeTaintedMethods() {
+  for (const auto& [member, parent] : Parents) {
+    if (!IsTaintedNode(member)) continue;
+    auto drop = [&](auto& list) {
+      auto& items = list.Items();
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [&](const auto& d) { return mast::NodePtr(d) == member; }),
+                  items.end());
+    };
+    if (auto structType = std::dynamic_pointer_cast<mast::TypeStruct>(parent)) drop(structType->Declarations);
+    if (auto alias = std::dynamic_pointer_cast<mast::TypeAlias>(parent)) drop(alias->Functions);
+  }
 }
 
 transpiler::BodyResult transpiler::handleFuncDeclBodies(const functionDeclaration& fd) {
@@ -281,6 +296,7 @@ SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cacheP
     }
   }
   t.Package = nullptr;
+  t.removeTaintedMethods();
 
   std::string url;
   if (t.Project != nullptr && t.Project->Configuration != nullptr) url = t.Project->Configuration->URL;

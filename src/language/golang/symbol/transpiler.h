@@ -137,6 +137,10 @@ class transpiler : public Transpiler {
   // The range of the Go declaration of the symbol's function, from its "func"
   // keyword to just after its end; ErrUnknownLocation without one.
   [[nodiscard]] base::Result<mast::location::Range> locationRangeForSymbol(const model::AnalyzeSymbol& symbol) const;
+  // Drops every tainted method from the members of its type, as tainted
+  // top-level declarations are dropped from their package: the translated
+  // workspace holds no function that failed.
+  void removeTaintedMethods();
   // The file record of a file path as loaded (cut by DataOffsetPath when it
   // lies under it), found in files or made and entered there.
   std::shared_ptr<model::AnalyzeFileWithSymbols> fileEntry(FilesWithSymbols& files,
