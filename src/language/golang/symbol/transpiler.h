@@ -122,6 +122,9 @@ class transpiler : public Transpiler {
   std::unordered_map<const goast::FuncDecl*, const goast::SourceFile*> SourceOfDeclaration;
 
   // --- Driver (loading and the passes) ---
+  // The full road on this state (see Symbols).
+  [[nodiscard]] SymbolsResult symbols(const goast::Frontend& frontend,
+                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
   [[nodiscard]] SignaturesResult signatures(const std::shared_ptr<model::AnalyzeProject>& project,
                                             const ParseCallback& parse);
   // Pass 2 for one function: attaches a method to its receiver's type and

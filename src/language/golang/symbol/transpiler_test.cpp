@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "executil/executil.h"
+#include "language/golang/ast/types.h"
 #include "language/golang/symbol/test_workspace.h"
 #include "model/ast/json.h"
 #include "model/errors/errors.h"
@@ -114,6 +115,12 @@ TEST(GoTestWorkspace, FunctionReadyForHandlers) {
   const functionDeclaration* m = ws.Function("T.F");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Function->Name, "example/p/T//F");
+  // The default aliases have their declaration positions in name order.
+  for (const auto& [name, position] : std::map<std::string, uint64_t>{{"int", 1}, {"uint", 2}}) {
+    mast::NodePtr alias = goast::DefaultTypeAliases().at(name);
+    EXPECT_EQ(ws.t->DeclarationLocations.at(alias), position) << name;
+    EXPECT_TRUE(ws.t->Dependencies.at(alias).empty()) << name;
+  }
 }
 
 // The fixture holds a root package, a library with supported and unsupported
@@ -171,13 +178,16 @@ TEST(GoSymbols, OverlappingPathsGiveEachFileOnce) {
 // those of the file.
 TEST(GoSymbols, CRLFRootPackageFile) {
   language::testing::TempDir cache;
-  std::string workspace = fs::absolute("../ast/testdata/go-lib").string();
+  std::string workspace = fs::weakly_canonical("../ast/testdata/go-lib").string();
   ASSERT_NE(ReadAll(workspace + "/lib.go").find("\r\n"), std::string::npos);
   SymbolsResult r = Symbols(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace), true);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   ASSERT_EQ(r.files.count("lib.go"), 1u);
   EXPECT_EQ(r.files.at("lib.go")->File->File->Package, "go-lib");
   EXPECT_EQ(r.packages.count("go-lib"), 1u);
+  auto importPath = PackageOfFile(workspace, workspace + "/lib.go");
+  ASSERT_EQ(importPath.err, nullptr);
+  EXPECT_EQ(importPath.value, "go-lib");
   for (const auto& p : r.problems) EXPECT_EQ(OriginOf(p), "lib.go") << p->Message();
 
   SignaturesOnlyResult s = Signatures(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace));
@@ -196,6 +206,92 @@ TEST(GoSymbols, EmptyWorkspacePathOrNoProject) {
   SymbolsResult noProject = Symbols(testing::TestFrontend(), "", "/tmp", nullptr, true);
   EXPECT_EQ(noProject.err, nullptr);
   EXPECT_TRUE(noProject.files.empty());
+}
+
+}  // namespace
+}  // namespace quillmark::language::golang::symbol
+
+namespace quillmark::language::golang::symbol {
+namespace {
+
+const char* kSkeletonP = R"(package p
+
+func A() int { return 1 }
+
+func B(x uint, n Number) string {
+	return "b"
+}
+
+type T struct{ n Number }
+
+func (t *T) M(s []byte) {}
+)";
+
+// The skeleton road parses without types: types and receivers are named as
+// written, and the filters' ranges pick the functions.
+TEST(GoSignatures, NamesAsWrittenAndRangeFilters) {
+  language::testing::TempDir dir, cache;
+  fs::create_directories(dir.path() + "/src/example/p");
+  fs::create_directories(dir.path() + "/src/example/q");
+  std::ofstream(dir.path() + "/src/example/p/p.go") << kSkeletonP;
+  std::ofstream(dir.path() + "/src/example/q/q.go") << "package q\n\nfunc C() {}\n";
+
+  auto project = ProjectOf(dir.path());
+  SignaturesOnlyResult all = Signatures(testing::TestFrontend(), cache.path(), dir.path(), project);
+  ASSERT_EQ(all.err, nullptr) << all.err->Message();
+  EXPECT_TRUE(all.problems.empty());
+  ASSERT_EQ(all.files.size(), 2u);
+  EXPECT_EQ(SymbolNames(*all.files.at("src/example/p/p.go")), " example/p/A example/p/B T//M");
+  EXPECT_EQ(SymbolNames(*all.files.at("src/example/q/q.go")), " example/q/C");
+  const auto& b = all.files.at("src/example/p/p.go")->Symbols[1]->Symbol->Function;
+  EXPECT_EQ(b->String(),
+            "function(<nil>, example/p/B, [variable(x, reference(uint)), variable(n, reference(Number))], "
+            "[variable(, reference(string))], <nil>)");
+  EXPECT_EQ(b->Body, nullptr);
+
+  // A range on B's first line selects B alone; q.go then has no entry.
+  model::ast::location::Range line5{{5, 1}, {5, 1}};
+  project->Project->Configuration->Filters = {model::AnalyzeFilter("src/example/p/p.go", "", line5)};
+  SignaturesOnlyResult picked = Signatures(testing::TestFrontend(), cache.path(), dir.path(), project);
+  ASSERT_EQ(picked.err, nullptr) << picked.err->Message();
+  ASSERT_EQ(picked.files.size(), 1u);
+  EXPECT_EQ(SymbolNames(*picked.files.at("src/example/p/p.go")), " example/p/B");
+}
+
+// A syntax error on the skeleton road ends the load: no files, one problem.
+TEST(GoSignatures, SyntaxErrorIsTheOnlyProblem) {
+  language::testing::TempDir dir, cache;
+  fs::create_directories(dir.path() + "/src/example/p");
+  std::ofstream(dir.path() + "/src/example/p/p.go") << "package p\n\nfunc A( {\n";
+  SignaturesOnlyResult r = Signatures(testing::TestFrontend(), cache.path(), dir.path(), ProjectOf(dir.path()));
+  ASSERT_EQ(r.err, nullptr);
+  EXPECT_TRUE(r.files.empty());
+  ASSERT_EQ(r.problems.size(), 1u);
+}
+
+// Critical problems and errors of a function step taint it; other problems
+// are reported only. Every entry gets the function's file as origin.
+TEST(GoSymbols, ReportingAndTainting) {
+  TestWorkspace ws("src/example/p/p.go", "package p\n\nfunc F() {}\n\nfunc G() {}\n");
+  ASSERT_EQ(ws.err, nullptr);
+  const functionDeclaration* f = ws.Function("F");
+  const functionDeclaration* g = ws.Function("G");
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(g, nullptr);
+  auto file = ws.t->FileOfDeclaration.at(f->Function);
+  auto unreachable = std::make_shared<errs::Problem>(nullptr, "unreachable code", errs::ProblemSeverityCritical);
+  auto divide = std::make_shared<errs::Problem>(nullptr, "divide by zero", errs::ProblemSeverityCritical);
+  std::vector<ErrorPtr> problems;
+  ws.t->reportFunctionProblems(*f, file, {unreachable}, nullptr, problems);
+  EXPECT_FALSE(ws.t->IsTaintedNode(f->Function));
+  ws.t->reportFunctionProblems(*f, file, {divide}, nullptr, problems);
+  EXPECT_TRUE(ws.t->IsTaintedNode(f->Function));
+  ws.t->reportFunctionProblems(*g, file, {}, errs::ErrUnknownNodeType, problems);
+  EXPECT_TRUE(ws.t->IsTaintedNode(g->Function));
+  ASSERT_EQ(problems.size(), 3u);
+  for (const auto& p : problems) EXPECT_EQ(OriginOf(p), "src/example/p/p.go");
+  // Errors that are no problem records taint the function, not its file.
+  EXPECT_FALSE(ws.t->IsTaintedFile(file));
 }
 
 }  // namespace
