@@ -23,7 +23,7 @@ const char* kLoops = R"(package p
 
 type S struct{ items []int }
 
-func Loops(s S, done bool, m map[string]int) {
+func Loops(s S, done bool, m map[string]int, items []int) {
 	for !done {
 		done = true
 	}
@@ -42,6 +42,11 @@ func Loops(s S, done bool, m map[string]int) {
 		done = true
 	default:
 	}
+	for done {
+	}
+	for k := range items {
+		_ = k
+	}
 }
 
 func Empty() {}
@@ -59,23 +64,25 @@ TEST(GoCoverage, StatementTree) {
   auto tree = coverageStructureOfNode(*ws.t->File, f->Declaration->body.get());
   ASSERT_TRUE(tree.ok()) << tree.err->Message();
   ASSERT_NE(tree.value, nullptr);
-  // A loop condition (!done) and a ranged operand (s.items) are no
-  // statements of their own; the key and value names are. Blocks and if
-  // statements end at their closing brace.
+  // Loop conditions (!done, done, i < 3) and ranged operands (s.items,
+  // items) are no statements of their own; the key and value names are.
+  // Blocks and if statements end at their closing brace.
   EXPECT_EQ(Render(*tree.value),
-            "5:46-24:1{"
+            "5:59-29:1{"
             "6:2-8:3{6:12-8:2{7:3-7:14}} "
             "9:2-11:3{9:6-9:7 9:9-9:10 9:28-11:2{10:3-10:8}} "
             "12:2-13:3{12:6-12:12 12:21-12:24 12:25-13:2} "
             "14:2-18:2{14:10-16:2{15:3-15:9} 16:9-18:2{17:3-17:15}} "
-            "19:2-23:3{19:16-23:2{20:2-21:14{21:3-21:14} 22:2-22:10}}}");
+            "19:2-23:3{19:16-23:2{20:2-21:14{21:3-21:14} 22:2-22:10}} "
+            "24:2-25:3{24:11-25:2} "
+            "26:2-28:3{26:6-26:7 26:23-28:2{27:3-27:8}}}");
   EXPECT_EQ(tree.value->Verify(), nullptr);
 
   const functionDeclaration* empty = ws.Function("Empty");
   ASSERT_NE(empty, nullptr);
   auto emptyTree = coverageStructureOfNode(*ws.t->File, empty->Declaration->body.get());
   ASSERT_TRUE(emptyTree.ok());
-  EXPECT_EQ(Render(*emptyTree.value), "26:14-26:15");
+  EXPECT_EQ(Render(*emptyTree.value), "31:14-31:15");
   EXPECT_EQ(emptyTree.value->Verify(), nullptr);
 }
 
