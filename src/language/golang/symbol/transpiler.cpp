@@ -180,7 +180,9 @@ ErrorPtr transpiler::handleFuncDeclBodiesResolveTypes(const functionDeclaration&
 }
 
 void transpiler::removeTaintedMethods() {
-  for (const auto& [member, parent] : Parents) {
+  for (const auto& entry : Parents) {
+    const mast::NodePtr& member = entry.first;
+    const mast::DeclarationPtr& parent = entry.second;
     if (!IsTaintedNode(member)) continue;
     auto drop = [&](auto& list) {
       auto& items = list.Items();

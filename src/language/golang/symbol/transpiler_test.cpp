@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "executil/executil.h"
 #include "language/golang/ast/types.h"
 #include "language/golang/symbol/test_workspace.h"
 #include "model/ast/json.h"
@@ -44,17 +43,6 @@ std::string ReadAll(const std::string& path) {
 void ExpectGolden(const std::string& text, const std::string& golden) {
   if (std::getenv("QUILLMARK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << text;
   EXPECT_EQ(text, ReadAll(golden)) << "golden " << golden;
-}
-
-std::string GoRoot() {
-  executil::Command c;
-  c.Cmd = {"go", "env", "GOROOT"};
-  c.Capture = true;
-  auto [r, err] = executil::Run(c);
-  if (err != nullptr) return "";
-  std::string out = r->StdOut;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
 }
 
 std::shared_ptr<model::AnalyzeProject> ProjectOf(const std::string& workspace,
@@ -196,6 +184,36 @@ TEST(GoSymbols, CRLFRootPackageFile) {
   ASSERT_EQ(s.files.count("lib.go"), 1u);
   ASSERT_EQ(s.files.at("lib.go")->Symbols.size(), 1u);
   EXPECT_EQ(s.files.at("lib.go")->Symbols[0]->Symbol->Name(), "go-lib/Root");
+}
+
+// Embedded fields are named by their type's last name element and listed in
+// declaration order for the member search; visibility follows the name.
+TEST(GoDeclarations, EmbeddedFieldsAndVisibility) {
+  TestWorkspace ws(SourceFiles{
+      {"src/example/q/q.go", "package q\n\ntype Remote struct{}\n"},
+      {"src/example/p/p.go",
+       "package p\n\nimport \"example/q\"\n\ntype Base struct{}\n\n"
+       "type Outer struct {\n\tBase\n\t*q.Remote\n\tx, Y int\n}\n\nfunc (o Outer) get() {}\n"}});
+  ASSERT_EQ(ws.err, nullptr);
+  ASSERT_NE(ws.Function("Outer.get"), nullptr);
+  auto outer = std::dynamic_pointer_cast<mast::TypeStruct>(ws.t->Scope->Get("example/p/Outer"));
+  ASSERT_NE(outer, nullptr);
+  std::vector<std::string> fields;
+  for (const auto& d : outer->Declarations) {
+    auto v = std::dynamic_pointer_cast<mast::Variable>(d);
+    ASSERT_NE(v, nullptr);
+    fields.push_back(v->Name + (v->IsPublic() ? "+" : "-"));
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"Base+", "Remote+", "x-", "Y+"}));
+  std::vector<std::string> embedded;
+  for (const auto& v : ws.t->EmbeddedFields.at(outer)) embedded.push_back(v->Name + " " + v->Type->String());
+  EXPECT_EQ(embedded, (std::vector<std::string>{"Base reference(example/p/Base)",
+                                                "Remote pointer(reference(example/q/Remote))"}));
+  // A lower-case method is package-private and not static.
+  const auto& get = ws.Function("Outer.get")->Function;
+  EXPECT_TRUE(get->IsPackagePrivate());
+  EXPECT_FALSE(get->IsStatic());
+  EXPECT_EQ(get->Name, "example/p/Outer//get");
 }
 
 TEST(GoSymbols, EmptyWorkspacePathOrNoProject) {
