@@ -15,10 +15,6 @@ loc::Location at(const goast::SourceFile& file, goast::Offset offset) {
   return loc::Location{lc.line, lc.column};
 }
 
-bool isExpression(goast::NodeKind kind) {
-  return kind <= goast::NodeKind::OtherExpr;
-}
-
 }  // namespace
 
 ErrorPtr addCoverageStructureOfNodeToStatements(const goast::SourceFile& file, loc::Statement& statement,
@@ -64,10 +60,11 @@ base::Result<std::shared_ptr<loc::Statement>> coverageStructureOfNode(const goas
       statement->Location.End.Column--;
       return statement;
     }
+    // A loop's condition and a range loop's operand are expressions of any
+    // form (!done, s.items), no statements of their own: they get no child.
     case goast::NodeKind::ForStmt: {
       const auto& f = static_cast<const goast::ForStmt&>(*node);
       for (const goast::Node* child : {static_cast<const goast::Node*>(f.init.get()),
-                                       static_cast<const goast::Node*>(f.cond.get()),
                                        static_cast<const goast::Node*>(f.post.get()),
                                        static_cast<const goast::Node*>(f.body.get())}) {
         if (ErrorPtr err = add(child)) return err;
@@ -78,7 +75,6 @@ base::Result<std::shared_ptr<loc::Statement>> coverageStructureOfNode(const goas
       const auto& r = static_cast<const goast::RangeStmt&>(*node);
       for (const goast::Node* child : {static_cast<const goast::Node*>(r.key.get()),
                                        static_cast<const goast::Node*>(r.value_expr.get()),
-                                       static_cast<const goast::Node*>(r.x.get()),
                                        static_cast<const goast::Node*>(r.body.get())}) {
         if (ErrorPtr err = add(child)) return err;
       }
@@ -102,9 +98,6 @@ base::Result<std::shared_ptr<loc::Statement>> coverageStructureOfNode(const goas
       return statement;
     }
     default:
-      // Loop conditions and ranged operands are expressions of any form
-      // (!done, s.items); they are no statements of their own.
-      if (isExpression(node->kind)) return std::shared_ptr<loc::Statement>{};
       return base::NewError("coverageStructureOfNode: unknown Go AST node *ast." + std::string(node->Name()));
   }
 }

@@ -146,8 +146,10 @@ base::Result<mast::FunctionPtr> transpiler::handleFuncDeclSignature(const std::s
   return fn;
 }
 
+// The lists stay absent when nothing is in them: the model tells a function
+// without parameters or results by absent lists.
 base::Result<mast::NodeList<mast::Variable>> transpiler::handleFunctionParameters(const goast::FieldList* params) {
-  auto list = mast::NodeList<mast::Variable>::Empty();
+  mast::NodeList<mast::Variable> list;
   if (params == nullptr) return list;
   for (const auto& field : params->list) {
     if (field == nullptr) continue;
@@ -159,7 +161,7 @@ base::Result<mast::NodeList<mast::Variable>> transpiler::handleFunctionParameter
 }
 
 base::Result<mast::NodeList<mast::Variable>> transpiler::handleFunctionReturns(const goast::FieldList* results) {
-  auto list = mast::NodeList<mast::Variable>::Empty();
+  mast::NodeList<mast::Variable> list;
   if (results == nullptr) return list;
   for (const auto& field : results->list) {
     if (field == nullptr) continue;

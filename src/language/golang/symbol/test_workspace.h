@@ -57,8 +57,8 @@ class TestWorkspace {
     });
   }
 
-  // The function or method whose Go name is name ("F", or "M" for a method;
-  // "T.M" picks the method M of the receiver type T or *T), after pass 1.
+  // The function or method whose Go name is name ("F" for a function, "T.M"
+  // for the method M of the receiver type T or *T), after pass 1.
   // Sets the translator's Package and File to the function's and pushes a
   // fresh scope level for the body's names (popped by the destructor). Null
   // when pass 1 did not translate such a function.
@@ -75,7 +75,7 @@ class TestWorkspace {
           if (fd.Declaration == nullptr || fd.Declaration->name == nullptr || fd.Declaration->name->name != method) {
             continue;
           }
-          if (!receiver.empty() && receiverName(*fd.Declaration) != receiver) continue;
+          if (receiverName(*fd.Declaration) != receiver) continue;
           t->Package = t->PackagesGoPackages[package];
           t->File = file.Source;
           if (!pushed_) {
@@ -83,6 +83,35 @@ class TestWorkspace {
             pushed_ = true;
           }
           return &fd;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // The Go declaration of a function or method named as for Function, also
+  // when pass 1 dropped it; sets Package and File like Function.
+  const goast::FuncDecl* GoFunction(const std::string& name) {
+    if (t == nullptr || t->Program == nullptr) return nullptr;
+    std::string receiver, method = name;
+    if (auto dot = name.find('.'); dot != std::string::npos) {
+      receiver = name.substr(0, dot);
+      method = name.substr(dot + 1);
+    }
+    for (const auto& [path, info] : t->Program->Packages) {
+      for (const goast::SourceFile& source : info.Files()) {
+        if (source.tree == nullptr) continue;
+        for (const auto& decl : source.tree->decls) {
+          const auto* fd = goast::As<goast::FuncDecl>(decl.get());
+          if (fd == nullptr || fd->name == nullptr || fd->name->name != method) continue;
+          if (receiverName(*fd) != receiver) continue;
+          t->Package = &info;
+          t->File = &source;
+          if (!pushed_) {
+            t->Scope->Push();
+            pushed_ = true;
+          }
+          return fd;
         }
       }
     }

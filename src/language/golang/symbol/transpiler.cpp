@@ -174,8 +174,25 @@ ErrorPtr transpiler::handleFuncDeclBodiesResolveTypes(const functionDeclaration&
   auto composed = std::dynamic_pointer_cast<mast::DeclarationComposed>(declaration);
   if (composed == nullptr) return internalError(errs::ErrUnsupportedType, declaration);
   if (ErrorPtr err = composed->AddDeclaration(fn)) return err;
+  Parents[fn] = composed;
   AddDependency(fn, declaration);
   return nullptr;
+}
+
+void transpiler::removeTaintedMethods() {
+  for (const auto& entry : Parents) {
+    const mast::NodePtr& member = entry.first;
+    const mast::DeclarationPtr& parent = entry.second;
+    if (!IsTaintedNode(member)) continue;
+    auto drop = [&](auto& list) {
+      auto& items = list.Items();
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [&](const auto& d) { return mast::NodePtr(d) == member; }),
+                  items.end());
+    };
+    if (auto structType = std::dynamic_pointer_cast<mast::TypeStruct>(parent)) drop(structType->Declarations);
+    if (auto alias = std::dynamic_pointer_cast<mast::TypeAlias>(parent)) drop(alias->Functions);
+  }
 }
 
 transpiler::BodyResult transpiler::handleFuncDeclBodies(const functionDeclaration& fd) {
@@ -229,26 +246,29 @@ SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cacheP
   if (dataPath.empty() || project == nullptr || project->Project == nullptr) return {};
   auto made = newTranspiler(cachePath, dataPath, project->Project);
   if (!made.ok()) return SymbolsResult{{}, {}, {}, {}, made.err};
-  transpiler& t = *made.value;
+  return made.value->symbols(frontend, project, collectSymbols);
+}
 
-  SignaturesResult loaded = t.signatures(project, [&] {
+SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
+                                  const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+  SignaturesResult loaded = signatures(project, [&] {
     goast::BuildContext context = goast::DefaultBuildContext();
-    context.GOPATH = t.DataPath;
-    return goast::ParsePathsWithTypes(frontend, context, t.FilteredPaths(), goast::ParserOptionIgnoreTestFiles);
+    context.GOPATH = DataPath;
+    return goast::ParsePathsWithTypes(frontend, context, FilteredPaths(), goast::ParserOptionIgnoreTestFiles);
   });
   FilesWithSymbols files = std::move(loaded.files);
   std::vector<ErrorPtr> problems = std::move(loaded.problems);
 
   // Pass 2: every method joins its type, so pass 3 sees all of them.
-  for (const auto& [path, package] : t.Packages) {
-    auto info = t.PackagesGoPackages.find(package);
-    if (info == t.PackagesGoPackages.end() || info->second == nullptr) continue;
-    t.Package = info->second;
-    if (!t.Package->Errors().empty()) continue;
-    for (const fileDeclaration& file : t.PackageFiles[package]) {
-      (void)t.Scope->Scoped([&]() -> ErrorPtr {
+  for (const auto& [path, package] : Packages) {
+    auto info = PackagesGoPackages.find(package);
+    if (info == PackagesGoPackages.end() || info->second == nullptr) continue;
+    Package = info->second;
+    if (!Package->Errors().empty()) continue;
+    for (const fileDeclaration& file : PackageFiles[package]) {
+      (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          t.reportFunctionProblems(fd, file.AnalyzeFile, {}, t.handleFuncDeclBodiesResolveTypes(fd), problems);
+          reportFunctionProblems(fd, file.AnalyzeFile, {}, handleFuncDeclBodiesResolveTypes(fd), problems);
         }
         return nullptr;
       });
@@ -256,11 +276,11 @@ SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cacheP
   }
 
   // Pass 3: bodies.
-  for (const auto& [path, package] : t.Packages) {
+  for (const auto& [path, package] : Packages) {
     package->Dependencies = std::map<std::string, std::vector<std::string>>{{"golang", {"stdlib"}}};
-    auto info = t.PackagesGoPackages.find(package);
-    t.Package = info != t.PackagesGoPackages.end() ? info->second : nullptr;
-    for (const fileDeclaration& file : t.PackageFiles[package]) {
+    auto info = PackagesGoPackages.find(package);
+    Package = info != PackagesGoPackages.end() ? info->second : nullptr;
+    for (const fileDeclaration& file : PackageFiles[package]) {
       auto selected = file.AnalyzeFile->InConfigurationFilter();
       if (!selected.ok()) return SymbolsResult{{}, {}, {}, {}, selected.err};
       if (selected.value) {
@@ -268,27 +288,28 @@ SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cacheP
         entry->File = file.AnalyzeFile;
         files[file.AnalyzeFile->File->Path] = entry;
       }
-      if (t.Package == nullptr || !t.Package->Errors().empty()) continue;
-      t.File = file.Source;
-      (void)t.Scope->Scoped([&]() -> ErrorPtr {
+      if (Package == nullptr || !Package->Errors().empty()) continue;
+      File = file.Source;
+      (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          transpiler::BodyResult r = t.handleFuncDeclBodies(fd);
-          t.reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
+          BodyResult r = handleFuncDeclBodies(fd);
+          reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
         }
         return nullptr;
       });
-      t.File = nullptr;
+      File = nullptr;
     }
   }
-  t.Package = nullptr;
+  Package = nullptr;
+  removeTaintedMethods();
 
   std::string url;
-  if (t.Project != nullptr && t.Project->Configuration != nullptr) url = t.Project->Configuration->URL;
+  if (Project != nullptr && Project->Configuration != nullptr) url = Project->Configuration->URL;
   VerifyAndCollectResult collected =
-      t.VerifyAndCollectSymbols(std::move(files), url, model::language::LanguageGolang, t.Packages, collectSymbols);
+      VerifyAndCollectSymbols(std::move(files), url, model::language::LanguageGolang, Packages, collectSymbols);
   problems.insert(problems.end(), collected.problems.begin(), collected.problems.end());
   if (collected.err != nullptr) return SymbolsResult{{}, {}, {}, std::move(problems), collected.err};
-  return SymbolsResult{std::move(collected.files), t.Packages, t.FileOfDeclaration, std::move(problems), nullptr};
+  return SymbolsResult{std::move(collected.files), Packages, FileOfDeclaration, std::move(problems), nullptr};
 }
 
 SignaturesOnlyResult Signatures(const goast::Frontend& frontend, const std::string& cachePath,

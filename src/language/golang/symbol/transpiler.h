@@ -122,6 +122,9 @@ class transpiler : public Transpiler {
   std::unordered_map<const goast::FuncDecl*, const goast::SourceFile*> SourceOfDeclaration;
 
   // --- Driver (loading and the passes) ---
+  // The full road on this state (see Symbols).
+  [[nodiscard]] SymbolsResult symbols(const goast::Frontend& frontend,
+                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
   [[nodiscard]] SignaturesResult signatures(const std::shared_ptr<model::AnalyzeProject>& project,
                                             const ParseCallback& parse);
   // Pass 2 for one function: attaches a method to its receiver's type and
@@ -137,6 +140,10 @@ class transpiler : public Transpiler {
   // The range of the Go declaration of the symbol's function, from its "func"
   // keyword to just after its end; ErrUnknownLocation without one.
   [[nodiscard]] base::Result<mast::location::Range> locationRangeForSymbol(const model::AnalyzeSymbol& symbol) const;
+  // Drops every tainted method from the members of its type, as tainted
+  // top-level declarations are dropped from their package: the translated
+  // workspace holds no function that failed.
+  void removeTaintedMethods();
   // The file record of a file path as loaded (cut by DataOffsetPath when it
   // lies under it), found in files or made and entered there.
   std::shared_ptr<model::AnalyzeFileWithSymbols> fileEntry(FilesWithSymbols& files,

@@ -1,0 +1,5 @@
+package broken
+
+func Broken() int {
+	return 1 +
+}

@@ -1,0 +1,4 @@
+package lib
+
+// The receiver's type is declared in a later file.
+func (l Later) Touch() {}

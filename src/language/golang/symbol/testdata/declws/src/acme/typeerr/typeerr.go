@@ -1,0 +1,7 @@
+package typeerr
+
+func Fine() {}
+
+func Wrong() int {
+	return "text"
+}
