@@ -1,6 +1,7 @@
-// Go's own strings and strconv packages from the machine's Go root, loaded
+// Packages of Go's own standard library from the machine's Go root, loaded
 // as a workspace through the full road: nothing crashes, and every function
-// is translated or reported.
+// is translated or reported. The counts per package and per reason are
+// printed, as a record of how much of everyday Go translates.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,14 +38,16 @@ std::string Reason(const ErrorPtr& p) {
   return m;
 }
 
-TEST(GoStandardLibrary, StringsAndStrconv) {
+TEST(GoStandardLibrary, EverydayPackages) {
+  const std::vector<std::string> packages = {"strings", "strconv", "unicode/utf8", "sort", "container/list"};
   std::string goroot = Output({"go", "env", "GOROOT"});
   while (!goroot.empty() && (goroot.back() == '\n' || goroot.back() == '\r')) goroot.pop_back();
   ASSERT_FALSE(goroot.empty());
   // The files the Go tool builds (build constraints applied); the Go root is
   // the workspace, its src folder the Go path's.
-  std::istringstream listed(
-      Output({"go", "list", "-f", "{{range .GoFiles}}{{$.ImportPath}}/{{.}} {{end}}", "strings", "strconv"}));
+  std::vector<std::string> list = {"go", "list", "-f", "{{range .GoFiles}}{{$.ImportPath}}/{{.}} {{end}}"};
+  list.insert(list.end(), packages.begin(), packages.end());
+  std::istringstream listed(Output(list));
   std::vector<std::string> files;
   for (std::string f; listed >> f;) files.push_back("src/" + f);
   ASSERT_GT(files.size(), 10u);
@@ -66,9 +69,9 @@ TEST(GoStandardLibrary, StringsAndStrconv) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
 
-  // Both packages load without errors.
+  // Every package loads without errors.
   ASSERT_NE(t.Program, nullptr);
-  for (const char* path : {"strings", "strconv"}) {
+  for (const auto& path : packages) {
     ASSERT_EQ(t.Program->Packages.count(path), 1u) << path;
     EXPECT_TRUE(t.Program->Packages.at(path).Errors().empty()) << path;
   }
@@ -76,13 +79,20 @@ TEST(GoStandardLibrary, StringsAndStrconv) {
   // Every Go function has a record of pass 1 or a problem of it; every record
   // is offered or tainted (and so reported).
   size_t declared = 0;
-  for (const char* path : {"strings", "strconv"}) {
+  std::map<std::string, size_t> declaredIn, offeredIn;
+  for (const auto& path : packages) {
     for (const auto& source : t.Program->Packages.at(path).Files()) {
-      for (const auto& decl : source.tree->decls) declared += goast::As<goast::FuncDecl>(decl.get()) != nullptr ? 1 : 0;
+      for (const auto& decl : source.tree->decls) {
+        declaredIn[path] += goast::As<goast::FuncDecl>(decl.get()) != nullptr ? 1 : 0;
+      }
     }
+    declared += declaredIn[path];
   }
   size_t offered = 0;
-  for (const auto& [path, file] : r.files) offered += file->Symbols.size();
+  for (const auto& [path, file] : r.files) {
+    offered += file->Symbols.size();
+    offeredIn[file->File->File->Package] += file->Symbols.size();
+  }
   size_t tainted = 0;
   for (const auto& [function, symbol] : t.Symbols) tainted += t.IsTaintedNode(function) ? 1 : 0;
   EXPECT_EQ(offered + tainted, t.Symbols.size());
@@ -91,7 +101,10 @@ TEST(GoStandardLibrary, StringsAndStrconv) {
 
   std::map<std::string, int> reasons;
   for (const auto& p : r.problems) reasons[Reason(p)]++;
-  std::cout << "strings+strconv: " << declared << " functions, " << offered << " translated, " << tainted
+  for (const auto& path : packages) {
+    std::cout << path << ": " << offeredIn[path] << " of " << declaredIn[path] << " functions translated\n";
+  }
+  std::cout << "all: " << declared << " functions, " << offered << " translated, " << tainted
             << " tainted, " << dropped << " dropped in pass 1, " << r.problems.size() << " problems, " << ms
             << " ms\n";
   for (const auto& [reason, count] : reasons) std::cout << "  " << count << "  " << reason << "\n";
