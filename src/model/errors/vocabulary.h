@@ -270,6 +270,11 @@ inline const base::ErrorPtr ErrUnitTestTimedOut = base::NewError("unit test time
 inline const base::ErrorPtr ErrUnsupportedTestStyle = base::NewError("unsupported unit test style");
 inline const base::ErrorPtr ErrValidateFunctionNotFound = base::NewError("validate function not found");
 
+// The language server.
+inline const base::ErrorPtr ErrNoWorkspaceForFile = base::NewError("file does not have a workspace");
+inline const base::ErrorPtr ErrReceivedExitNotificationWithoutShutdownRequest = base::NewError("received an \"exit\" notification without a preceding \"shutdown\" request");
+inline const base::ErrorPtr ErrUnexpectedRequestAfterShutdown = base::NewError("unexpected request after shutdown");
+
 // Messages of the problems that report possible runtime failures or limits of
 // the exploration. These are texts, not error values.
 inline constexpr std::string_view RuntimeExceptionAssertionViolation = "assert condition violated";

@@ -95,6 +95,7 @@ TEST(Vocabulary, EveryValueHasItsOwnText) {
       ErrTestGenerationWithoutMockGenerator, ErrUnitTestFailed, ErrUnitTestTimedOut,
       ErrUnsupportedTestStyle, ErrValidateFunctionNotFound,
       ErrEmptyLineOrColumn, ErrEmptyStatement, ErrEmptyStatements,
+      ErrNoWorkspaceForFile, ErrReceivedExitNotificationWithoutShutdownRequest, ErrUnexpectedRequestAfterShutdown,
   };
   std::map<std::string, int> seen;
   for (const auto& v : values) {
