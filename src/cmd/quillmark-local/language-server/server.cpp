@@ -24,8 +24,6 @@ namespace errors = model::errors;
 
 namespace {
 
-using RequestHandler = base::ErrorPtr (Server::*)(Call&);
-
 // The canonical form of an existing path, or nothing.
 std::optional<std::string> realPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
@@ -82,6 +80,17 @@ base::Result<std::unique_ptr<Server>> Server::NewServer(std::string cachePath,
     return base::ErrorPtr(errors::NewInternalError(errors::ErrRecoverPanic, base::MakeData(std::string(e.what()))));
   }
 }
+
+Server::Server()
+    : requestHandlers_{
+          {"initialize", &Server::handleRequestInitialize},
+          {"shutdown", &Server::handleRequestShutdown},
+          {"quillmark/ping", &Server::handleRequestQuillmarkPing},
+          {"textDocument/codeLens", &Server::handleRequestTextDocumentCodeLens},
+          {"workspace/executeCommand", &Server::handleRequestWorkspaceExecuteCommand},
+          {"quillmark/unit-test-skeleton", &Server::handleRequestQuillmarkUnitTestSkeleton},
+          {"quillmark/testReview/generate", &Server::handleRequestQuillmarkTestReviewGenerate},
+      } {}
 
 Server::~Server() = default;
 
@@ -156,23 +165,18 @@ base::ErrorPtr Server::handleRequest(Call& call) {
 }
 
 base::ErrorPtr Server::dispatchRequest(Call& call) {
-  static const std::map<std::string_view, RequestHandler> table = {
-      {"initialize", &Server::handleRequestInitialize},
-      {"textDocument/codeLens", &Server::handleRequestTextDocumentCodeLens},
-      {"workspace/executeCommand", &Server::handleRequestWorkspaceExecuteCommand},
-      {"quillmark/unit-test-skeleton", &Server::handleRequestQuillmarkUnitTestSkeleton},
-      {"quillmark/testReview/generate", &Server::handleRequestQuillmarkTestReviewGenerate},
-  };
-  if (call.method == "shutdown") {
-    hasSeenShutdown_ = true;
-    return respond(call, std::string_view("null"), nullptr);
-  }
-  if (call.method == "quillmark/ping") {
-    return respond(call, base::QuoteJson(lsp::RequestMethodQuillmarkPingResponse), nullptr);
-  }
-  auto it = table.find(call.method);
-  if (it == table.end()) return respond(call, std::string_view("null"), nullptr);
-  return (this->*(it->second))(call);
+  auto it = requestHandlers_.find(call.method);
+  if (it == requestHandlers_.end()) return respond(call, std::string_view("null"), nullptr);
+  return it->second(*this, call);
+}
+
+base::ErrorPtr Server::handleRequestShutdown(Call& call) {
+  hasSeenShutdown_ = true;
+  return respond(call, std::string_view("null"), nullptr);
+}
+
+base::ErrorPtr Server::handleRequestQuillmarkPing(Call& call) {
+  return respond(call, base::QuoteJson(lsp::RequestMethodQuillmarkPingResponse), nullptr);
 }
 
 base::ErrorPtr Server::handleNotification(const jsonrpc::Message& notification) {
@@ -265,7 +269,8 @@ base::ErrorPtr Server::notify(std::string_view method, std::string_view paramsJs
 base::ErrorPtr Server::request(std::string_view method, std::string_view paramsJson) {
   log::Infof("Sending request(%s)", method);
   jsonrpc::ID id(static_cast<int64_t>(nextRequestID_));
-  ++nextRequestID_;
+  // Wraps around as a 32-bit counter does, without signed overflow.
+  nextRequestID_ = static_cast<int32_t>(static_cast<uint32_t>(nextRequestID_) + 1U);
   if (auto err = write(jsonrpc::EncodeRequest(id, method, paramsJson))) return errors::NewInternalError(err);
   return nullptr;
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,7 +114,10 @@ class Server {
   [[nodiscard]] const std::vector<std::string>& workspacePaths() const { return workspacePaths_; }
 
  private:
-  Server() = default;
+  friend struct ServerTestPeer;
+  using RequestHandler = std::function<base::ErrorPtr(Server&, Call&)>;
+
+  Server();
 
   // Dispatch. A returned error ends the conversation; handlers' own failures
   // are answered or logged here and do not.
@@ -121,6 +125,8 @@ class Server {
   [[nodiscard]] base::ErrorPtr handleRequest(Call& call);
   [[nodiscard]] base::ErrorPtr handleNotification(const jsonrpc::Message& notification);
   [[nodiscard]] base::ErrorPtr dispatchRequest(Call& call);
+  [[nodiscard]] base::ErrorPtr handleRequestShutdown(Call& call);
+  [[nodiscard]] base::ErrorPtr handleRequestQuillmarkPing(Call& call);
 
   // The life cycle and the methods of the dispatch table.
   [[nodiscard]] base::ErrorPtr handleRequestInitialize(Call& call);
@@ -136,6 +142,9 @@ class Server {
   [[nodiscard]] base::ErrorPtr write(std::string_view body);
   [[nodiscard]] static base::ErrorPtr encodingFailure(const base::ErrorPtr& err);
 
+  // The method table of requests (names compared exactly); a method outside
+  // it is answered with null.
+  std::map<std::string, RequestHandler, std::less<>> requestHandlers_;
   std::string cachePath_;
   model::ProjectConfigurationFeatureFlags featureFlags_;
   std::string quillmarkSharePath_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +19,15 @@
 #include "model/errors/vocabulary.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
+
+// Puts handlers into a server's method table, to show what the dispatch does
+// with handlers that fail, answer twice or send requests.
+struct ServerTestPeer {
+  static void SetHandler(Server& server, const std::string& method, Server::RequestHandler handler) {
+    server.requestHandlers_[method] = std::move(handler);
+  }
+};
+
 namespace {
 
 using nlohmann::json;
@@ -202,6 +212,72 @@ TEST(LanguageServer, GenerationMethodsAnswerNullForNow) {
   EXPECT_EQ(t.err, nullptr);
   ASSERT_EQ(t.messages.size(), 4U);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(t.messages[i], Result(i + 1, nullptr));
+}
+
+TEST(LanguageServer, EveryRequestIsAnsweredExactlyOnce) {
+  LogCapture capture;
+  auto server = Server::NewServer("", {}, "", false, "1");
+  ASSERT_TRUE(server.ok());
+  Server& s = *server.value;
+  // Fails without answering: the failure is the answer, code 0.
+  ServerTestPeer::SetHandler(s, "t/fail", [](Server&, Call&) { return base::NewError("it broke"); });
+  // Fails with a wrapped protocol error: its code, the outer text.
+  ServerTestPeer::SetHandler(s, "t/wrapped", [](Server&, Call&) {
+    return base::WrapError("context: JSON-RPC invalid params", jsonrpc::ErrInvalidParams());
+  });
+  // Answers, then fails: the failure is only logged.
+  ServerTestPeer::SetHandler(s, "t/late", [](Server& srv, Call& call) {
+    if (auto err = srv.respond(call, std::string_view("1"), nullptr)) return err;
+    return base::NewError("failed after the answer");
+  });
+  // Answers twice: the second answer is refused and nothing more is written.
+  ServerTestPeer::SetHandler(s, "t/twice", [](Server& srv, Call& call) {
+    if (auto err = srv.respond(call, std::string_view("1"), nullptr)) return err;
+    return srv.respond(call, std::string_view("2"), nullptr);
+  });
+  // Does not answer: null.
+  ServerTestPeer::SetHandler(s, "t/silent", [](Server&, Call&) { return base::ErrorPtr(); });
+  // Sends requests and a notification before it answers; a value that has
+  // no JSON form fails the answer, which then carries that failure.
+  ServerTestPeer::SetHandler(s, "t/send", [](Server& srv, Call& call) {
+    for (const char* method : {"a", "b"}) {
+      if (auto err = srv.request(method, "")) return err;
+    }
+    if (auto err = srv.notify("c", R"({"x":1})")) return err;
+    lsp::Diagnostic d;
+    d.Code = lsp::MakeAny(json(std::nan("")));
+    return srv.respondWith(call, d);
+  });
+  std::string input = Request(1, "t/fail") + Request(2, "t/wrapped") + Request(3, "t/late") + Request(4, "t/twice") +
+                      Request(5, "t/silent") + Request(6, "t/send") + Request(7, "quillmark/ping");
+  auto t = Converse(input, [&](int in, int out) { return s.Listen(in, out); });
+  EXPECT_EQ(t.err, nullptr);
+  ASSERT_EQ(t.messages.size(), 10U);
+  EXPECT_EQ(t.messages[0], Failure(1, 0, "it broke"));
+  EXPECT_EQ(t.messages[1], Failure(2, -32602, "context: JSON-RPC invalid params"));
+  EXPECT_EQ(t.messages[2], Result(3, 1));
+  EXPECT_EQ(t.messages[3], Result(4, 1));
+  EXPECT_EQ(t.messages[4], Result(5, nullptr));
+  EXPECT_EQ(t.messages[5], json::parse(R"({"jsonrpc":"2.0","id":0,"method":"a"})"));
+  EXPECT_EQ(t.messages[6], json::parse(R"({"jsonrpc":"2.0","id":1,"method":"b"})"));
+  EXPECT_EQ(t.messages[7], json::parse(R"({"jsonrpc":"2.0","method":"c","params":{"x":1}})"));
+  EXPECT_EQ(t.messages[8]["id"], 6);
+  EXPECT_EQ(t.messages[8]["error"]["code"], 0);
+  EXPECT_NE(t.messages[8]["error"]["message"].get<std::string>().find("json: unsupported value: NaN"), std::string::npos);
+  EXPECT_EQ(t.messages[9], Result(7, "pong"));
+  std::string logged = capture.Text();
+  EXPECT_NE(logged.find("failed after the answer"), std::string::npos);
+  EXPECT_NE(logged.find("was already answered"), std::string::npos);
+}
+
+// The client's answers to the server's requests are logged and dropped.
+TEST(LanguageServer, ResponsesFromTheClientAreDropped) {
+  LogCapture capture;
+  auto t = RunServer(Framed(R"({"jsonrpc":"2.0","id":0,"result":null})") + Request(1, "quillmark/ping"));
+  EXPECT_EQ(t.err, nullptr);
+  ASSERT_EQ(t.messages.size(), 1U);
+  EXPECT_EQ(t.messages[0], Result(1, "pong"));
+  EXPECT_NE(capture.Text().find("Unsupported message type: &jsonrpc2.Response{"), std::string::npos) << capture.Text();
 }
 
 class Workspaces : public ::testing::Test {
