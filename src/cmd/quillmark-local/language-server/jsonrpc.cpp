@@ -85,7 +85,19 @@ bool readID(const json& v, ID& out) {
 }  // namespace
 
 Decoded Decode(std::string_view body) {
-  auto parsed = std::make_shared<json>(json::parse(body, nullptr, false));
+  // The parser keeps its own stack, but copying, printing and comparing a
+  // value recurse per level: deeper values are dropped while parsing and the
+  // message is refused.
+  bool tooDeep = false;
+  json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json& /*value*/) {
+    bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMaxNesting) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  };
+  auto parsed = std::make_shared<json>(json::parse(body, limitDepth, false));
   if (parsed->is_discarded()) return invalid(ErrParse(), std::nullopt, "the body is no JSON text");
   const json& v = *parsed;
   if (!v.is_object()) return invalid(ErrInvalidRequest(), std::nullopt, "the body is no JSON object");
@@ -96,6 +108,7 @@ Decoded Decode(std::string_view body) {
     if (!readID(*it, read)) return invalid(ErrInvalidRequest(), std::nullopt, "the ID is neither a whole number nor a text");
     id = std::move(read);
   }
+  if (tooDeep) return invalid(ErrInvalidRequest(), id, "values nest deeper than " + std::to_string(kMaxNesting) + " levels");
   if (auto it = v.find("jsonrpc"); it != v.end() && !(it->is_string() && it->get_ref<const std::string&>() == "2.0")) {
     return invalid(ErrInvalidRequest(), id, "the version is not \"2.0\"");
   }

@@ -23,6 +23,9 @@ inline constexpr int64_t CodeInvalidParams = -32602;
 inline constexpr int64_t CodeInternalError = -32603;
 inline constexpr int64_t CodeUnknownError = -32001;
 
+// The deepest nesting of objects and arrays a message may have.
+inline constexpr int kMaxNesting = 256;
+
 // A request ID: a number or a text, echoed exactly as it came.
 class ID {
  public:

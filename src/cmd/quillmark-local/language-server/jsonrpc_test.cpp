@@ -69,6 +69,20 @@ TEST(JsonRpc, MalformedBodiesGiveTheAnswerAndTheIDWhenItCanBeRead) {
   }
 }
 
+TEST(JsonRpc, ValuesNestedTooDeeplyAreRefusedWithoutRecursion) {
+  std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  auto d = Decode(R"({"id":9,"method":"x","params":)" + deep + "}");
+  ASSERT_FALSE(d.message);
+  EXPECT_EQ(base::As<Error>(d.err)->Code(), CodeInvalidRequest);
+  EXPECT_EQ(d.errID, ID(9));
+  d = Decode(R"({"id":9,"result":)" + deep + "}");
+  ASSERT_FALSE(d.message);
+
+  std::string fits = std::string(kMaxNesting - 1, '[') + std::string(kMaxNesting - 1, ']');
+  d = Decode(R"({"id":9,"method":"x","params":)" + fits + "}");
+  ASSERT_TRUE(d.message);
+}
+
 TEST(JsonRpc, Encodes) {
   ID number(4);
   ID text(std::string("a<b"));
