@@ -290,6 +290,11 @@ inline const base::ErrorPtr ErrUnknownScopeLevel = base::NewError("unknown scope
 inline const base::ErrorPtr ErrUnknownVariable = base::NewError("unknown variable");
 inline const base::ErrorPtr ErrVariableNotInParameterList = base::NewError("variable not found in parameter list");
 
+// The language server.
+inline const base::ErrorPtr ErrNoWorkspaceForFile = base::NewError("file does not have a workspace");
+inline const base::ErrorPtr ErrReceivedExitNotificationWithoutShutdownRequest = base::NewError("received an \"exit\" notification without a preceding \"shutdown\" request");
+inline const base::ErrorPtr ErrUnexpectedRequestAfterShutdown = base::NewError("unexpected request after shutdown");
+
 // Messages of the problems that report possible runtime failures or limits of
 // the exploration. These are texts, not error values.
 inline constexpr std::string_view RuntimeExceptionAssertionViolation = "assert condition violated";

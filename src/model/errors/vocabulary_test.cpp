@@ -101,6 +101,7 @@ TEST(Vocabulary, EveryValueHasItsOwnText) {
       ErrUnexpectedAdditionalConstraint, ErrUnexpectedFlow, ErrUnknownFlow,
       ErrUnknownOptimization, ErrUnknownPathResult, ErrUnknownPhase,
       ErrUnknownScopeLevel, ErrUnknownVariable, ErrVariableNotInParameterList,
+      ErrNoWorkspaceForFile, ErrReceivedExitNotificationWithoutShutdownRequest, ErrUnexpectedRequestAfterShutdown,
   };
   std::map<std::string, int> seen;
   for (const auto& v : values) {
