@@ -270,6 +270,11 @@ inline const base::ErrorPtr ErrUnitTestTimedOut = base::NewError("unit test time
 inline const base::ErrorPtr ErrUnsupportedTestStyle = base::NewError("unsupported unit test style");
 inline const base::ErrorPtr ErrValidateFunctionNotFound = base::NewError("validate function not found");
 
+// Ends of a command-line run that are no failures: the exit status is 0.
+inline const base::ErrorPtr ErrHelp = base::NewError("help got displayed");
+inline const base::ErrorPtr ErrVersion = base::NewError("version got displayed");
+inline const base::ErrorPtr ErrCmdExit = base::NewError("this is not an error, we simply want to exit the command");
+
 // Messages of the problems that report possible runtime failures or limits of
 // the exploration. These are texts, not error values.
 inline constexpr std::string_view RuntimeExceptionAssertionViolation = "assert condition violated";
