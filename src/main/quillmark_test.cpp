@@ -232,6 +232,14 @@ TEST_F(Quillmark, InstallsTheShareDirectoryOnce) {
   EXPECT_EQ(snapshot(sharePath()), before);
 }
 
+TEST_F(Quillmark, GivenCachePathIsKept) {
+  const std::string cache = root + "/cache";
+  fs::create_directories(cache);
+  Outcome o = run({"--cache-path", cache});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(fs::is_directory(cache));
+}
+
 TEST_F(Quillmark, LogFile) {
   const std::string log = root + "/run.log";
   Outcome o = run({"--log-path", log});
