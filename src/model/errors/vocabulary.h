@@ -295,6 +295,11 @@ inline const base::ErrorPtr ErrNoWorkspaceForFile = base::NewError("file does no
 inline const base::ErrorPtr ErrReceivedExitNotificationWithoutShutdownRequest = base::NewError("received an \"exit\" notification without a preceding \"shutdown\" request");
 inline const base::ErrorPtr ErrUnexpectedRequestAfterShutdown = base::NewError("unexpected request after shutdown");
 
+// Ends of a command-line run that are no failures: the exit status is 0.
+inline const base::ErrorPtr ErrHelp = base::NewError("help got displayed");
+inline const base::ErrorPtr ErrVersion = base::NewError("version got displayed");
+inline const base::ErrorPtr ErrCmdExit = base::NewError("this is not an error, we simply want to exit the command");
+
 // Messages of the problems that report possible runtime failures or limits of
 // the exploration. These are texts, not error values.
 inline constexpr std::string_view RuntimeExceptionAssertionViolation = "assert condition violated";

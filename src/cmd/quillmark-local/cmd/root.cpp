@@ -1,0 +1,532 @@
+// The root command record, its options and its commands.
+#include "cmd/quillmark-local/cmd/root.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include <re2/re2.h>
+
+#include "base/format.h"
+#include "base/pretty.h"
+#include "cmd/filter.h"
+#include "cmd/quillmark-local/cmd/install.h"
+#include "cmd/quillmark-local/cmd/language_server.h"
+#include "cmd/quillmark-local/cmd/summary.h"
+#include "cmd/quillmark-local/cmd/update.h"
+#include "cmd/quillmark-local/format/format.h"
+#include "cmd/quillmark-local/generate/generate.h"
+#include "cmd/version.h"
+#include "language/fileutil.h"
+#include "log/log.h"
+#include "model/errors/errors.h"
+#include "solver/z3.h"
+
+#ifndef QUILLMARK_FEEDBACK_ADDRESS
+#define QUILLMARK_FEEDBACK_ADDRESS ""
+#endif
+#ifndef QUILLMARK_INSTALLER_ADDRESS
+#define QUILLMARK_INSTALLER_ADDRESS ""
+#endif
+
+namespace quillmark::cmd::quillmark_local::cmd {
+
+using op::Field;
+
+namespace {
+
+constexpr std::string_view kDefaultCommand = "unit-tests";
+
+// Go's form of an operating-system failure: "op path: reason".
+base::ErrorPtr osError(std::string_view operation, const std::string& path, int errnum) {
+  std::string reason = std::strerror(errnum);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return base::NewError(base::Format("%s %s: %s", operation, path, reason));
+}
+
+op::Command* findCommand(op::Parser& parser, std::string_view name) {
+  for (const auto& command : parser.Root().Commands()) {
+    if (command->Name == name) return command.get();
+  }
+  return nullptr;
+}
+
+void writeDefaultHelp(op::Parser& parser, op::Command* defaultCommand) {
+  parser.WriteHelpWithDefaultCommand(&std::cout, defaultCommand);
+  std::cout << "\n" << std::flush;
+}
+
+// The record of the chosen command as the commands that take the root record.
+commandSetOptions* asSetOptions(const op::Commander& command) {
+  if (auto* c = command.As<commandVersion>()) return c;
+  if (auto* c = command.As<commandLanguageServer>()) return c;
+  if (auto* c = command.As<commandUnitTests>()) return c;
+  if (auto* c = command.As<commandUnitTestSkeletons>()) return c;
+  return nullptr;
+}
+
+// An internal error about the user's input (a path) loses its stack trace
+// when internal debug information is hidden: the trace says nothing to them.
+base::ErrorPtr forUser(std::shared_ptr<const model::errors::InternalError> err, bool hideInternalDebugInformation) {
+  if (hideInternalDebugInformation) err->EraseStackTrace();
+  return err;
+}
+
+generate::Generator makeGenerator(const commandGenericTestGeneration& generic) {
+  generate::Generator generator;
+  generator.CachePath = generic.options->Opts.CachePath;
+  generator.WorkspacePath = generic.Workspace.WorkspacePath;
+  generator.TimeoutInSeconds = generic.Generation.TimeoutInSeconds;
+  generator.FeatureFlags = generic.options->FeatureFlags;
+  return generator;
+}
+
+}  // namespace
+
+// ---- options and directories ----
+
+const op::FieldList& Options::Fields() {
+  static const op::FieldList fields = {
+      Field("GeneralOptions", "", &Options::General),
+      Field("CachePath",
+            R"(long:"cache-path" env:"QUILLMARK_CACHE_PATH" description:"The path to the cache directory. If not set, a temporary \"cache\" directory is created.")",
+            &Options::CachePath),
+      Field("LogPath", R"(long:"log-path" env:"QUILLMARK_LOG_PATH" description:"Optionally write logs to this file path.")",
+            &Options::LogPath),
+      Field("QuillmarkSharePath",
+            R"(long:"share-path" env:"QUILLMARK_SHARE_PATH" description:"Optional path to the share directory of the Quillmark binary to store assets, caches and configurations.")",
+            &Options::QuillmarkSharePath),
+  };
+  return fields;
+}
+
+base::Result<std::string> UserConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return base::NewError("neither $XDG_CONFIG_HOME nor $HOME are defined");
+  return std::string(home) + "/.config";
+}
+
+base::Result<std::string> ValidateSharedPath(const std::string& path) {
+  std::string sharePath = path;
+  if (sharePath.empty()) {
+    base::Result<std::string> config = UserConfigDir();
+    if (!config.ok()) return base::ErrorPtr(model::errors::NewInternalError(config.err));
+    sharePath = language::fileutil::JoinPath(config.value, "quillmark");
+  }
+  if (base::ErrorPtr err = language::fileutil::MkdirAll(sharePath, 0700)) {
+    return base::ErrorPtr(model::errors::NewInternalError(err));
+  }
+  return sharePath;
+}
+
+base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>&) {
+  base::Result<std::string> share = ValidateSharedPath(QuillmarkSharePath);
+  QuillmarkSharePath = share.ok() ? share.value : std::string();
+  if (!share.ok()) {
+    if (hideInternalDebugInformation) {
+      if (auto internal = std::dynamic_pointer_cast<const model::errors::InternalError>(share.err)) {
+        internal->EraseStackTrace();
+      }
+    }
+    return share.err;
+  }
+
+  if (CachePath.empty()) {
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec) temporary = "/tmp";
+    std::string pattern = (temporary / "quillmark-cache").string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      return base::NewError(
+          base::Format("cannot create cache path: %s", osError("mkdtemp", pattern, errno)->Message()));
+    }
+    CachePath = pattern;
+    cachePathCreated = true;
+  }
+  return nullptr;
+}
+
+// ---- help, version, update, language server ----
+
+const op::FieldList& commandHelp::Fields() {
+  static const op::FieldList fields = {};
+  return fields;
+}
+
+base::ErrorPtr commandHelp::ParseArgs(op::Parser& p, const std::vector<std::string>&) {
+  parser = &p;
+  return nullptr;
+}
+
+base::ErrorPtr commandHelp::Execute(const std::vector<std::string>&) {
+  if (parser == nullptr) return nullptr;
+  parser->Root().Active = nullptr;
+  if (op::Command* unitTests = findCommand(*parser, kDefaultCommand)) writeDefaultHelp(*parser, unitTests);
+  return nullptr;
+}
+
+const op::FieldList& commandVersion::Fields() {
+  static const op::FieldList fields = {};
+  return fields;
+}
+
+base::ErrorPtr commandVersion::ParseArgs(op::Parser& p, const std::vector<std::string>&) {
+  parser = &p;
+  return nullptr;
+}
+
+base::ErrorPtr commandVersion::Execute(const std::vector<std::string>& args) {
+  if (options == nullptr || parser == nullptr) return nullptr;
+  framework::GeneralOptions& general = options->Opts.General;
+  general.Version = true;
+  general.Debug = general.Quiet = general.Verbose = general.VersionRevision = false;
+  base::ErrorPtr err = general.ParseArgs(*parser, args);
+  if (err == nullptr || model::errors::ContainsError(err, framework::ErrVersion)) return nullptr;
+  return err;
+}
+
+const op::FieldList& commandUpdate::Fields() {
+  static const op::FieldList fields = {};
+  return fields;
+}
+
+base::ErrorPtr commandUpdate::Execute(const std::vector<std::string>&) {
+  return base::NewError(
+      std::string("update mechanism is not implemented for this operating system. Please update by installing the "
+                  "latest version from ") +
+      QUILLMARK_INSTALLER_ADDRESS);
+}
+
+const op::FieldList& commandLanguageServer::Fields() {
+  static const op::FieldList fields = {
+      Field("TestGenerationDisableOnSave",
+            R"(long:"test-generation-disable-on-save" env:"QUILLMARK_TEST_GENERATION_DISABLE_ON_SAVE" description:"Disable the generation of unit tests upon saving a file.")",
+            &commandLanguageServer::TestGenerationDisableOnSave),
+      Field("TestGenerationTimeoutInSeconds",
+            R"(long:"test-generation-timeout" env:"QUILLMARK_TEST_GENERATION_TIMEOUT" default:"30" description:"Timeout for generating unit tests in seconds.")",
+            &commandLanguageServer::TestGenerationTimeoutInSeconds),
+  };
+  return fields;
+}
+
+base::ErrorPtr commandLanguageServer::Execute(const std::vector<std::string>&) {
+  LanguageServerSettings settings;
+  if (options != nullptr) {
+    settings.CachePath = options->Opts.CachePath;
+    settings.FeatureFlags = options->FeatureFlags;
+    settings.SharePath = options->Opts.QuillmarkSharePath;
+    settings.Debug = options->Opts.General.Debug;
+  }
+  settings.TestGenerationDisableOnSave = TestGenerationDisableOnSave;
+  // Seconds that do not fit a time span of nanoseconds mean no limit.
+  constexpr op::Uint kMaxSeconds = std::chrono::nanoseconds::max().count() / 1'000'000'000;
+  settings.TestGenerationTimeout = TestGenerationTimeoutInSeconds > kMaxSeconds
+                                       ? std::chrono::nanoseconds::max()
+                                       : std::chrono::seconds(static_cast<int64_t>(TestGenerationTimeoutInSeconds));
+  return RunLanguageServer(settings);
+}
+
+// ---- the test commands ----
+
+const op::FieldList& commandGenericTestGeneration::GeneralOptions::Fields() {
+  static const op::FieldList fields = {
+      Field("Output",
+            R"tag(long:"output" choice:"go" choice:"json" choice:"none" default:"none" description:"Print all results in the given encoding. (go|json|none)")tag",
+            &GeneralOptions::Output),
+  };
+  return fields;
+}
+
+const op::FieldList& commandGenericTestGeneration::PerformanceOptions::Fields() {
+  static const op::FieldList fields = {
+      Field("MemoryLimitInMiB",
+            R"(long:"memory-limit" env:"QUILLMARK_MEMORY_LIMIT" default:"1024" description:"Stop analysis if memory usage exceeds the given number of mebibytes. Zero means no limit.")",
+            &PerformanceOptions::MemoryLimitInMiB),
+  };
+  return fields;
+}
+
+const op::FieldList& commandGenericTestGeneration::TestGeneration::Fields() {
+  static const op::FieldList fields = {
+      Field("TimeoutInSeconds",
+            R"(long:"test-generation-timeout" env:"QUILLMARK_TEST_GENERATION_TIMEOUT" default:"30" description:"Overwrites the default timeout in seconds for the execution time for generating test inputs for one function.")",
+            &TestGeneration::TimeoutInSeconds),
+  };
+  return fields;
+}
+
+const op::FieldList& commandGenericTestGeneration::WorkspaceOptions::Fields() {
+  static const op::FieldList fields = {
+      Field("WorkspacePath",
+            R"(long:"workspace" required:"true" default:"." description:"The root directory of the project to analyze.")",
+            &WorkspaceOptions::WorkspacePath),
+  };
+  return fields;
+}
+
+const op::FieldList& commandGenericTestGeneration::PositionalOptions::Fields() {
+  static const op::FieldList fields = {
+      Field("Filters",
+            R"(positional-arg-name:"filters" description:"Limit the analysis to files and functions that match one of the filter patterns. Each filter is of the form \"<file-pattern>[::<function-regex>]\". If no filters are defined, all files and functions are analyzed.")",
+            &PositionalOptions::Filters),
+  };
+  return fields;
+}
+
+const op::FieldList& commandGenericTestGeneration::Fields() {
+  static const op::FieldList fields = {
+      Field("GeneralOptions", R"(group:"General Options")", &commandGenericTestGeneration::General),
+      Field("PerformanceOptions", R"(group:"Performance Options")", &commandGenericTestGeneration::Performance),
+      Field("TestGeneration", R"(group:"Test generation options")", &commandGenericTestGeneration::Generation),
+      Field("WorkspaceOptions", R"(group:"Workspace Options")", &commandGenericTestGeneration::Workspace),
+      Field("PositionalOptions", R"(positional-args:"true")", &commandGenericTestGeneration::Positional),
+  };
+  return fields;
+}
+
+base::ErrorPtr commandGenericTestGeneration::Init() {
+  wantStructuredOutput = !General.Output.empty() && General.Output != model::result::EncodingNone;
+
+  const bool hide = options != nullptr && options->FeatureFlags.HideInternalDebugInformation;
+  base::Result<std::string> absolute = language::fileutil::AbsPath(Workspace.WorkspacePath);
+  if (!absolute.ok()) return forUser(model::errors::NewInternalError(absolute.err), hide);
+  char resolved[PATH_MAX];
+  if (::realpath(absolute.value.c_str(), resolved) == nullptr) {
+    return forUser(model::errors::NewInternalError(osError("lstat", absolute.value, errno)), hide);
+  }
+  Workspace.WorkspacePath = resolved;
+
+  struct stat info {};
+  const int failure = ::stat(resolved, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? 0 : ENOTDIR);
+  if (failure != 0) {
+    return forUser(model::errors::NewInternalError(osError("stat", Workspace.WorkspacePath, failure),
+                                                   base::MakeData(Workspace.WorkspacePath)),
+                   hide);
+  }
+  return nullptr;
+}
+
+bool IsSolverVersionAnswer(const std::string& answer) {
+  static const RE2 pattern(R"((?s)^\s*\(:version "\d+\.\d+\.\d+(?: - build hashcode [^"]+)?"\)\s*$)");
+  return RE2::FullMatch(answer, pattern);
+}
+
+base::ErrorPtr CheckEnvironment() {
+  solver::Z3 z3(solver::Z3DefaultTimeoutInSeconds.load());
+  solver::SolveResult answer = z3.SolveSMTLibv2("(get-info :version)");
+  if (answer.err) {
+    return base::NewError(
+        base::Format("solver cannot execute formulas: %s", format::Error(nullptr, answer.err, true)));
+  }
+  if (!IsSolverVersionAnswer(answer.output)) {
+    return base::NewError(base::Format(
+        "expected version number of solver to be well defined, but instead received: %s", answer.output));
+  }
+  return nullptr;
+}
+
+const op::FieldList& commandUnitTests::Fields() {
+  static const op::FieldList fields = {
+      Field("commandGenericTestGeneration", "", &commandUnitTests::Generic),
+  };
+  return fields;
+}
+
+base::ErrorPtr commandUnitTests::Init(const op::Commander*) {
+  if (base::ErrorPtr err = CheckEnvironment()) return err;
+  return Generic.Init();
+}
+
+base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
+  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
+  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+
+  base::Result<model::Result> run = generate::UnitTests(makeGenerator(Generic), filters.value,
+                                                        Generic.Workspace.WorkspacePath,
+                                                        generate::FileUpdatePolicyOverwriteAll);
+  if (run.err) return run.err;
+  model::Result& result = run.value;
+
+  if (!Generic.wantStructuredOutput) {
+    base::Result<std::string> summary = SummaryFromResult(result);
+    std::string text;
+    if (summary.err) {
+      log::Errorf("Failed to generate summary: %s", summary.err->Message());
+    } else {
+      text = summary.value;
+    }
+    log::Info(text);
+  }
+
+  if (base::ErrorPtr err = model::result::PrintResults(std::cout, Generic.General.Output, result)) {
+    log::Errorf("Could not print results as %s: %s", Generic.General.Output, err->Message());
+  }
+  std::cout << std::flush;
+  return nullptr;
+}
+
+const op::FieldList& commandUnitTestSkeletons::Fields() {
+  static const op::FieldList fields = {
+      Field("commandGenericTestGeneration", "", &commandUnitTestSkeletons::Generic),
+      Field("UnitTestStyle",
+            R"(long:"test-style" choice:"basic" choice:"table-driven-quillmark" default:"table-driven-quillmark" description:"Style of the generated unit tests.")",
+            &commandUnitTestSkeletons::UnitTestStyle),
+  };
+  return fields;
+}
+
+base::ErrorPtr commandUnitTestSkeletons::Init(const op::Commander*) { return Generic.Init(); }
+
+base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&) {
+  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
+  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+  model::UnitTestStyle style =
+      UnitTestStyle == "basic" ? model::UnitTestStyleBasic : model::UnitTestStyleTableDrivenQuillmark;
+  return generate::UnitTestSkeletons(makeGenerator(Generic), filters.value, style).err;
+}
+
+// ---- the root ----
+
+std::string FeedbackLine() {
+  return std::string("\033[0;34mGive us your feedback at ") + QUILLMARK_FEEDBACK_ADDRESS +
+         " and let us know how we can improve quillmark.\033[0m\n";
+}
+
+Command::Command() {
+  framework::RegisterHooks<Command>();
+  framework::RegisterHooks<Options>();
+  framework::RegisterHooks<framework::GeneralOptions>();
+  framework::RegisterHooks<commandHelp>();
+  framework::RegisterHooks<commandVersion>();
+  framework::RegisterHooks<commandUnitTests>();
+  framework::RegisterHooks<commandUnitTestSkeletons>();
+}
+
+const op::FieldList& Command::Fields() {
+  static const op::FieldList fields = {
+      Field("Options", "", &Command::Opts),
+      Field("HelpDefault", R"(long:"help-default" hidden:"true")", &Command::HelpDefault),
+      Field("Help", R"(command:"help" alias:"h" description:"Show help message.")", &Command::Help),
+      Field("LanguageServer",
+            R"(command:"language-server" alias:"ls" description:"Starts the LSP based language server.")",
+            &Command::LanguageServer),
+      Field("UnitTestSkeletons",
+            R"(command:"unit-test-skeletons" alias:"uts" description:"Generate unit test skeletons.")",
+            &Command::UnitTestSkeletons),
+      Field("UnitTests", R"tag(command:"unit-tests" alias:"ut" description:"Generate unit tests. (default)")tag",
+            &Command::UnitTests),
+      Field("Update", R"(command:"update" description:"Download and install the latest version.")", &Command::Update),
+      Field("Version", R"(command:"version" alias:"v" description:"Print the version of this program.")",
+            &Command::Version),
+  };
+  return fields;
+}
+
+std::vector<std::string> Command::ArgumentHandler(op::Parser& parser, std::vector<std::string> args) {
+  if (args.empty()) return {std::string(kDefaultCommand)};
+  const std::string& first = args.front();
+  // Only the dash forms: a word that begins with "/" is a path on this system.
+  if (first == "--help" || first == "-h") return {"--help-default"};
+  if (first == "--version" || first == "--version-revision") return args;
+  for (const auto& command : parser.Root().Commands()) {
+    if (command->Name == first) return args;
+    for (const auto& alias : command->Aliases) {
+      if (alias == first) return args;
+    }
+  }
+  args.insert(args.begin(), std::string(kDefaultCommand));
+  return args;
+}
+
+base::ErrorPtr Command::ParseArgs(op::Parser& parser, const std::vector<std::string>&) {
+  Opts.hideInternalDebugInformation = FeatureFlags.HideInternalDebugInformation;
+  if (!HelpDefault) return nullptr;
+  op::Command* unitTests = findCommand(parser, kDefaultCommand);
+  if (unitTests == nullptr) {
+    return base::NewError(base::Format("default command not found in parser: %s", kDefaultCommand));
+  }
+  writeDefaultHelp(parser, unitTests);
+  return framework::ErrHelp;
+}
+
+base::ErrorPtr Command::Init(const op::Commander* command) {
+  if (command != nullptr) {
+    if (commandSetOptions* taker = asSetOptions(*command)) taker->setOptions(this);
+  }
+
+  log::SetFormatter(std::make_shared<log::PlainTextFormatter>());
+  const framework::GeneralOptions& general = Opts.General;
+  if (!general.Debug && !general.Quiet && !general.Verbose) log::LevelInfo();
+  if (FeatureFlags.DisableDebugLogging && log::GetLevel() >= log::Level::Debug) log::LevelInfo();
+
+  if (!Opts.LogPath.empty()) {
+    if (base::ErrorPtr err = log::OpenLogFile(Opts.LogPath)) {
+      return base::NewError(base::Format("cannot create log file: %s", err->Message()));
+    }
+    logFileOpen_ = true;
+  }
+
+  if (FeatureFlags.HideSensitiveInformation) log::HideSensitiveInformation = true;
+
+  if (EmbeddedFiles != nullptr) {
+    if (base::ErrorPtr err = InstallEmbeddedFiles(Opts.QuillmarkSharePath, *EmbeddedFiles, framework::Version())) {
+      return err;
+    }
+  }
+
+  const bool updateOrVersion =
+      command != nullptr && (command->As<commandUpdate>() != nullptr || command->As<commandVersion>() != nullptr);
+  if (FeatureFlags.CheckForUpdates && !updateOrVersion) {
+    UpdateCheck check = CheckForUpdate(Opts.QuillmarkSharePath, framework::Version(), UpdateSource());
+    if (check.err) log::Errorf("cannot check for updates: %s", check.err->Message());
+  }
+  return nullptr;
+}
+
+base::ErrorPtr Command::Close() {
+  base::ErrorPtr result;
+  bool closeFailed = false;
+  if (logFileOpen_) {
+    logFileOpen_ = false;
+    if (base::ErrorPtr err = log::CloseLogFile()) {
+      result = err;
+      closeFailed = true;
+    }
+  }
+
+  if (!closeFailed) {
+    if (Opts.General.Version) {
+      auto information = framework::SystemInformation();
+      if (information.err) {
+        log::Errorf("failure while querying debug information: %s", information.err->Message());
+      } else if (!information.value.empty()) {
+        framework::WriteSystemInformation(std::cout, information.value);
+        std::cout << std::flush;
+      }
+    }
+    // The feedback line is no output of the run: it goes to standard error,
+    // so that standard output holds only the result.
+    if (!FeatureFlags.DisableFeedbackMessage) std::cerr << FeedbackLine() << std::flush;
+  }
+
+  if (Opts.cachePathCreated) {
+    Opts.cachePathCreated = false;
+    std::error_code ec;
+    std::filesystem::remove_all(Opts.CachePath, ec);
+    if (ec) {
+      base::ErrorPtr removal = model::errors::NewInternalError(
+          base::NewError(base::Format("remove %s: %s", Opts.CachePath, ec.message())), base::MakeData(Opts.CachePath));
+      result = result == nullptr ? removal : base::ErrorPtr(model::errors::NewCompoundError(removal, nullptr, result));
+    }
+  }
+  return result;
+}
+
+}  // namespace quillmark::cmd::quillmark_local::cmd
