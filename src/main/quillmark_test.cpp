@@ -2,6 +2,7 @@
 // child process, as a user runs it, with a private home directory (so the
 // share directory is a fresh one) and an explicit PATH.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,13 +64,15 @@ class Quillmark : public ::testing::Test {
   }
 
   // Runs the program in the workspace with the given arguments.
-  Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+  Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+              std::optional<std::string> input = std::nullopt) {
     executil::Command command;
     command.Cmd = {QUILLMARK_BINARY};
     command.Cmd.insert(command.Cmd.end(), args.begin(), args.end());
     command.Directory = workspace;
     command.Env = {{"HOME", home}, {"PATH", systemPath}};
     for (const auto& [name, value] : env) command.Env[name] = value;
+    command.Input = std::move(input);
     command.Capture = true;
     command.IgnoreExitError = true;
     command.Timeout = std::chrono::seconds(120);
@@ -126,7 +130,6 @@ TEST_F(Quillmark, CommandLineFailures) {
            {{"--test-generation-timeout", "soon"}, "invalid argument for flag `--test-generation-timeout' (expected uint): strconv.ParseUint: parsing \"soon\": invalid syntax\n"},
            {{"unit-tests", "a.go:x"}, "cannot parse filters: Compound error: invalid line with \"x\"\n"},
            {{"update"}, "update mechanism is not implemented for this operating system. Please update by installing the latest version from "},
-           {{"language-server"}, "the language server is not available yet\n"},
        }) {
     SCOPED_TRACE(c.args.front());
     Outcome o = run(c.args);
@@ -134,6 +137,23 @@ TEST_F(Quillmark, CommandLineFailures) {
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }
+}
+
+// The language-server command talks the protocol on standard input and
+// output: a whole conversation, from initialize to exit.
+TEST_F(Quillmark, LanguageServerConversation) {
+  auto message = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  std::string input = message(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})") +
+                      message(R"({"jsonrpc":"2.0","id":"p","method":"quillmark/ping"})") +
+                      message(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+                      message(R"({"jsonrpc":"2.0","method":"exit"})");
+  Outcome o = run({"language-server"}, {}, input);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find(R"("id":1)"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(R"("result":"pong")"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(R"("id":2)"), std::string::npos) << o.out;
 }
 
 TEST_F(Quillmark, Version) {

@@ -1,10 +1,6 @@
 // The entry of the language-server command: builds the server, talks the
 // protocol over standard input and output until the conversation ends, and
 // closes the server.
-//
-// Not built yet: the language server itself is missing, so the entry answers
-// "the language server is not available yet" and the command exits with
-// status 1. The server replaces the body of RunLanguageServer behind this interface.
 #pragma once
 
 #include <chrono>
