@@ -2,20 +2,13 @@
 // ranges that measured coverage is mapped onto.
 #include <string>
 
+#include "language/golang/symbol/internal.h"
 #include "language/golang/symbol/transpiler.h"
 
 namespace quillmark::language::golang::symbol {
 
 namespace loc = model::ast::location;
 
-namespace {
-
-loc::Location at(const goast::SourceFile& file, goast::Offset offset) {
-  goast::LineColumn lc = file.Position(offset);
-  return loc::Location{lc.line, lc.column};
-}
-
-}  // namespace
 
 ErrorPtr addCoverageStructureOfNodeToStatements(const goast::SourceFile& file, loc::Statement& statement,
                                                 const goast::Node* node) {

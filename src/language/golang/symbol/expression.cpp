@@ -44,11 +44,6 @@ std::shared_ptr<T> nodeAs(const std::shared_ptr<U>& n) {
 
 base::DataPtr dump(const goast::Node& node) { return base::MakeData(goast::ReadableAST(node)); }
 
-ErrorPtr unknown(const goast::Node* node) {
-  return internalError(errs::ErrUnknownNodeType,
-                       base::MakeData(node != nullptr ? goast::ReadableAST(*node) : std::string("<nil>")));
-}
-
 // Go's binary operators to the model's; "&^" and ">>" are completed by the
 // handler (complemented right operand, logical shift for unsigned operands).
 const std::map<std::string, Binary, std::less<>>& expressionBinaryOperators() {
@@ -67,46 +62,11 @@ const std::map<std::string, Binary, std::less<>>& expressionBinaryOperators() {
   return table;
 }
 
-mast::ExpressionPtr unary(Unary op, mast::ExpressionPtr x) {
-  auto u = std::make_shared<mast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
-}
-
-mast::ExpressionPtr binary(Binary op, mast::ExpressionPtr x, mast::ExpressionPtr y) {
-  auto b = std::make_shared<mast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-
-mast::ExpressionPtr select(mast::ExpressionPtr element, std::string selector) {
-  auto s = std::make_shared<mast::ExpressionSelect>();
-  s->Element = std::move(element);
-  s->Selector = std::move(selector);
-  return s;
-}
-
-mast::ExpressionPtr identifier(std::string name) {
-  auto i = std::make_shared<mast::Identifier>();
-  i->Name = std::move(name);
-  return i;
-}
-
 mast::ExpressionPtr literal(const mast::TypePrimitivePtr& type, std::string value) {
   auto l = std::make_shared<mast::Literal>();
   l->Type = type;
   l->Value = std::move(value);
   return l;
-}
-
-mast::ExpressionPtr cast(mast::ExpressionPtr x, mast::TypePtr type) {
-  auto c = std::make_shared<mast::ExpressionCast>();
-  c->X = std::move(x);
-  c->Type = std::move(type);
-  return c;
 }
 
 mast::TypePtr reference(std::string name) {
@@ -167,22 +127,6 @@ std::optional<std::string> exactHexFloat(std::string_view text) {
   std::string frac = all.substr(all.size() - k);
   while (frac.size() > 1 && frac.back() == '0') frac.pop_back();
   return whole + "." + frac;
-}
-
-// Whether a basic type of the type checker is an integer type for shifts:
-// a predeclared integer type or an untyped integer or rune constant.
-// nullopt for anything else; otherwise whether it is unsigned.
-std::optional<bool> integerSignedness(const goast::Type* t) {
-  if (t == nullptr || t->kind != goast::Type::Kind::Basic) return std::nullopt;
-  static const std::map<std::string, bool, std::less<>> integers{
-      {"int", false},    {"int8", false},   {"int16", false},  {"int32", false},  {"int64", false},
-      {"rune", false},   {"untyped int", false}, {"untyped rune", false},
-      {"uint", true},    {"uint8", true},   {"uint16", true},  {"uint32", true},  {"uint64", true},
-      {"uintptr", true}, {"byte", true},
-  };
-  auto it = integers.find(t->name);
-  if (it == integers.end()) return std::nullopt;
-  return it->second;
 }
 
 // The code points a rune literal's content (without quotes) spells, as
@@ -294,7 +238,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (ident.name == "false") return mast::ExpressionPtr(mast::InSlot(mast::defaultConstantFalse));
       // A type name used as a value (the operand of a method expression).
       if (ident.mode == goast::Mode::TypeExpr) return unknown(expr);
-      return identifier(ident.name);
+      return mast::ExpressionPtr(identifier(ident.name));
     }
     case goast::NodeKind::BasicLit: {
       const auto& lit = static_cast<const goast::BasicLit&>(*expr);

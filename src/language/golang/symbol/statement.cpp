@@ -42,47 +42,6 @@ const std::string kSubcollectionName = "@@qmk_subcollection";
 const std::string kRuneName = "@@qmk_rune";
 const std::string kWidthName = "@@qmk_width";
 
-ErrorPtr failure(const ErrorPtr& value, const goast::Node* node) {
-  return internalError(value, base::MakeData(node != nullptr ? goast::ReadableAST(*node) : std::string("<nil>")));
-}
-
-ErrorPtr unknown(const goast::Node* node) { return failure(errs::ErrUnknownNodeType, node); }
-
-std::shared_ptr<mast::Identifier> identifier(const std::string& name) {
-  auto i = std::make_shared<mast::Identifier>();
-  i->Name = name;
-  return i;
-}
-
-mast::ExpressionPtr binary(Binary op, mast::ExpressionPtr x, mast::ExpressionPtr y) {
-  auto b = std::make_shared<mast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-
-mast::ExpressionPtr unary(Unary op, mast::ExpressionPtr x) {
-  auto u = std::make_shared<mast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
-}
-
-mast::ExpressionPtr cast(mast::ExpressionPtr x, mast::TypePtr type) {
-  auto c = std::make_shared<mast::ExpressionCast>();
-  c->X = std::move(x);
-  c->Type = std::move(type);
-  return c;
-}
-
-mast::ExpressionPtr index(mast::ExpressionPtr element, mast::ExpressionPtr at) {
-  auto i = std::make_shared<mast::ExpressionIndex>();
-  i->Element = std::move(element);
-  i->Index = std::move(at);
-  return i;
-}
-
 // A shared integer literal in a slot of a new tree.
 mast::ExpressionPtr integer(const mast::TypePrimitivePtr& type, const std::string& value) {
   return mast::InSlot(mast::NewLiteralInteger(type, value));
@@ -349,17 +308,9 @@ bool isStringType(const goast::PackageInfo* package, const goast::Expr& e) {
 // The shift operator for a left operand of a basic integer type: ">>" turns
 // into ">>>" for unsigned ones. Any other left operand is unsupported.
 base::Result<Binary> shiftOperator(const goast::PackageInfo* package, const goast::Expr& left, Binary op) {
-  static const std::vector<std::string> kSigned = {"int", "int8", "int16", "int32", "int64", "rune", "untyped int",
-                                                   "untyped rune"};
-  static const std::vector<std::string> kUnsigned = {"uint", "uint8", "uint16", "uint32", "uint64", "uintptr", "byte"};
-  const goast::Type* t = recordedType(package, left);
-  auto in = [&](const std::vector<std::string>& names) {
-    return t != nullptr && t->kind == goast::Type::Kind::Basic &&
-           std::find(names.begin(), names.end(), t->name) != names.end();
-  };
-  if (in(kSigned)) return op;
-  if (in(kUnsigned)) return op == Binary::ShiftRight ? Binary::ShiftRightUnsigned : op;
-  return failure(errs::ErrUnsupportedType, &left);
+  std::optional<bool> isUnsigned = integerSignedness(recordedType(package, left));
+  if (!isUnsigned.has_value()) return failure(errs::ErrUnsupportedType, &left);
+  return *isUnsigned && op == Binary::ShiftRight ? Binary::ShiftRightUnsigned : op;
 }
 
 // The model operator of an operator assignment ("=" gives None).

@@ -21,14 +21,6 @@ namespace quillmark::language::golang::symbol {
 namespace errs = model::errors;
 namespace loc = model::ast::location;
 
-namespace {
-
-loc::Location at(const goast::SourceFile& file, goast::Offset offset) {
-  goast::LineColumn lc = file.Position(offset);
-  return loc::Location{lc.line, lc.column};
-}
-
-}  // namespace
 
 base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cachePath, const std::string& dataPath,
                                                        std::shared_ptr<model::Project> project) {
