@@ -71,6 +71,41 @@ inline std::shared_ptr<TypeArray> Array(TypePtr element, TypePrimitivePtr index 
   return n;
 }
 
+inline std::shared_ptr<TypeMap> Map(TypePtr key, TypePtr value) {
+  auto n = std::make_shared<TypeMap>();
+  n->KeyType = std::move(key);
+  n->ValueType = std::move(value);
+  return n;
+}
+
+// Values of composite literals.
+inline std::shared_ptr<LiteralComposite> Composite(TypePtr type, Expressions values) {
+  auto n = std::make_shared<LiteralComposite>();
+  n->Type = std::move(type);
+  n->Values = std::move(values);
+  return n;
+}
+inline ExpressionPtr KV(ExpressionPtr key, ExpressionPtr value) {
+  auto n = std::make_shared<ExpressionKeyValue>();
+  n->Key = std::move(key);
+  n->Value = std::move(value);
+  return n;
+}
+inline ExpressionPtr FV(std::string field, ExpressionPtr value) {
+  auto n = std::make_shared<ExpressionFieldValue>();
+  n->Field = std::move(field);
+  n->Value = std::move(value);
+  return n;
+}
+// &x
+inline ExpressionPtr Addr(ExpressionPtr x) {
+  auto n = std::make_shared<ExpressionUnary>();
+  n->Operator = ExpressionUnaryOperatorKind::Reference;
+  n->X = std::move(x);
+  return n;
+}
+inline ExpressionPtr NilValue() { return std::make_shared<model::ast::Nil>(); }
+
 // A function; a method when receiverType is given (receiver named "this").
 inline std::shared_ptr<Function> Func(std::string name, TypePtr receiverType = nullptr, Modifier modifier = {}) {
   auto n = std::make_shared<Function>();

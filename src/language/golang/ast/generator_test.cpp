@@ -17,42 +17,11 @@ namespace m = model::ast;
 using namespace model::ast::testing;
 using model::errors::ContainsError;
 
-std::shared_ptr<m::TypeMap> Map(m::TypePtr k, m::TypePtr v) {
-  auto t = std::make_shared<m::TypeMap>();
-  t->KeyType = std::move(k);
-  t->ValueType = std::move(v);
-  return t;
-}
 std::shared_ptr<m::TypeArray> Slice(m::TypePtr e, uint64_t size = 0) {
   auto t = Array(std::move(e), m::TypeInteger64);
   t->Size = size;
   return t;
 }
-std::shared_ptr<m::LiteralComposite> Composite(m::TypePtr t, m::Expressions values) {
-  auto c = std::make_shared<m::LiteralComposite>();
-  c->Type = std::move(t);
-  c->Values = std::move(values);
-  return c;
-}
-m::ExpressionPtr KV(m::ExpressionPtr k, m::ExpressionPtr v) {
-  auto e = std::make_shared<m::ExpressionKeyValue>();
-  e->Key = std::move(k);
-  e->Value = std::move(v);
-  return e;
-}
-m::ExpressionPtr FV(std::string f, m::ExpressionPtr v) {
-  auto e = std::make_shared<m::ExpressionFieldValue>();
-  e->Field = std::move(f);
-  e->Value = std::move(v);
-  return e;
-}
-m::ExpressionPtr Addr(m::ExpressionPtr x) {
-  auto e = std::make_shared<m::ExpressionUnary>();
-  e->Operator = m::ExpressionUnaryOperatorKind::Reference;
-  e->X = std::move(x);
-  return e;
-}
-m::ExpressionPtr Nil() { return std::make_shared<m::Nil>(); }
 m::ExpressionPtr L(std::string v, m::TypePrimitivePtr t) { return Lit(std::move(v), std::move(t)); }
 
 // A scope with the struct types "fx/T" {A int; F float64; S string; P *T},
@@ -110,10 +79,10 @@ TEST_F(GeneratorTest, ValueForms) {
       {Pointer(Ref("fx/T")), Addr(Composite(Ref("fx/T"), {FV("A", L("1", m::TypeInteger64)),
                                                            FV("F", L("0", m::TypeFloat64)),
                                                            FV("S", L("", m::TypeString64WithUTF8)),
-                                                           FV("P", Nil())})),
+                                                           FV("P", NilValue())})),
        "&T{A: 1, P: nil}"},
-      {Pointer(Ref("fx/T")), Nil(), "(*T)(nil)"},
-      {Slice(TypeInt), Nil(), "[]int(nil)"},
+      {Pointer(Ref("fx/T")), NilValue(), "(*T)(nil)"},
+      {Slice(TypeInt), NilValue(), "[]int(nil)"},
       {Map(m::TypeString64WithUTF8, TypeInt),
        Composite(Map(m::TypeString64WithUTF8, TypeInt),
                  {KV(L("x", m::TypeString64WithUTF8), L("1", m::TypeInteger64)),
@@ -128,7 +97,7 @@ TEST_F(GeneratorTest, ValueForms) {
        Composite(Ref("fx/Outer"), {FV("In", Composite(Ref("fx/T"), {FV("A", L("0", m::TypeInteger64)),
                                                                      FV("F", L("2.5", m::TypeFloat64)),
                                                                      FV("S", L("", m::TypeString64WithUTF8)),
-                                                                     FV("P", Nil())})),
+                                                                     FV("P", NilValue())})),
                                    FV("N", L("0", m::TypeInteger64))}),
        "Outer{In: T{F: 2.5, P: nil}}"},
       {Pointer(TypeInt), Addr(L("4", m::TypeInteger64)), "func() *int { v := 4; return &v }()"},
@@ -146,13 +115,13 @@ TEST_F(GeneratorTest, ValueFailures) {
     base::ErrorPtr want;
   };
   const Case cases[] = {
-      {Slice(TypeInt, 3), Nil(), model::errors::ErrTypeDoesNotSupportNilValues},
+      {Slice(TypeInt, 3), NilValue(), model::errors::ErrTypeDoesNotSupportNilValues},
       {m::TypeString64WithUTF8, L("1", m::TypeInteger64), model::errors::ErrMalformedData},
       {m::TypeBoolean, L("yes", m::TypeBoolean), model::errors::ErrNotABooleanValue},
-      {Ref("fx/I"), Nil(), model::errors::ErrUnsupportedType},
+      {Ref("fx/I"), NilValue(), model::errors::ErrUnsupportedType},
       // A composite that leaves out an integer or a pointer field.
       {Ref("fx/T"), Composite(Ref("fx/T"), {FV("F", L("0", m::TypeFloat64)), FV("S", L("", m::TypeString64WithUTF8)),
-                                            FV("P", Nil())}),
+                                            FV("P", NilValue())}),
        model::errors::ErrMalformedData},
       {Ref("fx/T"), Composite(Ref("fx/T"), {FV("A", L("0", m::TypeInteger64)), FV("F", L("0", m::TypeFloat64)),
                                             FV("S", L("", m::TypeString64WithUTF8))}),

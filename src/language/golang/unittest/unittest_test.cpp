@@ -33,42 +33,11 @@ using ast::TypeUInt;
 // --- Model builders ------------------------------------------------------------------
 
 std::shared_ptr<m::TypeArray> Slice(m::TypePtr e) { return Array(std::move(e), m::TypeInteger64); }
-std::shared_ptr<m::TypeMap> Map(m::TypePtr k, m::TypePtr v) {
-  auto t = std::make_shared<m::TypeMap>();
-  t->KeyType = std::move(k);
-  t->ValueType = std::move(v);
-  return t;
-}
 std::shared_ptr<m::TypeVariadicParameter> Variadic(m::TypePtr slice) {
   auto t = std::make_shared<m::TypeVariadicParameter>();
   t->Type = std::move(slice);
   return t;
 }
-m::ExpressionPtr Composite(m::TypePtr t, m::Expressions values) {
-  auto c = std::make_shared<m::LiteralComposite>();
-  c->Type = std::move(t);
-  c->Values = std::move(values);
-  return c;
-}
-m::ExpressionPtr KV(m::ExpressionPtr k, m::ExpressionPtr v) {
-  auto e = std::make_shared<m::ExpressionKeyValue>();
-  e->Key = std::move(k);
-  e->Value = std::move(v);
-  return e;
-}
-m::ExpressionPtr FV(std::string f, m::ExpressionPtr v) {
-  auto e = std::make_shared<m::ExpressionFieldValue>();
-  e->Field = std::move(f);
-  e->Value = std::move(v);
-  return e;
-}
-m::ExpressionPtr Addr(m::ExpressionPtr x) {
-  auto e = std::make_shared<m::ExpressionUnary>();
-  e->Operator = m::ExpressionUnaryOperatorKind::Reference;
-  e->X = std::move(x);
-  return e;
-}
-m::ExpressionPtr Nil() { return std::make_shared<m::Nil>(); }
 m::ExpressionPtr I(std::string v) { return Lit(std::move(v), m::TypeInteger64); }
 m::ExpressionPtr L(std::string v, m::TypePrimitivePtr t) { return Lit(std::move(v), std::move(t)); }
 m::ExpressionPtr S(std::string v) { return Lit(std::move(v), m::TypeString64WithUTF8); }
@@ -172,8 +141,8 @@ struct Fixture {
       return Composite(point, {FV("X", I(std::move(x))), FV("Y", L(std::move(y), m::TypeFloat64)), FV("Name", S("")),
                                FV("Next", std::move(next))});
     };
-    auto outer = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("0", "2.5", Nil())),
-                                                  FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", Nil())});
+    auto outer = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("0", "2.5", NilValue())),
+                                                  FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
     auto ints = [](m::Expressions v) { return Composite(Slice(TypeInt), std::move(v)); };
     const auto B = [](const char* v) { return L(v, m::TypeCharacterUnsigned8); };
     uint64_t id = 0;
@@ -187,9 +156,9 @@ struct Fixture {
         MakeTest(twice, ++id, {L("1.5", m::TypeFloat64)}, {L("3", m::TypeFloat64)}),
         MakeTest(quote, ++id, {S("a\"b")}, {S("a\"b!")}),
         MakeTest(quote, ++id, {S("a\xff")}, {S("a\xff!")}),
-        MakeTest(pointX, ++id, {Nil()}, {I("-1")}),
-        MakeTest(pointX, ++id, {Addr(zeroPoint("3", "0", Addr(zeroPoint("1", "0", Nil()))))}, {I("3")}),
-        MakeTest(len, ++id, {Nil()}, {I("0")}),
+        MakeTest(pointX, ++id, {NilValue()}, {I("-1")}),
+        MakeTest(pointX, ++id, {Addr(zeroPoint("3", "0", Addr(zeroPoint("1", "0", NilValue()))))}, {I("3")}),
+        MakeTest(len, ++id, {NilValue()}, {I("0")}),
         MakeTest(lookup, ++id,
              {Composite(Map(m::TypeString64WithUTF8, TypeInt), {KV(S("x"), I("1"))}), S("x")},
              {I("1")}),
@@ -198,14 +167,14 @@ struct Fixture {
              {I("2")}),
         MakeTest(inf, ++id, {I("1")}, {L("+Inf", m::TypeFloat64)}),
         MakeTest(inf, ++id, {I("-1")}, {L("-Inf", m::TypeFloat64)}),
-        MakeTest(sum, ++id, {Nil()}, {I("0")}),
+        MakeTest(sum, ++id, {NilValue()}, {I("0")}),
         MakeTest(sum, ++id, {ints({I("1"), I("2")})}, {I("3")}),
         MakeTest(divmod, ++id, {I("7"), I("2")}, {I("3"), I("1")}),
         MakeTest(ignore, ++id, {I("5"), L("5", m::TypeIntegerUnsigned64)}, {L("5", m::TypeIntegerUnsigned64)}),
         MakeTest(length, ++id, {Composite(Ref("go-lib/Vec"), {FV("X", I("1")), FV("Y", I("2"))})}, {I("3")}),
         MakeTest(combine, ++id,
              {Composite(Ref("a/util/A"), {FV("N", I("1"))}), Composite(Ref("b/util/B"), {FV("M", I("2"))})}, {I("3")}),
-        MakeTest(push, ++id, {I("1")}, {}, Addr(Composite(stack, {FV("Items", Nil())})),
+        MakeTest(push, ++id, {I("1")}, {}, Addr(Composite(stack, {FV("Items", NilValue())})),
              Addr(Composite(stack, {FV("Items", ints({I("1")}))}))),
         MakeTest(top, ++id, {}, {I("2")}, Composite(stack, {FV("Items", ints({I("4"), I("2")}))})),
         MakeTest(nop, ++id, {}, {}),
