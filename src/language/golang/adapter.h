@@ -87,7 +87,7 @@ class Adapter final : public language::Adapter {
 
 // The covered line ranges laid onto a function's coverage structure: the
 // ranges of the simple statements that began to run, merged.
-[[nodiscard]] std::vector<model::ast::location::Range> adaptCoverageToFunction(
+[[nodiscard]] std::vector<model::ast::location::Range> AdaptCoverageToFunction(
     const model::ast::location::Function& function, const std::vector<model::ast::location::Range>& covered);
 
 // The process's adapter; its front end is "quillmark-go" as found on PATH

@@ -207,7 +207,7 @@ void collectCoveredStatements(const model::ast::location::Statement& statement, 
 
 // The covered line ranges laid onto the function's statement tree: the
 // ranges of the statements that began to run, merged.
-std::vector<Range> adaptCoverageToFunction(const model::ast::location::Function& function,
+std::vector<Range> AdaptCoverageToFunction(const model::ast::location::Function& function,
                                            const std::vector<Range>& covered) {
   std::vector<Range> out;
   if (function.Block != nullptr) collectCoveredStatements(*function.Block, covered, out);
@@ -323,7 +323,7 @@ ErrorPtr executeUnitTestFileWithCoverage(model::AnalyzeTestResult& execution, co
                                                                 execution.Symbol->Name())));
   }
   if (execution.Symbol->CoverageStructure != nullptr) {
-    testResult.CodeCoverage = adaptCoverageToFunction(*execution.Symbol->CoverageStructure, ranges.value);
+    testResult.CodeCoverage = AdaptCoverageToFunction(*execution.Symbol->CoverageStructure, ranges.value);
   } else {
     testResult.CodeCoverage = ranges.value;
   }
