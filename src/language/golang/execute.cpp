@@ -217,6 +217,22 @@ std::vector<Range> AdaptCoverageToFunction(const model::ast::location::Function&
 
 namespace {
 
+// The line number after the first "<testFile>:" in the output, or 0.
+int64_t assertionLine(const std::string& output, const std::string& testFile) {
+  const std::string marker = testFile + ":";
+  for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
+    // The whole base name: preceded by a separator or white space.
+    if (at > 0 && output[at - 1] != '/' && !std::isspace(static_cast<unsigned char>(output[at - 1]))) continue;
+    int64_t line = 0;
+    size_t i = at + marker.size();
+    for (; i < output.size() && std::isdigit(static_cast<unsigned char>(output[i])) && line < 100000000; ++i) {
+      line = line * 10 + (output[i] - '0');
+    }
+    if (line > 0) return line;
+  }
+  return 0;
+}
+
 // One go test run of the test's function; no problem or exactly one.
 ErrorPtr executeUnitTestFileWithCoverage(model::AnalyzeTestResult& execution, const std::string& goPath,
                                          const std::string& testFilePath, std::chrono::seconds timeout) {
@@ -288,10 +304,9 @@ ErrorPtr executeUnitTestFileWithCoverage(model::AnalyzeTestResult& execution, co
     // the assertion in the test file (as go test prints it: the base name).
     // That line is kept, with the test file, so that the failure is found.
     if (!location.has_value() && result.Panic.empty()) {
-      std::string testFile = testFilePath.substr(testFilePath.rfind('/') + 1);
-      auto again = parser::ParseGoTestResult(output, testFile);
-      if (again.err == nullptr && again.value.size() == 1 && again.value.front().Location.Line > 0) {
-        problem->Location = model::ast::location::Location{again.value.front().Location.Line, 0};
+      // go test prints these lines before the test's "--- FAIL" line.
+      if (int64_t line = assertionLine(output, testFilePath.substr(testFilePath.rfind('/') + 1)); line > 0) {
+        problem->Location = model::ast::location::Location{line, 0};
         problem->File = testFilePath.starts_with(goPath) ? testFilePath.substr(goPath.size()) : testFilePath;
       }
     }
@@ -352,6 +367,10 @@ OneTest executeUnitTest(Adapter& adapter, const std::string& cachePath, const st
                         const std::string& buildFolder, const std::shared_ptr<model::AnalyzeTest>& test,
                         std::chrono::seconds timeout) {
   OneTest out;
+  if (test == nullptr || test->Test == nullptr || test->Symbol == nullptr || test->File == nullptr) {
+    out.err = errors::NewInternalError(errors::ErrMalformedData, base::MakeData("test without test, symbol or file"));
+    return out;
+  }
   if (auto err = CopyWorkspace(dataPath, buildFolder)) {
     if (err->Message().ends_with("no such file or directory")) {
       out.err = model::NewAnalyzeProblem(errors::ErrRepositoryCannotBeFound, errors::ProblemSeverityInternal,
