@@ -130,6 +130,24 @@ TEST(GoExecute, TimeOut) {
   EXPECT_TRUE(EmptyFolder(build.path()));
 }
 
+// With GOCACHE unset the child uses Go's default cache under our HOME, so
+// compiled packages are reused from run to run.
+TEST(GoExecute, DefaultCacheUnderHome) {
+  const std::string cache = std::string(QUILLMARK_GO_HOME) + "/.cache/go-build";
+  ::unsetenv("GOCACHE");
+  Adapter adapter = TestAdapter();
+  CalcWorkspace ws(adapter);
+  auto max = ws.Symbol("example/calc/Max");
+  ASSERT_TRUE(max);
+  language::testing::TempDir build;
+  ExecuteUnitTestResult r = adapter.ExecuteUnitTest(ws.cache.path(), ws.dataPath, build.path(),
+                                                    {CalcWorkspace::Test(max, 1, {Int("1"), Int("2")}, {Int("2")})});
+  ::setenv("GOCACHE", QUILLMARK_GO_CACHE, 1);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_EQ(r.testResults.size(), 1u) << ProblemTexts(r.problems);
+  EXPECT_TRUE(fs::is_directory(cache)) << cache;
+}
+
 // A missing workspace ends the whole operation, and the build folder is
 // removed all the same.
 TEST(GoExecute, MissingWorkspace) {
