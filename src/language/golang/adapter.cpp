@@ -245,8 +245,8 @@ base::Result<std::string> Adapter::Format(const std::string& src) { return front
 base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& cachePath, const std::string& dataPath,
                                                             const AnalyzeTests& constTests) {
   if (constTests.empty()) return model::UnitTestFile{};
-  // The sort is visible to the caller, as the interface allows.
-  auto& ts = const_cast<AnalyzeTests&>(constTests);
+  // Sorted as a copy: the caller's list is const (it may be a temporary).
+  AnalyzeTests ts = constTests;
   std::stable_sort(ts.begin(), ts.end(), model::AnalyzeTestByOrder{});
 
   UnitTestTargets targets = CheckUnitTestTargets(ts);
@@ -287,7 +287,7 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& c
 base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::string&, const std::string& dataPath,
                                                                      const AnalyzeSymbols& constSymbols) {
   if (constSymbols.empty()) return model::UnitTestFile{};
-  auto& symbols = const_cast<AnalyzeSymbols&>(constSymbols);
+  AnalyzeSymbols symbols = constSymbols;
   std::stable_sort(symbols.begin(), symbols.end(), model::AnalyzeSymbolByOrder{});
 
   const auto& first = symbols.front();

@@ -38,12 +38,12 @@ class Adapter final : public language::Adapter {
   ExecuteUnitTestResult ExecuteUnitTest(const std::string& cachePath, const std::string& dataPath,
                                         const std::string& buildPath, const AnalyzeTests& ts) override;
   base::Result<std::string> Format(const std::string& src) override;
-  // Sorts ts in place. Tests whose result has a problem of the system itself
-  // are not written.
+  // Writes the tests in record order (the caller's list stays as it is).
+  // Tests whose result has a problem of the system itself are not written.
   base::Result<model::UnitTestFile> GenerateUnitTest(const std::string& cachePath, const std::string& dataPath,
                                                      const AnalyzeTests& ts) override;
-  // Sorts symbols in place. Tests lists only the positions of the last
-  // symbol in sorted order.
+  // One skeleton per symbol, in record order. Tests lists only the
+  // positions of the last symbol in that order.
   base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath,
                                                               const std::string& dataPath,
                                                               const AnalyzeSymbols& symbols) override;

@@ -114,8 +114,8 @@ TEST(GoAdapter, GenerateUnitTest) {
   EXPECT_TRUE(Contains(file.value.Data, "func TestQuillmarkHalf1(")) << file.value.Data;
   EXPECT_TRUE(Contains(file.value.Data, "func TestQuillmarkTwice2(")) << file.value.Data;
   EXPECT_FALSE(Contains(file.value.Data, "TestQuillmarkHalf3")) << "a test with an internal problem";
-  // Sorted in record order: Half before Twice.
-  EXPECT_EQ(tests[0]->Symbol->Name(), "example/go-named/Half");
+  // Written in record order: Half before Twice.
+  EXPECT_LT(file.value.Data.find("TestQuillmarkHalf1"), file.value.Data.find("TestQuillmarkTwice2"));
   ASSERT_EQ(file.value.Tests.size(), 2u);
   ASSERT_NE(file.value.Tests[0], nullptr);
   EXPECT_EQ(file.value.Tests[0]->Position.File, "src/example/go-named/named_quillmark_test.go");
