@@ -86,6 +86,12 @@ TEST(GoAdapter, FixedAnswers) {
   registry.RegisterAdapter(DefaultAdapter());
   EXPECT_ANY_THROW(registry.RegisterAdapter(DefaultAdapter()));
   EXPECT_EQ(registry.Adapters().front()->ID(), "golang");
+
+  // The start-up registration puts the process's adapter into the
+  // process-wide registry.
+  RegisterDefaultAdapter();
+  EXPECT_EQ(AdapterWithLanguage(model::language::LanguageGolang), DefaultAdapter());
+  EXPECT_ANY_THROW(RegisterDefaultAdapter());
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
