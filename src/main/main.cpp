@@ -7,11 +7,14 @@
 #include "cmd/command.h"
 #include "cmd/quillmark-local/cmd/embedded.h"
 #include "cmd/quillmark-local/cmd/root.h"
+#include "language/golang/adapter.h"
 #include "main/environment.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
   main::StartProcess();
+  // Go first: every walk over the registered adapters handles Go before Java.
+  language::golang::RegisterDefaultAdapter();
 
   cmd::quillmark_local::cmd::Command root;
   root.EmbeddedFiles = &cmd::quillmark_local::cmd::EmbeddedFiles();

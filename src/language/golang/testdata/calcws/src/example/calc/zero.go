@@ -1,0 +1,4 @@
+package calc
+
+// Zero has no statements to cover.
+const Zero = 0
