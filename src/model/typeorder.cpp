@@ -94,9 +94,6 @@ Result<TypePtr> fieldType(ast::Scope& scope, const TypePtr& declared, bool resol
     case ast::NodeKind::TypeUnion:
     case ast::NodeKind::TypeGenericInstance:
       return t;
-    // A map adds no edge, as in baseOf: the encoding registers its key and
-    // value types when it makes the map's sorts.
-    case ast::NodeKind::TypeMap:
     case ast::NodeKind::TypeWildcard:
       return TypePtr();
     case ast::NodeKind::TypeArray:

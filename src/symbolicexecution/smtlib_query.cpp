@@ -152,9 +152,17 @@ ErrorPtr writeGoal(Path& path, std::string& out, const OptimizationItem& item) {
       return internalError(errors::ErrUnexpectedAdditionalConstraint, base::MakeData(z.additional));
     }
     if (a->IsStatic()) {
+      // A fixed array is the solver array itself, and its elements are
+      // compared with the zero of their own type: the index's zero fits
+      // only where both sorts agree.
+      auto element = std::dynamic_pointer_cast<ast::TypePrimitive>(a->Type);
+      if (element == nullptr ||
+          (element->Kind != ast::TypePrimitiveKind::Int && element->Kind != ast::TypePrimitiveKind::Char)) {
+        return internalError(errors::ErrUnsupportedOptimization, itemData());
+      }
       auto s = smtLibv2Type(path, t);
       if (s.err) return s.err;
-      out += smt::AssertSoft(smt::Equals(smtLibv2SliceArray(*a, e.term), smt::AsConstant(s.value, z.term)), 2);
+      out += smt::AssertSoft(smt::Equals(e.term, smt::AsConstant(s.value, smtLibv2BitVectorLiteral(*element, "0"))), 2);
       return nullptr;
     }
     out += smt::AssertSoft(smt::List(smtLibv2FieldPointerIsNil, e.term), 3);

@@ -484,6 +484,7 @@ TEST(SMTQuery, GoalsByKindAndType) {
   path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, "5"});
   path->addOptimization(OptimizationItem{i, nullptr, OptimizeMaximize, ""});
   path->addOptimization(OptimizationItem{s, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{f, nullptr, OptimizeMinimize, ""});
   auto q = SMTLibv2(*path);
   ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
   expectGolden("query_goals.smt2", q.value);
@@ -591,7 +592,6 @@ TEST(SMTQuery, WholeFrameOfUsedTypes) {
   node->Declarations.push_back(Var("grid", Fixed(Fixed(Int32(), 2), 2)));
   node->Declarations.push_back(Var("next", Pointer(Ref("Node"))));
   node->Declarations.push_back(Var("color", Ref("Color")));
-  node->Declarations.push_back(Var("lists", Map(Str(), Array(I16(), I64()))));
   node->Declarations.push_back(Var("handler", Ref("I")));
   node->Declarations.push_back(Var("count", Pointer(Int32())));
   for (const auto& [n, d] : std::vector<std::pair<std::string, ast::NodePtr>>{
@@ -600,6 +600,9 @@ TEST(SMTQuery, WholeFrameOfUsedTypes) {
   }
   path->AddConstraint(Decl("n_0", Pointer(Ref("Node"))));
   path->AddConstraint(Decl("k_0", Pointer(Int32())));
+  // A map field would fail the type registration (type dependencies refuse
+  // maps in fields), so the map of slices is a variable of its own.
+  path->AddConstraint(Decl("m_0", Map(Str(), Array(I16(), I64()))));
   auto small = Array(Int32(), I8());
   // Signed and unsigned indexes of one width share an identifier: another
   // element type keeps the two slices apart.

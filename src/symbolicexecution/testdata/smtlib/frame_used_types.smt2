@@ -18,14 +18,13 @@
         (@TNode.grid (Array (_ BitVec 64) (Array (_ BitVec 64) (_ BitVec 32))))
         (@TNode.next Pointer)
         (@TNode.color Any)
-        (@TNode.lists Pointer)
         (@TNode.handler Pointer)
         (@TNode.count Pointer))
+      (@Pointer_int32 (@Pointer_int32.value (_ BitVec 32)))
       (@Map_string22_@Slice_int64_int16
         (@Map_string22_@Slice_int64_int16.map-length (_ BitVec 8))
         (@Map_string22_@Slice_int64_int16.entries (Array String (@MapValue Pointer)))
         (@Map_string22_@Slice_int64_int16.keys (Array (_ BitVec 8) String)))
-      (@Pointer_int32 (@Pointer_int32.value (_ BitVec 32)))
       (@Slice_int8_int32
         (@Slice_int8_int32.array (Array (_ BitVec 8) (_ BitVec 32)))
         (@Slice_int8_int32.slice-length (_ BitVec 8)))
@@ -103,8 +102,8 @@
     (type-constraints-string22 ((argument String)) Bool)
     (type-constraints-@TColor ((argument Any)) Bool)
     (type-constraints-@TNode ((argument Any)) Bool)
-    (type-constraints-@Map_string22_@Slice_int64_int16 ((argument Any)) Bool)
     (type-constraints-@Pointer_int32 ((argument Any)) Bool)
+    (type-constraints-@Map_string22_@Slice_int64_int16 ((argument Any)) Bool)
     (type-constraints-@Slice_int8_int32 ((argument Any)) Bool)
     (type-constraints-@Slice_int8_int16 ((argument Any)) Bool)
     (type-constraints-@Slice_int64_@Slice_int16_string22 ((argument Any)) Bool)
@@ -118,17 +117,13 @@
       (and
         (type-constraints-string22 (@TNode.name argument))
         (type-constraints-@TColor (@TNode.color argument))
-        (ite
-          (is-nil (@TNode.lists argument))
-          true
-          (type-constraints-@Map_string22_@Slice_int64_int16 (* (@TNode.lists argument))))
         (is-nil (@TNode.handler argument))
         (ite
           (is-nil (@TNode.count argument))
           true
           (type-constraints-@Pointer_int32 (* (@TNode.count argument))))))
-    (is-@Map_string22_@Slice_int64_int16 argument)
     (is-@Pointer_int32 argument)
+    (is-@Map_string22_@Slice_int64_int16 argument)
     (and
       (is-@Slice_int8_int32 argument)
       (is-valid-array-@Slice_int8_int32 argument))
@@ -151,6 +146,12 @@
 (assert (< (str.len (@TNode.name (* n_0))) 256))
 (declare-const k_0 Pointer)
 (assert (ite (is-nil k_0) true (type-constraints-@Pointer_int32 (* k_0))))
+(declare-const m_0 Pointer)
+(assert
+  (ite
+    (is-nil m_0)
+    true
+    (type-constraints-@Map_string22_@Slice_int64_int16 (* m_0))))
 (declare-const a_0 Pointer)
 (assert (ite (is-nil a_0) true (type-constraints-@Slice_int8_int32 (* a_0))))
 (declare-const b_0 Pointer)

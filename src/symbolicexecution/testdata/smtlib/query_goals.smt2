@@ -42,5 +42,9 @@
     (is-nil s_0)
     true
     (bvsge (@Slice_int64_int32.slice-length (* s_0)) #x0000000000000000)))
+(assert-soft
+  (= f_0 ((as const (Array (_ BitVec 64) (_ BitVec 32))) #x00000000))
+  :weight
+  2)
 
 (check-sat)
