@@ -108,6 +108,27 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
   }
 }
 
+// "&x": a new memory object holding x; a value without an Any constructor
+// of its own goes into its pointer type's box.
+EncodedTerm encodeReference(Path& path, const ast::ExpressionUnary& u) {
+  auto x = smtLibv2Expression(path, u.X);
+  if (x.err) return x;
+  auto t = u.X->ExpressionType(path.scope);
+  if (t.err) return EncodedTerm{nullptr, "", t.err};
+  auto pointer = std::make_shared<ast::TypePointer>();
+  pointer->Type = t.value;
+  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+  if (boxed.err) return EncodedTerm{nullptr, "", boxed.err};
+  smt::TermPtr value = x.term;
+  if (boxed.value) {
+    // Registers the box's constructor.
+    auto sort = smtLibv2Type(path, pointer);
+    if (sort.err) return EncodedTerm{nullptr, "", sort.err};
+    value = smt::List(smtLibv2TypeID(pointer), value);
+  }
+  return ok(smtLibv2ConstructPointer(path, value), x.additional);
+}
+
 }  // namespace
 
 EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
@@ -129,6 +150,7 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return encodeBinary(path, std::static_pointer_cast<ast::ExpressionBinary>(e));
     case ast::NodeKind::ExpressionUnary: {
       const auto& u = dynamic_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator == ast::ExpressionUnaryOperatorKind::Reference) return encodeReference(path, u);
       if (u.Operator != ast::ExpressionUnaryOperatorKind::Not) return unsupported(e);
       auto x = smtLibv2Expression(path, u.X);
       if (x.err) return x;

@@ -3,7 +3,8 @@
 //
 // So far it encodes the leaves and the simple logic the query layer needs:
 // nil, literals, identifiers, variables and memory references, field
-// selections, equality and order comparisons, "&&", "||" and "!". Every
+// selections, equality and order comparisons, "&&", "||", "!" and "&" (a new
+// memory object). Every
 // other expression is refused with ErrUnsupportedNode (internal error with
 // the expression), which abandons the query.
 #pragma once

@@ -581,6 +581,25 @@ TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   EXPECT_TRUE(none.value.empty());
 }
 
+TEST(SMTQuery, MemoryObjectsOfPrimitiveTypes) {
+  // new(int) and &x of an int: pointers to primitives have a sort, a box
+  // constructor and constraints.
+  auto path = functionPath();
+  auto empty = path->MemoryCreate(Int32(), nullptr);
+  auto five = path->MemoryCreate(Int32(), Lit("5"));
+  auto text = path->MemoryCreate(Str(), Lit("hi", Str()));
+  path->AddConstraint(Bin(Var(five->Reference, Pointer(Int32())), "!=", std::make_shared<ast::Nil>()));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_NE(q.value.find("(@Pointer_int32 (@Pointer_int32.value (_ BitVec 32)))"), std::string::npos);
+  EXPECT_NE(q.value.find("(mkPointer false #x00000001 (@Pointer_int32 #x00000005))"), std::string::npos);
+  EXPECT_NE(q.value.find("(< (str.len (@Pointer_string22.value argument)) 256)"), std::string::npos);
+  EXPECT_TRUE(solve(q.value).satisfiable);
+  auto sat = SATSMTLibv2(*path);
+  ASSERT_EQ(sat.err, nullptr);
+  EXPECT_TRUE(solve(sat.value).satisfiable);
+}
+
 // A frame of many used types: every constructor, helper and function the
 // solver gets must be well-formed, and the bounds must hold.
 TEST(SMTQuery, WholeFrameOfUsedTypes) {
