@@ -5,6 +5,7 @@
 #include "model/ast/engine_kinds.h"
 #include "model/ast/enums.h"
 #include "model/errors/errors.h"
+#include "model/smtlib/smtlib.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -30,6 +31,14 @@ std::string typeID(const ast::TypePtr& typ) {
         const auto& p = dynamic_cast<const ast::TypePrimitive&>(*typ);
         return std::string(ast::Text(p.Kind)) + std::to_string(p.Size);
       }
+      case ast::NodeKind::TypePointer: {
+        // A pointer to an unnamed type gets a name of its own: "@T" alone
+        // would give *int and *string one Any constructor.
+        const auto& p = dynamic_cast<const ast::TypePointer&>(*typ);
+        std::string name = p.TypeName();
+        if (name.empty()) return "@Pointer_" + typeID(p.Type);
+        return "@T" + name;
+      }
       default:
         if (auto named = std::dynamic_pointer_cast<ast::TypeNamed>(typ)) return "@T" + named->TypeName();
         break;
@@ -40,18 +49,24 @@ std::string typeID(const ast::TypePtr& typ) {
 
 }  // namespace
 
-smtlib::TermPtr smtLibv2TypeID(const ast::TypePtr& typ) { return smtlib::Atom(typeID(typ)); }
+smtlib::TermPtr smtLibv2TypeID(const ast::TypePtr& typ) { return smtlib::Symbol(typeID(typ)); }
 
 std::string smtLibv2TypeIDString(const ast::TypePtr& typ) { return typeID(typ); }
 
-smtlib::TermPtr smtLibv2TypeSlice(const ast::TypeArray& arrayType) {
-  return smtlib::Atom(std::string(arrayType.Size != 0 ? "@Array" : "@Slice") + "_" + typeID(arrayType.IndexType) +
-                      "_" + typeID(arrayType.Type));
+std::string smtLibv2TypeSliceString(const ast::TypeArray& arrayType) {
+  return std::string(arrayType.Size != 0 ? "@Array" : "@Slice") + "_" + typeID(arrayType.IndexType) + "_" +
+         typeID(arrayType.Type);
 }
 
-smtlib::TermPtr smtLibv2TypeMap(const ast::TypeMap& mapType) {
-  return smtlib::Atom("@Map_" + typeID(mapType.KeyType) + "_" + typeID(mapType.ValueType));
+std::string smtLibv2TypeMapString(const ast::TypeMap& mapType) {
+  return "@Map_" + typeID(mapType.KeyType) + "_" + typeID(mapType.ValueType);
 }
+
+smtlib::TermPtr smtLibv2TypeSlice(const ast::TypeArray& arrayType) {
+  return smtlib::Symbol(smtLibv2TypeSliceString(arrayType));
+}
+
+smtlib::TermPtr smtLibv2TypeMap(const ast::TypeMap& mapType) { return smtlib::Symbol(smtLibv2TypeMapString(mapType)); }
 
 bool isPointerLike(const ast::TypePtr& typ) {
   if (typ == nullptr) return false;

@@ -16,11 +16,17 @@ namespace quillmark::symbolicexecution {
 // "@Map_<key>_<value>", "@Array_<index>_<element>" / "@Slice_…" (dynamic),
 // the aliased type's identifier for an alias, "@T" + the type name for named
 // types (a pointer: the pointed-to type's name, "" when unnamed), kind and
-// size for primitives ("int32"; the sign is no part of it). Other kinds (no
-// type, a variadic parameter, a wildcard) raise an internal failure carrying
-// the type. Identifiers are plain symbols: nothing is quoted.
+// size for primitives ("int32"; the sign is no part of it). A pointer to an
+// unnamed type is "@Pointer_" + the pointed-to type's identifier. Other kinds
+// (no type, a variadic parameter, a wildcard) raise an internal failure
+// carrying the type. The atoms go through smtlib::Symbol (quoted when a name
+// holds characters a plain symbol cannot, such as the "," of generic
+// instances); the String forms are the raw texts, from which composed names
+// ("is-" + id, id + ".field") are made before they are quoted as a whole.
 [[nodiscard]] model::smtlib::TermPtr smtLibv2TypeID(const model::ast::TypePtr& typ);
 [[nodiscard]] std::string smtLibv2TypeIDString(const model::ast::TypePtr& typ);
+[[nodiscard]] std::string smtLibv2TypeSliceString(const model::ast::TypeArray& arrayType);
+[[nodiscard]] std::string smtLibv2TypeMapString(const model::ast::TypeMap& mapType);
 [[nodiscard]] model::smtlib::TermPtr smtLibv2TypeSlice(const model::ast::TypeArray& arrayType);
 [[nodiscard]] model::smtlib::TermPtr smtLibv2TypeMap(const model::ast::TypeMap& mapType);
 

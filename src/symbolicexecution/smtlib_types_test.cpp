@@ -32,7 +32,7 @@ TEST(TypeIdentifiers, FollowTheTypeAsPassed) {
       {Struct("Node"), "@TNode"},
       {Pointer(Struct("Node")), "@TNode"},
       {Pointer(alias), "@TM"},
-      {Pointer(Int32()), "@T"},
+      {Pointer(Int32()), "@Pointer_int32"},
       {Ref("pkg/T"), "@Tpkg/T"},
   };
   for (const auto& [type, id] : cases) {

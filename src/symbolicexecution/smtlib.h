@@ -1,0 +1,219 @@
+// The SMT-LIB encoding of a path: sorts and term builders, literals, the
+// prelude (datatypes and helper functions), the type-constraining functions,
+// the Any constructors, the constraints of declarations and the assembly of
+// the two queries. Every term is built with model/smtlib; every name that
+// comes from the analysed code (variables, type identifiers, fields,
+// enumerators) goes through smtlib::Symbol, so it is quoted or refused.
+//
+// Operations that take a Path read its scope and may register types in it
+// (AddType), set hasEnum or hand out memory addresses; a path belongs to one
+// thread at a time. Errors are returned; broken invariants raise.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "model/ast/kinds.h"
+#include "model/smtlib/smtlib.h"
+#include "symbolicexecution/smtlib_expression.h"
+#include "symbolicexecution/smtlib_types.h"
+
+namespace quillmark::symbolicexecution {
+
+class Path;
+namespace smt = model::smtlib;
+
+// An internal error of the encoding as a plain error value.
+[[nodiscard]] base::ErrorPtr internalError(base::ErrorPtr err, base::DataPtr data = nullptr);
+
+// ---- Fixed names of the encoding (made once, shared, never changed) ----
+
+inline const smt::TermPtr smtLibv2TypeNameAny = smt::Atom("Any");
+inline const smt::TermPtr smtLibv2InvalidAny = smt::Atom("invalidAny");
+inline const smt::TermPtr smtLibv2TypeNamePointer = smt::Atom("Pointer");
+inline const smt::TermPtr smtLibv2ConstructorPointer = smt::Atom("mkPointer");
+inline const smt::TermPtr smtLibv2FieldPointerIsNil = smt::Atom("is-nil");
+inline const smt::TermPtr smtLibv2MemoryAddressIdentifier = smt::Atom("@@address");
+inline const smt::TermPtr smtLibv2FieldPointerContents = smt::Atom("*");
+inline const smt::TermPtr smtLibv2NilPointer = smt::Atom("nil-pointer");
+inline const smt::TermPtr smtLibv2NilAddress = smt::Atom("#x00000000");
+inline const smt::TermPtr smtLibv2NilPointerValue =
+    smt::List(smtLibv2ConstructorPointer, smt::True, smtLibv2NilAddress, smtLibv2InvalidAny);
+inline const smt::TermPtr smtLibv2StringLengthMaximum = smt::Atom("256");
+inline const smt::TermPtr smtLibv2TypeNameMapValue = smt::Atom("@MapValue");
+inline const smt::TermPtr smtLibv2ConstructorMapValueDefined = smt::Atom("@MapValue");
+inline const smt::TermPtr smtLibv2ConstructorMapValueUndefined = smt::Atom("@MapValueUndefined");
+inline const smt::TermPtr smtLibv2FieldMapValueValue = smt::Atom("value");
+// Prefix of the key search helpers; each map sort has its own, named with the
+// map's identifier appended (smtLibv2FunctionExistsKeyInMapName).
+inline const std::string smtLibv2FunctionExistsKeyInMap = "exists-key-in-map-rec";
+inline const smt::TermPtr smtLibv2FunctionReplaceAllCharactersInString =
+    smt::Atom("replace-all-characters-in-string");
+inline const smt::TermPtr smtLibv2FunctionReplaceAllCharactersInStringRec =
+    smt::Atom("replace-all-characters-in-string-rec");
+// Dynamic arrays hold at most this many elements (fewer for narrow indexes).
+inline constexpr int64_t arraySizeMaximum = 511;
+
+// The 32-bit unsigned type of memory addresses.
+[[nodiscard]] const model::ast::TypePrimitivePtr& memoryAddressType();
+
+// ---- Builders (pure; <id> is the identifier of the type they are about) ----
+
+// (<id> values length)
+[[nodiscard]] smt::TermPtr smtLibv2ConstructSlice(const model::ast::TypeArray& arrayType, smt::TermPtr values,
+                                                  smt::TermPtr length);
+// (<id>.array slice), (<id>.slice-length slice)
+[[nodiscard]] smt::TermPtr smtLibv2SliceArray(const model::ast::TypeArray& arrayType, smt::TermPtr slice);
+[[nodiscard]] smt::TermPtr smtLibv2SliceLength(const model::ast::TypeArray& arrayType, smt::TermPtr slice);
+// (ite (is-nil p) 0 (<id>.slice-length (* p))): the length of a dynamic array
+// given as its Pointer.
+[[nodiscard]] smt::TermPtr smtLibv2SliceLengthNilable(const model::ast::TypeArray& arrayType, smt::TermPtr pointer);
+// (<id> length entries keys) and its three selectors.
+[[nodiscard]] smt::TermPtr smtLibv2ConstructMap(const model::ast::TypeMap& mapType, smt::TermPtr length,
+                                                smt::TermPtr entries, smt::TermPtr keys);
+[[nodiscard]] smt::TermPtr smtLibv2MapLength(const model::ast::TypeMap& mapType, smt::TermPtr map);
+[[nodiscard]] smt::TermPtr smtLibv2MapEntries(const model::ast::TypeMap& mapType, smt::TermPtr map);
+[[nodiscard]] smt::TermPtr smtLibv2MapKeys(const model::ast::TypeMap& mapType, smt::TermPtr map);
+// (<id>.<fieldName> value), the identifier of typ as passed.
+[[nodiscard]] smt::TermPtr smtLibv2FieldAccess(const model::ast::TypePtr& typ, const std::string& fieldName,
+                                               smt::TermPtr value);
+// (is-<id> value): the tester of the type's Any constructor.
+[[nodiscard]] smt::TermPtr smtLibv2IsType(const model::ast::TypePtr& typ, smt::TermPtr value);
+// (is-valid-array-<id> value)
+[[nodiscard]] smt::TermPtr smtLibv2IsValidArray(smt::TermPtr value, const model::ast::TypePtr& typ);
+// (@T<name> @E<name>@e<variant>): the Any value of one enumerator.
+[[nodiscard]] smt::TermPtr smtLibv2ConstructEnum(const model::ast::TypeEnum& enumType, const std::string& variant);
+// The sort of an enum's own datatype: @E<name>.
+[[nodiscard]] smt::TermPtr smtLibv2EnumSort(const model::ast::TypeEnum& enumType);
+// exists-key-in-map-rec-<M>: the key search helper of one map sort, and its
+// call (exists-key-in-map-rec-<M> key map #x00).
+[[nodiscard]] smt::TermPtr smtLibv2FunctionExistsKeyInMapName(const model::ast::TypeMap& mapType);
+[[nodiscard]] smt::TermPtr smtLibv2ExistsKeyInMap(const model::ast::TypeMap& mapType, smt::TermPtr key,
+                                                  smt::TermPtr map);
+// (<id>.value any): the value inside the Any box of a pointer to a type that
+// has no Any constructor of its own (see smtLibv2PointerIsBoxed).
+[[nodiscard]] smt::TermPtr smtLibv2BoxValue(const model::ast::TypePtr& pointerType, smt::TermPtr any);
+
+// ---- Sorts and memory objects (on a path) ----
+
+// The sort of typ; registers the types it needs (see the engine section of
+// docs/architecture.md). Errors are returned (internal errors carrying the
+// type, except ErrTypeHasPrimitiveWithSizeZero).
+[[nodiscard]] base::Result<smt::TermPtr> smtLibv2Type(Path& path, const model::ast::TypePtr& typ);
+// (Array <index sort> <value sort>)
+[[nodiscard]] base::Result<smt::TermPtr> smtLibv2TypeArray(Path& path, const model::ast::TypePtr& indexType,
+                                                           const model::ast::TypePtr& valueType);
+// (mkPointer false <next address of the path> value)
+[[nodiscard]] smt::TermPtr smtLibv2ConstructPointer(Path& path, smt::TermPtr value);
+// "nil-pointer" for the model's nil, else the expression's encoding.
+[[nodiscard]] EncodedTerm smtLibv2ExpressionOrNil(Path& path, const model::ast::ExpressionPtr& e,
+                                                  const model::ast::TypePtr& typ);
+// Whether a pointer type (resolved) points to a type whose values are no Any
+// values of their own (primitives, fixed arrays, pointers, maps, dynamic
+// arrays): such a pointer's Any value is a box with one field "value", and
+// the pointer type is registered for the box's constructor. Pointers to
+// structs, enums and generic instances point at the struct's own Any value.
+[[nodiscard]] base::Result<bool> smtLibv2PointerIsBoxed(Path& path, const model::ast::TypePtr& pointerType);
+
+// ---- Literals ----
+
+// "#x…" of value (decimal text; for characters also a quoted character) at
+// the type's width (0: 256 bits). Conversion failures raise.
+[[nodiscard]] smt::TermPtr smtLibv2BitVectorLiteral(const model::ast::TypePrimitive& typ, std::string_view value);
+[[nodiscard]] EncodedTerm smtLibv2Literal(Path& path, const model::ast::Literal& literal);
+// ((as const (Array <index> <value>)) <zero of value>)
+[[nodiscard]] EncodedTerm smtLibv2ArrayConstant(Path& path, const model::ast::TypePtr& indexType,
+                                                const model::ast::TypePtr& valueType);
+struct MapConstants {
+  smt::TermPtr entries;
+  smt::TermPtr keys;
+  std::string additional;
+  base::ErrorPtr err;
+};
+// The entries and keys arrays of an empty map. An enum key type is refused
+// (ErrUnsupportedTypeMap with the map type): its zero value has no Any form.
+[[nodiscard]] MapConstants smtLibv2MapConstant(Path& path, const model::ast::TypeMap& mapType);
+
+// ---- Prelude ----
+
+// The map-entry datatype, when the type list holds a map type.
+void smtLibv2QuillmarkStdlib(Path& path, std::string& out);
+// The size-validity functions of the dynamic arrays among the used types,
+// then a line break when any were written.
+[[nodiscard]] base::ErrorPtr smtLibv2QuillmarkStdlibTypeArray(Path& path, std::string& out);
+// The definitions of arrayType and of its nested array levels in front of
+// functions; identifiers in handled are skipped (and added).
+[[nodiscard]] base::Result<std::string> smtLibv2ArraySizeConstrainingFunctions(
+    Path& path, const model::ast::TypePtr& arrayType, std::string functions, std::set<std::string>& handled);
+// One key search function per map sort recorded in requiresExistsKey (by
+// identifier), then always one line break.
+[[nodiscard]] base::ErrorPtr smtLibv2QuillmarkStdlibTypeMap(Path& path, std::string& out);
+[[nodiscard]] base::Result<std::string> smtLibv2MapExistsKeyFunction(Path& path, const model::ast::TypeMap& mapType);
+// The two character replace functions, when the path encoded a replace.
+void smtLibv2QuillmarkStdlibExpressionReplace(Path& path, std::string& out);
+
+// ---- Type-constraining functions ----
+
+using TypeVisitCounter = std::map<std::string, int>;
+// The constraint expression of value for typ; null when typ has none.
+[[nodiscard]] base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::TermPtr value,
+                                                                           const model::ast::TypePtr& typ,
+                                                                           TypeVisitCounter& visited);
+struct TypeConstrainingFunction {
+  smt::TermPtr signature;  // null: the type has no function
+  smt::TermPtr body;
+  base::ErrorPtr err;
+};
+[[nodiscard]] TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const model::ast::TypePtr& typ);
+// (type-constraints-<id> value)
+[[nodiscard]] smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const model::ast::TypePtr& typ);
+// One assert for a value of typ, or "" when typ has no restriction.
+[[nodiscard]] base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value,
+                                                                const model::ast::TypePtr& typ);
+// (< (str.len value) 256)
+[[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value);
+
+// ---- Any constructors ----
+
+// The Any constructor of one used type (null: none); an enum also appends
+// its datatype declaration to enumDeclarations.
+[[nodiscard]] base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const model::ast::TypePtr& typ,
+                                                                  std::vector<std::string>& enumDeclarations);
+
+// ---- Constraints of one node ----
+
+struct ConstraintText {
+  std::string main;
+  std::string additional;
+  base::ErrorPtr err;
+};
+// A boolean expression: an assert. A declaration: its constant, value,
+// type and size constraints (its first name and type only).
+[[nodiscard]] ConstraintText smtLibv2Constraint(Path& path, const model::ast::NodePtr& node);
+[[nodiscard]] base::Result<std::string> smtLibv2SizeConstraints(Path& path,
+                                                                const model::ast::StatementDeclaration& declaration);
+[[nodiscard]] base::ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out,
+                                                                   const std::string& name, smt::TermPtr variable,
+                                                                   const model::ast::TypePtr& typ);
+
+// ---- Queries ----
+
+// The constraint pass over the path's constraint list.
+[[nodiscard]] base::ErrorPtr smtLibv2Constraints(Path& path, std::string& out);
+// The frame (enum datatypes, option, datatypes, nil pointer, helpers,
+// type-constraining functions) in front of formula.
+[[nodiscard]] base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels);
+// Whether the path's constraints can hold together (no model).
+[[nodiscard]] base::Result<std::string> SATSMTLibv2(Path& path);
+// The constraints, results, exception, goals, check-sat, get-value of every
+// input and output, and get-model.
+[[nodiscard]] base::Result<std::string> SMTLibv2(Path& path);
+// The call variables of one mock (and of mocks nested in its results)
+// appended to list.
+[[nodiscard]] base::Result<smt::Terms> addMockParameters(Path& path, const model::ast::Mock& mock,
+                                                         const model::ast::VariablePtr& variable, smt::Terms list);
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,468 @@
+// Type-constraining functions, Any constructors, and the constraints of one
+// node (asserts, declarations with their type and size constraints).
+#include "model/ast/exprs_util.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+using base::ErrorPtr;
+
+namespace {
+
+const smt::TermPtr atomArgument = smt::Atom("argument");
+const smt::TermPtr atomPlaceholder = smt::Atom("@placeholder");
+
+smt::TermPtr isNil(smt::TermPtr v) { return smt::List(smtLibv2FieldPointerIsNil, std::move(v)); }
+smt::TermPtr contents(smt::TermPtr v) { return smt::List(smtLibv2FieldPointerContents, std::move(v)); }
+
+bool hasDynamicLevel(const ast::TypePtr& t) {
+  for (auto a = std::dynamic_pointer_cast<ast::TypeArray>(t); a != nullptr;
+       a = std::dynamic_pointer_cast<ast::TypeArray>(a->Type)) {
+    if (!a->IsStatic()) return true;
+  }
+  return false;
+}
+
+// Leaves a scope entered with ScopeVisit on every way out.
+template <class T>
+struct ScopeExitGuard {
+  Path& path;
+  std::shared_ptr<T> node;
+  ~ScopeExitGuard() {
+    if (node != nullptr) node->ScopeExit(path.scope);
+  }
+};
+
+struct VisitGuard {
+  TypeVisitCounter& visited;
+  std::string id;
+  ~VisitGuard() { visited[id]--; }
+};
+
+// The constraint of the Any value s held by a boxed pointer of type pointer
+// (outer references and aliases peeled): its tester, and the pointed-to
+// type's restrictions on the boxed value.
+base::Result<smt::TermPtr> boxConstraint(Path& path, const std::shared_ptr<ast::TypePointer>& pointer, smt::TermPtr s,
+                                         TypeVisitCounter& visited) {
+  auto sort = smtLibv2Type(path, pointer->Type);
+  if (sort.err) return sort.err;
+  auto tester = smtLibv2IsType(pointer, s);
+  auto inner = smtLibv2TypeConstrainingExpression(path, smtLibv2BoxValue(pointer, s), pointer->Type, visited);
+  if (inner.err) return inner.err;
+  if (inner.value == nullptr) return tester;
+  return smt::And({tester, inner.value});
+}
+
+// The constraints of a value of the Any-valued type u on the subject s
+// (step "tester and extras").
+base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt::TermPtr s, TypeVisitCounter& visited) {
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, u);
+  if (resolved.err) return resolved.err;
+  const ast::TypePtr& ur = resolved.value;
+  if (ur == nullptr) return internalError(errors::ErrUnsupportedType, u);
+  std::vector<smt::TermPtr> extras;
+  switch (ur->KindId()) {
+    case ast::NodeKind::TypeEnum:
+    case ast::NodeKind::TypeMap:
+      break;
+    case ast::NodeKind::TypeArray:
+      if (hasDynamicLevel(ur)) extras.push_back(smtLibv2IsValidArray(s, ur));
+      break;
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance: {
+      auto both = ast::ResolveGenericInstanceAndStruct(path.scope, ur);
+      if (both.err) return both.err;
+      if (both.instance != nullptr) {
+        if (auto err = both.instance->ScopeVisit(path.scope)) return err;
+      }
+      ScopeExitGuard<ast::TypeGenericInstance> exit{path, both.instance};
+      if (both.structure->IsInterface()) return smt::TermPtr();
+      for (const auto& field : both.structure->Fields(path.scope)) {
+        auto f = ast::resolveAllReferences(path.scope, field->Type, true);
+        if (f.err) return internalError(f.err, field->Type);
+        const ast::TypePtr& F = f.value;
+        auto fv = smtLibv2FieldAccess(ur, field->Name, s);
+        if (field->Name.size() > 1 && field->Name[0] == '@' && field->Name[1] != '@') {
+          auto p = std::dynamic_pointer_cast<ast::TypePointer>(F);
+          if (p == nullptr) return internalError(errors::ErrUnsupportedType, F);
+          extras.push_back(smt::Not(isNil(fv)));
+          extras.push_back(smtLibv2TypeConstraintCall(contents(fv), p->Type));
+          continue;
+        }
+        if (ast::exprs::IsInterfaceStruct(F)) {
+          extras.push_back(isNil(fv));
+          continue;
+        }
+        auto c = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, F, visited);
+        if (c.err) return c.err;
+        if (c.value == nullptr) continue;
+        // The call needs the field type's function in the query.
+        if (auto err = path.AddType(F)) return err;
+        if (isPointerLike(F)) {
+          extras.push_back(smt::If(isNil(fv), smt::True, smtLibv2TypeConstraintCall(contents(fv), F)));
+        } else {
+          extras.push_back(smtLibv2TypeConstraintCall(fv, F));
+        }
+      }
+      break;
+    }
+    default:
+      return internalError(errors::ErrUnsupportedType, ur);
+  }
+  auto tester = smtLibv2IsType(ur, s);
+  if (extras.empty()) return tester;
+  return smt::And({tester, extras.size() == 1 ? extras[0] : smt::And(extras)});
+}
+
+}  // namespace
+
+smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value) {
+  return smt::Less(smt::StringLength(std::move(value)), smtLibv2StringLengthMaximum);
+}
+
+smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const ast::TypePtr& typ) {
+  return smt::List(smt::Symbol("type-constraints-" + smtLibv2TypeIDString(typ)), std::move(value));
+}
+
+base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::TermPtr v, const ast::TypePtr& typ,
+                                                             TypeVisitCounter& visited) {
+  std::string id = smtLibv2TypeIDString(typ);
+  visited[id]++;
+  VisitGuard guard{visited, id};
+  if (visited[id] > 1) return smt::TermPtr();
+  auto r = ast::resolveAllReferences(path.scope, typ, true);
+  if (r.err) return r.err;
+  const ast::TypePtr& R = r.value;
+  if (R == nullptr) return smt::TermPtr();
+  switch (R->KindId()) {
+    case ast::NodeKind::TypePrimitive:
+      if (dynamic_cast<const ast::TypePrimitive&>(*R).Kind == ast::TypePrimitiveKind::String) {
+        return smtLibv2StringSizeConstraints(v);
+      }
+      return smt::TermPtr();
+    case ast::NodeKind::TypeArray: {
+      auto a = std::dynamic_pointer_cast<ast::TypeArray>(R);
+      if (!a->IsStatic()) return anyConstraint(path, R, v, visited);
+      // Elements of a pointer-like type are Pointers: their restrictions hold
+      // for what they point to, when they are not nil.
+      bool pointerElements = isPointerLike(a->Type) && a->Type->KindId() != ast::NodeKind::TypePointer;
+      std::vector<smt::TermPtr> all;
+      for (uint64_t i = 0; i < a->Size; i++) {
+        auto element = smt::ArraySelect(v, smtLibv2BitVectorLiteral(*a->IndexType, std::to_string(i)));
+        TypeVisitCounter fresh;
+        auto c = smtLibv2TypeConstrainingExpression(path, pointerElements ? contents(element) : element, a->Type,
+                                                    fresh);
+        if (c.err) return c.err;
+        if (c.value == nullptr) continue;
+        all.push_back(pointerElements ? smt::If(isNil(element), smt::True, c.value) : c.value);
+      }
+      if (all.empty()) return smt::TermPtr();
+      if (all.size() == 1) return all[0];
+      return smt::And(all);
+    }
+    case ast::NodeKind::TypeMap:
+    case ast::NodeKind::TypeEnum:
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance:
+      return anyConstraint(path, R, v, visited);
+    case ast::NodeKind::TypePointer: {
+      auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(R);
+      auto sort = smtLibv2Type(path, pointer->Type);
+      if (sort.err) return sort.err;
+      auto boxed = smtLibv2PointerIsBoxed(path, R);
+      if (boxed.err) return boxed.err;
+      base::Result<smt::TermPtr> inner;
+      if (boxed.value) {
+        auto outer = ast::ResolveReferencesAndAliases(path.scope, typ);
+        if (outer.err) return outer.err;
+        auto outerPointer = std::dynamic_pointer_cast<ast::TypePointer>(outer.value);
+        inner = boxConstraint(path, outerPointer != nullptr ? outerPointer : pointer, contents(v), visited);
+      } else {
+        inner = anyConstraint(path, pointer->Type, contents(v), visited);
+      }
+      if (inner.err) return inner.err;
+      if (inner.value == nullptr) return smt::TermPtr();
+      return smt::If(isNil(v), smt::True, inner.value);
+    }
+    default:
+      return smt::TermPtr();
+  }
+}
+
+TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const ast::TypePtr& typ) {
+  TypeVisitCounter visited;
+  base::Result<smt::TermPtr> body;
+  // A boxed pointer's function takes the box (the Any value), as every call
+  // of a pointer-like type's function passes (* value).
+  auto outer = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (outer.err) return TypeConstrainingFunction{nullptr, nullptr, outer.err};
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(outer.value);
+  if (pointer != nullptr) {
+    auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+    if (boxed.err) return TypeConstrainingFunction{nullptr, nullptr, boxed.err};
+    if (!boxed.value) return TypeConstrainingFunction{};
+    visited[smtLibv2TypeIDString(typ)]++;
+    body = boxConstraint(path, pointer, atomArgument, visited);
+  } else {
+    body = smtLibv2TypeConstrainingExpression(path, atomArgument, typ, visited);
+  }
+  if (body.err) return TypeConstrainingFunction{nullptr, nullptr, body.err};
+  if (body.value == nullptr) return TypeConstrainingFunction{};
+  smt::TermPtr sort = smtLibv2TypeNameAny;
+  if (!isPointerLike(typ)) {
+    auto s = smtLibv2Type(path, typ);
+    if (s.err) return TypeConstrainingFunction{nullptr, nullptr, s.err};
+    sort = s.value;
+  }
+  auto signature = smt::List(smt::Symbol("type-constraints-" + smtLibv2TypeIDString(typ)),
+                             smt::List(smt::List(atomArgument, sort)), smt::TypeBool);
+  return TypeConstrainingFunction{signature, body.value, nullptr};
+}
+
+base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+  TypeVisitCounter visited;
+  auto probe = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, typ, visited);
+  if (probe.err) return probe.err;
+  if (probe.value == nullptr) return std::string();
+  if (isPointerLike(typ)) {
+    return smt::Assert(smt::If(isNil(value), smt::True, smtLibv2TypeConstraintCall(contents(value), typ)));
+  }
+  return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
+}
+
+// ---- Any constructors ----
+
+base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypePtr& typ,
+                                                    std::vector<std::string>& enumDeclarations) {
+  auto r = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (r.err) return r.err;
+  const ast::TypePtr& t = r.value;
+  if (t == nullptr) return internalError(errors::ErrUnsupportedType, typ);
+  auto field = [](const std::string& id, const std::string& name, smt::TermPtr sort) {
+    return smt::List(smt::Symbol(id + "." + name), std::move(sort));
+  };
+  switch (t->KindId()) {
+    case ast::NodeKind::TypeEnum: {
+      const auto& e = dynamic_cast<const ast::TypeEnum&>(*t);
+      std::string id = smtLibv2TypeIDString(t);
+      auto sort = smtLibv2EnumSort(e);
+      smt::Terms constructors;
+      if (e.Enumerators.has_value()) {
+        // A std::map: the enumerators, and so the names, in byte order.
+        for (const auto& [name, value] : *e.Enumerators) {
+          constructors.push_back(smt::List(smt::Symbol("@E" + e.Name + "@e" + name)));
+        }
+      }
+      enumDeclarations.push_back(
+          smt::DeclareDatatypes(smt::List(smt::List(sort, smt::Atom("0"))), smt::List(smt::List(constructors))));
+      return smt::List(smt::Symbol(id), field(id, "variant", sort));
+    }
+    case ast::NodeKind::TypeMap: {
+      const auto& m = dynamic_cast<const ast::TypeMap&>(*t);
+      std::string mid = smtLibv2TypeMapString(m);
+      auto key = smtLibv2Type(path, m.KeyType);
+      if (key.err) return key.err;
+      auto value = smtLibv2Type(path, m.ValueType);
+      if (value.err) return value.err;
+      auto byte = smt::TypeBitVector(8);
+      return smt::List(smtLibv2TypeID(t), field(mid, "map-length", byte),
+                       field(mid, "entries", smt::TypeArray(key.value, smt::List(smtLibv2TypeNameMapValue, value.value))),
+                       field(mid, "keys", smt::TypeArray(byte, key.value)));
+    }
+    case ast::NodeKind::TypeArray: {
+      const auto& a = dynamic_cast<const ast::TypeArray&>(*t);
+      if (a.IsStatic()) return smt::TermPtr();
+      std::string sid = smtLibv2TypeSliceString(a);
+      auto index = smtLibv2Type(path, a.IndexType);
+      if (index.err) return index.err;
+      auto element = smtLibv2Type(path, a.Type);
+      if (element.err) return element.err;
+      return smt::List(smtLibv2TypeID(t), field(sid, "array", smt::TypeArray(index.value, element.value)),
+                       field(sid, "slice-length", index.value));
+    }
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance: {
+      std::string id = smtLibv2TypeIDString(t);
+      std::shared_ptr<ast::TypeStruct> structure;
+      std::shared_ptr<ast::TypeGenericInstance> instance;
+      if (t->KindId() == ast::NodeKind::TypeStruct) {
+        structure = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+        if (auto err = structure->ScopeVisit(path.scope)) return err;
+      } else {
+        instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(t);
+        if (auto err = instance->ScopeVisit(path.scope)) return err;
+      }
+      ScopeExitGuard<ast::TypeStruct> exitStruct{path, structure};
+      ScopeExitGuard<ast::TypeGenericInstance> exitInstance{path, instance};
+      auto fields = ast::Fields(path.scope, t);
+      if (fields.err) return fields.err;
+      smt::Terms constructor{smt::Symbol(id)};
+      for (const auto& f : fields.value) {
+        auto sort = smtLibv2Type(path, f->Type);
+        if (sort.err) return sort.err;
+        constructor.push_back(field(id, f->Name, sort.value));
+      }
+      return smt::List(constructor);
+    }
+    case ast::NodeKind::TypePrimitive:
+      return smt::TermPtr();
+    case ast::NodeKind::TypePointer: {
+      auto boxed = smtLibv2PointerIsBoxed(path, t);
+      if (boxed.err) return boxed.err;
+      // A pointer to a struct, enum or instance points at that type's own
+      // constructor.
+      if (!boxed.value) return smt::TermPtr();
+      std::string id = smtLibv2TypeIDString(t);
+      auto inner = smtLibv2Type(path, dynamic_cast<const ast::TypePointer&>(*t).Type);
+      if (inner.err) return inner.err;
+      return smt::List(smt::Symbol(id), field(id, "value", inner.value));
+    }
+    default:
+      return internalError(errors::ErrUnsupportedType, typ);
+  }
+}
+
+// ---- Constraints of one node ----
+
+ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
+  auto declaration = std::dynamic_pointer_cast<ast::StatementDeclaration>(node);
+  if (declaration == nullptr) {
+    auto e = std::dynamic_pointer_cast<ast::Expression>(node);
+    if (e == nullptr) return ConstraintText{"", "", internalError(errors::ErrUnsupportedNode, node)};
+    auto encoded = smtLibv2Expression(path, e);
+    if (encoded.err) return ConstraintText{"", "", encoded.err};
+    return ConstraintText{smt::Assert(encoded.term), encoded.additional, nullptr};
+  }
+  if (declaration->Name.empty() || declaration->Type.empty() || declaration->Type[0] == nullptr) {
+    return ConstraintText{"", "", internalError(errors::ErrMalformedData, node)};
+  }
+  const std::string& name = declaration->Name[0];
+  const ast::TypePtr& t = declaration->Type[0];
+  auto sort = smtLibv2Type(path, t);
+  if (sort.err) return ConstraintText{"", "", sort.err};
+  if (auto err = path.AddType(t)) return ConstraintText{"", "", err};
+  auto n = smt::Symbol(name);
+  std::string head = smt::DeclareConstant(n, sort.value);
+  std::string tail;
+  if (declaration->Value.size() > 1) {
+    return ConstraintText{"", "", internalError(errors::ErrUnsupportedNode, node)};
+  }
+  if (declaration->Value.size() == 1) {
+    const auto& value = declaration->Value[0];
+    if (value != nullptr && value->KindId() == ast::NodeKind::Nil) {
+      head += smt::Assert(isNil(n));
+    } else {
+      auto encoded = smtLibv2Expression(path, value);
+      if (encoded.err) return ConstraintText{"", "", encoded.err};
+      tail += encoded.additional;
+      head += smt::Assert(smt::Equals(n, encoded.term));
+    }
+  }
+  auto typeConstraints = smtLibv2TypeConstraints(path, n, t);
+  if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
+  head += typeConstraints.value;
+  auto size = smtLibv2SizeConstraints(path, *declaration);
+  if (size.err) return ConstraintText{"", "", size.err};
+  tail += size.value;
+  return ConstraintText{head + tail, "", nullptr};
+}
+
+base::Result<std::string> smtLibv2SizeConstraints(Path& path, const ast::StatementDeclaration& declaration) {
+  if (declaration.Type.size() < declaration.Name.size()) {
+    base::DataPtr data = declaration.shared_from_this();
+    return internalError(errors::ErrMalformedData, data);
+  }
+  path.scope.Push();
+  struct PopGuard {
+    Path& path;
+    ~PopGuard() { path.scope.Pop(); }
+  } pop{path};
+  std::string out;
+  for (size_t i = 0; i < declaration.Name.size(); i++) {
+    auto v = std::make_shared<ast::Variable>();
+    v->Name = declaration.Name[i];
+    v->Type = declaration.Type[i];
+    path.scope.Add(declaration.Name[i], v);
+    if (auto err = smtLibv2SizeConstraintsForDeclaration(path, out, declaration.Name[i],
+                                                         smt::Symbol(declaration.Name[i]), declaration.Type[i])) {
+      return err;
+    }
+  }
+  return out;
+}
+
+ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out, const std::string& name,
+                                               smt::TermPtr variable, const ast::TypePtr& typ) {
+  auto r = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (r.err) return r.err;
+  const ast::TypePtr& t = r.value;
+  if (t == nullptr) return internalError(errors::ErrUnsupportedType, typ);
+  auto stringBounds = [&](const ast::TypePrimitive& s, const smt::TermPtr& length) -> ErrorPtr {
+    auto size = s.StringSize();
+    if (size.err) return size.err;
+    if (!size.value->Unsigned) out += smt::Assert(smt::GreaterOrEqual(length, smt::Atom("0")));
+    return nullptr;
+  };
+  switch (t->KindId()) {
+    case ast::NodeKind::TypeEnum:
+    case ast::NodeKind::TypeMap:
+    case ast::NodeKind::TypeArray:
+      return nullptr;
+    case ast::NodeKind::TypePointer: {
+      // A boxed pointer's value sits in the box's field.
+      auto boxed = smtLibv2PointerIsBoxed(path, t);
+      if (boxed.err) return boxed.err;
+      auto pointed = boxed.value ? smtLibv2BoxValue(t, contents(variable)) : contents(variable);
+      return smtLibv2SizeConstraintsForDeclaration(path, out, name, pointed,
+                                                   dynamic_cast<const ast::TypePointer&>(*t).Type);
+    }
+    case ast::NodeKind::TypePrimitive: {
+      const auto& p = dynamic_cast<const ast::TypePrimitive&>(*t);
+      if (p.Kind != ast::TypePrimitiveKind::String) return nullptr;
+      auto length = smt::StringLength(variable);
+      if (auto err = stringBounds(p, length)) return err;
+      out += smt::Assert(smtLibv2StringSizeConstraints(variable));
+      return nullptr;
+    }
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance: {
+      auto both = ast::ResolveGenericInstanceAndStruct(path.scope, t);
+      if (both.err) return both.err;
+      if (both.instance != nullptr) {
+        if (auto err = both.instance->ScopeVisit(path.scope)) return err;
+      }
+      ScopeExitGuard<ast::TypeGenericInstance> exit{path, both.instance};
+      if (both.structure->IsInterface()) return nullptr;
+      ast::TypePtr owner = both.instance != nullptr ? ast::TypePtr(both.instance) : ast::TypePtr(both.structure);
+      for (const auto& field : both.structure->Fields(path.scope)) {
+        auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(field->Type);
+        if (p == nullptr || p->Kind != ast::TypePrimitiveKind::String) continue;
+        if (auto err = stringBounds(*p, smt::StringLength(smtLibv2FieldAccess(owner, field->Name, variable)))) {
+          return err;
+        }
+        auto identifier = std::make_shared<ast::Identifier>();
+        identifier->Name = name;
+        auto access = both.structure->ExpressionMemberAccess(path.scope, identifier, field->Name, {});
+        if (access.err) return access.err;
+        auto encoded = smtLibv2Expression(path, access.value);
+        if (encoded.err) return encoded.err;
+        if (!encoded.additional.empty()) {
+          return internalError(errors::ErrUnexpectedAdditionalConstraint, access.value);
+        }
+        out += smt::Assert(smtLibv2StringSizeConstraints(encoded.term));
+      }
+      return nullptr;
+    }
+    default:
+      return internalError(errors::ErrUnsupportedType, t);
+  }
+}
+
+}  // namespace quillmark::symbolicexecution

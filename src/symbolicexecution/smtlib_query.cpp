@@ -1,0 +1,309 @@
+// Query assembly: the constraint pass, the frame, the satisfiability query and
+// the full query with goals and the value request.
+#include <any>
+
+#include "model/ast/engine_kinds.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+using base::ErrorPtr;
+
+ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
+  path.stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
+  for (const auto& node : path.constraints.Items()) {
+    if (node == nullptr) continue;
+    switch (node->KindId()) {
+      case ast::NodeKind::TypeEnum:
+      case ast::NodeKind::TypeStruct:
+      case ast::NodeKind::TypeGenericInstance:
+        continue;
+      case ast::NodeKind::SMTComment:
+        out += smt::Comment(dynamic_cast<const ast::SMTComment&>(*node).Comment);
+        continue;
+      default:
+        break;
+    }
+    auto c = smtLibv2Constraint(path, node);
+    if (c.err) return c.err;
+    out += c.main;
+    out += c.additional;
+  }
+  return nullptr;
+}
+
+base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels) {
+  auto addressSort = smtLibv2Type(path, memoryAddressType());
+  if (addressSort.err) return addressSort.err;
+
+  std::vector<std::string> enumDeclarations;
+  smt::Terms constructors{smt::List(smtLibv2InvalidAny)};
+  // Making the sorts of a type can register further types: walk the list
+  // again from where the last walk ended until nothing is added.
+  for (size_t done = 0;;) {
+    auto types = path.typesSorted.Items();
+    if (done == types.size()) break;
+    for (; done < types.size(); done++) {
+      auto c = smtLibv2TypeConstructors(path, types[done], enumDeclarations);
+      if (c.err) return c.err;
+      if (c.value != nullptr) constructors.push_back(c.value);
+    }
+  }
+
+  std::string out;
+  for (const auto& d : enumDeclarations) {
+    out += d;
+    out += "\n";
+  }
+  out += smt::SetOption(smt::Atom(":produce-models"), produceModels ? smt::True : smt::False);
+  smtLibv2QuillmarkStdlib(path, out);
+  out += smt::DeclareDatatypes(
+      smt::List(smt::List(smtLibv2TypeNamePointer, smt::Atom("0")), smt::List(smtLibv2TypeNameAny, smt::Atom("0"))),
+      smt::List(smt::List(smt::List(smtLibv2ConstructorPointer, smt::List(smtLibv2FieldPointerIsNil, smt::TypeBool),
+                                    smt::List(smtLibv2MemoryAddressIdentifier, addressSort.value),
+                                    smt::List(smtLibv2FieldPointerContents, smtLibv2TypeNameAny))),
+                smt::List(constructors)));
+  out += smt::DefineConstant(smtLibv2NilPointer, smtLibv2TypeNamePointer, smtLibv2NilPointerValue);
+  out += "\n";
+  if (auto err = smtLibv2QuillmarkStdlibTypeArray(path, out)) return err;
+  if (auto err = smtLibv2QuillmarkStdlibTypeMap(path, out)) return err;
+  smtLibv2QuillmarkStdlibExpressionReplace(path, out);
+
+  // A function's field calls may register the field types (primitives and
+  // fixed arrays, which have no constructor): go on until the list is stable.
+  smt::Terms signatures;
+  smt::Terms bodies;
+  for (size_t done = 0;;) {
+    auto types = path.typesSorted.Items();
+    if (done == types.size()) break;
+    for (; done < types.size(); done++) {
+      auto f = smtLibv2TypeConstrainingFunction(path, types[done]);
+      if (f.err) return f.err;
+      if (f.signature == nullptr) continue;
+      signatures.push_back(f.signature);
+      bodies.push_back(f.body);
+    }
+  }
+  out += smt::DefineFunctionsRecursive(smt::List(signatures), smt::List(bodies));
+  out += "\n";
+  out += formula;
+  return out;
+}
+
+base::Result<std::string> SATSMTLibv2(Path& path) {
+  std::string formula;
+  if (auto err = smtLibv2Constraints(path, formula)) return err;
+  auto framed = smtLibv2Finish(path, formula, false);
+  if (framed.err) return ErrorPtr(internalError(framed.err));
+  return framed.value + smt::CheckSat;
+}
+
+namespace {
+
+// The declaration of one result or of the exception, with its value fitted
+// to the declared type.
+ErrorPtr writeOutputDeclaration(Path& path, std::string& out, const std::string& name, const ast::Types& types,
+                                const ast::ExpressionPtr& value) {
+  auto d = std::make_shared<ast::StatementDeclaration>();
+  d->Name.push_back(name);
+  d->Type = types;
+  if (value != nullptr) {
+    d->Value.push_back(addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, types[0], value));
+  }
+  auto c = smtLibv2Constraint(path, d);
+  if (c.err) return c.err;
+  out += c.main;
+  out += c.additional;
+  return nullptr;
+}
+
+ErrorPtr writeGoal(Path& path, std::string& out, const OptimizationItem& item) {
+  auto e = smtLibv2Expression(path, item.Expression);
+  if (e.err) return e.err;
+  if (item.Optimize == OptimizeAssert) {
+    out += smt::AssertSoft(e.term, 3);
+    out += e.additional;
+    return nullptr;
+  }
+  out += e.additional;
+  ast::TypePtr t = item.Type;
+  if (t == nullptr) {
+    auto r = item.Expression->ExpressionType(path.scope);
+    if (r.err) return r.err;
+    auto resolved = ast::ResolveReferencesAndAliases(path.scope, r.value);
+    if (resolved.err) return resolved.err;
+    t = resolved.value;
+  }
+  auto itemData = [&] { return base::MakeData("optimization of " + e.term->StringOneLine()); };
+  if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(t)) {
+    if (item.Optimize != OptimizeMinimize) return internalError(errors::ErrUnsupportedOptimization, itemData());
+    auto zeroLiteral = std::make_shared<ast::Literal>();
+    zeroLiteral->Type = a->IndexType;
+    zeroLiteral->Value = "0";
+    auto z = smtLibv2Literal(path, *zeroLiteral);
+    if (z.err) return z.err;
+    if (!z.additional.empty()) {
+      return internalError(errors::ErrUnexpectedAdditionalConstraint, base::MakeData(z.additional));
+    }
+    if (a->IsStatic()) {
+      // A fixed array is the solver array itself, and its elements are
+      // compared with the zero of their own type: the index's zero fits
+      // only where both sorts agree.
+      auto element = std::dynamic_pointer_cast<ast::TypePrimitive>(a->Type);
+      if (element == nullptr ||
+          (element->Kind != ast::TypePrimitiveKind::Int && element->Kind != ast::TypePrimitiveKind::Char)) {
+        return internalError(errors::ErrUnsupportedOptimization, itemData());
+      }
+      auto s = smtLibv2Type(path, t);
+      if (s.err) return s.err;
+      out += smt::AssertSoft(smt::Equals(e.term, smt::AsConstant(s.value, smtLibv2BitVectorLiteral(*element, "0"))), 2);
+      return nullptr;
+    }
+    out += smt::AssertSoft(smt::List(smtLibv2FieldPointerIsNil, e.term), 3);
+    out += smt::Minimize(smtLibv2SliceLengthNilable(*a, e.term));
+    out += smt::Assert(smt::If(smt::List(smtLibv2FieldPointerIsNil, e.term), smt::True,
+                               smt::BitVectorSignedGreaterOrEqual(
+                                   smtLibv2SliceLength(*a, smt::List(smtLibv2FieldPointerContents, e.term)), z.term)));
+    return nullptr;
+  }
+  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(t);
+  if (p == nullptr || (p->Kind != ast::TypePrimitiveKind::Int && p->Kind != ast::TypePrimitiveKind::Char)) {
+    return internalError(errors::ErrUnsupportedType, t);
+  }
+  if (!item.PreferredValue.empty()) {
+    out += smt::AssertSoft(smt::Equals(e.term, smtLibv2BitVectorLiteral(*p, item.PreferredValue)), 3);
+  }
+  switch (item.Optimize) {
+    case OptimizeMinimize:
+      out += smt::Minimize(e.term);
+      return nullptr;
+    case OptimizeMaximize:
+      out += smt::AssertSoft(smt::Equals(e.term, smtLibv2BitVectorLiteral(*p, "0")), 2);
+      out += smt::AssertSoft(smt::BitVectorSignedLess(e.term, smtLibv2BitVectorLiteral(*p, "1")), 1);
+      out += smt::Maximize(e.term);
+      return nullptr;
+    default:
+      base::Raise(errors::NewCompoundError(errors::ErrUnknownOptimization, itemData(), nullptr));
+  }
+}
+
+std::vector<model::ast::VariablePtr> callVariables(const std::map<Parameters::MockEntryPtr, Parameters::VariableList>& m,
+                                                   const ast::Mock& mock) {
+  std::vector<model::ast::VariablePtr> out;
+  for (const auto& call : mock.Calls) {
+    auto it = m.find(call);
+    if (it == m.end() || it->second == nullptr) continue;
+    out.insert(out.end(), it->second->begin(), it->second->end());
+  }
+  return out;
+}
+
+}  // namespace
+
+base::Result<smt::Terms> addMockParameters(Path& path, const ast::Mock& mock, const ast::VariablePtr& variable,
+                                           smt::Terms list) {
+  for (const auto& v : callVariables(path.parameters.mockVariablesArguments, mock)) {
+    auto interface = ast::IsInterface(path.scope, v->Type);
+    if (interface.err) return interface.err;
+    if (!interface.value) list.push_back(smt::Symbol(v->Name));
+  }
+  for (const auto& v : callVariables(path.parameters.mockVariablesReturnArguments, mock)) {
+    auto interface = ast::IsInterface(path.scope, v->Type);
+    if (interface.err) return interface.err;
+    if (!interface.value) {
+      list.push_back(smt::Symbol(v->Name));
+      continue;
+    }
+    auto nested = path.parameters.GetMock(path.scope, v);
+    if (nested.err) return nested.err;
+    if (nested.value == nullptr) return ErrorPtr(internalError(errors::ErrUnsupportedNode, v->Type));
+    auto r = addMockParameters(path, *nested.value, variable, std::move(list));
+    if (r.err) return r.err;
+    list = std::move(r.value);
+  }
+  return list;
+}
+
+base::Result<std::string> SMTLibv2(Path& path) {
+  std::string out;
+  if (auto err = smtLibv2Constraints(path, out)) return err;
+  const Parameters& parameters = path.parameters;
+  for (size_t i = 0; i < parameters.Returns.size(); i++) {
+    const auto& r = parameters.Returns[i];
+    if (r->Type.empty() || r->Type[0] == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, r));
+    if (r->Value.size() > 1) return ErrorPtr(internalError(errors::ErrUnsupportedNode, r));
+    auto value = r->Value.empty() ? nullptr : r->Value[0];
+    if (auto err = writeOutputDeclaration(path, out, "@o_" + std::to_string(i), r->Type, value)) return err;
+  }
+  if (parameters.Exception != nullptr) {
+    auto t = parameters.Exception->ExpressionType(path.scope);
+    if (t.err) return t.err;
+    auto named = std::dynamic_pointer_cast<ast::TypeNamed>(t.value);
+    if (named == nullptr) return ErrorPtr(internalError(errors::ErrNotATypeNamed, t.value));
+    auto reference = std::make_shared<ast::TypeReference>();
+    reference->Name = named->TypeName();
+    auto pointer = std::make_shared<ast::TypePointer>();
+    pointer->Type = reference;
+    if (auto err = writeOutputDeclaration(path, out, "@x_0", ast::Types{pointer}, parameters.Exception)) return err;
+  }
+  if (!path.hasEnum && !path.hasReplaceConstraint) {
+    for (const auto& item : path.optimizations.Items()) {
+      if (auto err = writeGoal(path, out, item)) return err;
+    }
+  }
+  out += "\n";
+  out += smt::CheckSat;
+
+  smt::Terms request;
+  if (const auto& receiver = parameters.Receiver) {
+    request.push_back(smt::Symbol(receiver->Name));
+    auto [base, version] = nameAndIndexOfSSAVariableName(receiver->Name);
+    const uint64_t* count = path.ssaCount.Find(base);
+    if (count != nullptr && *count > 0 && version < *count - 1 && receiver->Type != nullptr &&
+        receiver->Type->KindId() == ast::NodeKind::TypePointer) {
+      request.push_back(smt::Symbol(ssaVariableName(base, *count - 1)));
+    }
+  }
+  for (const auto& argument : parameters.Arguments) {
+    auto mock = path.parameters.GetMock(path.scope, argument);
+    if (mock.err) return mock.err;
+    if (mock.value != nullptr) {
+      auto r = addMockParameters(path, *mock.value, argument, std::move(request));
+      if (r.err) return r.err;
+      request = std::move(r.value);
+    } else {
+      request.push_back(smt::Symbol(argument->Name));
+    }
+  }
+  for (size_t i = 0; i < parameters.Returns.size(); i++) request.push_back(smt::Symbol("@o_" + std::to_string(i)));
+  std::shared_ptr<const std::map<std::string, std::string>> initialized;
+  if (auto it = path.stash.find("initializedGlobals"); it != path.stash.end()) {
+    const auto* m = std::any_cast<std::shared_ptr<const std::map<std::string, std::string>>>(&it->second);
+    if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
+    initialized = *m;
+  }
+  for (const auto& [name, type] : parameters.Globals) {
+    std::string initial = name + "_0";
+    if (initialized != nullptr) {
+      if (auto it = initialized->find(name); it != initialized->end()) initial = it->second;
+    }
+    request.push_back(smt::Symbol(initial));
+    auto last = path.FormulaVariableName(name);
+    if (last.err) return last.err;
+    if (indexOfSSAVariableName(last.value) > indexOfSSAVariableName(initial)) request.push_back(smt::Symbol(last.value));
+  }
+  if (parameters.Exception != nullptr) request.push_back(smt::Symbol("@x_0"));
+  if (!request.empty()) {
+    out += smt::GetValue(request);
+    out += smt::GetModel;
+  }
+  return smtLibv2Finish(path, out, true);
+}
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,669 @@
+#include "symbolicexecution/smtlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "model/ast/scope.h"
+#include "model/ast/test_nodes.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "solver/chain.h"
+#include "symbolicexecution/path.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+using namespace model::ast::testing;  // NOLINT
+namespace errors = model::errors;
+namespace ast = model::ast;
+
+// ---- Fixtures ----
+
+std::unique_ptr<Path> functionPath() {
+  auto path = NewPath(ast::NewScope());
+  path->scope.MarkGlobal();
+  EXPECT_EQ(path->Call(Func("f")), nullptr);
+  return path;
+}
+
+ast::TypePrimitivePtr I8() { return Prim("int", 8); }
+ast::TypePrimitivePtr U8() { return Prim("int", 8, true); }
+ast::TypePrimitivePtr I16() { return Prim("int", 16); }
+ast::TypePrimitivePtr I64() { return Prim("int", 64); }
+ast::TypePrimitivePtr Str() { return ast::TypeString64WithUTF8; }
+
+std::shared_ptr<ast::TypeArray> Fixed(ast::TypePtr element, uint64_t size, ast::TypePrimitivePtr index = I64()) {
+  auto a = Array(std::move(element), std::move(index));
+  a->Size = size;
+  return a;
+}
+
+std::shared_ptr<ast::TypeMap> Map(ast::TypePtr key, ast::TypePtr value) {
+  auto m = std::make_shared<ast::TypeMap>();
+  m->KeyType = std::move(key);
+  m->ValueType = std::move(value);
+  return m;
+}
+
+std::shared_ptr<ast::TypeEnum> Enum(const std::string& name, std::vector<std::string> names) {
+  auto e = std::make_shared<ast::TypeEnum>();
+  e->Name = name;
+  e->Enumerators.emplace();
+  int i = 0;
+  for (const auto& n : names) (*e->Enumerators)[n] = Lit(std::to_string(i++));
+  return e;
+}
+
+std::shared_ptr<ast::StatementDeclaration> Decl(const std::string& name, ast::TypePtr type,
+                                                std::vector<ast::ExpressionPtr> values = {}) {
+  auto d = std::make_shared<ast::StatementDeclaration>();
+  d->Name.push_back(name);
+  d->Type.push_back(std::move(type));
+  for (auto& v : values) d->Value.push_back(v);
+  return d;
+}
+
+ast::ExpressionPtr Bin(ast::ExpressionPtr x, std::string_view op, ast::ExpressionPtr y) {
+  auto b = std::make_shared<ast::ExpressionBinary>();
+  b->X = std::move(x);
+  b->Operator = BinOp(op);
+  b->Y = std::move(y);
+  return b;
+}
+
+std::string text(const smt::TermPtr& t) { return t == nullptr ? "<none>" : t->StringOneLine(); }
+
+// Compares with testdata/smtlib/<name>; QM_UPDATE_GOLDEN=1 rewrites the file.
+void expectGolden(const std::string& name, const std::string& got) {
+  std::string file = "testdata/smtlib/" + name;
+  if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    std::ofstream(file, std::ios::binary) << got;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in.good()) << file;
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(got, want.str()) << file;
+}
+
+// Runs the query through the solver chain; the solver must accept every
+// command (an error line fails the answer reader).
+solver::ParsedSolveResult solve(const std::string& query) {
+  static auto chain = solver::DefaultSolver();
+  auto raw = chain->SolveSMTLibv2(query);
+  EXPECT_EQ(raw.err, nullptr) << base::ErrorText(raw.err) << "\n" << query;
+  EXPECT_EQ(raw.output.find("(error"), std::string::npos) << query << "\n---\n" << raw.output;
+  auto parsed = chain->SolveSMTLibv2AndParseResult(query);
+  EXPECT_EQ(parsed.err, nullptr) << query << "\n---\n" << base::ErrorText(parsed.err);
+  return parsed;
+}
+
+// ---- Identifiers, sorts, builders ----
+
+TEST(SMTSorts, FollowTheResolvedType) {
+  auto path = functionPath();
+  auto alias = std::make_shared<ast::TypeAlias>();
+  alias->Name = "M";
+  alias->Type = Map(Str(), Prim("bool", 1));
+  auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
+  path->scope.AddGlobal("I", iface);
+  const std::pair<ast::TypePtr, std::string> cases[] = {
+      {Int32(), "(_ BitVec 32)"},
+      {Prim("char", 16, true), "(_ BitVec 16)"},
+      {Prim("bool", 1), "Bool"},
+      {Prim("float", 16), "Float16"},
+      {Prim("float", 64), "Float64"},
+      {Str(), "String"},
+      {Fixed(Int32(), 3), "(Array (_ BitVec 64) (_ BitVec 32))"},
+      {Array(Int32(), I64()), "Pointer"},
+      {alias, "Pointer"},
+      {Pointer(Int32()), "Pointer"},
+      {Ref("I"), "Pointer"},
+  };
+  for (const auto& [type, sort] : cases) {
+    auto s = smtLibv2Type(*path, type);
+    ASSERT_EQ(s.err, nullptr) << sort;
+    EXPECT_EQ(text(s.value), sort);
+  }
+  std::vector<std::string> ids;
+  for (const auto& t : path->typesSorted.Items()) ids.push_back(smtLibv2TypeIDString(t));
+  // The interface is not registered; arrays are, and so is the pointer to
+  // a primitive, whose Any value is a box of its own.
+  EXPECT_EQ(ids, (std::vector<std::string>{"@Array_int64_int32", "@Slice_int64_int32", "@Pointer_int32"}));
+
+  EXPECT_EQ(smtLibv2Type(*path, Prim("int", 0)).err, errors::ErrTypeHasPrimitiveWithSizeZero);
+  EXPECT_TRUE(errors::ContainsError(smtLibv2Type(*path, Prim("float", 80)).err, errors::ErrUnsupportedDataType));
+  EXPECT_FALSE(path->hasEnum);
+  EXPECT_TRUE(errors::ContainsError(smtLibv2Type(*path, Enum("Empty", {})).err, errors::ErrUnsupportedASTNode));
+  EXPECT_TRUE(path->hasEnum);
+}
+
+TEST(SMTSorts, GenericStructsAreRegisteredPerInstance) {
+  auto path = functionPath();
+  auto box = Struct("Box");
+  auto parameter = std::make_shared<ast::TypeGenericParameter>();
+  parameter->Name = "T";
+  box->TypeParameters.push_back(parameter);
+  box->Declarations.push_back(Var("v", Ref("T")));
+  path->scope.AddGlobal("Box", box);
+  auto instance = std::make_shared<ast::TypeGenericInstance>();
+  instance->Type = Ref("Box");
+  instance->TypeArguments.push_back(Int32());
+
+  auto s = smtLibv2Type(*path, Ref("Box"));
+  ASSERT_EQ(s.err, nullptr);
+  EXPECT_EQ(text(s.value), "Any");
+  EXPECT_TRUE(path->typesSorted.Items().empty());
+  s = smtLibv2Type(*path, instance);
+  ASSERT_EQ(s.err, nullptr);
+  EXPECT_EQ(text(s.value), "Any");
+  std::vector<smt::TermPtr> constructors;
+  std::vector<std::string> enums;
+  for (const auto& t : path->typesSorted.Items()) {
+    auto c = smtLibv2TypeConstructors(*path, t, enums);
+    ASSERT_EQ(c.err, nullptr);
+    if (c.value != nullptr) constructors.push_back(c.value);
+  }
+  ASSERT_EQ(constructors.size(), 1u);
+  // "(", "," and " " are no plain symbol characters: the instance's names
+  // are quoted.
+  EXPECT_EQ(text(constructors[0]),
+            "(|@TBox<primitive(int, 32, false)>| (|@TBox<primitive(int, 32, false)>.v| (_ BitVec 32)))");
+}
+
+TEST(SMTBuilders, NameSelectorsAfterTheTypeIdentifiers) {
+  auto path = functionPath();
+  auto slice = Array(Int32(), I64());
+  auto map = Map(Str(), Prim("bool", 1));
+  auto x = smt::Atom("x");
+  EXPECT_EQ(text(smtLibv2SliceLengthNilable(*slice, x)),
+            "(ite (is-nil x) #x0000000000000000 (@Slice_int64_int32.slice-length (* x)))");
+  EXPECT_EQ(text(smtLibv2ConstructSlice(*slice, x, x)), "(@Slice_int64_int32 x x)");
+  EXPECT_EQ(text(smtLibv2MapKeys(*map, x)), "(@Map_string22_bool1.keys x)");
+  EXPECT_EQ(text(smtLibv2FieldAccess(Struct("S"), "@P", x)), "(@TS.@P x)");
+  EXPECT_EQ(text(smtLibv2IsType(Pointer(Struct("Node")), x)), "(is-@TNode x)");
+  EXPECT_EQ(text(smtLibv2ConstructEnum(*Enum("Color", {"Red"}), "Red")), "(@TColor @EColor@eRed)");
+  EXPECT_EQ(text(smtLibv2ExistsKeyInMap(*map, x, x)), "(exists-key-in-map-rec-@Map_string22_bool1 x x #x00)");
+  // A name that cannot be quoted is refused, never written.
+  EXPECT_TRUE(RaisesWith([&] { (void)smtLibv2IsType(Struct("a|b"), x); }, errors::ErrUnsupportedOperand));
+
+  EXPECT_EQ(text(smtLibv2ConstructPointer(*path, x)), "(mkPointer false #x00000001 x)");
+  EXPECT_EQ(text(smtLibv2ConstructPointer(*path, x)), "(mkPointer false #x00000002 x)");
+  auto clone = path->Clone();
+  EXPECT_EQ(text(smtLibv2ConstructPointer(*clone, x)), "(mkPointer false #x00000001 x)");
+}
+
+// ---- Literals ----
+
+TEST(SMTLiterals, IntegersCharactersFloatsStringsAndBooleans) {
+  auto path = functionPath();
+  const std::pair<ast::ExpressionPtr, std::string> cases[] = {
+      {Lit("5"), "#x00000005"},
+      {Lit("-1", I8()), "#xFF"},
+      {Lit("255", U8()), "#xFF"},
+      {Lit("0", Prim("int", 32, true)), "#x00000000"},
+      {Lit("1", Prim("int", 0)), "#x" + std::string(63, '0') + "1"},
+      {Lit("-9223372036854775808", I64()), "#x8000000000000000"},
+      {Lit("'a'", Prim("char", 16, true)), "#x0061"},
+      {Lit("65", Prim("char", 8, true)), "#x41"},
+      {Lit("2.0", Prim("float", 32)), "(fp #b0 #b10000000 #b00000000000000000000000)"},
+      {Lit("-0.5", Prim("float", 64)), "(fp #b1 #b01111111110 #b" + std::string(52, '0') + ")"},
+      {Lit("true", Prim("bool", 1)), "true"},
+      {Lit("false", Prim("bool", 1)), "false"},
+      {Lit("a\"b\n\\", Str()), "\"a\"\"b\\u000a\\\""},
+  };
+  for (const auto& [literal, want] : cases) {
+    auto got = smtLibv2Literal(*path, dynamic_cast<const ast::Literal&>(*literal));
+    ASSERT_EQ(got.err, nullptr) << want;
+    EXPECT_EQ(text(got.term), want);
+    EXPECT_EQ(got.additional, "");
+  }
+  // 256-bit constants of untyped integers.
+  auto big = smtLibv2Literal(*path, *Lit("-1", Prim("int", 0)));
+  EXPECT_EQ(text(big.term), "#x" + std::string(64, 'F'));
+
+  for (const char* notBoolean : {"True", "1", ""}) {
+    auto b = smtLibv2Literal(*path, *Lit(notBoolean, Prim("bool", 1)));
+    EXPECT_TRUE(errors::ContainsError(b.err, errors::ErrMalformedData)) << notBoolean;
+  }
+  auto half = smtLibv2Literal(*path, *Lit("1.0", Prim("float", 16)));
+  ASSERT_NE(half.err, nullptr);
+  EXPECT_NE(base::ErrorText(half.err).find("invalid bit-size"), std::string::npos);
+  auto raises = [&](const ast::ExpressionPtr& l) {
+    try {
+      (void)smtLibv2Literal(*path, dynamic_cast<const ast::Literal&>(*l));
+    } catch (const base::InternalFailure&) {
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(raises(Lit("300", I8())));
+  EXPECT_TRUE(raises(Lit("-1", U8())));
+  EXPECT_TRUE(raises(Lit("'a'", Prim("char", 0))));
+  EXPECT_TRUE(raises(Lit("x1", Int32())));
+}
+
+TEST(SMTLiterals, ConstantArraysAndEmptyMaps) {
+  auto path = functionPath();
+  auto a = smtLibv2ArrayConstant(*path, U8(), Prim("bool", 1));
+  ASSERT_EQ(a.err, nullptr);
+  EXPECT_EQ(text(a.term), "((as const (Array (_ BitVec 8) Bool)) false)");
+  auto pointers = smtLibv2ArrayConstant(*path, I64(), Array(Int32(), I64()));
+  ASSERT_EQ(pointers.err, nullptr);
+  EXPECT_EQ(text(pointers.term), "((as const (Array (_ BitVec 64) Pointer)) nil-pointer)");
+
+  auto m = smtLibv2MapConstant(*path, *Map(Str(), Int32()));
+  ASSERT_EQ(m.err, nullptr);
+  EXPECT_EQ(text(m.keys), "((as const (Array (_ BitVec 8) String)) \"\")");
+  EXPECT_EQ(text(m.entries),
+            "((as const (Array String (@MapValue (_ BitVec 32)))) (as @MapValueUndefined (@MapValue (_ BitVec 32))))");
+  auto color = Enum("Color", {"Red"});
+  auto enumKeyed = Map(color, Int32());
+  auto refused = smtLibv2MapConstant(*path, *enumKeyed);
+  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnsupportedTypeMap));
+  auto internal = base::As<errors::InternalError>(refused.err);
+  ASSERT_NE(internal, nullptr);
+  EXPECT_EQ(internal->Data(), std::static_pointer_cast<const base::Printable>(enumKeyed));
+}
+
+// ---- Prelude ----
+
+TEST(SMTPrelude, ArraySizeFunctionsBoundEveryDynamicLevel) {
+  auto path = functionPath();
+  std::string out;
+  ASSERT_EQ(smtLibv2QuillmarkStdlibTypeArray(*path, out), nullptr);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(path->AddType(Fixed(Int32(), 4)), nullptr);
+  ASSERT_EQ(smtLibv2QuillmarkStdlibTypeArray(*path, out), nullptr);
+  EXPECT_EQ(out, "") << "fixed arrays of primitives need no function, not even the line break";
+
+  auto inner = Array(Int32(), I64());
+  ASSERT_EQ(path->AddType(inner), nullptr);
+  ASSERT_EQ(path->AddType(Array(inner, I64())), nullptr);
+  ASSERT_EQ(path->AddType(Array(Str(), I8())), nullptr);
+  ASSERT_EQ(path->AddType(Array(Str(), U8())), nullptr);
+  ASSERT_EQ(smtLibv2QuillmarkStdlibTypeArray(*path, out), nullptr);
+  expectGolden("prelude_arrays.smt2", out);
+  auto query = SATSMTLibv2(*path);
+  ASSERT_EQ(query.err, nullptr);
+  EXPECT_NE(query.value.find(out), std::string::npos);
+  EXPECT_TRUE(solve(query.value).satisfiable);
+}
+
+TEST(SMTPrelude, MapEntriesKeySearchAndReplace) {
+  auto path = functionPath();
+  std::string out;
+  smtLibv2QuillmarkStdlib(*path, out);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(smtLibv2QuillmarkStdlibTypeMap(*path, out), nullptr);
+  EXPECT_EQ(out, "\n");
+  smtLibv2QuillmarkStdlibExpressionReplace(*path, out);
+  EXPECT_EQ(out, "\n");
+
+  out.clear();
+  auto a = Map(Str(), Int32());
+  auto b = Map(Str(), Prim("bool", 1));
+  for (const auto& m : {a, b, Map(Int32(), Int32())}) ASSERT_EQ(path->AddType(m), nullptr);
+  // Two maps with one key sort: two helpers with their own names.
+  path->addMapThatRequiresExistsKey(b);
+  path->addMapThatRequiresExistsKey(a);
+  path->hasReplaceConstraint = true;
+  smtLibv2QuillmarkStdlib(*path, out);
+  ASSERT_EQ(smtLibv2QuillmarkStdlibTypeMap(*path, out), nullptr);
+  smtLibv2QuillmarkStdlibExpressionReplace(*path, out);
+  expectGolden("prelude_maps_replace.smt2", out);
+  auto query = SATSMTLibv2(*path);
+  ASSERT_EQ(query.err, nullptr);
+  EXPECT_TRUE(solve(query.value).satisfiable);
+}
+
+// ---- Type-constraining functions and constructors ----
+
+TEST(SMTTypeConstraints, FunctionBodiesOfTheUsedTypes) {
+  auto path = functionPath();
+  auto s = Struct("S");
+  s->Declarations.push_back(Var("name", Str()));
+  s->Declarations.push_back(Var("next", Pointer(Ref("S"))));
+  s->Declarations.push_back(Var("i", Ref("I")));
+  auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
+  auto parent = Struct("P");
+  parent->Declarations.push_back(Var("first", Str()));
+  parent->Declarations.push_back(Var("last", Str()));
+  auto child = Struct("C");
+  child->Inherits.push_back(Pointer(Ref("P")));
+  for (const auto& [n, d] : std::vector<std::pair<std::string, ast::NodePtr>>{
+           {"S", s}, {"I", iface}, {"P", parent}, {"C", child}}) {
+    path->scope.AddGlobal(n, d);
+  }
+  std::string out;
+  for (const auto& t : std::vector<ast::TypePtr>{Str(), Int32(), Fixed(Str(), 3), Fixed(Str(), 1), Fixed(Int32(), 2),
+                                                 Array(Int32(), I64()), Map(Str(), Int32()), Ref("S"), Ref("C"),
+                                                 Ref("I"), Pointer(Str())}) {
+    auto f = smtLibv2TypeConstrainingFunction(*path, t);
+    ASSERT_EQ(f.err, nullptr) << smtLibv2TypeIDString(t);
+    out += smtLibv2TypeIDString(t) + ": ";
+    out += f.signature == nullptr ? "none" : f.signature->StringOneLine() + " " + f.body->StringOneLine();
+    out += "\n";
+  }
+  auto x = smt::Atom("x");
+  for (const auto& t : std::vector<ast::TypePtr>{Array(Int32(), I64()), Ref("S"), Int32()}) {
+    auto a = smtLibv2TypeConstraints(*path, x, t);
+    ASSERT_EQ(a.err, nullptr);
+    out += a.value;
+  }
+  expectGolden("type_constraints.txt", out);
+
+  auto broken = Struct("B");
+  broken->Declarations.push_back(Var("@Q", Int32()));
+  path->scope.AddGlobal("B", broken);
+  EXPECT_TRUE(errors::ContainsError(smtLibv2TypeConstrainingFunction(*path, Ref("B")).err, errors::ErrUnsupportedType));
+}
+
+TEST(SMTConstructors, OnePerTypeWithItsOwnValues) {
+  auto path = functionPath();
+  auto s = Struct("S");
+  s->Declarations.push_back(Var("a", Int32()));
+  s->Declarations.push_back(Var("b", Array(Str(), I64())));
+  path->scope.AddGlobal("S", s);
+  std::vector<std::string> enums;
+  std::string out;
+  for (const auto& t : std::vector<ast::TypePtr>{Enum("Color", {"B", "A"}), Map(Str(), Int32()), Fixed(Int32(), 3),
+                                                 Array(Int32(), I64()), Ref("S"), Int32(), Pointer(Int32()),
+                                                 Pointer(Ref("S"))}) {
+    auto c = smtLibv2TypeConstructors(*path, t, enums);
+    ASSERT_EQ(c.err, nullptr);
+    out += text(c.value) + "\n";
+  }
+  for (const auto& e : enums) out += e;
+  expectGolden("constructors.txt", out);
+  EXPECT_EQ(enums, (std::vector<std::string>{"(declare-datatypes ((@EColor 0)) (((@EColor@eA) (@EColor@eB))))\n"}));
+
+  auto wildcard = std::make_shared<ast::TypeWildcard>();
+  EXPECT_TRUE(errors::ContainsError(smtLibv2TypeConstructors(*path, wildcard, enums).err, errors::ErrUnsupportedType));
+}
+
+// ---- Single and size constraints ----
+
+TEST(SMTConstraint, DeclarationsInTheirOrder) {
+  auto path = functionPath();
+  auto s = Struct("S");
+  s->Declarations.push_back(Var("first", Str()));
+  s->Declarations.push_back(Var("n", Int32()));
+  s->Declarations.push_back(Var("last", Str()));
+  path->scope.AddGlobal("S", s);
+  std::string out;
+  for (const auto& node : std::vector<ast::NodePtr>{
+           Decl("s_0", Str(), {Lit("hi", Str())}), Decl("p_0", Pointer(Str()), {std::make_shared<ast::Nil>()}),
+           Decl("o_0", Ref("S")), Decl("i_0", Int32()), Bin(Var("i_0", Int32()), ">", Lit("3"))}) {
+    auto c = smtLibv2Constraint(*path, node);
+    ASSERT_EQ(c.err, nullptr) << base::ErrorText(c.err);
+    out += c.main + c.additional;
+  }
+  expectGolden("constraints.smt2", out);
+  for (const auto& node : std::vector<ast::NodePtr>{Decl("s_0", Str(), {Lit("hi", Str())}),
+                                                    Decl("p_0", Pointer(Str()), {std::make_shared<ast::Nil>()}),
+                                                    Decl("o_0", Ref("S")), Decl("i_0", Int32()),
+                                                    Bin(Var("i_0", Int32()), ">", Lit("3"))}) {
+    path->AddConstraint(node);
+  }
+  auto query = SATSMTLibv2(*path);
+  ASSERT_EQ(query.err, nullptr);
+  EXPECT_TRUE(solve(query.value).satisfiable);
+
+  auto two = smtLibv2Constraint(*path, Decl("y_0", Int32(), {Lit("1"), Lit("2")}));
+  EXPECT_TRUE(errors::ContainsError(two.err, errors::ErrUnsupportedNode));
+  auto nameless = std::make_shared<ast::StatementDeclaration>();
+  nameless->Type.push_back(Int32());
+  EXPECT_TRUE(errors::ContainsError(smtLibv2Constraint(*path, nameless).err, errors::ErrMalformedData));
+  auto shortTypes = Decl("a_0", Int32());
+  shortTypes->Name.push_back("b_0");
+  EXPECT_TRUE(errors::ContainsError(smtLibv2SizeConstraints(*path, *shortTypes).err, errors::ErrMalformedData));
+  // The expression encoder refuses what it does not know, with the node.
+  auto call = std::make_shared<ast::Call>();
+  auto refused = smtLibv2Constraint(*path, call);
+  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnsupportedNode));
+}
+
+// ---- Queries ----
+
+TEST(SMTQuery, EmptyPathSatisfiabilityQuery) {
+  auto path = functionPath();
+  auto q = SATSMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr);
+  EXPECT_EQ(q.value,
+            "(set-option :produce-models false)\n"
+            "(declare-datatypes\n"
+            "  ((Pointer 0) (Any 0))\n"
+            "  (((mkPointer (is-nil Bool) (@@address (_ BitVec 32)) (* Any))) ((invalidAny))))\n"
+            "(define-const nil-pointer Pointer (mkPointer true #x00000000 invalidAny))\n"
+            "\n"
+            "\n"
+            "(define-funs-rec () ())\n"
+            "\n"
+            "(check-sat)\n");
+  EXPECT_TRUE(solve(q.value).satisfiable);
+  auto full = SMTLibv2(*path);
+  ASSERT_EQ(full.err, nullptr);
+  EXPECT_EQ(full.value.find("(get-value"), std::string::npos);
+  EXPECT_EQ(full.value.find("(get-model)"), std::string::npos);
+  EXPECT_NE(full.value.find("\n\n(check-sat)\n"), std::string::npos);
+  EXPECT_TRUE(solve(full.value).satisfiable);
+}
+
+TEST(SMTQuery, FullQueryOfAFunctionWithAnIntegerArgument) {
+  // func f(x int) int { if x > 3 { return x } ... } on the path x > 3.
+  auto path = functionPath();
+  auto x = path->AddVariable("x", I64());
+  ASSERT_EQ(addAssignmentToVariable(*path, x, nullptr), nullptr);
+  path->parameters.AddArgument(x);
+  path->AddConstraint(Bin(x, ">", Lit("3", I64())));
+  path->parameters.AddReturnArgument(I64(), x);
+  path->addOptimization(OptimizationItem{x, I64(), OptimizeMinimize, ""});
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  expectGolden("query_f_int.smt2", q.value);
+  auto r = solve(q.value);
+  ASSERT_TRUE(r.satisfiable);
+  ASSERT_EQ(r.values.count("x_0"), 1u);
+  ASSERT_EQ(r.values.count("@o_0"), 1u);
+  EXPECT_EQ(r.values["x_0"]->String(), "#x0000000000000004");
+  EXPECT_EQ(r.values["@o_0"]->String(), "#x0000000000000004");
+}
+
+TEST(SMTQuery, GoalsByKindAndType) {
+  auto path = functionPath();
+  auto i = Var("i_0", Int32());
+  auto s = Var("s_0", Array(Int32(), I64()));
+  auto f = Var("f_0", Fixed(Int32(), 2));
+  for (const auto& v : {i, s, f}) path->AddConstraint(Decl(v->Name, v->Type));
+  path->addOptimization(OptimizationItem{Bin(i, "<", Lit("7")), nullptr, OptimizeAssert, ""});
+  path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, "5"});
+  path->addOptimization(OptimizationItem{i, nullptr, OptimizeMaximize, ""});
+  path->addOptimization(OptimizationItem{s, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{f, nullptr, OptimizeMinimize, ""});
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  expectGolden("query_goals.smt2", q.value);
+  EXPECT_TRUE(solve(q.value).satisfiable);
+
+  // Goals the encoding refuses.
+  auto refused = [&](OptimizationItem item) {
+    auto p = functionPath();
+    p->AddConstraint(Decl(i->Name, i->Type));
+    p->AddConstraint(Decl(s->Name, s->Type));
+    p->addOptimization(std::move(item));
+    return SMTLibv2(*p).err;
+  };
+  EXPECT_TRUE(errors::ContainsError(refused({s, nullptr, OptimizeMaximize, ""}), errors::ErrUnsupportedOptimization));
+  EXPECT_TRUE(errors::ContainsError(refused({Lit("true", Prim("bool", 1)), nullptr, OptimizeMinimize, ""}),
+                                    errors::ErrUnsupportedType));
+  EXPECT_TRUE(RaisesWith([&] { (void)refused({i, nullptr, OptimizeKindUnknown, ""}); },
+                         errors::ErrUnknownOptimization));
+
+  // An enum anywhere on the path drops every goal.
+  auto e = functionPath();
+  e->AddConstraint(Decl(i->Name, i->Type));
+  e->AddConstraint(Decl("c_0", Enum("Color", {"Red", "Green"})));
+  e->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, ""});
+  auto withEnum = SMTLibv2(*e);
+  ASSERT_EQ(withEnum.err, nullptr);
+  EXPECT_EQ(withEnum.value.find("(minimize"), std::string::npos);
+  EXPECT_EQ(withEnum.value.rfind("(declare-datatypes ((@EColor 0)) (((@EColor@eGreen) (@EColor@eRed))))\n\n"
+                                 "(set-option :produce-models true)\n",
+                                 0),
+            0u);
+  EXPECT_TRUE(solve(withEnum.value).satisfiable);
+}
+
+TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
+  auto path = functionPath();
+  auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
+  path->scope.AddGlobal("I", iface);
+  auto receiver = path->AddVariable("r", Pointer(Int32()));
+  ASSERT_EQ(addAssignmentToVariable(*path, receiver, nullptr), nullptr);
+  path->parameters.SetReceiver(receiver);
+  auto r1 = path->SetVariable("r");
+  ASSERT_EQ(addAssignmentToVariable(*path, r1, nullptr), nullptr);
+  auto g0 = path->AddGlobalVariable("g", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, g0, nullptr), nullptr);
+  path->parameters.AddGlobal("g", Int32());
+  auto g1 = path->SetVariable("g");
+  ASSERT_EQ(addAssignmentToVariable(*path, g1, Lit("2")), nullptr);
+  auto h0 = path->AddGlobalVariable("h", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, h0, nullptr), nullptr);
+  path->parameters.AddGlobal("h", Int32());
+
+  // A mocked argument: one call taking an int and returning a mocked I.
+  auto m = path->AddVariable("m", Ref("I"));
+  ASSERT_EQ(addAssignmentToVariable(*path, m, std::make_shared<ast::Nil>()), nullptr);
+  path->parameters.AddArgument(m);
+  ASSERT_EQ(path->parameters.AddMockForArgument(path->scope, m), nullptr);
+  auto mock = path->parameters.mocks.back().second;
+  auto call = std::make_shared<ast::MockEntry>();
+  call->MethodName = "Get";
+  mock->Calls.push_back(call);
+  auto argument = path->AddTemporaryWithTypeAndValue("a", Int32(), nullptr);
+  auto result = path->AddTemporaryWithTypeAndValue("res", Ref("I"), nullptr);
+  path->AddConstraint(Decl(argument.variable->Name, Int32()));
+  path->AddConstraint(Decl(result.variable->Name, Ref("I"), {std::make_shared<ast::Nil>()}));
+  path->parameters.mockVariablesArguments[call] =
+      std::make_shared<const std::vector<ast::VariablePtr>>(std::vector<ast::VariablePtr>{argument.variable});
+  path->parameters.mockVariablesReturnArguments[call] =
+      std::make_shared<const std::vector<ast::VariablePtr>>(std::vector<ast::VariablePtr>{result.variable});
+  ASSERT_EQ(path->parameters.AddMockForArgument(path->scope, result.variable), nullptr);
+  auto nested = path->parameters.mocks.back().second;
+  auto nestedCall = std::make_shared<ast::MockEntry>();
+  nested->Calls.push_back(nestedCall);
+  auto nestedResult = path->AddTemporaryWithTypeAndValue("n", Str(), nullptr);
+  path->AddConstraint(Decl(nestedResult.variable->Name, Str()));
+  path->parameters.mockVariablesReturnArguments[nestedCall] =
+      std::make_shared<const std::vector<ast::VariablePtr>>(std::vector<ast::VariablePtr>{nestedResult.variable});
+
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  auto at = q.value.find("(get-value (");
+  ASSERT_NE(at, std::string::npos);
+  std::string request = q.value.substr(at, q.value.find('\n', at) - at);
+  EXPECT_EQ(request, "(get-value (r_0 r_1 " + argument.variable->Name + " " + nestedResult.variable->Name +
+                         " g_0 g_1 h_0))");
+  auto answer = solve(q.value);
+  EXPECT_TRUE(answer.satisfiable);
+  EXPECT_EQ(answer.values.count(nestedResult.variable->Name), 1u);
+
+  // A mock without calls asks for nothing.
+  auto empty = std::make_shared<ast::Mock>();
+  auto none = addMockParameters(*path, *empty, m, {});
+  ASSERT_EQ(none.err, nullptr);
+  EXPECT_TRUE(none.value.empty());
+}
+
+TEST(SMTQuery, MemoryObjectsOfPrimitiveTypes) {
+  // new(int) and &x of an int: pointers to primitives have a sort, a box
+  // constructor and constraints.
+  auto path = functionPath();
+  auto empty = path->MemoryCreate(Int32(), nullptr);
+  auto five = path->MemoryCreate(Int32(), Lit("5"));
+  auto text = path->MemoryCreate(Str(), Lit("hi", Str()));
+  path->AddConstraint(Bin(Var(five->Reference, Pointer(Int32())), "!=", std::make_shared<ast::Nil>()));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_NE(q.value.find("(@Pointer_int32 (@Pointer_int32.value (_ BitVec 32)))"), std::string::npos);
+  EXPECT_NE(q.value.find("(mkPointer false #x00000001 (@Pointer_int32 #x00000005))"), std::string::npos);
+  EXPECT_NE(q.value.find("(< (str.len (@Pointer_string22.value argument)) 256)"), std::string::npos);
+  EXPECT_TRUE(solve(q.value).satisfiable);
+  auto sat = SATSMTLibv2(*path);
+  ASSERT_EQ(sat.err, nullptr);
+  EXPECT_TRUE(solve(sat.value).satisfiable);
+}
+
+// A frame of many used types: every constructor, helper and function the
+// solver gets must be well-formed, and the bounds must hold.
+TEST(SMTQuery, WholeFrameOfUsedTypes) {
+  auto path = functionPath();
+  auto color = Enum("Color", {"Red", "Green", "Blue"});
+  auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
+  auto node = Struct("Node");
+  node->Declarations.push_back(Var("name", Str()));
+  node->Declarations.push_back(Var("grid", Fixed(Fixed(Int32(), 2), 2)));
+  node->Declarations.push_back(Var("next", Pointer(Ref("Node"))));
+  node->Declarations.push_back(Var("color", Ref("Color")));
+  node->Declarations.push_back(Var("handler", Ref("I")));
+  node->Declarations.push_back(Var("count", Pointer(Int32())));
+  for (const auto& [n, d] : std::vector<std::pair<std::string, ast::NodePtr>>{
+           {"Color", color}, {"I", iface}, {"Node", node}}) {
+    path->scope.AddGlobal(n, d);
+  }
+  path->AddConstraint(Decl("n_0", Pointer(Ref("Node"))));
+  path->AddConstraint(Decl("k_0", Pointer(Int32())));
+  // A map field would fail the type registration (type dependencies refuse
+  // maps in fields), so the map of slices is a variable of its own.
+  path->AddConstraint(Decl("m_0", Map(Str(), Array(I16(), I64()))));
+  auto small = Array(Int32(), I8());
+  // Signed and unsigned indexes of one width share an identifier: another
+  // element type keeps the two slices apart.
+  auto unsignedSmall = Array(I16(), U8());
+  auto wide = Array(Array(Str(), I16()), I64());
+  path->AddConstraint(Decl("a_0", small));
+  path->AddConstraint(Decl("b_0", unsignedSmall));
+  path->AddConstraint(Decl("c_0", wide));
+  auto flat = Array(I16(), I64());
+  path->AddConstraint(Decl("d_0", flat));
+  path->AddConstraint(Bin(Ident("n_0"), "!=", std::make_shared<ast::Nil>()));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  expectGolden("frame_used_types.smt2", q.value);
+  EXPECT_NE(q.value.find("(bvule (@Slice_int8_int32.slice-length slice) #x7F)"), std::string::npos);
+  EXPECT_NE(q.value.find("(bvule (@Slice_int8_int16.slice-length slice) #xFF)"), std::string::npos);
+  EXPECT_NE(q.value.find("#x00000000000001FF"), std::string::npos);
+  EXPECT_NE(q.value.find("#x01FF"), std::string::npos);
+  EXPECT_TRUE(solve(q.value).satisfiable);
+
+  // The bounds hold: lengths past them are unsatisfiable, at them not.
+  auto withLength = [&](const std::string& variable, const std::shared_ptr<ast::TypeArray>& type,
+                        const std::string& length, const std::string& comparison) {
+    auto text = q.value.substr(0, q.value.rfind("\n(check-sat)"));
+    auto l = smtLibv2SliceLength(*type, smt::List(smtLibv2FieldPointerContents, smt::Atom(variable)));
+    auto bound = smtLibv2BitVectorLiteral(*type->IndexType, length);
+    text += smt::Assert(smt::Not(smt::List(smtLibv2FieldPointerIsNil, smt::Atom(variable))));
+    text += smt::Assert(comparison == "=" ? smt::Equals(l, bound) : smt::BitVectorUnsignedLess(bound, l));
+    text += smt::CheckSat;
+    return solve(text).satisfiable;
+  };
+  EXPECT_TRUE(withLength("a_0", small, "127", "="));
+  EXPECT_FALSE(withLength("a_0", small, "127", ">"));
+  EXPECT_TRUE(withLength("b_0", unsignedSmall, "255", "="));
+  EXPECT_FALSE(withLength("b_0", unsignedSmall, "255", ">"));
+  EXPECT_TRUE(withLength("d_0", flat, "511", "="));
+  EXPECT_FALSE(withLength("d_0", flat, "511", ">"));
+  EXPECT_FALSE(withLength("c_0", wide, "511", ">"));
+  // Nested levels are checked element by element (the solver unfolds the
+  // recursion once per element, so a short outer array keeps it quick).
+  EXPECT_TRUE(withLength("c_0", wide, "3", "="));
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution
