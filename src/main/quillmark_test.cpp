@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/golden_test.h"
 #include "cmd/version.h"
 #include "executil/executil.h"
 
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Compares text with testdata/<name>; QM_UPDATE_GOLDEN=1 rewrites the file instead.
 void ExpectGolden(const std::string& name, const std::string& text) {
-  const std::string path = "testdata/" + name;
-  if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << "golden file " << path;
+  base::testing::ExpectGolden("testdata/" + name, text);
 }
 
 struct Outcome {

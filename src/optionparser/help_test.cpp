@@ -6,24 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/golden_test.h"
 #include "optionparser/optionparser.h"
 #include "optionparser/testutil.h"
 
 namespace quillmark::optionparser {
 namespace {
 
-// Compares text with testdata/<name>; QM_UPDATE_GOLDEN=1 rewrites the file instead.
 void ExpectGolden(const std::string& name, const std::string& text) {
-  const std::string path = "testdata/" + name;
-  if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << "golden file " << path;
+  base::testing::ExpectGolden("testdata/" + name, text);
 }
 
 struct Files {

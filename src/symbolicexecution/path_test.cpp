@@ -7,30 +7,14 @@
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/errors.h"
+#include "symbolicexecution/test_paths.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
 
 using namespace model::ast::testing;  // NOLINT
+using namespace symbolicexecution::testing;  // NOLINT
 namespace errors = model::errors;
-
-bool raisesText(const std::function<void()>& fn, const std::string& text) {
-  try {
-    fn();
-  } catch (const base::InternalFailure& f) {
-    return f.error()->Message() == text;
-  }
-  return false;
-}
-
-// A path on a scope with a global level and one function level, as the
-// engine makes it for an analysed function.
-std::unique_ptr<Path> functionPath() {
-  auto path = NewPath(model::ast::NewScope());
-  path->scope.MarkGlobal();
-  EXPECT_EQ(path->Call(Func("f")), nullptr);
-  return path;
-}
 
 std::vector<std::string> coveredNames(const Path& p) {
   std::vector<std::string> out;

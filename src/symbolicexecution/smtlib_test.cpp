@@ -1,3 +1,4 @@
+#include "base/golden_test.h"
 #include "symbolicexecution/smtlib.h"
 
 #include <gtest/gtest.h>
@@ -77,17 +78,8 @@ ast::ExpressionPtr Bin(ast::ExpressionPtr x, std::string_view op, ast::Expressio
 
 std::string text(const smt::TermPtr& t) { return t == nullptr ? "<none>" : t->StringOneLine(); }
 
-// Compares with testdata/smtlib/<name>; QM_UPDATE_GOLDEN=1 rewrites the file.
 void expectGolden(const std::string& name, const std::string& got) {
-  std::string file = "testdata/smtlib/" + name;
-  if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(file, std::ios::binary) << got;
-  }
-  std::ifstream in(file, std::ios::binary);
-  ASSERT_TRUE(in.good()) << file;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str()) << file;
+  base::testing::ExpectGolden("testdata/smtlib/" + name, got);
 }
 
 // Runs the query through the solver chain; the solver must accept every

@@ -8,30 +8,16 @@
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/path.h"
+#include "symbolicexecution/test_paths.h"
 #include "symbolicexecution/smtlib_types.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
 
 using namespace model::ast::testing;  // NOLINT
+using namespace symbolicexecution::testing;  // NOLINT
 namespace errors = model::errors;
 namespace ast = model::ast;
-
-bool raisesText(const std::function<void()>& fn, const std::string& text) {
-  try {
-    fn();
-  } catch (const base::InternalFailure& f) {
-    return f.error()->Message() == text;
-  }
-  return false;
-}
-
-std::unique_ptr<Path> functionPath() {
-  auto path = NewPath(ast::NewScope());
-  path->scope.MarkGlobal();
-  EXPECT_EQ(path->Call(Func("f")), nullptr);
-  return path;
-}
 
 std::shared_ptr<ast::StatementDeclaration> lastDeclaration(const Path& p) {
   auto all = p.constraints.Items();

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "cmd/quillmark-local/language-server/lsp/json_read.h"
 #include "executil/process.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
@@ -18,17 +19,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Decimal digits only; false on anything else or past 2^62.
@@ -132,7 +122,7 @@ Frame Connection::Read() {
       continue;
     }
     std::string_view name = trim(std::string_view(line).substr(0, colon));
-    if (!equalFold(name, "Content-Length")) continue;
+    if (!lsp::EqualFoldASCII(name, "Content-Length")) continue;
     size_t value = 0;
     if (!parseLength(trim(std::string_view(line).substr(colon + 1)), value)) {
       problem = "invalid Content-Length";

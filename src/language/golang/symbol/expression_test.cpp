@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/golden_test.h"
 #include "base/pretty.h"
 #include "base/strconv.h"
 #include "language/golang/symbol/test_workspace.h"
@@ -110,13 +111,7 @@ class GoExpressions : public ::testing::Test {
     ASSERT_NE(ws_, nullptr);
     ASSERT_EQ(ws_->err, nullptr);
     const std::string got = TranslateAll(function, exists);
-    const std::string path = "testdata/expressions/" + function + ".golden";
-    const char* update = std::getenv("QUILLMARK_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-      std::ofstream(path, std::ios::binary) << got;
-      return;
-    }
-    EXPECT_EQ(got, ReadAll(path)) << "golden " << path;
+    base::testing::ExpectGolden("testdata/expressions/" + function + ".golden", got);
   }
 
   // The statement of a fixture function whose expression is written as text.

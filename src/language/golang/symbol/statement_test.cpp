@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/golden_test.h"
 #include "base/pretty.h"
 #include "language/golang/symbol/test_workspace.h"
 #include "language/golang/symbol/transpiler.h"
@@ -104,11 +105,7 @@ TEST(GoStatements, GoldenTranslations) {
       }
     }
   }
-  const std::string golden = dir + "translations.golden";
-  if (const char* update = std::getenv("QUILLMARK_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << out.str();
-  }
-  EXPECT_EQ(out.str(), readFile(golden));
+  base::testing::ExpectGolden(dir + "translations.golden", out.str());
 }
 
 // The translated shapes (made-up names, casts of the hidden counters, the

@@ -1,6 +1,7 @@
 // The Go translation driver and declarations against the real front end and
 // the machine's Go installation: the fixture workspace testdata/declws, small
 // workspaces written at test time, and Go's own strings and strconv.
+#include "base/golden_test.h"
 #include "language/golang/symbol/transpiler.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// Compares text with the golden file; QUILLMARK_UPDATE_GOLDEN=1 rewrites it.
-void ExpectGolden(const std::string& text, const std::string& golden) {
-  if (std::getenv("QUILLMARK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << text;
-  EXPECT_EQ(text, ReadAll(golden)) << "golden " << golden;
-}
+void ExpectGolden(const std::string& text, const std::string& golden) { base::testing::ExpectGolden(golden, text); }
 
 std::shared_ptr<model::AnalyzeProject> ProjectOf(const std::string& workspace,
                                                  std::vector<std::string> filteredPaths = {}) {

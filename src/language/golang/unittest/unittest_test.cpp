@@ -2,6 +2,7 @@
 // testdata/gopath/src/fixture: golden files for new and extended test files,
 // checked with the real Go tools (gofmt, go vet, go test in GOPATH mode with
 // Debian's testify). Set QUILLMARK_UPDATE_GOLDEN=1 to rewrite the goldens.
+#include "base/golden_test.h"
 #include "language/golang/unittest/styler.h"
 
 #include <gtest/gtest.h>
@@ -212,12 +213,7 @@ TestFileResult Render(model::UnitTestStyle style, const std::string& source,
 }
 
 void ExpectGolden(const std::string& got, const std::string& golden) {
-  std::string path = "testdata/golden/" + golden;
-  if (const char* u = std::getenv("QUILLMARK_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") {
-    fs::create_directories("testdata/golden");
-    std::ofstream(path, std::ios::binary) << got;
-  }
-  EXPECT_EQ(got, ReadAll(path)) << path;
+  base::testing::ExpectGolden("testdata/golden/" + golden, got);
 }
 
 const char* kNewFile = "package fixture\n";

@@ -15,6 +15,10 @@
 
 namespace quillmark::cmd::quillmark_local::language_server::lsp {
 
+// Whether two texts are equal when ASCII letters are compared regardless of
+// case (member keys and header names); other bytes must match exactly.
+[[nodiscard]] bool EqualFoldASCII(std::string_view a, std::string_view b);
+
 // The member of an object under `key`: the exact key if present, else the
 // first key (in the object's key order) equal to it regardless of ASCII
 // letter case. Null when there is none or its value is JSON null.

@@ -14,17 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-bool asciiEqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Member writers with the omission rule.
 void optString(base::JsonWriter& w, std::string_view key, const std::string& v) {
   if (!v.empty()) w.Key(key).String(v);
@@ -63,6 +52,17 @@ void optAnys(base::JsonWriter& w, std::string_view key, const std::vector<Any>& 
 
 }  // namespace
 
+bool EqualFoldASCII(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 Any MakeAny(const json& value) { return std::make_shared<const nlohmann::ordered_json>(value); }
 
 std::string JsonTypeName(const json& v) {
@@ -90,7 +90,7 @@ const json* FindMember(const json& object, std::string_view key) {
     found = &*exact;
   } else {
     for (auto it = object.begin(); it != object.end(); ++it) {
-      if (asciiEqualFold(it.key(), key)) {
+      if (EqualFoldASCII(it.key(), key)) {
         found = &it.value();
         break;
       }
