@@ -322,7 +322,19 @@ class Decoder {
     auto isNil = decode("", ast::TypeBoolean, v[1], false);
     if (isNil.err) return isNil.err;
     if (isNil.value.get() == ast::defaultConstantTrue.get()) return nilNode();
-    auto payload = decode("", target, v[3], false);
+    ItemPtr contents = v[3];
+    // A pointer to a type without an Any constructor of its own points at a
+    // box (<pointer id> value).
+    auto boxed = smtLibv2PointerIsBoxed(path_, t);
+    if (boxed.err) return boxed.err;
+    if (boxed.value) {
+      const auto& box = items(contents);
+      if (!contents->IsList() || box.size() != 2 || !box[0]->IsText() || box[0]->Text() != idText(t)) {
+        return fail(errors::ErrInvalidEncodingForData, typ, data);
+      }
+      contents = box[1];
+    }
+    auto payload = decode("", target, contents, false);
     if (payload.err) return payload.err;
     return addressOf(payload.value);
   }
