@@ -1,0 +1,400 @@
+#include "symbolicexecution/smtlib_decode.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "mathutil/mathutil.h"
+#include "model/ast/kinds.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_types.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using parser::ItemPtr;
+using base::ErrorPtr;
+using Decoded = base::Result<ast::ExpressionPtr>;
+
+ErrorPtr fail(ErrorPtr err, base::DataPtr data) { return internalError(std::move(err), std::move(data)); }
+
+struct Pair final : base::Printable {
+  base::DataPtr a, b;
+  Pair(base::DataPtr x, base::DataPtr y) : a(std::move(x)), b(std::move(y)) {}
+  [[nodiscard]] base::PrettyValue ToPretty() const override {
+    auto p = [](const base::DataPtr& d) { return d ? d->ToPretty() : base::PrettyValue::Nil(); };
+    return base::PrettyValue::List("", {p(a), p(b)});
+  }
+};
+ErrorPtr fail(ErrorPtr err, base::DataPtr a, base::DataPtr b) {
+  return internalError(std::move(err), std::make_shared<Pair>(std::move(a), std::move(b)));
+}
+base::DataPtr number(int64_t n) { return base::MakeData(base::PrettyValue::Int(n)); }
+
+// The reader drops the bars of "|…|" symbols while the term printer keeps
+// them, so names are compared without bars on either side.
+std::string unbarred(std::string s) {
+  if (s.size() >= 2 && s.front() == '|' && s.back() == '|') return s.substr(1, s.size() - 2);
+  return s;
+}
+std::string idText(const ast::TypePtr& t) { return unbarred(smtLibv2TypeID(t)->StringOneLine()); }
+bool isAtom(const ItemPtr& d, std::string_view text) { return d != nullptr && d->IsText() && d->Text() == text; }
+const std::vector<ItemPtr>& items(const ItemPtr& d) { return d->Items(); }
+
+ast::ExpressionPtr nilNode() { return ast::InSlot(ast::defaultNil); }
+ast::ExpressionPtr composite(const ast::TypePtr& t, ast::Expressions values = {}) {
+  auto c = std::make_shared<ast::LiteralComposite>();
+  c->Type = t;
+  c->Values = std::move(values);
+  return c;
+}
+ast::ExpressionPtr addressOf(ast::ExpressionPtr x) {
+  auto u = std::make_shared<ast::ExpressionUnary>();
+  u->Operator = ast::ExpressionUnaryOperatorKind::AddressOf;
+  u->X = std::move(x);
+  return u;
+}
+ast::ExpressionPtr literal(const ast::TypePrimitivePtr& t, std::string value) {
+  auto l = std::make_shared<ast::Literal>();
+  l->Type = t;
+  l->Value = std::move(value);
+  return l;
+}
+
+// The decimal text of a decoded length literal.
+base::Result<int64_t> lengthOf(const Decoded& d) {
+  if (d.err) return d.err;
+  auto lit = std::dynamic_pointer_cast<ast::Literal>(d.value);
+  if (lit == nullptr) return fail(errors::ErrMalformedData, d.value);
+  int64_t n = 0;
+  auto [p, ec] = std::from_chars(lit->Value.data(), lit->Value.data() + lit->Value.size(), n);
+  if (ec != std::errc() || p != lit->Value.data() + lit->Value.size()) {
+    return fail(errors::ErrMalformedData, lit);
+  }
+  return n;
+}
+
+// A "#x" bit-vector rewritten in binary with width digits (no padding when
+// width is 0).
+base::Result<std::string> hexToBinary(std::string_view hex, int width) {
+  if (hex.empty() || hex.size() > 16) return errors::ErrMalformedData;
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+  if (ec != std::errc() || p != hex.data() + hex.size()) return errors::ErrMalformedData;
+  std::string bits;
+  for (; v != 0; v >>= 1) bits.insert(bits.begin(), (v & 1) ? '1' : '0');
+  if (bits.empty()) bits = "0";
+  if (static_cast<int>(bits.size()) < width) bits.insert(0, width - bits.size(), '0');
+  return bits;
+}
+
+class Decoder {
+ public:
+  Decoder(Path& path, const parser::Mappings& mappings) : path_(path), mappings_(mappings) {}
+
+  Decoded decode(const std::string& name, const ast::TypePtr& typ, const ItemPtr& data, bool inPointer) {
+    if (data == nullptr) return fail(errors::ErrInvalidEncodingForData, typ);
+    auto r = ast::ResolveWithReferencesAndAliases(path_.scope, typ);
+    if (r.err) return fail(r.err, typ);
+    const ast::TypePtr& t = r.value;
+    if (t == nullptr) return fail(errors::ErrUnknownTypeKind, nullptr, data);
+    switch (t->KindId()) {
+      case ast::NodeKind::TypePrimitive:
+        return primitive(std::dynamic_pointer_cast<ast::TypePrimitive>(t), data);
+      case ast::NodeKind::TypeEnum:
+        return enumeration(typ, t, data);
+      case ast::NodeKind::TypeMap:
+        return map(name, typ, t, data);
+      case ast::NodeKind::TypeArray:
+        return array(name, typ, t, data);
+      case ast::NodeKind::TypeGenericParameter: {
+        auto bound = path_.scope.GetType(dynamic_cast<const ast::TypeGenericParameter&>(*t).Name);
+        if (bound.err) return bound.err;
+        return decode(name, bound.value, data, inPointer);
+      }
+      case ast::NodeKind::TypePointer:
+        return pointer(typ, t, data);
+      case ast::NodeKind::TypeStruct:
+      case ast::NodeKind::TypeGenericInstance:
+        return structure(typ, t, data);
+      default:
+        return fail(errors::ErrUnknownTypeKind, t, data);
+    }
+  }
+
+ private:
+  Decoded primitive(const ast::TypePrimitivePtr& t, const ItemPtr& data) {
+    using K = ast::TypePrimitiveKind;
+    switch (t->Kind) {
+      case K::Bool:
+        if (isAtom(data, "true")) return ast::ExpressionPtr(ast::InSlot(ast::defaultConstantTrue));
+        if (isAtom(data, "false")) return ast::ExpressionPtr(ast::InSlot(ast::defaultConstantFalse));
+        return fail(errors::ErrNotABooleanValue, data);
+      case K::Int:
+      case K::Char: {
+        if (!data->IsText() || data->Text().size() < 2) return fail(errors::ErrInvalidEncodingForData, t, data);
+        std::string_view rest = std::string_view(data->Text()).substr(2);
+        auto v = t->Kind == K::Int ? mathutil::HexToDecimal(rest, t->Size, t->Unsigned)
+                                   : mathutil::HexToQuotedCharacter(rest, t->Size, t->Unsigned);
+        if (v.err) return fail(v.err, data);
+        return literal(t, v.value);
+      }
+      case K::Float:
+        return floating(t, data);
+      case K::String: {
+        if (!data->IsText()) return fail(errors::ErrInvalidEncodingForData, t, data);
+        auto v = parser::SMTLibv2StringToGo(data->Text());
+        if (v.err) return fail(v.err, data);
+        return literal(t, v.value);
+      }
+      default:
+        return fail(errors::ErrUnknownType, t);
+    }
+  }
+
+  Decoded floating(const ast::TypePrimitivePtr& t, const ItemPtr& data) {
+    if (!data->IsList() || items(data).size() != 4) return fail(errors::ErrInvalidEncodingForData, data);
+    for (const auto& e : items(data)) {
+      if (!e->IsText()) return fail(errors::ErrInvalidEncodingForData, data);
+    }
+    const auto& v = items(data);
+    if (v[0]->Text() == "_") {
+      static const std::map<std::string, std::string> special = {
+          {"+oo", "+Inf"}, {"-oo", "-Inf"}, {"NaN", "NaN"}, {"+zero", "0.0"}, {"-zero", "-0.0"}};
+      auto it = special.find(v[1]->Text());
+      if (it == special.end()) return fail(errors::ErrInvalidEncodingForData, t, data);
+      return literal(t, it->second);
+    }
+    if (v[0]->Text() != "fp") return fail(errors::ErrInvalidEncodingForData, t, data);
+    auto bits = [&](const std::string& atom, const std::map<int, int>& widths) -> base::Result<std::string> {
+      if (atom.size() < 2) return errors::ErrInvalidEncodingForData;
+      std::string rest = atom.substr(2);
+      if (atom.compare(0, 2, "#x") != 0) return rest;
+      auto w = widths.find(t->Size);
+      return hexToBinary(rest, w == widths.end() ? 0 : w->second);
+    };
+    auto sign = bits(v[1]->Text(), {});
+    if (sign.err) return fail(sign.err, t, data);
+    auto exponent = bits(v[2]->Text(), mathutil::IEEEFloatExponentBits);
+    if (exponent.err) return fail(exponent.err, t, data);
+    auto significand = bits(v[3]->Text(), mathutil::IEEEFloatMantissaBits);
+    if (significand.err) return fail(significand.err, t, data);
+    auto f = mathutil::ParseIEEEBinaryToFloat(sign.value, exponent.value, significand.value);
+    if (f.err) return fail(f.err, t, data);
+    return literal(t, f.value);
+  }
+
+  Decoded enumeration(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
+    const auto& e = dynamic_cast<const ast::TypeEnum&>(*t);
+    if (!data->IsList() || items(data).size() < 2 || !items(data)[0]->IsText() ||
+        items(data)[0]->Text() != idText(t) || !items(data)[1]->IsText()) {
+      return fail(errors::ErrInvalidEncodingForData, typ, data);
+    }
+    std::string prefix = unbarred(smt::Symbol("@E" + e.Name)->StringOneLine()) + "@e";
+    const std::string& atom = items(data)[1]->Text();
+    if (atom.compare(0, prefix.size(), prefix) != 0) return fail(errors::ErrInvalidEncodingForData, typ, data);
+    ast::Expressions values;
+    values.push_back(literal(ast::TypeString32WithUCS2, atom.substr(prefix.size())));
+    return composite(typ, std::move(values));
+  }
+
+  // Shared by maps and slices: the nil pointer, or the payload of a pointer.
+  // Returns nothing when the value is no pointer form.
+  std::optional<Decoded> pointerForm(const std::string& name, const ast::TypePtr& t, const ItemPtr& data) {
+    const auto& v = items(data);
+    if (v.empty() || !isAtom(v[0], "mkPointer")) return std::nullopt;
+    if (v.size() != 4) return Decoded(fail(errors::ErrInvalidEncodingForData, t, data));
+    if (isAtom(v[1], "true")) return Decoded(nilNode());
+    return decode(name, t, v[3], true);
+  }
+
+  Decoded map(const std::string& name, const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
+    const auto& m = dynamic_cast<const ast::TypeMap&>(*t);
+    if (!data->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+    if (auto p = pointerForm(name, t, data)) return *p;
+    const auto& v = items(data);
+    if (v.size() != 4) return fail(errors::ErrInvalidEncodingForData, t, data);
+    auto length = lengthOf(decode("", ast::TypeIntegerUnsigned8, v[1], false));
+    if (length.err) return length.err;
+    if (length.value == 0) return composite(typ);
+    if (length.value > mapSizeMaximum) {
+      return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length.value));
+    }
+    if (!v[3]->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+    auto keys = parser::SMTLibv2InterpretListValues(v[3], true, length.value, mappings_);
+    if (keys.err) return fail(keys.err, data, number(length.value));
+    if (!v[2]->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+    auto entries = parser::SMTLibv2InterpretAssociativeArray(v[2], true, length.value, mappings_);
+    if (entries.err) return fail(entries.err, data, number(length.value));
+    auto zero = ast::ZeroValue(path_.scope, m.ValueType);
+    if (zero.err) return zero.err;
+    auto zeroTerm = smtLibv2Expression(path_, zero.value);
+    if (zeroTerm.err) return zeroTerm.err;
+    if (!zeroTerm.additional.empty()) {
+      return fail(errors::ErrUnsupportedConstraint, base::MakeData(zeroTerm.additional));
+    }
+    // Exactly the map's length keys make its contents: entries the model
+    // holds for other keys are not part of the map. A key the keys array
+    // lists twice is one entry.
+    ast::Expressions pairs;
+    std::set<ItemPtr, parser::ItemLess> seen;
+    for (const auto& rawKey : keys.value) {
+      if (rawKey == nullptr) return fail(errors::ErrInvalidEncodingForData, t, data);
+      if (!seen.insert(rawKey).second) continue;
+      auto key = decode("", m.KeyType, rawKey, false);
+      if (key.err) return key.err;
+      auto it = entries.entries.find(rawKey);
+      // A listed key without a store of its own holds the array's default.
+      ItemPtr entry = it != entries.entries.end() ? it->second : entries.defaultValue;
+      // An undefined entry is no part of the map.
+      if (isAtom(entry, "@MapValueUndefined")) continue;
+      ast::ExpressionPtr value;
+      if (entry == nullptr) {
+        value = zero.value;
+      } else {
+        if (!entry->IsList() || items(entry).size() < 2) return fail(errors::ErrInvalidEncodingForData, t, entry);
+        auto decoded = decode("", m.ValueType, items(entry)[1], false);
+        if (decoded.err) return decoded.err;
+        value = decoded.value;
+      }
+      auto kv = std::make_shared<ast::ExpressionKeyValue>();
+      kv->Key = key.value;
+      kv->Value = value;
+      pairs.push_back(kv);
+    }
+    for (size_t i = 1; i < pairs.Len(); ++i) {
+      for (size_t j = i; j > 0 && pairs.Less(j, j - 1); --j) pairs.Swap(j, j - 1);
+    }
+    return composite(typ, std::move(pairs));
+  }
+
+  Decoded array(const std::string& name, const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
+    const auto& a = dynamic_cast<const ast::TypeArray&>(*t);
+    ItemPtr solverArray;
+    int64_t length = 0;
+    if (a.IsStatic()) {
+      if (!data->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+      solverArray = data;
+      length = static_cast<int64_t>(a.Size);
+    } else {
+      if (isAtom(data, "invalidAny")) return nilNode();
+      if (!data->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+      if (auto p = pointerForm(name, t, data)) return *p;
+      const auto& v = items(data);
+      if (v.size() != 3) return fail(errors::ErrInvalidEncodingForData, t, data);
+      auto len = lengthOf(decode("", a.IndexType, v[2], false));
+      if (len.err) return len.err;
+      if (!v[1]->IsList()) return fail(errors::ErrInvalidEncodingForData, t, data);
+      solverArray = v[1];
+      length = len.value;
+    }
+    if (length > arraySizeMaximum) {
+      return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+    }
+    auto raw = parser::SMTLibv2InterpretListValues(solverArray, !a.IsStatic(), length, mappings_);
+    if (raw.err) return fail(raw.err, data, number(length));
+    ast::Expressions elements;
+    for (const auto& e : raw.value) {
+      if (e == nullptr) return fail(errors::ErrInvalidEncodingForData, t, data);
+      auto d = decode("", a.Type, e, false);
+      if (d.err) return d.err;
+      elements.push_back(d.value);
+    }
+    return composite(typ, std::move(elements));
+  }
+
+  Decoded pointer(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
+    const auto& target = dynamic_cast<const ast::TypePointer&>(*t).Type;
+    if (data->IsText()) {
+      if (std::dynamic_pointer_cast<ast::TypeNamed>(target) == nullptr) return fail(errors::ErrNotATypeNamed, target);
+      if (data->Text() == idText(target)) return addressOf(composite(target));
+      return fail(errors::ErrMalformedData, data, base::MakeData(smtLibv2TypeID(target)->StringOneLine()));
+    }
+    const auto& v = items(data);
+    if (v.size() != 4 || !isAtom(v[0], "mkPointer")) return fail(errors::ErrInvalidEncodingForData, typ, data);
+    auto isNil = decode("", ast::TypeBoolean, v[1], false);
+    if (isNil.err) return isNil.err;
+    if (isNil.value.get() == ast::defaultConstantTrue.get()) return nilNode();
+    ItemPtr contents = v[3];
+    // A pointer to a type without an Any constructor of its own points at a
+    // box (<pointer id> value).
+    auto boxed = smtLibv2PointerIsBoxed(path_, t);
+    if (boxed.err) return boxed.err;
+    if (boxed.value) {
+      const auto& box = items(contents);
+      if (!contents->IsList() || box.size() != 2 || !box[0]->IsText() || box[0]->Text() != idText(t)) {
+        return fail(errors::ErrInvalidEncodingForData, typ, data);
+      }
+      contents = box[1];
+    }
+    auto payload = decode("", target, contents, false);
+    if (payload.err) return payload.err;
+    return addressOf(payload.value);
+  }
+
+  Decoded structure(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
+    auto gs = ast::ResolveGenericInstanceAndStruct(path_.scope, t);
+    if (gs.err) return gs.err;
+    if (gs.instance != nullptr) {
+      if (auto err = gs.instance->ScopeVisit(path_.scope)) return err;
+    }
+    struct Exit {
+      Path& p;
+      ast::TypeGenericInstancePtr i;
+      ~Exit() {
+        if (i != nullptr) i->ScopeExit(p.scope);
+      }
+    } exit{path_, gs.instance};
+    if (data->IsText()) {
+      if (data->Text() == idText(t)) return composite(typ);
+      return ast::ZeroValue(path_.scope, typ);
+    }
+    const auto& v = items(data);
+    if (gs.structure->Modifier.IsInterface()) {
+      if (v.size() != 4 || !isAtom(v[0], "mkPointer")) return fail(errors::ErrInvalidEncodingForData, typ, data);
+      if (isAtom(v[1], "true") && isAtom(v[3], "invalidAny")) return nilNode();
+      if (gs.structure->Inherits.size() == 0) return fail(errors::ErrUnsupportedASTNode, gs.structure);
+      auto payload = decode("", ast::ResolvePointer(gs.structure->Inherits[0]), v[3], true);
+      if (payload.err) return payload.err;
+      return addressOf(payload.value);
+    }
+    if (v.empty() || !v[0]->IsText()) return fail(errors::ErrInvalidEncodingForData, typ, data);
+    // Another type's value of the Any datatype stands for this type's zero.
+    if (v[0]->Text() != idText(t)) return ast::ZeroValue(path_.scope, typ);
+    auto fields = ast::Fields(path_.scope, t);
+    if (fields.err) return fields.err;
+    if (v.size() != fields.value.size() + 1) return fail(errors::ErrInvalidEncodingForData, typ, data);
+    ast::Expressions values;
+    for (size_t i = 0; i < fields.value.size(); ++i) {
+      const auto& field = fields.value[i];
+      auto ft = ast::ResolveReferencesAndAliases(path_.scope, field->Type);
+      if (ft.err) return ft.err;
+      auto d = decode("", ft.value, v[i + 1], false);
+      if (d.err) return fail(d.err, field->Type);
+      auto fv = std::make_shared<ast::ExpressionFieldValue>();
+      fv->Field = field->Name;
+      fv->Value = d.value;
+      values.push_back(fv);
+    }
+    return composite(typ, std::move(values));
+  }
+
+  Path& path_;
+  const parser::Mappings& mappings_;
+};
+
+}  // namespace
+
+Decoded parseSMTLibv2Constant(Path& path, const std::string& name, const ast::TypePtr& typ, const ItemPtr& data,
+                              const parser::Mappings& mappings, bool inPointer) {
+  return Decoder(path, mappings).decode(name, typ, data, inPointer);
+}
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,35 @@
+// Decoding of the solver's model values back into program-model values: the
+// inverse of the value forms of the encoding (sorts, Any constructors, the
+// Pointer and map-entry datatypes), read letter for letter.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "model/ast/node.h"
+#include "parser/smtlibv2.h"
+
+namespace quillmark::symbolicexecution {
+
+class Path;
+
+// A fixed array or slice above arraySizeMaximum elements and a map above this
+// many entries are refused (ErrTestGenerationOutOfMemoryWithProgramData).
+inline constexpr int64_t mapSizeMaximum = 512;
+
+// Turns one raw value of the solver into an expression of typ: a literal for a
+// primitive (the shared true/false literals for bools), a composite literal
+// for an enum, array, slice, map (pairs sorted by key, then value) or struct,
+// the shared nil node, or "&" of the payload behind a pointer or interface.
+// mappings are the model's function definitions (for arrays the model gives as
+// a named function). name and inPointer are carried along unchanged and change
+// no result. Every failure is an internal error wrapping an error value of
+// model/errors with the offending type, value or both as data; nothing on the
+// path changes (a generic instance's scope binding is always undone).
+[[nodiscard]] base::Result<model::ast::ExpressionPtr> parseSMTLibv2Constant(Path& path, const std::string& name,
+                                                                           const model::ast::TypePtr& typ,
+                                                                           const parser::ItemPtr& data,
+                                                                           const parser::Mappings& mappings,
+                                                                           bool inPointer);
+
+}  // namespace quillmark::symbolicexecution
