@@ -417,7 +417,7 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   // The expression encoder refuses what it does not know, with the node.
   auto call = std::make_shared<ast::Call>();
   auto refused = smtLibv2Constraint(*path, call);
-  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnsupportedNode));
+  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnknownNodeType));
 }
 
 // ---- Queries ----
