@@ -424,12 +424,17 @@ base::Result<std::string> smtLibv2DistinctKeysConstraint(Path& path, const std::
   // Raises for a term that is no versioned formula name.
   const std::string base = nameOfSSAVariableName(mapVariable->StringOneLine());
   static const std::string stashKey = "ensuredDistinctKeysForMaps";
-  std::set<std::string> handled;
+  // The entry holds a shared set (as the constraint pass makes it); a new
+  // set is stored rather than the shared one changed, since clones of the
+  // path share their stash values.
+  auto handled = std::make_shared<std::set<std::string>>();
   if (auto it = path.stash.find(stashKey); it != path.stash.end()) {
-    if (auto* s = std::any_cast<std::set<std::string>>(&it->second)) handled = *s;
+    if (auto* s = std::any_cast<std::shared_ptr<std::set<std::string>>>(&it->second); s != nullptr && *s != nullptr) {
+      if ((*s)->count(base) != 0) return R(std::string());
+      *handled = **s;
+    }
   }
-  if (handled.count(base) != 0) return R(std::string());
-  handled.insert(base);
+  handled->insert(base);
   path.stash[stashKey] = handled;
   auto keySort = smtLibv2Type(path, m->KeyType);
   if (keySort.err) return R(keySort.err);

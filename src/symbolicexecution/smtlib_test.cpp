@@ -661,6 +661,10 @@ TEST(SMTExpressions, MapsWithFewKeyValuesStaySatisfiable) {
   auto first = encode(*path, Un("len", Var("m_2", m)));
   EXPECT_NE(first.additional.find("(distinct"), std::string::npos);
   EXPECT_EQ(encode(*path, Un("len", Var("m_3", m))).additional, "");
+  // The constraint pass starts every query with an empty record.
+  path->stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
+  EXPECT_NE(encode(*path, Un("len", Var("m_4", m))).additional, "");
+  EXPECT_EQ(encode(*path, Un("len", Var("m_5", m))).additional, "");
 }
 
 // ---- Queries ----
