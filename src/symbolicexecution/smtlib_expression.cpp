@@ -1,9 +1,15 @@
-// The expression encoder: leaves, field selections, comparisons and boolean
-// connectives. Other expressions are refused (see the header).
+// The expression encoder: the dispatcher, leaves, member selection, binary
+// and unary expressions (with the overflow conditions and the distinctness
+// of map keys), casts and conversions to text.
 #include "symbolicexecution/smtlib_expression.h"
 
+#include <set>
+
+#include "mathutil/mathutil.h"
 #include "model/ast/engine_kinds.h"
+#include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/path.h"
@@ -13,11 +19,23 @@ namespace quillmark::symbolicexecution {
 
 namespace errors = model::errors;
 using Op = ast::ExpressionBinaryOperatorKind;
+using UOp = ast::ExpressionUnaryOperatorKind;
+using PK = ast::TypePrimitiveKind;
 
 namespace {
 
-EncodedTerm unsupported(const ast::ExpressionPtr& e) {
-  return EncodedTerm{nullptr, "", internalError(errors::ErrUnsupportedNode, e)};
+EncodedTerm fail(base::ErrorPtr err) { return EncodedTerm{nullptr, "", std::move(err)}; }
+
+EncodedTerm fail(base::ErrorPtr err, const ast::NodePtr& n) { return fail(internalError(std::move(err), n)); }
+
+// The data of an error about a node and the (resolved) type it rejects.
+base::DataPtr nodeAndType(const ast::NodePtr& n, const ast::TypePtr& t) {
+  return base::MakeData(base::PrettyValue::List(
+      "[]interface {}", {n->ToPretty(), t != nullptr ? t->ToPretty() : base::PrettyValue::Nil()}));
+}
+
+EncodedTerm fail(base::ErrorPtr err, const ast::NodePtr& n, const ast::TypePtr& t) {
+  return fail(internalError(std::move(err), nodeAndType(n, t)));
 }
 
 EncodedTerm ok(smt::TermPtr t, std::string additional = "") {
@@ -25,114 +43,639 @@ EncodedTerm ok(smt::TermPtr t, std::string additional = "") {
 }
 
 bool isNil(const ast::ExpressionPtr& e) { return e != nullptr && e->KindId() == ast::NodeKind::Nil; }
+bool isComposite(const ast::ExpressionPtr& e) { return e != nullptr && e->KindId() == ast::NodeKind::LiteralComposite; }
+
+bool isInterface(const ast::TypePtr& t) {
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+  return s != nullptr && (s->Modifier & ast::ModifierInterface) != 0;
+}
+
+// The most negative value of a signed width; only the widths of the model's
+// integer types have one.
+base::Result<smt::TermPtr> minimumOfWidth(int64_t n) {
+  switch (n) {
+    case 8:
+    case 16:
+    case 32:
+    case 64:
+    case 128:
+      return smt::BitVectorLiteralHex("8" + std::string(static_cast<size_t>(n / 4 - 1), '0'));
+    default:
+      return base::Result<smt::TermPtr>(nullptr, mathutil::ErrInvalidBitSize);
+  }
+}
+
+smt::TermPtr allOnes(int64_t n) {
+  if (n % 4 == 0) return smt::BitVectorLiteralHex(std::string(static_cast<size_t>(n / 4), 'f'));
+  return smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(n), '1'));
+}
+
+// The map value of a map expression: a map composite literal is the map
+// itself, every other map expression a pointer to it.
+smt::TermPtr mapValue(const ast::ExpressionPtr& e, const smt::TermPtr& term) {
+  return isComposite(e) ? term : smt::List(smtLibv2FieldPointerContents, term);
+}
+
+// How many values a key type has, when that is fewer than 32 (0: 32 or more).
+int64_t smallDomain(const ast::TypePtr& key) {
+  if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(key)) {
+    if (p->Kind == PK::Bool) return 2;
+    if (p->IsIntegral() && p->Size > 0 && p->Size < 5) return int64_t{1} << p->Size;
+    return 0;
+  }
+  if (auto en = std::dynamic_pointer_cast<ast::TypeEnum>(key)) {
+    auto count = en->Enumerators.has_value() ? static_cast<int64_t>(en->Enumerators->size()) : 0;
+    return count < 32 ? count : 0;
+  }
+  return 0;
+}
+
+// ---- Member selection ----
 
 EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect>& s) {
   auto element = smtLibv2Expression(path, s->Element);
   if (element.err) return element;
   auto t = s->Element->ExpressionType(path.scope);
-  if (t.err) return EncodedTerm{nullptr, "", t.err};
+  if (t.err) return fail(t.err);
   auto r = ast::ResolveReferencesAndAliases(path.scope, t.value);
-  if (r.err) return EncodedTerm{nullptr, "", r.err};
+  if (r.err) return fail(r.err);
   ast::TypePtr structType = r.value;
   smt::TermPtr subject = element.term;
   if (structType != nullptr && structType->KindId() == ast::NodeKind::TypePointer) {
     auto to = ast::ResolveReferencesAndAliases(path.scope, dynamic_cast<const ast::TypePointer&>(*structType).Type);
-    if (to.err) return EncodedTerm{nullptr, "", to.err};
+    if (to.err) return fail(to.err);
     structType = to.value;
     subject = smt::List(smtLibv2FieldPointerContents, subject);
   }
+  // The field selectors are those of the struct constructors, so the
+  // selection goes through the resolved struct (or generic instance).
   if (structType == nullptr || (structType->KindId() != ast::NodeKind::TypeStruct &&
                                 structType->KindId() != ast::NodeKind::TypeGenericInstance)) {
-    return unsupported(s);
+    return fail(errors::ErrNotATypeNamed, structType != nullptr ? ast::NodePtr(structType) : ast::NodePtr(s));
   }
   return ok(smtLibv2FieldAccess(structType, s->Selector, subject), element.additional);
 }
 
+// ---- Binary expressions ----
+
+// A "len" of a text compared with 0 becomes a comparison with the empty
+// text (the node is changed in place).
+base::ErrorPtr optimizeExpressionBinary(ast::Scope& scope, ast::ExpressionBinary& e) {
+  if (e.Operator != Op::Equal && e.Operator != Op::NotEqual) return nullptr;
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e.X);
+  auto l = std::dynamic_pointer_cast<ast::Literal>(e.Y);
+  if (u == nullptr || u->Operator != UOp::Length || l == nullptr || l->Value != "0") return nullptr;
+  auto t = ast::ResolveExpressionType(scope, u->X);
+  if (t.err) return t.err;
+  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(t.value);
+  if (p == nullptr || p->Kind != PK::String) return nullptr;
+  auto empty = std::make_shared<ast::Literal>();
+  empty->Type = p;
+  empty->Value = "";
+  e.X = u->X;
+  e.Y = empty;
+  return nullptr;
+}
+
+EncodedTerm encodeInteger(const std::shared_ptr<ast::ExpressionBinary>& b, const ast::TypePrimitivePtr& p,
+                          const smt::TermPtr& x, const smt::TermPtr& y, std::string additional) {
+  const bool u = p->Unsigned;
+  const int64_t n = p->Size;
+  auto zero = smtLibv2BitVectorLiteral(*p, "0");
+  switch (b->Operator) {
+    case Op::Add:
+      return ok(smt::BitVectorAdd(x, y), additional);
+    case Op::Subtract:
+      return ok(smt::BitVectorSubtract(x, y), additional);
+    case Op::Multiply:
+      return ok(smt::BitVectorMultiply(x, y), additional);
+    case Op::Divide:
+      return ok(u ? smt::BitVectorUnsignedDivide(x, y) : smt::BitVectorSignedDivide(x, y), additional);
+    case Op::Modulo:
+      return ok(u ? smt::BitVectorUnsignedRemainder(x, y) : smt::BitVectorSignedModulo(x, y), additional);
+    case Op::Remainder:
+      return ok(u ? smt::BitVectorUnsignedRemainder(x, y) : smt::BitVectorSignedRemainder(x, y), additional);
+    case Op::BitwiseAnd:
+      return ok(smt::BitVectorAnd(x, y), additional);
+    case Op::BitwiseOr:
+      return ok(smt::BitVectorOr(x, y), additional);
+    case Op::BitwiseXor:
+      return ok(smt::BitVectorXor(x, y), additional);
+    case Op::ShiftLeft:
+      return ok(smt::BitVectorShiftLeft(x, y), additional);
+    case Op::ShiftRight:
+      return ok(u ? smt::BitVectorShiftRightLogical(x, y) : smt::BitVectorShiftRightArithmetic(x, y), additional);
+    case Op::ShiftRightUnsigned:
+      return ok(smt::BitVectorShiftRightLogical(x, y), additional);
+    case Op::Less:
+      return ok(u ? smt::BitVectorUnsignedLess(x, y) : smt::BitVectorSignedLess(x, y), additional);
+    case Op::LessOrEqual:
+      return ok(u ? smt::BitVectorUnsignedLessOrEqual(x, y) : smt::BitVectorSignedLessOrEqual(x, y), additional);
+    case Op::Greater:
+      return ok(u ? smt::BitVectorUnsignedGreater(x, y) : smt::BitVectorSignedGreater(x, y), additional);
+    case Op::GreaterOrEqual:
+      return ok(u ? smt::BitVectorUnsignedGreaterOrEqual(x, y) : smt::BitVectorSignedGreaterOrEqual(x, y),
+                additional);
+    case Op::Equal:
+      return ok(smt::Equals(x, y), additional);
+    case Op::NotEqual:
+      return ok(smt::Not(smt::Equals(x, y)), additional);
+    case Op::AddNoOverflow: {
+      auto sum = smt::BitVectorAdd(smt::BitVectorExtendWithZero(1, x), smt::BitVectorExtendWithZero(1, y));
+      return ok(smt::Equals(smt::BitVectorExtract(n, n, sum), smt::BitVectorLiteralBinary("0")), additional);
+    }
+    case Op::SubtractNoUnderflow:
+      return ok(smt::BitVectorUnsignedGreaterOrEqual(x, y), additional);
+    case Op::MultiplyNoOverflow:
+      return ok(smt::BitVectorUnsignedMultiplyNoOverflow(x, y), additional);
+    case Op::AddSignedNoOverflow:
+      return ok(smt::Implies(smt::And({smt::BitVectorSignedLess(zero, x), smt::BitVectorSignedLess(zero, y)}),
+                             smt::BitVectorSignedLess(zero, smt::BitVectorAdd(x, y))),
+                additional);
+    case Op::AddSignedNoUnderflow:
+      return ok(smt::Implies(smt::And({smt::BitVectorSignedLess(x, zero), smt::BitVectorSignedLess(y, zero)}),
+                             smt::BitVectorSignedLess(smt::BitVectorAdd(x, y), zero)),
+                additional);
+    case Op::SubtractSignedNoOverflow: {
+      auto min = minimumOfWidth(n);
+      if (min.err) return fail(min.err);
+      auto negY = smt::BitVectorNegation(y);
+      // The negation of MIN is MIN again, so that case is split off.
+      return ok(smt::If(smt::Equals(y, min.value), smt::BitVectorSignedLess(x, zero),
+                        smt::Implies(smt::And({smt::BitVectorSignedLess(zero, x), smt::BitVectorSignedLess(zero, negY)}),
+                                     smt::BitVectorSignedLess(zero, smt::BitVectorAdd(x, negY)))),
+                additional);
+    }
+    case Op::SubtractSignedNoUnderflow: {
+      auto negY = smt::BitVectorNegation(y);
+      return ok(smt::Implies(
+                    smt::BitVectorSignedLess(zero, y),
+                    smt::Implies(smt::And({smt::BitVectorSignedLess(x, zero), smt::BitVectorSignedLess(negY, zero)}),
+                                 smt::BitVectorSignedLess(smt::BitVectorAdd(x, negY), zero))),
+                additional);
+    }
+    case Op::MultiplySignedNoOverflow:
+      return ok(smt::BitVectorSignedMultiplyNoOverflow(x, y), additional);
+    case Op::MultiplySignedNoUnderflow:
+      return ok(smt::BitVectorSignedMultiplyNoUnderflow(x, y), additional);
+    case Op::DivideSignedNoOverflow: {
+      auto min = minimumOfWidth(n);
+      if (min.err) return fail(min.err);
+      return ok(smt::Not(smt::And({smt::Equals(x, min.value), smt::Equals(y, allOnes(n))})), additional);
+    }
+    default:
+      return fail(errors::ErrUnknownOperator, b, p);
+  }
+}
+
+EncodedTerm encodePointerComparison(const std::shared_ptr<ast::ExpressionBinary>& b, const ast::TypePtr& t,
+                                    const smt::TermPtr& x, const smt::TermPtr& y, std::string additional) {
+  if (b->Operator != Op::Equal && b->Operator != Op::NotEqual) return fail(errors::ErrUnknownOperator, b, t);
+  const bool equal = b->Operator == Op::Equal;
+  if (isNil(b->X) || isNil(b->Y)) {
+    auto isNilTerm = smt::List(smtLibv2FieldPointerIsNil, isNil(b->X) ? y : x);
+    return ok(equal ? isNilTerm : smt::Not(isNilTerm), additional);
+  }
+  smt::TermPtr c = smt::Equals(x, y);
+  if (auto p = std::dynamic_pointer_cast<ast::TypePointer>(t)) {
+    if (p->Type != nullptr && p->Type->KindId() == ast::NodeKind::TypeEnum) {
+      auto variant = smt::Symbol(smtLibv2TypeIDString(p->Type) + ".variant");
+      c = smt::Equals(smt::List(variant, smt::List(smtLibv2FieldPointerContents, x)),
+                      smt::List(variant, smt::List(smtLibv2FieldPointerContents, y)));
+    }
+  }
+  auto nilX = smt::List(smtLibv2FieldPointerIsNil, x);
+  auto nilY = smt::List(smtLibv2FieldPointerIsNil, y);
+  if (equal) {
+    return ok(smt::Or({smt::And({nilX, nilY}), smt::And({smt::Not(nilX), smt::Not(nilY), c})}), additional);
+  }
+  return ok(smt::Or({smt::And({nilX, smt::Not(nilY)}), smt::And({smt::Not(nilX), nilY}),
+                     smt::And({smt::And({smt::Not(nilX), smt::Not(nilY)}), smt::Not(c)})}),
+            additional);
+}
+
+EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b,
+                            const std::shared_ptr<ast::TypeMap>& m, const smt::TermPtr& x, const smt::TermPtr& y,
+                            std::string additional) {
+  if (b->Operator != Op::ExistsKey) return fail(errors::ErrUnknownOperator, b, m);
+  path.requiresExistsKey[smtLibv2TypeIDString(m)] = m;
+  auto valueSort = smtLibv2Type(path, m->ValueType);
+  if (valueSort.err) return fail(valueSort.err);
+  auto theMap = mapValue(b->X, x);
+  auto undefined = smt::As(smtLibv2ConstructorMapValueUndefined, smt::List(smtLibv2TypeNameMapValue, valueSort.value));
+  auto exists = smtLibv2ExistsKeyInMap(*m, y, theMap);
+  additional += smt::Assert(
+      smt::Equals(exists, smt::Not(smt::Equals(smt::ArraySelect(smtLibv2MapEntries(*m, theMap), y), undefined))));
+  auto zero = ast::ZeroValue(path.scope, m->ValueType);
+  if (zero.err) return fail(zero.err);
+  auto z = smtLibv2Expression(path, zero.value);
+  if (z.err) return z;
+  additional += z.additional;
+  // Reading an absent key yields the zero value of the value type.
+  additional += smt::Assert(smt::Equals(smt::List(smtLibv2FieldMapValueValue, undefined), z.term));
+  return ok(exists, additional);
+}
+
 EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b) {
+  if (auto err = optimizeExpressionBinary(path.scope, *b)) return fail(err);
+  // A comparison with the Nil node needs no type of its own: only pointer-like
+  // values are compared with nil.
   if ((b->Operator == Op::Equal || b->Operator == Op::NotEqual) && (isNil(b->X) || isNil(b->Y))) {
-    const auto& other = isNil(b->X) ? b->Y : b->X;
-    auto x = smtLibv2ExpressionOrNil(path, other, nullptr);
+    auto x = smtLibv2ExpressionOrNil(path, b->X, nullptr);
     if (x.err) return x;
-    auto isNilTerm = smt::List(smtLibv2FieldPointerIsNil, x.term);
-    return ok(b->Operator == Op::Equal ? isNilTerm : smt::Not(isNilTerm), x.additional);
+    auto y = smtLibv2ExpressionOrNil(path, b->Y, nullptr);
+    if (y.err) return y;
+    return encodePointerComparison(b, nullptr, x.term, y.term, x.additional + y.additional);
   }
   auto x = smtLibv2Expression(path, b->X);
   if (x.err) return x;
   auto y = smtLibv2Expression(path, b->Y);
   if (y.err) return y;
   std::string additional = x.additional + y.additional;
-  switch (b->Operator) {
-    case Op::Equal:
-      return ok(smt::Equals(x.term, y.term), additional);
-    case Op::NotEqual:
-      return ok(smt::Not(smt::Equals(x.term, y.term)), additional);
-    case Op::And:
-      return ok(smt::And({x.term, y.term}), additional);
-    case Op::Or:
-      return ok(smt::Or({x.term, y.term}), additional);
-    case Op::Less:
-    case Op::LessOrEqual:
-    case Op::Greater:
-    case Op::GreaterOrEqual:
+  auto t = ast::ResolveExpressionType(path.scope, b->X);
+  if (t.err) return fail(t.err);
+  const auto& typ = t.value;
+  if (typ == nullptr) return fail(errors::ErrUnknownType, b, typ);
+  switch (typ->KindId()) {
+    case ast::NodeKind::TypeEnum:
+      if (b->Operator == Op::Equal) return ok(smt::Equals(x.term, y.term), additional);
+      if (b->Operator == Op::NotEqual) return ok(smt::Not(smt::Equals(x.term, y.term)), additional);
+      return fail(errors::ErrUnknownOperator, b, typ);
+    case ast::NodeKind::TypeMap:
+      return encodeExistsKey(path, b, std::static_pointer_cast<ast::TypeMap>(typ), x.term, y.term, additional);
+    case ast::NodeKind::TypePointer:
+      return encodePointerComparison(b, typ, x.term, y.term, additional);
+    case ast::NodeKind::TypeStruct:
+      if (isInterface(typ)) return encodePointerComparison(b, typ, x.term, y.term, additional);
+      return fail(errors::ErrUnknownType, b, typ);
+    case ast::NodeKind::TypePrimitive:
       break;
     default:
-      return unsupported(b);
+      return fail(errors::ErrUnknownType, b, typ);
   }
-  auto t = b->X->ExpressionType(path.scope);
-  if (t.err) return EncodedTerm{nullptr, "", t.err};
-  auto r = ast::ResolveReferencesAndAliases(path.scope, t.value);
-  if (r.err) return EncodedTerm{nullptr, "", r.err};
-  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(r.value);
-  if (p == nullptr || !p->IsIntegral()) return unsupported(b);
-  if (p->Unsigned) {
-    switch (b->Operator) {
-      case Op::Less:
-        return ok(smt::BitVectorUnsignedLess(x.term, y.term), additional);
-      case Op::LessOrEqual:
-        return ok(smt::BitVectorUnsignedLessOrEqual(x.term, y.term), additional);
-      case Op::Greater:
-        return ok(smt::BitVectorUnsignedLess(y.term, x.term), additional);
-      default:
-        return ok(smt::BitVectorUnsignedGreaterOrEqual(x.term, y.term), additional);
-    }
-  }
-  switch (b->Operator) {
-    case Op::Less:
-      return ok(smt::BitVectorSignedLess(x.term, y.term), additional);
-    case Op::LessOrEqual:
-      return ok(smt::BitVectorSignedLessOrEqual(x.term, y.term), additional);
-    case Op::Greater:
-      return ok(smt::BitVectorSignedGreater(x.term, y.term), additional);
+  auto p = std::static_pointer_cast<ast::TypePrimitive>(typ);
+  const auto& X = x.term;
+  const auto& Y = y.term;
+  switch (p->Kind) {
+    case PK::Int:
+    case PK::Char:
+      return encodeInteger(b, p, X, Y, additional);
+    case PK::Bool:
+      switch (b->Operator) {
+        case Op::And:
+          return ok(smt::And({X, Y}), additional);
+        case Op::Or:
+          return ok(smt::Or({X, Y}), additional);
+        case Op::BitwiseXor:
+          return ok(smt::Xor(X, Y), additional);
+        case Op::Equal:
+          return ok(smt::Equals(X, Y), additional);
+        case Op::NotEqual:
+          return ok(smt::Not(smt::Equals(X, Y)), additional);
+        default:
+          return fail(errors::ErrUnknownOperator, b, typ);
+      }
+    case PK::Float:
+      switch (b->Operator) {
+        case Op::Add:
+          return ok(smt::FloatingPointAddition(X, Y), additional);
+        case Op::Subtract:
+          return ok(smt::FloatingPointSubtraction(X, Y), additional);
+        case Op::Multiply:
+          return ok(smt::FloatingPointMultiplication(X, Y), additional);
+        case Op::Divide:
+          return ok(smt::FloatingPointDivision(X, Y), additional);
+        case Op::Remainder:
+          return ok(smt::FloatingPointRemainder(X, Y), additional);
+        case Op::Less:
+          return ok(smt::FloatingPointLess(X, Y), additional);
+        case Op::LessOrEqual:
+          return ok(smt::FloatingPointLessOrEqual(X, Y), additional);
+        case Op::Greater:
+          return ok(smt::FloatingPointGreater(X, Y), additional);
+        case Op::GreaterOrEqual:
+          return ok(smt::FloatingPointGreaterOrEqual(X, Y), additional);
+        case Op::Equal:
+          return ok(smt::FloatingPointEquals(X, Y), additional);
+        case Op::NotEqual:
+          return ok(smt::Not(smt::FloatingPointEquals(X, Y)), additional);
+        default:
+          return fail(errors::ErrUnknownOperator, b, typ);
+      }
+    case PK::String:
+      switch (b->Operator) {
+        case Op::Add:
+          return ok(smt::StringConcat(X, Y), additional);
+        case Op::Equal:
+          return ok(smt::Equals(X, Y), additional);
+        case Op::NotEqual:
+          return ok(smt::Not(smt::Equals(X, Y)), additional);
+        case Op::HasPrefix:
+          return ok(smt::StringHasPrefix(X, Y), additional);
+        case Op::HasSuffix:
+          return ok(smt::StringHasSuffix(X, Y), additional);
+        default:
+          return fail(errors::ErrUnknownOperator, b, typ);
+      }
     default:
-      return ok(smt::BitVectorSignedGreaterOrEqual(x.term, y.term), additional);
+      return fail(errors::ErrUnknownType, b, typ);
   }
 }
 
+// ---- Unary expressions ----
+
 // "&x": a new memory object holding x; a value without an Any constructor
 // of its own goes into its pointer type's box.
-EncodedTerm encodeReference(Path& path, const ast::ExpressionUnary& u) {
-  auto x = smtLibv2Expression(path, u.X);
-  if (x.err) return x;
+EncodedTerm encodeReference(Path& path, const ast::ExpressionUnary& u, EncodedTerm x) {
   auto t = u.X->ExpressionType(path.scope);
-  if (t.err) return EncodedTerm{nullptr, "", t.err};
+  if (t.err) return fail(t.err);
   auto pointer = std::make_shared<ast::TypePointer>();
   pointer->Type = t.value;
   auto boxed = smtLibv2PointerIsBoxed(path, pointer);
-  if (boxed.err) return EncodedTerm{nullptr, "", boxed.err};
+  if (boxed.err) return fail(boxed.err);
   smt::TermPtr value = x.term;
   if (boxed.value) {
     // Registers the box's constructor.
     auto sort = smtLibv2Type(path, pointer);
-    if (sort.err) return EncodedTerm{nullptr, "", sort.err};
+    if (sort.err) return fail(sort.err);
     value = smt::List(smtLibv2TypeID(pointer), value);
   }
   return ok(smtLibv2ConstructPointer(path, value), x.additional);
 }
 
+// "*p": the pointed-to value, taken out of its box where "&" boxed it.
+EncodedTerm encodeDereference(Path& path, const ast::ExpressionUnary& u, EncodedTerm x) {
+  auto contents = smt::List(smtLibv2FieldPointerContents, x.term);
+  auto t = ast::ResolveExpressionType(path.scope, u.X);
+  if (t.err || t.value == nullptr || t.value->KindId() != ast::NodeKind::TypePointer) {
+    return ok(contents, x.additional);
+  }
+  auto boxed = smtLibv2PointerIsBoxed(path, t.value);
+  if (boxed.err) return fail(boxed.err);
+  if (!boxed.value) return ok(contents, x.additional);
+  return ok(smtLibv2BoxValue(t.value, contents), x.additional);
+}
+
+}  // namespace
+
+base::Result<std::string> smtLibv2DistinctKeysConstraint(Path& path, const std::shared_ptr<ast::TypeMap>& m,
+                                                         const smt::TermPtr& mapVariable, const smt::TermPtr& theMap) {
+  using R = base::Result<std::string>;
+  // Raises for a term that is no versioned formula name.
+  const std::string base = nameOfSSAVariableName(mapVariable->StringOneLine());
+  static const std::string stashKey = "ensuredDistinctKeysForMaps";
+  // The entry holds a shared set (as the constraint pass makes it); a new
+  // set is stored rather than the shared one changed, since clones of the
+  // path share their stash values.
+  auto handled = std::make_shared<std::set<std::string>>();
+  if (auto it = path.stash.find(stashKey); it != path.stash.end()) {
+    if (auto* s = std::any_cast<std::shared_ptr<std::set<std::string>>>(&it->second); s != nullptr && *s != nullptr) {
+      if ((*s)->count(base) != 0) return R(std::string());
+      *handled = **s;
+    }
+  }
+  handled->insert(base);
+  path.stash[stashKey] = handled;
+  auto keySort = smtLibv2Type(path, m->KeyType);
+  if (keySort.err) return R(keySort.err);
+  auto length = smtLibv2MapLength(*m, theMap);
+  auto keys = smtLibv2MapKeys(*m, theMap);
+  std::string out;
+  const int64_t domain = smallDomain(m->KeyType);
+  if (domain > 0) {
+    // Fewer than 32 key values: 32 distinct slots cannot exist, so only the
+    // keys below the length are pairwise distinct, and the length is bounded
+    // by the number of values.
+    smt::Terms pairs;
+    for (int64_t i = 0; i < domain; ++i) {
+      for (int64_t j = i + 1; j < domain; ++j) {
+        auto I = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(i));
+        auto J = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(j));
+        pairs.push_back(smt::Implies(smt::BitVectorUnsignedLess(J, length),
+                                     smt::Not(smt::Equals(smt::ArraySelect(keys, I), smt::ArraySelect(keys, J)))));
+      }
+    }
+    if (!pairs.empty()) out += smt::Assert(pairs.size() == 1 ? pairs.front() : smt::And(pairs));
+    out += smt::Assert(smt::BitVectorUnsignedLessOrEqual(
+        length, smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(domain))));
+    return R(out);
+  }
+  auto spare = path.smtLibv2Temporary("spare-keys");
+  out += smt::DeclareConstant(spare, smt::TypeArray(smt::TypeBitVector(8), keySort.value));
+  smt::Terms slots;
+  for (int i = 0; i < 32; ++i) {
+    auto I = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(i));
+    slots.push_back(smt::ArraySelect(smt::If(smt::BitVectorUnsignedLess(I, length), keys, spare), I));
+  }
+  out += smt::Assert(smt::Distinct(slots));
+  out += smt::Assert(smt::BitVectorUnsignedLessOrEqual(length, smtLibv2BitVectorLiteral(*ast::TypeInteger8, "32")));
+  return R(out);
+}
+
+namespace {
+
+EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>& u) {
+  auto x = smtLibv2Expression(path, u->X);
+  if (x.err) return x;
+  if (u->Operator == UOp::Reference) return encodeReference(path, *u, std::move(x));
+  if (u->Operator == UOp::Dereference) return encodeDereference(path, *u, std::move(x));
+  auto t = ast::ResolveExpressionType(path.scope, u->X);
+  if (t.err) return fail(t.err);
+  ast::TypePtr typ = t.value;
+  if (typ != nullptr) {
+    auto r = ast::resolveAllReferences(path.scope, typ, true);
+    if (r.err) return fail(r.err);
+    typ = r.value;
+  }
+  if (typ == nullptr) return fail(errors::ErrUnknownType, u, typ);
+  const auto& X = x.term;
+  std::string C = x.additional;
+  if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(typ); a != nullptr && !a->IsStatic()) {
+    if (auto err = path.AddType(a)) return fail(err);
+  }
+  switch (typ->KindId()) {
+    case ast::NodeKind::TypeMap: {
+      auto m = std::static_pointer_cast<ast::TypeMap>(typ);
+      const bool literal = isComposite(u->X);
+      auto M = mapValue(u->X, X);
+      if (!literal) {
+        auto distinct = smtLibv2DistinctKeysConstraint(path, m, X, M);
+        if (distinct.err) return fail(distinct.err);
+        C += distinct.value;
+      }
+      switch (u->Operator) {
+        case UOp::Length: {
+          auto L = smt::BitVectorExtendWithSignBit(24, smtLibv2MapLength(*m, M));
+          if (literal) return ok(L, C);
+          return ok(smt::If(smt::List(smtLibv2FieldPointerIsNil, X),
+                            smtLibv2BitVectorLiteral(*ast::TypeInteger32, "0"), L),
+                    C);
+        }
+        case UOp::Keys: {
+          auto keyList = std::make_shared<ast::TypeArray>();
+          keyList->Type = m->KeyType;
+          keyList->IndexType = ast::TypeInteger8;
+          if (auto err = path.AddType(keyList)) return fail(err);
+          auto K = smtLibv2ConstructSlice(*keyList, smtLibv2MapKeys(*m, M), smtLibv2MapLength(*m, M));
+          if (literal) return ok(K, C);
+          return ok(smt::If(smt::List(smtLibv2FieldPointerIsNil, X), smtLibv2NilPointer,
+                            smtLibv2ConstructPointer(path, K)),
+                    C);
+        }
+        case UOp::IsNil:
+          if (literal) return fail(errors::ErrUnsupportedOperand, u, typ);
+          return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
+        default:
+          return fail(errors::ErrUnknownOperator, u, typ);
+      }
+    }
+    case ast::NodeKind::TypeArray: {
+      auto a = std::static_pointer_cast<ast::TypeArray>(typ);
+      if (u->Operator == UOp::Length) {
+        if (a->IsStatic()) return ok(smtLibv2BitVectorLiteral(*a->IndexType, std::to_string(a->Size)), C);
+        if (isComposite(u->X)) return ok(smtLibv2SliceLength(*a, X), C);
+        return ok(smtLibv2SliceLengthNilable(*a, X), C);
+      }
+      if (u->Operator == UOp::IsNil && !a->IsStatic()) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
+      return fail(errors::ErrUnknownOperator, u, typ);
+    }
+    case ast::NodeKind::TypePointer:
+      if (u->Operator == UOp::IsNil) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
+      if (u->Operator == UOp::AddressOf) return ok(smt::List(smtLibv2MemoryAddressIdentifier, X), C);
+      return fail(errors::ErrUnknownOperator, u, typ);
+    case ast::NodeKind::TypeStruct:
+      if (!isInterface(typ)) return fail(errors::ErrUnknownType, u, typ);
+      if (u->Operator == UOp::IsNil) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
+      return fail(errors::ErrUnknownOperator, u, typ);
+    case ast::NodeKind::TypePrimitive:
+      break;
+    default:
+      return fail(errors::ErrUnknownType, u, typ);
+  }
+  auto p = std::static_pointer_cast<ast::TypePrimitive>(typ);
+  switch (p->Kind) {
+    case PK::Int:
+    case PK::Char:
+      switch (u->Operator) {
+        case UOp::Plus:
+          return ok(X, C);
+        case UOp::Negate:
+          return ok(smt::BitVectorNegation(X), C);
+        case UOp::Complement:
+          return ok(smt::BitVectorNot(X), C);
+        case UOp::NegateSignedNoOverflow: {
+          auto min = minimumOfWidth(p->Size);
+          if (min.err) return fail(min.err);
+          return ok(smt::Not(smt::Equals(X, min.value)), C);
+        }
+        default:
+          return fail(errors::ErrUnknownOperator, u, typ);
+      }
+    case PK::Bool:
+      if (u->Operator == UOp::Not) return ok(smt::Not(X), C);
+      return fail(errors::ErrUnknownOperator, u, typ);
+    case PK::Float:
+      if (u->Operator == UOp::Plus) return ok(X, C);
+      if (u->Operator == UOp::Negate) return ok(smt::FloatingPointNegation(X), C);
+      return fail(errors::ErrUnknownOperator, u, typ);
+    case PK::String: {
+      if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
+      auto size = p->StringSize();
+      if (size.err) return fail(size.err);
+      return ok(smt::ConvertIntToBitVector(size.value->Size, smt::StringLength(X)), C);
+    }
+    default:
+      return fail(errors::ErrUnknownType, u, typ);
+  }
+}
+
+// ---- Casts and conversions ----
+
+EncodedTerm encodeCast(Path& path, const std::shared_ptr<ast::ExpressionCast>& c) {
+  auto types = c->VerifyCast(path.scope);
+  if (types.err) return fail(types.err, c);
+  const auto& from = types.value.from;
+  const auto& into = types.value.into;
+  if (from == nullptr) return ok(smtLibv2NilPointer);
+  if (from->KindId() == ast::NodeKind::TypePointer) return smtLibv2Expression(path, c->X);
+  if (from->KindId() == ast::NodeKind::TypeStruct && !isInterface(from)) {
+    auto x = smtLibv2Expression(path, c->X);
+    if (x.err) return x;
+    auto assignable = ast::IsAssignable(path.scope, from, into);
+    if (assignable.err) return fail(assignable.err);
+    if (!assignable.value) return fail(errors::ErrUnsupportedTypeCast, c);
+    return x;
+  }
+  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(from);
+  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(into);
+  if (f == nullptr || t == nullptr) return fail(errors::ErrUnsupportedTypeCast, c);
+  auto x = smtLibv2Expression(path, c->X);
+  if (x.err) return x;
+  const int64_t fw = f->Size;
+  const int64_t tw = t->Size;
+  if (t->Kind == PK::Float) {
+    if (f->Kind != PK::Int && f->Kind != PK::Char && f->Kind != PK::Float) return fail(errors::ErrUnsupportedTypeCast, c);
+    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(tw));
+    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(tw));
+    // Widths without an IEEE format have no encoding.
+    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
+      return fail(errors::ErrUnsupportedTypeCast, c);
+    }
+    if (f->Unsigned) {
+      if (f->Kind == PK::Float) return fail(errors::ErrMalformedData, c);
+      return ok(smt::ConvertUnsignedBitVectorToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
+    }
+    if (f->Kind == PK::Float && fw == tw) return x;
+    return ok(smt::ConvertToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
+  }
+  if (f->Kind == PK::Float) {
+    if (t->Kind != PK::Int && t->Kind != PK::Char) return fail(errors::ErrUnsupportedTypeCast, c);
+    return ok(t->Unsigned ? smt::ConvertFloatingPointToUnsignedBitVector(tw, x.term)
+                          : smt::ConvertFloatingPointToSignedBitVector(tw, x.term),
+              x.additional);
+  }
+  if (fw == tw) return x;
+  if (fw > tw) return ok(smt::BitVectorExtract(tw - 1, 0, x.term), x.additional);
+  if (f->Unsigned) return ok(smt::BitVectorExtendWithZero(tw - fw, x.term), x.additional);
+  return ok(smt::BitVectorExtendWithSignBit(tw - fw, x.term), x.additional);
+}
+
+EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConvert>& c) {
+  auto target = ast::resolveAllReferences(path.scope, c->Type, true);
+  if (target.err) return fail(target.err, c);
+  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(target.value);
+  if (t == nullptr || t->Kind != PK::String) return fail(errors::ErrUnsupportedTypeConversion, c);
+  auto x = smtLibv2Expression(path, c->X);
+  if (x.err) return x;
+  auto source = ast::ResolveExpressionType(path.scope, c->X);
+  if (source.err) return fail(source.err, c);
+  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(source.value);
+  if (f == nullptr) return fail(errors::ErrUnsupportedTypeConversion, c);
+  const int64_t n = f->Size;
+  const auto& X = x.term;
+  switch (f->Kind) {
+    case PK::Int: {
+      auto digits = smt::ConvertIntToString(smt::ConvertBitVectorToNat(X));
+      if (f->Unsigned) return ok(digits, x.additional);
+      // The negation of a negative value read unsigned is its magnitude, the
+      // most negative value included.
+      auto negative = smt::Equals(smt::BitVectorExtract(n - 1, n - 1, X), smt::BitVectorLiteralBinary("1"));
+      auto magnitude = smt::ConvertIntToString(smt::ConvertBitVectorToNat(smt::BitVectorNegation(X)));
+      return ok(smt::If(negative, smt::StringConcat(smt::StringLiteral("-"), magnitude), digits), x.additional);
+    }
+    case PK::Char:
+      return ok(smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X))), x.additional);
+    case PK::Bool:
+      return ok(smt::If(X, smt::StringLiteral("true"), smt::StringLiteral("false")), x.additional);
+    default:
+      return fail(errors::ErrUnsupportedTypeConversion, c);
+  }
+}
+
 }  // namespace
 
 EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
-  if (e == nullptr) return EncodedTerm{nullptr, "", internalError(errors::ErrUnsupportedNode)};
+  if (e == nullptr) return fail(internalError(errors::ErrUnknownNodeType));
   switch (e->KindId()) {
     case ast::NodeKind::Nil:
       return ok(smtLibv2NilPointer);
@@ -148,16 +691,24 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return encodeSelect(path, std::static_pointer_cast<ast::ExpressionSelect>(e));
     case ast::NodeKind::ExpressionBinary:
       return encodeBinary(path, std::static_pointer_cast<ast::ExpressionBinary>(e));
-    case ast::NodeKind::ExpressionUnary: {
-      const auto& u = dynamic_cast<const ast::ExpressionUnary&>(*e);
-      if (u.Operator == ast::ExpressionUnaryOperatorKind::Reference) return encodeReference(path, u);
-      if (u.Operator != ast::ExpressionUnaryOperatorKind::Not) return unsupported(e);
-      auto x = smtLibv2Expression(path, u.X);
-      if (x.err) return x;
-      return ok(smt::Not(x.term), x.additional);
-    }
+    case ast::NodeKind::ExpressionUnary:
+      return encodeUnary(path, std::static_pointer_cast<ast::ExpressionUnary>(e));
+    case ast::NodeKind::ExpressionCast:
+      return encodeCast(path, std::static_pointer_cast<ast::ExpressionCast>(e));
+    case ast::NodeKind::ExpressionConvert:
+      return encodeConvert(path, std::static_pointer_cast<ast::ExpressionConvert>(e));
+    // Kinds whose encoders are still missing.
+    case ast::NodeKind::LiteralComposite:
+    case ast::NodeKind::ExpressionIndex:
+    case ast::NodeKind::ExpressionIndexOf:
+    case ast::NodeKind::ExpressionReplace:
+    case ast::NodeKind::ExpressionSlice:
+    case ast::NodeKind::Make:
+    case ast::NodeKind::Append:
+    case ast::NodeKind::ArrayStore:
+      return fail(errors::ErrUnsupportedNode, e);
     default:
-      return unsupported(e);
+      return fail(errors::ErrUnknownNodeType, e);
   }
 }
 

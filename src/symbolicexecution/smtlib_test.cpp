@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "mathutil/mathutil.h"
 #include "model/ast/scope.h"
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
@@ -417,7 +419,252 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   // The expression encoder refuses what it does not know, with the node.
   auto call = std::make_shared<ast::Call>();
   auto refused = smtLibv2Constraint(*path, call);
-  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnsupportedNode));
+  EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnknownNodeType));
+}
+
+// ---- Expressions ----
+
+ast::ExpressionPtr Un(std::string_view op, ast::ExpressionPtr x) {
+  auto u = std::make_shared<ast::ExpressionUnary>();
+  u->Operator = UnOp(op);
+  u->X = std::move(x);
+  return u;
+}
+
+EncodedTerm encode(Path& path, const ast::ExpressionPtr& e) {
+  auto r = smtLibv2Expression(path, e);
+  EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  return r;
+}
+
+// Whether a closed Boolean term always holds: its negation is unsatisfiable.
+bool alwaysHolds(const std::string& declarations, const smt::TermPtr& term) {
+  return !solve(declarations + smt::Assert(smt::Not(term)) + smt::CheckSat).satisfiable;
+}
+
+smt::TermPtr byte(int v) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex{digits[(v >> 4) & 15], digits[v & 15]};
+  return smt::BitVectorLiteralHex(hex);
+}
+
+// The brute-force truth of a condition over all 8-bit pairs, written as a
+// term over x and y: for every x the y bit patterns where it holds, as
+// intervals.
+smt::TermPtr truthTable(const std::function<bool(int, int)>& holds) {
+  auto x = smt::Atom("x");
+  auto y = smt::Atom("y");
+  smt::TermPtr table = smt::False;
+  for (int xv = 255; xv >= 0; --xv) {
+    smt::Terms intervals;
+    for (int lo = 0; lo < 256;) {
+      if (!holds(xv, lo)) {
+        ++lo;
+        continue;
+      }
+      int hi = lo;
+      while (hi + 1 < 256 && holds(xv, hi + 1)) ++hi;
+      intervals.push_back(smt::And({smt::BitVectorUnsignedLessOrEqual(byte(lo), y),
+                                    smt::BitVectorUnsignedLessOrEqual(y, byte(hi))}));
+      lo = hi + 1;
+    }
+    smt::TermPtr row = intervals.empty()      ? smt::False
+                       : intervals.size() == 1 ? intervals.front()
+                                               : smt::Or(intervals);
+    table = smt::If(smt::Equals(x, byte(xv)), row, table);
+  }
+  return table;
+}
+
+int s8(int bits) { return bits >= 128 ? bits - 256 : bits; }
+
+TEST(SMTExpressions, OverflowConditionsAgreeWithBruteForceOnEightBits) {
+  auto path = functionPath();
+  struct Case {
+    std::string name;
+    ast::ExpressionPtr condition;
+    std::function<bool(int, int)> holds;  // on the bit patterns 0..255
+  };
+  auto xu = Var("x", U8()), yu = Var("y", U8()), xs = Var("x", I8()), ys = Var("y", I8());
+  auto both = [](ast::ExpressionPtr a, ast::ExpressionPtr b) { return Bin(std::move(a), "&&", std::move(b)); };
+  const Case cases[] = {
+      {"add unsigned", Bin(xu, "add_no_of", yu), [](int x, int y) { return x + y <= 255; }},
+      {"sub unsigned", Bin(xu, "sub_no_uf", yu), [](int x, int y) { return x - y >= 0; }},
+      {"mul unsigned", Bin(xu, "mul_no_of", yu), [](int x, int y) { return x * y <= 255; }},
+      {"add signed of", Bin(xs, "add_s_no_of", ys), [](int x, int y) { return s8(x) + s8(y) <= 127; }},
+      {"add signed uf", Bin(xs, "add_s_no_uf", ys), [](int x, int y) { return s8(x) + s8(y) >= -128; }},
+      {"add signed", both(Bin(xs, "add_s_no_of", ys), Bin(xs, "add_s_no_uf", ys)),
+       [](int x, int y) { return s8(x) + s8(y) <= 127 && s8(x) + s8(y) >= -128; }},
+      {"sub signed of", Bin(xs, "sub_s_no_of", ys), [](int x, int y) { return s8(x) - s8(y) <= 127; }},
+      {"sub signed uf", Bin(xs, "sub_s_no_uf", ys), [](int x, int y) { return s8(x) - s8(y) >= -128; }},
+      {"mul signed of", Bin(xs, "mul_s_no_of", ys), [](int x, int y) { return s8(x) * s8(y) <= 127; }},
+      {"mul signed uf", Bin(xs, "mul_s_no_uf", ys), [](int x, int y) { return s8(x) * s8(y) >= -128; }},
+      {"div signed", Bin(xs, "div_s_no_of", ys), [](int x, int y) { return !(s8(x) == -128 && s8(y) == -1); }},
+      {"neg signed", Un("neg_s_no_of", xs), [](int x, int) { return s8(x) != -128; }},
+  };
+  const std::string declarations = smt::DeclareConstant(smt::Atom("x"), smt::TypeBitVector(8)) +
+                                   smt::DeclareConstant(smt::Atom("y"), smt::TypeBitVector(8));
+  for (const auto& c : cases) {
+    auto e = encode(*path, c.condition);
+    ASSERT_NE(e.term, nullptr) << c.name;
+    EXPECT_TRUE(alwaysHolds(declarations, smt::Equals(e.term, truthTable(c.holds)))) << c.name;
+  }
+}
+
+TEST(SMTExpressions, ShiftsAndUnsignedArithmeticAgreeWithBruteForce) {
+  auto path = functionPath();
+  struct Case {
+    std::string name;
+    ast::TypePrimitivePtr type;
+    std::string op;
+    std::function<int(int, int)> value;  // bit patterns in and out
+  };
+  const Case cases[] = {
+      {"shl", I8(), "<<", [](int x, int y) { return y >= 8 ? 0 : (x << y) & 255; }},
+      {"shr signed", I8(), ">>", [](int x, int y) { return (s8(x) >> std::min(y, 7)) & 255; }},
+      {"shr unsigned", U8(), ">>", [](int x, int y) { return y >= 8 ? 0 : x >> y; }},
+      {"shr logical", I8(), ">>>", [](int x, int y) { return y >= 8 ? 0 : x >> y; }},
+      {"div unsigned", U8(), "/", [](int x, int y) { return y == 0 ? 255 : x / (y + 0); }},
+      {"rem unsigned", U8(), "rem", [](int x, int y) { return y == 0 ? x : x % y; }},
+  };
+  auto f = smt::Atom("f");
+  auto x = smt::Atom("x");
+  auto y = smt::Atom("y");
+  for (const auto& c : cases) {
+    auto e = encode(*path, Bin(Var("x", c.type), c.op, Var("y", c.type)));
+    ASSERT_NE(e.term, nullptr) << c.name;
+    auto bv8 = smt::TypeBitVector(8);
+    std::string query = smt::DefineFunction(f, smt::List(smt::List(x, bv8), smt::List(y, bv8)), bv8, e.term);
+    smt::Terms table;
+    const int ys[] = {0, 1, 2, 3, 5, 7, 8, 9, 200};
+    for (int xv = 0; xv < 256; ++xv) {
+      for (int yv : ys) {
+        if (c.op == "/" && yv == 0) continue;
+        table.push_back(smt::Equals(smt::List(f, byte(xv), byte(yv)), byte(c.value(xv, yv))));
+      }
+    }
+    EXPECT_FALSE(solve(query + smt::Assert(smt::Not(smt::And(table))) + smt::CheckSat).satisfiable) << c.name;
+  }
+}
+
+TEST(SMTExpressions, UnsignedComparisonsAndTruncatingFloatCasts) {
+  auto path = functionPath();
+  auto f64 = Prim("float", 64);
+  auto cast = [](ast::ExpressionPtr x, ast::TypePtr t) {
+    auto c = std::make_shared<ast::ExpressionCast>();
+    c->X = std::move(x);
+    c->Type = std::move(t);
+    return c;
+  };
+  const ast::ExpressionPtr facts[] = {
+      Bin(Lit("200", U8()), ">", Lit("100", U8())),
+      Bin(Lit("200", U8()), ">=", Lit("100", U8())),
+      Bin(Lit("100", U8()), "<", Lit("200", U8())),
+      Bin(Lit("100", U8()), "<=", Lit("200", U8())),
+      Bin(Lit("-56", I8()), "<", Lit("100", I8())),
+      Bin(Lit("200", U8()), "/", Lit("3", U8())),
+  };
+  for (size_t i = 0; i + 1 < std::size(facts); ++i) {
+    auto e = encode(*path, facts[i]);
+    EXPECT_TRUE(alwaysHolds("", e.term)) << i << " " << text(e.term);
+  }
+  auto quotient = encode(*path, facts[5]);
+  EXPECT_TRUE(alwaysHolds("", smt::Equals(quotient.term, byte(66))));
+  // Float to integer truncates toward zero; integer to float rounds.
+  const std::pair<ast::ExpressionPtr, ast::ExpressionPtr> casts[] = {
+      {cast(Lit("-2.7", f64), Int32()), Lit("-2")},
+      {cast(Lit("2.7", f64), U8()), Lit("2", U8())},
+      {cast(Lit("200", U8()), Int32()), Lit("200")},
+      {cast(Lit("-56", I8()), Prim("int", 32, true)), Lit("4294967240", Prim("int", 32, true))},
+      {cast(Lit("300"), U8()), Lit("44", U8())},
+  };
+  for (const auto& [from, want] : casts) {
+    auto e = encode(*path, from);
+    auto w = encode(*path, want);
+    EXPECT_TRUE(alwaysHolds("", smt::Equals(e.term, w.term))) << text(e.term);
+  }
+  auto toFloat = encode(*path, cast(Lit("3"), f64));
+  EXPECT_EQ(text(toFloat.term), "((_ to_fp 11 53) RNE #x00000003)");
+}
+
+TEST(SMTExpressions, ConversionsToText) {
+  auto path = functionPath();
+  auto convert = [](ast::ExpressionPtr x) {
+    auto c = std::make_shared<ast::ExpressionConvert>();
+    c->X = std::move(x);
+    c->Type = Str();
+    return c;
+  };
+  const std::pair<ast::ExpressionPtr, std::string> cases[] = {
+      {Lit("5", I8()), "5"},     {Lit("-5", I8()), "-5"},          {Lit("-128", I8()), "-128"},
+      {Lit("200", U8()), "200"}, {Lit("321", Prim("char", 16, true)), "A"},
+      {Lit("true", Prim("bool", 1)), "true"}, {Lit("false", Prim("bool", 1)), "false"},
+  };
+  for (const auto& [value, want] : cases) {
+    auto e = encode(*path, convert(value));
+    ASSERT_NE(e.term, nullptr) << want;
+    EXPECT_TRUE(alwaysHolds("", smt::Equals(e.term, smt::StringLiteral(want)))) << want << ": " << text(e.term);
+  }
+  EXPECT_TRUE(errors::ContainsError(smtLibv2Expression(*path, convert(Lit("1.5", Prim("float", 64)))).err,
+                                    errors::ErrUnsupportedTypeConversion));
+}
+
+TEST(SMTExpressions, DispatchAndRefusals) {
+  auto path = functionPath();
+  auto ref = std::make_shared<ast::VariableReference>();
+  ref->Name = "p";
+  ref->Reference = "@m_3";
+  EXPECT_EQ(text(encode(*path, ref).term), "@m_3");
+  EXPECT_EQ(text(encode(*path, std::make_shared<ast::Nil>()).term), "nil-pointer");
+  EXPECT_EQ(text(encode(*path, Bin(Var("a", Int32()), "+", Var("b", Int32()))).term), "(bvadd a b)");
+  EXPECT_EQ(text(encode(*path, Bin(Var("a", I16()), "div_s_no_of", Var("b", I16()))).term),
+            "(not (and (= a #x8000) (= b #xffff)))");
+  EXPECT_EQ(text(encode(*path, Bin(Var("s", Str()), "has-prefix", Var("t", Str()))).term), "(str.prefixof t s)");
+  // len(s) == 0 of a text becomes a comparison with the empty text.
+  auto lenZero = Bin(Un("len", Var("s", Str())), "==", Lit("0"));
+  EXPECT_EQ(text(encode(*path, lenZero).term), "(= s \"\")");
+
+  const std::pair<ast::ExpressionPtr, base::ErrorPtr> refused[] = {
+      {std::make_shared<ast::ExpressionConditional>(), errors::ErrUnknownNodeType},
+      {std::make_shared<ast::LiteralComposite>(), errors::ErrUnsupportedNode},
+      {Bin(Var("a", Int32()), "&&", Var("b", Int32())), errors::ErrUnknownOperator},
+      {Un("!", Var("a", Int32())), errors::ErrUnknownOperator},
+      {Un("-", Var("s", Str())), errors::ErrUnknownOperator},
+      {Bin(Var("a", Fixed(Int32(), 2)), "<", Var("b", Fixed(Int32(), 2))), errors::ErrUnknownType},
+  };
+  for (const auto& [node, err] : refused) {
+    auto r = smtLibv2Expression(*path, node);
+    EXPECT_TRUE(errors::ContainsError(r.err, err)) << base::ErrorText(r.err);
+    EXPECT_EQ(r.term, nullptr);
+  }
+  auto odd = Prim("int", 24);
+  EXPECT_EQ(smtLibv2Expression(*path, Un("neg_s_no_of", Var("a", odd))).err, mathutil::ErrInvalidBitSize);
+  EXPECT_EQ(smtLibv2Expression(*path, Bin(Var("a", odd), "sub_s_no_of", Var("b", odd))).err,
+            mathutil::ErrInvalidBitSize);
+  EXPECT_EQ(smtLibv2Expression(*path, Bin(Var("a", odd), "add_s_no_of", Var("b", odd))).err, nullptr);
+}
+
+TEST(SMTExpressions, MapsWithFewKeyValuesStaySatisfiable) {
+  // A map with bool keys holds at most two entries; its length is solvable.
+  for (const auto& [length, satisfiable] : std::vector<std::pair<std::string, bool>>{{"2", true}, {"3", false}}) {
+    auto path = functionPath();
+    auto m = Map(Prim("bool", 1), Int32());
+    path->AddConstraint(Decl("m_0", m));
+    path->AddConstraint(Bin(Un("len", Var("m_0", m)), "==", Lit(length)));
+    auto q = SATSMTLibv2(*path);
+    ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+    EXPECT_EQ(solve(q.value).satisfiable, satisfiable) << length << "\n" << q.value;
+  }
+  // Wide keys: 32 distinct slots, declared once per query and variable.
+  auto path = functionPath();
+  auto m = Map(Int32(), Int32());
+  auto first = encode(*path, Un("len", Var("m_2", m)));
+  EXPECT_NE(first.additional.find("(distinct"), std::string::npos);
+  EXPECT_EQ(encode(*path, Un("len", Var("m_3", m))).additional, "");
+  // The constraint pass starts every query with an empty record.
+  path->stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
+  EXPECT_NE(encode(*path, Un("len", Var("m_4", m))).additional, "");
+  EXPECT_EQ(encode(*path, Un("len", Var("m_5", m))).additional, "");
 }
 
 // ---- Queries ----

@@ -68,14 +68,14 @@ const TermPtr atomBitVectorSignedMultiplyNoUnderflow = Atom("bvsmul_noudfl");
 const TermPtr atomBitVectorSignedRemainder = Atom("bvsrem");
 const TermPtr atomBitVectorSubtract = Atom("bvsub");
 [[maybe_unused]] const TermPtr atomBitVectorUnsignedAdd = Atom("bvuadd");
-[[maybe_unused]] const TermPtr atomBitVectorUnsignedDivide = Atom("bvudiv");
+const TermPtr atomBitVectorUnsignedDivide = Atom("bvudiv");
 const TermPtr atomBitVectorUnsignedGreaterOrEqual = Atom("bvuge");
-[[maybe_unused]] const TermPtr atomBitVectorUnsignedGreater = Atom("bvugt");
+const TermPtr atomBitVectorUnsignedGreater = Atom("bvugt");
 const TermPtr atomBitVectorUnsignedLessOrEqual = Atom("bvule");
 const TermPtr atomBitVectorUnsignedLess = Atom("bvult");
 const TermPtr atomBitVectorUnsignedMultiplyNoOverflow = Atom("bvumul_noovfl");
 [[maybe_unused]] const TermPtr atomBitVectorUnsignedMultiplyNoUnderflow = Atom("bvumul_noudfl");
-[[maybe_unused]] const TermPtr atomBitVectorUnsignedRemainder = Atom("bvurem");
+const TermPtr atomBitVectorUnsignedRemainder = Atom("bvurem");
 const TermPtr atomBitVectorXor = Atom("bvxor");
 const TermPtr atomExtract = Atom("extract");
 const TermPtr atomInt2BitVector = Atom("int2bv");
@@ -98,6 +98,7 @@ const TermPtr atomFloatingPointSubtraction = Atom("fp.sub");
 const TermPtr atomFloatingPointToSignedBitVector = Atom("fp.to_sbv");
 const TermPtr atomFloatingPointToUnsignedBitVector = Atom("fp.to_ubv");
 const TermPtr atomRoundNearestTiesToEven = Atom("RNE");
+const TermPtr atomRoundTowardZero = Atom("RTZ");
 const TermPtr atomToFloatingPoint = Atom("to_fp");
 const TermPtr atomToFloatingPointUnsigned = Atom("to_fp_unsigned");
 const TermPtr atomTypeFloatingPoint = Atom("fp");
@@ -261,6 +262,9 @@ QM_BINARY(BitVectorSignedGreaterOrEqual, atomBitVectorSignedGreaterOrEqual)
 QM_BINARY(BitVectorUnsignedLess, atomBitVectorUnsignedLess)
 QM_BINARY(BitVectorUnsignedLessOrEqual, atomBitVectorUnsignedLessOrEqual)
 QM_BINARY(BitVectorUnsignedGreaterOrEqual, atomBitVectorUnsignedGreaterOrEqual)
+QM_BINARY(BitVectorUnsignedGreater, atomBitVectorUnsignedGreater)
+QM_BINARY(BitVectorUnsignedDivide, atomBitVectorUnsignedDivide)
+QM_BINARY(BitVectorUnsignedRemainder, atomBitVectorUnsignedRemainder)
 QM_BINARY(BitVectorSignedMultiplyNoOverflow, atomBitVectorSignedMultiplyNoOverflow)
 QM_BINARY(BitVectorSignedMultiplyNoUnderflow, atomBitVectorSignedMultiplyNoUnderflow)
 QM_BINARY(BitVectorUnsignedMultiplyNoOverflow, atomBitVectorUnsignedMultiplyNoOverflow)
@@ -332,10 +336,10 @@ TermPtr ConvertUnsignedBitVectorToFloatingPoint(int64_t exponentBits, int64_t ma
               std::move(x));
 }
 TermPtr ConvertFloatingPointToSignedBitVector(int64_t bitWidth, TermPtr x) {
-  return List(indexed(atomFloatingPointToSignedBitVector, {bitWidth}), atomRoundNearestTiesToEven, std::move(x));
+  return List(indexed(atomFloatingPointToSignedBitVector, {bitWidth}), atomRoundTowardZero, std::move(x));
 }
 TermPtr ConvertFloatingPointToUnsignedBitVector(int64_t bitWidth, TermPtr x) {
-  return List(indexed(atomFloatingPointToUnsignedBitVector, {bitWidth}), atomRoundNearestTiesToEven, std::move(x));
+  return List(indexed(atomFloatingPointToUnsignedBitVector, {bitWidth}), atomRoundTowardZero, std::move(x));
 }
 TermPtr AsConstant(TermPtr typ, TermPtr x) { return List(List(atomAs, atomConstant, std::move(typ)), std::move(x)); }
 TermPtr FloatLiteral(std::string_view binarySign, std::string_view binaryExponent, std::string_view binaryMantissa) {

@@ -98,6 +98,9 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr BitVectorUnsignedLess(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorUnsignedLessOrEqual(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorUnsignedGreaterOrEqual(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr BitVectorUnsignedGreater(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr BitVectorUnsignedDivide(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr BitVectorUnsignedRemainder(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorSignedMultiplyNoOverflow(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorSignedMultiplyNoUnderflow(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorUnsignedMultiplyNoOverflow(TermPtr x, TermPtr y);
@@ -146,6 +149,7 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr ConvertIntToBitVector(int64_t bitWidth, TermPtr x);
 [[nodiscard]] TermPtr ConvertToFloatingPoint(int64_t exponentBits, int64_t mantissaBits, TermPtr x);
 [[nodiscard]] TermPtr ConvertUnsignedBitVectorToFloatingPoint(int64_t exponentBits, int64_t mantissaBits, TermPtr x);
+// Floating point to bit-vector rounds toward zero, as integer casts truncate.
 [[nodiscard]] TermPtr ConvertFloatingPointToSignedBitVector(int64_t bitWidth, TermPtr x);
 [[nodiscard]] TermPtr ConvertFloatingPointToUnsignedBitVector(int64_t bitWidth, TermPtr x);
 // ((as const typ) x): the array of sort typ whose every element is x.
