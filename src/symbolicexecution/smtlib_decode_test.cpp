@@ -10,6 +10,7 @@
 #include "parser/smtlibv2.h"
 #include "solver/chain.h"
 #include "symbolicexecution/path.h"
+#include "symbolicexecution/test_paths.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_types.h"
 
@@ -17,15 +18,9 @@ namespace quillmark::symbolicexecution {
 namespace {
 
 using namespace model::ast::testing;  // NOLINT
+using namespace symbolicexecution::testing;  // NOLINT
 namespace errors = model::errors;
 namespace ast = model::ast;
-
-std::unique_ptr<Path> newPath() {
-  auto path = NewPath(ast::NewScope());
-  path->scope.MarkGlobal();
-  EXPECT_EQ(path->Call(Func("f")), nullptr);
-  return path;
-}
 
 std::string text(const smt::TermPtr& t) { return t->StringOneLine(); }
 std::string print(const ast::ExpressionPtr& e) { return e == nullptr ? "<none>" : ast::StringOf(e); }
@@ -52,7 +47,7 @@ base::Result<ast::ExpressionPtr> roundTrip(Path& path, const ast::TypePtr& typ, 
 
 void expectRoundTrip(const ast::TypePtr& typ, const std::string& value, const std::string& want,
                      const std::shared_ptr<ast::TypeNamed>& global = nullptr) {
-  auto path = newPath();
+  auto path = functionPath();
   if (global != nullptr) path->scope.AddGlobal(global->TypeName(), global);
   auto got = roundTrip(*path, typ, value);
   EXPECT_EQ(got.err, nullptr) << value << ": " << base::ErrorText(got.err);
@@ -60,7 +55,7 @@ void expectRoundTrip(const ast::TypePtr& typ, const std::string& value, const st
 }
 
 base::Result<ast::ExpressionPtr> decodeText(const ast::TypePtr& typ, const std::string& raw) {
-  auto path = newPath();
+  auto path = functionPath();
   auto group = parser::ParseSMTLibv2ParenthesisGroup("(" + raw + ")");
   EXPECT_EQ(group.err, nullptr) << raw;
   if (group.err) return group.err;
@@ -146,7 +141,7 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
                   "(store ((as const (Array (_ BitVec 64) (_ BitVec 8))) #x07) #x0000000000000001 #xff)",
                   "composite(array(primitive(int, 8, false), primitive(int, 64, false), 3), [7, -1, 7])");
 
-  auto path = newPath();
+  auto path = functionPath();
   auto slice = Array(ast::TypeString64WithUTF8, Prim("int", 32));
   auto elements = "(store ((as const (Array (_ BitVec 32) String)) \"\") #x00000001 \"x\")";
   auto value = smtLibv2ConstructPointer(
@@ -158,7 +153,7 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
   expectRoundTrip(slice, "nil-pointer", "nil");
   auto big = Array(Prim("int", 8), Prim("int", 64));
   big->Size = 512;
-  auto tooBig = roundTrip(*newPath(), big, "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)");
+  auto tooBig = roundTrip(*functionPath(), big, "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)");
   EXPECT_TRUE(errors::ContainsError(tooBig.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
 }
 
@@ -179,7 +174,7 @@ std::string mapValue(Path& path, const ast::TypeMap& m, const std::string& keySo
 }
 
 TEST(SMTDecode, MapsReadExactlyTheirListedKeys) {
-  auto path = newPath();
+  auto path = functionPath();
   auto m = Map(Prim("int", 32), Prim("int", 64));
   // Key 10 and key 2 listed; key 7 stored but not listed; key 3 listed past
   // the length.
@@ -193,7 +188,7 @@ TEST(SMTDecode, MapsReadExactlyTheirListedKeys) {
   EXPECT_EQ(print(got.value), "composite(map(primitive(int, 32, false), primitive(int, 64, false)), [keyvalue(10, -1), keyvalue(2, 5)])");
 
   auto boolKeys = Map(ast::TypeBoolean, ast::TypeString64WithUTF8);
-  auto path2 = newPath();
+  auto path2 = functionPath();
   auto value2 = mapValue(*path2, *boolKeys, "Bool", "String", "#x02",
                          {{"true", "(@MapValue \"yes\")"}, {"false", "(@MapValue \"no\")"}}, {"true", "false"},
                          "false");
@@ -203,7 +198,7 @@ TEST(SMTDecode, MapsReadExactlyTheirListedKeys) {
             "[keyvalue(false, \"no\"), keyvalue(true, \"yes\")])");
 
   // An undefined entry of a listed key is no pair; length 0 is empty.
-  auto path3 = newPath();
+  auto path3 = functionPath();
   auto value3 = mapValue(*path3, *m, "(_ BitVec 32)", "(_ BitVec 64)", "#x01", {}, {"#x00000004"}, "#x00000000");
   auto got3 = roundTrip(*path3, m, value3);
   ASSERT_EQ(got3.err, nullptr) << base::ErrorText(got3.err);
@@ -221,7 +216,7 @@ TEST(SMTDecode, StructsPointersAndEnumsThroughTheSolver) {
   expectRoundTrip(node, "(" + id + " #x00000005 true)", "composite(struct(Node[T], [variable(value, primitive(int, 32, false)), variable(ok, primitive(bool, 0, "
                   "false))], [], [], []), [fieldvalue(value, 5), fieldvalue(ok, true)])", node);
 
-  auto path = newPath();
+  auto path = functionPath();
   path->scope.AddGlobal(node->Name, node);
   auto pointer = Pointer(node);
   auto got = roundTrip(*path, pointer, text(smtLibv2ConstructPointer(*path, smt::Atom("(" + id + " #xfffffffe false)"))));
@@ -229,7 +224,7 @@ TEST(SMTDecode, StructsPointersAndEnumsThroughTheSolver) {
   EXPECT_EQ(print(got.value), "addressOf(composite(reference(Node[T]), [fieldvalue(value, -2), fieldvalue(ok, false)]))");
   expectRoundTrip(pointer, "nil-pointer", "nil", node);
 
-  auto path2 = newPath();
+  auto path2 = functionPath();
   auto boxed = Pointer(Prim("int", 16, true));
   auto boxedId = text(smtLibv2TypeID(boxed));
   auto got2 = roundTrip(*path2, boxed, text(smtLibv2ConstructPointer(*path2, smt::Atom("(" + boxedId + " #xffff)"))));
@@ -243,7 +238,7 @@ TEST(SMTDecode, StructsPointersAndEnumsThroughTheSolver) {
   (*color->Enumerators)["Blue"] = Lit("1");
   expectRoundTrip(color, text(smtLibv2ConstructEnum(*color, "Blue")),
                   "composite(enum(Color, {Blue: 1, Red: 0}), [\"Blue\"])", color);
-  auto enumPath = newPath();
+  auto enumPath = functionPath();
   enumPath->scope.AddGlobal("Color", color);
   auto group = parser::ParseSMTLibv2ParenthesisGroup("((@TColor @EShade@eRed))");
   auto wrong = parseSMTLibv2Constant(*enumPath, "v", color, group.item->Items().at(0), {}, false);

@@ -16,22 +16,17 @@
 #include "model/errors/vocabulary.h"
 #include "solver/chain.h"
 #include "symbolicexecution/path.h"
+#include "symbolicexecution/test_paths.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
 
 using namespace model::ast::testing;  // NOLINT
+using namespace symbolicexecution::testing;  // NOLINT
 namespace errors = model::errors;
 namespace ast = model::ast;
 
 // ---- Fixtures ----
-
-std::unique_ptr<Path> functionPath() {
-  auto path = NewPath(ast::NewScope());
-  path->scope.MarkGlobal();
-  EXPECT_EQ(path->Call(Func("f")), nullptr);
-  return path;
-}
 
 ast::TypePrimitivePtr I8() { return Prim("int", 8); }
 ast::TypePrimitivePtr U8() { return Prim("int", 8, true); }
