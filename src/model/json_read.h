@@ -11,30 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/json_type.h"
 
 namespace quillmark::model::jsonread {
 
 using nlohmann::json;
 
-[[nodiscard]] inline std::string typeName(const json& v) {
-  switch (v.type()) {
-    case json::value_t::object:
-      return "object";
-    case json::value_t::array:
-      return "array";
-    case json::value_t::string:
-      return "string";
-    case json::value_t::boolean:
-      return "bool";
-    case json::value_t::null:
-      return "null";
-    default:
-      return "number";
-  }
-}
-
 [[nodiscard]] inline base::ErrorPtr mismatch(const json& v, std::string_view target) {
-  return base::NewError("json: cannot unmarshal " + typeName(v) + " into Go value of type " + std::string(target));
+  return base::NewError("json: cannot unmarshal " + base::JsonTypeName(v) + " into Go value of type " + std::string(target));
 }
 
 // The member, or null when absent or JSON null.

@@ -28,8 +28,8 @@ struct LoadRequest {
 
 struct EditRequest {
   std::string source;                // the existing file's text
-  std::vector<std::string> imports;  // import paths, added unless a spec already names the path
-  // The name to write into the spec of an added import, by path (an
+  std::vector<std::string> imports;  // import paths, added unless the file already imports the path
+  // The name an added import is written with, by path (an
   // identifier; paths without an entry are imported under their own name).
   std::map<std::string, std::string> import_names;
   std::vector<std::string> decls;    // declarations appended at the end, each after an empty line

@@ -43,8 +43,8 @@ class Generator {
   // the loaded program's packages before anything is written.
   std::map<std::string, std::string> PackageNames;
 
-  // Records an import spec of the file: name is its explicit name ("" when
-  // the spec has none, "." for a dot import, "_" for a blank import). Call
+  // Records an import of the file: name is its explicit name ("" when
+  // the import has none, "." for a dot import, "_" for a blank import). Call
   // before anything is written.
   void UseExistingImport(const std::string& path, const std::string& name);
   // The qualifier of path in this file ("" for a dot import), assigned on

@@ -80,8 +80,4 @@ class ObjectReader {
   base::ErrorPtr err_;
 };
 
-// The JSON type name of a value as mismatch texts show it ("object", "array",
-// "string", "number", "bool", "null").
-[[nodiscard]] std::string JsonTypeName(const nlohmann::json& v);
-
 }  // namespace quillmark::cmd::quillmark_local::language_server::lsp

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_type.h"
 #include "base/json_writer.h"
 #include "cmd/quillmark-local/language-server/lsp/json_read.h"
 
@@ -65,23 +66,6 @@ bool EqualFoldASCII(std::string_view a, std::string_view b) {
 
 Any MakeAny(const json& value) { return std::make_shared<const nlohmann::ordered_json>(value); }
 
-std::string JsonTypeName(const json& v) {
-  switch (v.type()) {
-    case json::value_t::object:
-      return "object";
-    case json::value_t::array:
-      return "array";
-    case json::value_t::string:
-      return "string";
-    case json::value_t::boolean:
-      return "bool";
-    case json::value_t::null:
-      return "null";
-    default:
-      return "number";
-  }
-}
-
 const json* FindMember(const json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const json* found = nullptr;
@@ -103,7 +87,7 @@ ObjectReader::ObjectReader(const json& value, std::string_view type) : type_(typ
   if (value.is_object()) {
     object_ = &value;
   } else if (!value.is_null()) {
-    err_ = base::NewError("json: cannot unmarshal " + JsonTypeName(value) + " into Go value of type lsp." + type_);
+    err_ = base::NewError("json: cannot unmarshal " + base::JsonTypeName(value) + " into Go value of type lsp." + type_);
   }
 }
 
@@ -112,7 +96,7 @@ const json* ObjectReader::member(std::string_view key) const {
 }
 
 void ObjectReader::mismatch(const json& v, std::string_view key, std::string_view target) {
-  keep(base::NewError("json: cannot unmarshal " + JsonTypeName(v) + " into Go struct field " + type_ + "." +
+  keep(base::NewError("json: cannot unmarshal " + base::JsonTypeName(v) + " into Go struct field " + type_ + "." +
                       std::string(key) + " of type " + std::string(target)));
 }
 
