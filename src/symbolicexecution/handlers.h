@@ -1,0 +1,108 @@
+// The node handlers of path stepping. Every handler takes the engine record,
+// the path, the path's current frame and the frame's node, does one step and
+// says how interpretation goes on:
+//
+//   flowKindNext with a frame      continue the normal flow at that frame
+//   flowKindNext without a frame   the stack is empty: the path ran to its end
+//   flowKindReturning/Breaking/Continue/Fallthrough/Throwing with a frame
+//                                  unwind that flow, starting at that frame
+//   flowKindReturning/Throwing without a frame
+//                                  the flow left the analysed function
+//   flowKindExit without an error  this turn of the path is over (dropped,
+//                                  solved, or queued again with a new
+//                                  entryPoint, possibly with forks)
+//   flowKindExit with an error     the path fails; the error goes to the worker
+//
+// Frame protocol: a child is started with nextFlowNode(item, child, phase)
+// and the new frame is returned with flowKindNext; a node completes with a
+// value by appending it to the parent's Results (after covering the node)
+// and returning the parent; a statement completes by returning its parent.
+// A handler that queues its path again sets path.entryPoint first.
+#pragma once
+
+#include <memory>
+
+#include "base/error.h"
+#include "model/ast/engine_kinds.h"
+#include "model/ast/kinds.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/path.h"
+
+namespace quillmark::symbolicexecution {
+
+struct HandlerResult {
+  flowKind flow = flowKindNext;
+  PathItemPtr item;
+  base::ErrorPtr err;
+};
+
+// The path fails with err.
+[[nodiscard]] inline HandlerResult handlerFailure(base::ErrorPtr err) { return {flowKindExit, nullptr, std::move(err)}; }
+// This turn of the path is over.
+[[nodiscard]] inline HandlerResult handlerExit() { return {flowKindExit, nullptr, nullptr}; }
+// Continue the normal flow at item.
+[[nodiscard]] inline HandlerResult handlerNext(PathItemPtr item) { return {flowKindNext, std::move(item), nullptr}; }
+
+// Covers the frame's node as shown (true), hands value to the parent frame
+// and continues there.
+[[nodiscard]] HandlerResult completeWithValue(Path& path, const PathItemPtr& item, const model::ast::ExpressionPtr& value);
+
+#define QUILLMARK_NODE_HANDLER(K)                                                            \
+  [[nodiscard]] HandlerResult handle##K(quillmarkExecution& ex, Path& path, const PathItemPtr& item, \
+                                        const std::shared_ptr<model::ast::K>& n)
+
+// Step handlers (step.cpp).
+QUILLMARK_NODE_HANDLER(Callback);
+QUILLMARK_NODE_HANDLER(Literal);
+QUILLMARK_NODE_HANDLER(Nil);
+QUILLMARK_NODE_HANDLER(SMTComment);
+QUILLMARK_NODE_HANDLER(ExpressionInstanceOf);
+QUILLMARK_NODE_HANDLER(ExpressionPartialPath);
+
+// Identifiers, composite literals, binary operators, casts, conversions and
+// conditionals (expression_binary.cpp, expression_cast.cpp).
+QUILLMARK_NODE_HANDLER(Identifier);
+QUILLMARK_NODE_HANDLER(LiteralComposite);
+QUILLMARK_NODE_HANDLER(ExpressionBinary);
+QUILLMARK_NODE_HANDLER(ExpressionCast);
+QUILLMARK_NODE_HANDLER(ExpressionConditional);
+QUILLMARK_NODE_HANDLER(ExpressionConvert);
+
+// Unary operators, nil checks, indexing, slicing, selection and string
+// operations (expression_unary.cpp, expression_access.cpp).
+QUILLMARK_NODE_HANDLER(ExpressionUnary);
+QUILLMARK_NODE_HANDLER(ExpressionFieldValue);
+QUILLMARK_NODE_HANDLER(ExpressionIndex);
+QUILLMARK_NODE_HANDLER(ExpressionIndexOf);
+QUILLMARK_NODE_HANDLER(ExpressionKeyValue);
+QUILLMARK_NODE_HANDLER(ExpressionReplace);
+QUILLMARK_NODE_HANDLER(ExpressionSelect);
+QUILLMARK_NODE_HANDLER(ExpressionSlice);
+QUILLMARK_NODE_HANDLER(Unsupported);
+
+// Statements (statement_*.cpp).
+QUILLMARK_NODE_HANDLER(StatementBlock);
+QUILLMARK_NODE_HANDLER(StatementBranch);
+QUILLMARK_NODE_HANDLER(StatementDeclaration);
+QUILLMARK_NODE_HANDLER(StatementAssignmentMultiple);
+QUILLMARK_NODE_HANDLER(StatementIf);
+QUILLMARK_NODE_HANDLER(StatementSwitch);
+QUILLMARK_NODE_HANDLER(ClauseCase);
+QUILLMARK_NODE_HANDLER(StatementLoop);
+QUILLMARK_NODE_HANDLER(StatementAssert);
+QUILLMARK_NODE_HANDLER(StatementAssume);
+QUILLMARK_NODE_HANDLER(StatementReturn);
+QUILLMARK_NODE_HANDLER(Try);
+QUILLMARK_NODE_HANDLER(Throw);
+
+// Calls and allocation (call.cpp, allocation.cpp).
+QUILLMARK_NODE_HANDLER(Call);
+QUILLMARK_NODE_HANDLER(Append);
+QUILLMARK_NODE_HANDLER(Make);
+QUILLMARK_NODE_HANDLER(New);
+
+// The normal flow: dispatches frames by node kind while handlers answer
+// flowKindNext with a frame (step.cpp).
+[[nodiscard]] HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr item);
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,122 @@
+// Tests only: explores one function of a small Go workspace with the real
+// translation, the engine and z3.
+//
+//   auto r = testing::exploreGo("package p\nfunc Abs(x int) int { ... }\n", "Abs");
+//   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+//   ASSERT_EQ(r.err, nullptr);
+//   for (const auto& t : r.tests) ... t->Data, t->Result
+//
+// The source becomes src/example/p/p.go of a fresh Go-path workspace (or
+// several files: exploreGoFiles). name is the Go name: "F" for a function,
+// "T.M" for the method M of T. The test target must define
+// QUILLMARK_GO_FRONTEND.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/error.h"
+#include "language/adapter.h"
+#include "language/golang/adapter.h"
+#include "language/temp_dir_test.h"
+#include "model/analyze.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/language/language.h"
+#include "model/project.h"
+#include "symbolicexecution/execution.h"
+
+namespace quillmark::symbolicexecution::testing {
+
+// Paths relative to the workspace ("src/example/p/p.go") to file texts.
+using GoFiles = std::map<std::string, std::string>;
+
+struct Explored : AnalyzeResultValue {
+  // The analysed symbol (null when the function was not found).
+  std::shared_ptr<model::AnalyzeSymbol> symbol;
+  // Every symbol of the workspace, for tests that look at several.
+  std::vector<std::shared_ptr<model::AnalyzeSymbol>> symbols;
+};
+
+inline void registerGoAdapterOnce() {
+  static bool done = [] {
+    language::RegisterAdapter(
+        std::make_shared<language::golang::Adapter>(language::golang::ast::Frontend(QUILLMARK_GO_FRONTEND)));
+    return true;
+  }();
+  (void)done;
+}
+
+// Whether the qualified symbol name denotes the Go function or method name.
+inline bool symbolNamed(const std::string& qualified, const std::string& name) {
+  std::string want = name;
+  if (auto dot = name.find('.'); dot != std::string::npos) {
+    want = name.substr(0, dot) + "//" + name.substr(dot + 1);
+  }
+  return qualified.size() > want.size() && qualified.compare(qualified.size() - want.size(), want.size(), want) == 0 &&
+         qualified[qualified.size() - want.size() - 1] == '/';
+}
+
+inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, uint64_t timeoutSeconds = 60) {
+  registerGoAdapterOnce();
+  Explored out;
+  language::testing::TempDir dir;
+  language::testing::TempDir cache;
+  for (const auto& [path, text] : files) {
+    std::filesystem::path full = std::filesystem::path(dir.path()) / path;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary) << text;
+  }
+  auto project = std::make_shared<model::Project>();
+  project->Configuration = std::make_shared<model::ProjectConfiguration>();
+  project->Configuration->URL = dir.path();
+  project->Configuration->TestGeneration.TimeoutInSeconds = timeoutSeconds;
+  auto analyzeProject = std::make_shared<model::AnalyzeProject>();
+  analyzeProject->Project = project;
+  analyzeProject->LanguageID = model::language::LanguageIDGolang;
+  auto adapter = language::AdapterWithLanguage(model::language::LanguageGolang);
+  auto symbols = adapter->Symbols(cache.path(), dir.path(), analyzeProject, true);
+  if (symbols.err) {
+    out.err = symbols.err;
+    return out;
+  }
+  for (const auto& [path, file] : symbols.files) {
+    for (const auto& s : file->Symbols) {
+      out.symbols.push_back(s);
+      if (s->Symbol != nullptr && symbolNamed(s->Symbol->Name(), name)) out.symbol = s;
+    }
+  }
+  if (out.symbol == nullptr) {
+    out.err = base::NewError("no function " + name + " in the workspace");
+    return out;
+  }
+  static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), out.symbol);
+  return out;
+}
+
+inline Explored exploreGo(const std::string& source, const std::string& name, uint64_t timeoutSeconds = 60) {
+  return exploreGoFiles({{"src/example/p/p.go", source}}, name, timeoutSeconds);
+}
+
+// Whether err says that some part of the engine is not built yet.
+inline bool engineIncomplete(const base::ErrorPtr& err) {
+  return err != nullptr && model::errors::ContainsError(err, model::errors::ErrNotImplemented);
+}
+
+}  // namespace quillmark::symbolicexecution::testing
+
+// Skips a test whose exploration reached a part of the engine that is not
+// built yet (the test runs for real once it is).
+#define QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(explored)                                        \
+  do {                                                                                       \
+    bool incomplete_ = ::quillmark::symbolicexecution::testing::engineIncomplete((explored).err); \
+    for (const auto& p_ : (explored).problems) {                                            \
+      incomplete_ = incomplete_ || ::quillmark::symbolicexecution::testing::engineIncomplete(p_); \
+    }                                                                                        \
+    if (incomplete_) GTEST_SKIP() << "engine part not built yet";                           \
+  } while (false)
