@@ -134,6 +134,13 @@ void leaveLoop(Path& path, const PathItem& item) {
 
 HandlerResult nodeNotDefined() { return handlerFailure(internalError(errors::ErrNodeNotDefined)); }
 
+// Phases of the switch and case frames that a fallthrough works with.
+constexpr PathItemPhase statementSwitchPhaseClauses = 0;
+constexpr PathItemPhase statementSwitchPhaseComplete = 2;
+constexpr PathItemPhase clauseCasePhaseCaseBody = 3;
+
+}  // namespace
+
 HandlerResult handlePathFlowReturning(Path& path, const PathItemPtr& start) {
   std::vector<ast::ExpressionPtr> results;
   if (start != nullptr) results = start->Results;
@@ -207,11 +214,6 @@ HandlerResult handlePathFlowContinue(Path& path, const PathItemPtr& start) {
   return nodeNotDefined();
 }
 
-// Phases of the switch and case frames that a fallthrough works with.
-constexpr PathItemPhase statementSwitchPhaseClauses = 0;
-constexpr PathItemPhase statementSwitchPhaseComplete = 2;
-constexpr PathItemPhase clauseCasePhaseCaseBody = 3;
-
 HandlerResult handlePathFlowFallthrough(Path& path, const PathItemPtr& start) {
   for (auto item = start; item != nullptr; item = item->Parent) {
     if (item->Node == nullptr) continue;
@@ -281,7 +283,25 @@ HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& start) {
   return {flowKindThrowing, nullptr, nullptr};
 }
 
-}  // namespace
+HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, const PathItemPtr& item) {
+  switch (flow) {
+    case flowKindNext:
+      return handlePathFlowNext(ex, path, item);
+    case flowKindReturning:
+      return handlePathFlowReturning(path, item);
+    case flowKindBreaking:
+      return handlePathFlowBreaking(path, item);
+    case flowKindContinue:
+      return handlePathFlowContinue(path, item);
+    case flowKindFallthrough:
+      return handlePathFlowFallthrough(path, item);
+    case flowKindThrowing:
+      return handlePathFlowThrowing(path, item);
+    default:
+      return handlerFailure(
+          internalError(errors::ErrUnknownFlow, base::MakeData(base::PrettyValue::Int(flow, "symbolicexecution.flowKind"))));
+  }
+}
 
 void quillmarkExecution::requeue(Path& path) {
   if (handledPath == nullptr || handledPath.get() != &path) {
@@ -310,33 +330,15 @@ base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
   auto item = path.entryPoint;
   auto flow = flowKindNext;
   while (item != nullptr) {
-    HandlerResult r;
-    switch (flow) {
-      case flowKindNext:
-        r = handlePathFlowNext(*this, path, item);
-        break;
-      case flowKindReturning:
-        r = handlePathFlowReturning(path, item);
-        break;
-      case flowKindBreaking:
-        r = handlePathFlowBreaking(path, item);
-        break;
-      case flowKindContinue:
-        r = handlePathFlowContinue(path, item);
-        break;
-      case flowKindFallthrough:
-        r = handlePathFlowFallthrough(path, item);
-        break;
-      case flowKindThrowing:
-        r = handlePathFlowThrowing(path, item);
-        break;
-      default:
-        return internalError(errors::ErrUnknownFlow, base::MakeData(base::PrettyValue::Int(static_cast<int64_t>(flow), "symbolicexecution.flowKind")));
-    }
+    auto r = handlePathFlow(*this, path, flow, item);
     if (r.err) return r.err;
     item = r.item;
     flow = r.flow;
     if (flow == flowKindExit) return nullptr;
+    if (flow < flowKindNext || flow > flowKindExit) {
+      return internalError(errors::ErrUnknownFlow,
+                           base::MakeData(base::PrettyValue::Int(flow, "symbolicexecution.flowKind")));
+    }
   }
   if (flow == flowKindExit) return nullptr;
   // The path ran to its end; an exception that left the function is still
