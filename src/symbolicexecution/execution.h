@@ -204,7 +204,16 @@ class quillmarkExecution {
       Path& path, const model::ast::ExpressionPtr& object);
 
   // --- Path stepping (step.cpp) ---
+  // Advances path from its entryPoint until its turn is over; a path that ran
+  // to its end is solved. The record holds the path while its handlers run
+  // (handledPath), so that a handler can queue it again with requeue.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
+  // Hands the path in hand back to the scheduler (addPath), to resume at its
+  // entryPoint; the handler then ends its turn with flowKindExit and must not
+  // touch the path again. Forks (from clone) go to addPath directly. Raises
+  // for any other path than the one handlePath advances.
+  void requeue(Path& path);
+  std::unique_ptr<Path> handledPath;
 
   // --- Declarations and assignments (assignment.cpp) ---
   [[nodiscard]] base::Result<model::ast::ExpressionPtr> createDeclaration(Path& path, const std::string& name,
@@ -217,6 +226,12 @@ class quillmarkExecution {
     model::ast::TypePtr type;
   };
   [[nodiscard]] base::Result<Resolved> resolveExpression(Path& path, const model::ast::NodePtr& e);
+
+  // --- Static initializers (static_initializers.cpp) ---
+  // The statements (calls without arguments) that run the static
+  // initialisation function may depend on, in the order they must run.
+  [[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
+      model::ast::Scope& scope, const model::ast::FunctionPtr& function);
 
   // --- Input optimisation goals (optimize.cpp) ---
   [[nodiscard]] base::ErrorPtr optimizePrimitive(Path& path, const model::ast::ExpressionPtr& expression,

@@ -43,15 +43,6 @@ HandlerResult handleStatementAssert(quillmarkExecution&, Path&, const PathItemPt
 HandlerResult handleStatementAssume(quillmarkExecution&, Path&, const PathItemPtr&, const std::shared_ptr<ast::StatementAssume>&) {
   return handlerFailure(notBuilt());
 }
-HandlerResult handleStatementReturn(quillmarkExecution&, Path&, const PathItemPtr&, const std::shared_ptr<ast::StatementReturn>&) {
-  return handlerFailure(notBuilt());
-}
-HandlerResult handleTry(quillmarkExecution&, Path&, const PathItemPtr&, const std::shared_ptr<ast::Try>&) {
-  return handlerFailure(notBuilt());
-}
-HandlerResult handleThrow(quillmarkExecution&, Path&, const PathItemPtr&, const std::shared_ptr<ast::Throw>&) {
-  return handlerFailure(notBuilt());
-}
 
 base::Result<ast::ExpressionPtr> quillmarkExecution::createDeclaration(Path&, const std::string&, const ast::TypePtr&,
                                                                        const ast::ExpressionPtr&) {
