@@ -53,13 +53,4 @@ HandlerResult handleThrow(quillmarkExecution&, Path&, const PathItemPtr&, const 
   return handlerFailure(notBuilt());
 }
 
-base::Result<ast::ExpressionPtr> quillmarkExecution::createDeclaration(Path&, const std::string&, const ast::TypePtr&,
-                                                                       const ast::ExpressionPtr&) {
-  return {nullptr, notBuilt()};
-}
-base::ErrorPtr quillmarkExecution::addAssignment(Path&, const ast::ExpressionPtr&, const ast::ExpressionPtr&) { return notBuilt(); }
-base::Result<quillmarkExecution::Resolved> quillmarkExecution::resolveExpression(Path&, const ast::NodePtr&) {
-  return {{}, notBuilt()};
-}
-
 }  // namespace quillmark::symbolicexecution
