@@ -26,17 +26,4 @@ HandlerResult handleNew(quillmarkExecution&, Path&, const PathItemPtr&, const st
   return handlerFailure(notBuilt());
 }
 
-base::ErrorPtr quillmarkExecution::optimizePrimitive(Path&, const ast::ExpressionPtr&, const ast::TypePtr&, const ast::ExpressionPtr&) {
-  return nullptr;
-}
-base::ErrorPtr quillmarkExecution::optimize(Path&, const std::string&, const ast::TypePtr&, const ast::ExpressionPtr&) { return nullptr; }
-void quillmarkExecution::LogPathOpened(Path&, Path&) {}
-void quillmarkExecution::LogPathScheduled(Path&) {}
-void quillmarkExecution::LogPathObtained(Path*) {}
-void quillmarkExecution::LogPathConstrained(Path&, const ast::NodePtr&) {}
-void quillmarkExecution::LogPathAdvanced(Path&, const ast::NodePtr&) {}
-void quillmarkExecution::LogSolverCall(Path&, const solver::Usage&) { metrics->SolverCalls++; }
-void quillmarkExecution::LogPathClosed(Path&, const std::string&) { metrics->ClosedPaths++; }
-void quillmarkExecution::LogPathClosedTest(Path&, const ProjectTestPtr&, bool) { metrics->ClosedPaths++; }
-
 }  // namespace quillmark::symbolicexecution
