@@ -298,6 +298,15 @@ struct AnalyzeResultValue {
 // and running out of memory for program data do not).
 [[nodiscard]] bool IsFatalError(const base::ErrorPtr& err);
 
+// The static initialisation the function may depend on, in the order it must
+// run: calls of the static initializer blocks of the types it uses (a type's
+// ancestors first, each type and function once) and calls of wrapper
+// functions that assign static final fields whose default is computed. Empty
+// when nothing is relevant. Works on a copy of scope; lookup and resolution
+// errors are returned and the list is dropped.
+[[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function);
+
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from
 // global name to SSA name) each input global whose current version is not its
