@@ -215,6 +215,47 @@ class quillmarkExecution {
   void requeue(Path& path);
   std::unique_ptr<Path> handledPath;
 
+  // --- Arithmetic overflow paths (expression_overflow.cpp) ---
+  // Called by the binary handler in the complete phase of "+", "-", "*" and
+  // "/" (X's value in item.Results[0], Y's in [1]): while the node's overflow
+  // outcome is needed, forks an error path on which the integral operation
+  // overflows and constrains path not to overflow. Non-integral operands and
+  // unsigned divisions fork nothing. Sets path.entryPoint to item.
+  [[nodiscard]] base::ErrorPtr handleExpressionBinaryArithmeticOverflow(
+      Path& path, const PathItemPtr& item, const std::shared_ptr<model::ast::ExpressionBinary>& n);
+  // Each adds one constraint to path: the operation on x and y (of the
+  // primitive type t) overflows / does not overflow. The overflow forms
+  // answer the path result of their kind. Division and negation are for
+  // signed types only; the non-overflow constraint of a negation is
+  // constraintNoOverflowPathNegation, added by the unary handler.
+  PathResult exploreOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                               const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathNegation(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x);
+  // Decides what becomes of an overflow error path (its overflow constraint
+  // must be its newest constraint): feasible, it carries the problem of
+  // result and is queued at the parent of its entryPoint; infeasible, it is
+  // dropped, and the node's overflow outcome is settled for the whole
+  // function only when the overflow is impossible without any constraint of
+  // the path. Takes pathError over: when it returns, pathError is empty and
+  // must not be used again. Solver time-outs are sent as problems.
+  [[nodiscard]] base::ErrorPtr coverOverflowPath(Path& path, Path& pathError, const model::ast::NodePtr& node,
+                                                 PathResult result);
+
   // --- Declarations and assignments (assignment.cpp) ---
   [[nodiscard]] base::Result<model::ast::ExpressionPtr> createDeclaration(Path& path, const std::string& name,
                                                                           const model::ast::TypePtr& typ,
