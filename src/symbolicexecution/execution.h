@@ -268,12 +268,6 @@ class quillmarkExecution {
   };
   [[nodiscard]] base::Result<Resolved> resolveExpression(Path& path, const model::ast::NodePtr& e);
 
-  // --- Static initializers (static_initializers.cpp) ---
-  // The statements (calls without arguments) that run the static
-  // initialisation function may depend on, in the order they must run.
-  [[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
-      model::ast::Scope& scope, const model::ast::FunctionPtr& function);
-
   // --- Input optimisation goals (optimize.cpp) ---
   [[nodiscard]] base::ErrorPtr optimizePrimitive(Path& path, const model::ast::ExpressionPtr& expression,
                                                  const model::ast::TypePtr& typ,
