@@ -120,14 +120,13 @@ HandlerResult deferAtTry(Path& path, const PathItemPtr& item, flowKind flow, std
 
 // A loop left by a break, a return or an exception closes its record in the
 // path metrics, so that the loop depth and the iteration limit go on counting
-// the enclosing loop. The record is opened when the loop frame leaves its
-// entry phases (0 to 2), so a loop left earlier has none. A simple loop's
-// progress goes with it: a later visit of that loop starts afresh and opens a
-// record of its own.
-constexpr PathItemPhase loopPhaseConditionCheck = 3;
+// the enclosing loop. The loop handler opens the record as it leaves its entry
+// phase, so a loop frame still in that phase has none. A simple loop's
+// progress goes with it: a later visit of that loop starts afresh.
+constexpr PathItemPhase loopPhaseEntry = 0;
 
 void leaveLoop(Path& path, const PathItem& item) {
-  if (item.Phase < loopPhaseConditionCheck) return;
+  if (item.Phase == loopPhaseEntry) return;
   path.metrics.LoopClose();
   path.simpleLoopStates.erase(item.Node);
 }
@@ -303,29 +302,16 @@ HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, 
   }
 }
 
-void quillmarkExecution::requeue(Path& path) {
-  if (handledPath == nullptr || handledPath.get() != &path) {
-    base::Raise(internalError(errors::ErrUnexpectedFlow));
-  }
-  addPath(std::move(handledPath));
-}
-
 base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
   if (owned == nullptr) base::Raise(internalError(errors::ErrNodeNotDefined));
   Path& path = *owned;
   path.metrics.StartHandling();
-  handledPath = std::move(owned);
-  // On every way out: a path still in hand stops its clock and is let go
-  // (a queued path was stopped by addPath).
-  struct Release {
-    quillmarkExecution& ex;
-    ~Release() {
-      if (ex.handledPath != nullptr) {
-        ex.handledPath->metrics.StopHandling();
-        ex.handledPath.reset();
-      }
-    }
-  } release{*this};
+  // The clock stops on every way out (a path queued again took its own
+  // stopped clock along).
+  struct StopClock {
+    Path& path;
+    ~StopClock() { path.metrics.StopHandling(); }
+  } stopClock{path};
 
   auto item = path.entryPoint;
   auto flow = flowKindNext;

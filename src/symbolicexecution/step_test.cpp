@@ -16,6 +16,7 @@
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "solver/chain.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/test_paths.h"
 
@@ -333,7 +334,7 @@ TEST(StepBranch, LeavingALoopClosesItsRecord) {
       {"return leaves both", flowKindReturning, 6, 0},
       {"exception leaves both", flowKindThrowing, 6, 0},
       {"continue stays in the loop", flowKindContinue, 6, 2},
-      {"exception before the inner loop opened its record", flowKindThrowing, 1, 1},
+      {"exception before the inner loop opened its record", flowKindThrowing, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,7 +355,7 @@ TEST(StepBranch, LeavingALoopClosesItsRecord) {
       EXPECT_EQ(path->metrics.LoopDepth, c.nestDepthAfter);
       EXPECT_EQ(path->metrics.CurrentLoopIterations(), c.nestDepthAfter);
     }
-    EXPECT_EQ(path->simpleLoopStates.count(loop->Node), c.loopPhase >= 3 && c.flow != flowKindContinue ? 0u : 1u);
+    EXPECT_EQ(path->simpleLoopStates.count(loop->Node), c.loopPhase > 0 && c.flow != flowKindContinue ? 0u : 1u);
   }
 }
 
@@ -443,6 +444,7 @@ TEST(StepNext, FramesWithoutAHandlerFail) {
 TEST(StepNext, PartialPathMarkerEndsThePathAtOnce) {
   Trace trace;
   quillmarkExecution ex;
+  ex.Solver = solver::DefaultSolver();
   auto path = pathInF();
   auto after = frame(trace.step("after"), nullptr);
   auto r = handlePathFlowNext(ex, *path, frame(std::make_shared<ast::ExpressionPartialPath>(), after));
