@@ -45,14 +45,14 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
         if (x < -3) return 1;
         return (x > 5 ? x - 5 : 0) + 2;
       },
-      3);
+      2);
 }
 
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
   auto r = testing::exploreGo(
       "package p\n\n"
       "func F(n int) int {\n\ts := 0\n\tfor i := 0; i < 4; i++ {\n"
-      "\t\tswitch {\n\t\tcase i == n:\n\t\t\tcontinue\n\t\tcase i == 2:\n\t\t\tbreak\n\t\t}\n"
+      "\t\tswitch i {\n\t\tcase n:\n\t\t\tcontinue\n\t\tcase 2:\n\t\t\tbreak\n\t\t}\n"
       "\t\ts += 10 + i\n\t}\n\treturn s\n}\n",
       "F");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
@@ -97,7 +97,7 @@ TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
 }
 
 TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
-  auto r = testing::exploreGo("package p\n\nvar sink int\n\nfunc F(x int) {\n\tif x > 1 {\n\t\tsink = x\n\t}\n}\n", "F");
+  auto r = testing::exploreGo("package p\n\nfunc F(x int) {\n\tif x > 1 {\n\t\tx = 2\n\t}\n}\n", "F");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();

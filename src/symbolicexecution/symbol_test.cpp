@@ -56,11 +56,11 @@ TEST(StepSymbol, FirstPathDeclaresReceiverAndParametersAndMocksInterfaces) {
   EXPECT_EQ(path->entryPoint->Node, f->Body);  // no static initializers
   EXPECT_EQ(path->entryPoint->Parent, nullptr);
   ASSERT_NE(path->parameters.Receiver, nullptr);
-  EXPECT_EQ(path->parameters.Receiver->Name, "@R");
+  EXPECT_EQ(path->parameters.Receiver->Name, "@R_0");  // its first version
   ASSERT_EQ(path->parameters.Arguments.size(), 2u);
-  EXPECT_EQ(path->parameters.Arguments[0]->Name, "a");
+  EXPECT_EQ(path->parameters.Arguments[0]->Name, "a_0");
   ASSERT_EQ(path->parameters.mocks.size(), 1u);
-  EXPECT_EQ(path->parameters.mocks[0].first->Name, "i");
+  EXPECT_EQ(path->parameters.mocks[0].first->Name, "i_0");
   EXPECT_EQ(path->scope.Function().value, f);
   EXPECT_EQ(path->metrics.RecursionDepths[f], 1);
 }
@@ -94,7 +94,9 @@ TEST(StepSymbol, InvisibleAndFinalFieldsArePinned) {
     auto c = ex.setInvisibleAndFinalFieldsToDefaultValue(*path, Var("x", Ref("P")));
     ASSERT_EQ(c.err, nullptr) << c.err->Message();
     ASSERT_NE(c.value, nullptr);
-    EXPECT_EQ(c.value->String(), reflection ? "(x.Fixed == 7)" : "((x.hidden == 0) && (x.Fixed == 7))");
+    const std::string hidden = "==(select(variable(x, reference(P)), hidden), 0)";
+    const std::string fixed = "==(select(variable(x, reference(P)), Fixed), 7)";
+    EXPECT_EQ(c.value->String(), reflection ? fixed : "&&(" + hidden + ", " + fixed + ")");
   }
   auto path = NewPath(ast::NewScope());
   quillmarkExecution ex;
