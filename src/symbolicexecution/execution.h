@@ -204,7 +204,57 @@ class quillmarkExecution {
       Path& path, const model::ast::ExpressionPtr& object);
 
   // --- Path stepping (step.cpp) ---
+  // Advances path from its entryPoint until its turn is over; a path that ran
+  // to its end is solved. The record holds the path while its handlers run
+  // (handledPath), so that a handler can queue it again with requeue.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
+  // Hands the path in hand back to the scheduler (addPath), to resume at its
+  // entryPoint; the handler then ends its turn with flowKindExit and must not
+  // touch the path again. Forks (from clone) go to addPath directly. Raises
+  // for any other path than the one handlePath advances.
+  void requeue(Path& path);
+  std::unique_ptr<Path> handledPath;
+
+  // --- Arithmetic overflow paths (expression_overflow.cpp) ---
+  // Called by the binary handler in the complete phase of "+", "-", "*" and
+  // "/" (X's value in item.Results[0], Y's in [1]): while the node's overflow
+  // outcome is needed, forks an error path on which the integral operation
+  // overflows and constrains path not to overflow. Non-integral operands and
+  // unsigned divisions fork nothing. Sets path.entryPoint to item.
+  [[nodiscard]] base::ErrorPtr handleExpressionBinaryArithmeticOverflow(
+      Path& path, const PathItemPtr& item, const std::shared_ptr<model::ast::ExpressionBinary>& n);
+  // Each adds one constraint to path: the operation on x and y (of the
+  // primitive type t) overflows / does not overflow. The overflow forms
+  // answer the path result of their kind. Division and negation are for
+  // signed types only; the non-overflow constraint of a negation is
+  // constraintNoOverflowPathNegation, added by the unary handler.
+  PathResult exploreOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                               const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathNegation(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x);
+  // Decides what becomes of an overflow error path (its overflow constraint
+  // must be its newest constraint): feasible, it carries the problem of
+  // result and is queued at the parent of its entryPoint; infeasible, it is
+  // dropped, and the node's overflow outcome is settled for the whole
+  // function only when the overflow is impossible without any constraint of
+  // the path. Takes pathError over: when it returns, pathError is empty and
+  // must not be used again. Solver time-outs are sent as problems.
+  [[nodiscard]] base::ErrorPtr coverOverflowPath(Path& path, Path& pathError, const model::ast::NodePtr& node,
+                                                 PathResult result);
 
   // --- Declarations and assignments (assignment.cpp) ---
   [[nodiscard]] base::Result<model::ast::ExpressionPtr> createDeclaration(Path& path, const std::string& name,
@@ -282,6 +332,15 @@ struct AnalyzeResultValue {
 // Whether an error ends the exploration of the function (solver time-outs
 // and running out of memory for program data do not).
 [[nodiscard]] bool IsFatalError(const base::ErrorPtr& err);
+
+// The static initialisation the function may depend on, in the order it must
+// run: calls of the static initializer blocks of the types it uses (a type's
+// ancestors first, each type and function once) and calls of wrapper
+// functions that assign static final fields whose default is computed. Empty
+// when nothing is relevant. Works on a copy of scope; lookup and resolution
+// errors are returned and the list is dropped.
+[[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function);
 
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from
