@@ -22,7 +22,6 @@
 
 #include "base/error.h"
 #include "language/adapter.h"
-#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "language/temp_dir_test.h"
 #include "model/analyze.h"
@@ -98,19 +97,6 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
   }
   if (out.symbol == nullptr) {
     out.err = base::NewError("no function " + name + " in the workspace");
-    return out;
-  }
-  // The installed program unpacks the standard library's declarations; here
-  // they go straight from the adapter into the test's cache directory.
-  auto stdlib = adapter->StandardLibrary(cache.path(), dir.path());
-  if (stdlib.err) {
-    out.err = stdlib.err;
-    return out;
-  }
-  auto dependency = std::make_shared<model::ast::Dependency>();
-  dependency->Packages = stdlib.symbols;
-  if (auto err = language::SaveDependency(cache.path(), adapter->ID(), "stdlib", dependency)) {
-    out.err = err;
     return out;
   }
   static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), out.symbol);
