@@ -205,15 +205,10 @@ class quillmarkExecution {
 
   // --- Path stepping (step.cpp) ---
   // Advances path from its entryPoint until its turn is over; a path that ran
-  // to its end is solved. The record holds the path while its handlers run
-  // (handledPath), so that a handler can queue it again with requeue.
+  // to its end is solved. A handler that queues the path again moves its
+  // state into a new path for the scheduler (requeuePath); what stays behind
+  // is dropped here.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
-  // Hands the path in hand back to the scheduler (addPath), to resume at its
-  // entryPoint; the handler then ends its turn with flowKindExit and must not
-  // touch the path again. Forks (from clone) go to addPath directly. Raises
-  // for any other path than the one handlePath advances.
-  void requeue(Path& path);
-  std::unique_ptr<Path> handledPath;
 
   // --- Arithmetic overflow paths (expression_overflow.cpp) ---
   // Called by the binary handler in the complete phase of "+", "-", "*" and
