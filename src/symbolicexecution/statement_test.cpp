@@ -101,6 +101,23 @@ struct Engine {
   }
 };
 
+// Counts the queries that reach z3, and among them the simple-loop iteration
+// queries.
+class CountingSolver : public solver::Solver {
+ public:
+  explicit CountingSolver(std::shared_ptr<solver::Solver> inner) : inner_(std::move(inner)) {}
+  solver::SolveResult SolveSMTLibv2(std::string_view formula) override {
+    queries++;
+    if (formula.find("@@iterations") != std::string_view::npos) iterationQueries++;
+    return inner_->SolveSMTLibv2(formula);
+  }
+  int queries = 0;
+  int iterationQueries = 0;
+
+ private:
+  std::shared_ptr<solver::Solver> inner_;
+};
+
 // Whether the constraints of the path, with extra, are satisfiable.
 bool satisfiable(quillmarkExecution& ex, Path& path, const ast::ExpressionPtr& extra) {
   auto probe = path.Clone();
@@ -372,11 +389,20 @@ TEST(Assignments, StoresThroughPointerFieldAndIndex) {
 
   declare(e.ex, *path, "a", Slice(Int64()), nullptr);
   ASSERT_EQ(e.ex.addAssignment(*path, Index(current(*path, "a"), Lit("1", Int64())), Lit("4", Int64())), nullptr);
+  // A slice that starts as a literal.
+  declare(e.ex, *path, "l", Slice(Int64()), Composite(Slice(Int64()), {Lit("1", Int64()), Lit("2", Int64())}));
+  ASSERT_EQ(e.ex.addAssignment(*path, Index(current(*path, "l"), Lit("0", Int64())), Lit("5", Int64())), nullptr);
 
   if (!encodable(*path)) GTEST_SKIP() << "composite literals and array stores are not encoded yet";
   EXPECT_FALSE(satisfiable(e.ex, *path, Bin("!=", Select(o, "f"), Lit("9", Int64()))));
   EXPECT_FALSE(satisfiable(e.ex, *path, Bin("!=", Select(o, "g"), Lit("2", Int64()))));
   EXPECT_FALSE(satisfiable(e.ex, *path, Bin("!=", Index(current(*path, "a"), Lit("1", Int64())), Lit("4", Int64()))));
+  auto l = current(*path, "l");
+  EXPECT_FALSE(satisfiable(
+      e.ex, *path,
+      Bin("||", Bin("!=", Index(l, Lit("0", Int64())), Lit("5", Int64())),
+          Bin("||", Bin("!=", Index(l, Lit("1", Int64())), Lit("2", Int64())),
+              Bin("!=", Un("len", l), Lit("2", Int64()))))));
 }
 
 TEST(Assignments, RefusedTargets) {
@@ -649,10 +675,15 @@ TEST(SimpleLoops, Recognition) {
   (void)a;
 }
 
-// for i := 0; i < len(a); i++ {}: one iteration query per committed length
-// and one question when the path leaves, instead of two per iteration.
+// for i := 0; i < len(a); i++ {} with len(a) <= 3: the lengths 0 to 3 are
+// committed with one query each, and a fifth finds no longer array; apart
+// from them only the paths that leave are asked about (and the last
+// remaining path, whose ordinary condition check forks once, both sides
+// infeasible). The loop body itself never costs a query.
 TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   Engine e;
+  auto counting = std::make_shared<CountingSolver>(e.ex.Solver);
+  e.ex.Solver = counting;
   auto path = testing::functionPath();
   auto a = declare(e.ex, *path, "a", Slice(Int64()), nullptr);
   path->AddConstraint(Bin("<=", Un("len", a), Lit("3", Int64())));
@@ -661,6 +692,8 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
   ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
   EXPECT_EQ(e.ex.metrics->OptimizedLoops, 1U);
+  EXPECT_EQ(counting->iterationQueries, 5);
+  EXPECT_EQ(counting->queries, 5 + 4 + 2);
   // len(a) == 0, 1, 2, 3, each left with i == len(a).
   ASSERT_EQ(out.finished.size(), 4U);
   for (size_t k = 0; k < out.finished.size(); ++k) {
