@@ -1,0 +1,21 @@
+package p
+
+func h(x int) int { return x + 1 }
+
+func g(x int) int { return h(x) * 2 }
+
+// Chain: F -> g -> h, the results flow back into the branch.
+func Chain(x int) int {
+	if x > -100 && x < 100 && g(x) > 10 {
+		return 1
+	}
+	return 0
+}
+
+// Recursion that only the recursion limit stops.
+func Depth(n int) int {
+	if n <= 0 {
+		return 0
+	}
+	return Depth(n-1) + 1
+}
