@@ -69,6 +69,29 @@ QUILLMARK_NODE_HANDLER(ExpressionCast);
 QUILLMARK_NODE_HANDLER(ExpressionConditional);
 QUILLMARK_NODE_HANDLER(ExpressionConvert);
 
+// The no-overflow conditions of an integral operation on x and y (or x) of
+// the primitive type t: the unsigned predicate for unsigned types, the
+// conjunction of the upward and downward predicates for signed ones
+// (expression_overflow.cpp).
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathAddition(const model::ast::TypePrimitivePtr& t,
+                                                                         const model::ast::ExpressionPtr& x,
+                                                                         const model::ast::ExpressionPtr& y);
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathSubtraction(const model::ast::TypePrimitivePtr& t,
+                                                                            const model::ast::ExpressionPtr& x,
+                                                                            const model::ast::ExpressionPtr& y);
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathMultiplication(
+    const model::ast::TypePrimitivePtr& t, const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+// "neg_s_no_of"(x): the signed negation of x does not overflow.
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathNegation(const model::ast::ExpressionPtr& x);
+
+// Whether a binary node can end in the integer-only outcomes (a zero divisor,
+// the smallest value divided by -1): its left operand has an int or char
+// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
+// the true outcome. False when X has no primitive type; the error of the
+// type resolution is returned (expression_binary.cpp).
+[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
+                                                       const model::ast::ExpressionBinary& n);
+
 // Unary operators, nil checks, indexing, slicing, selection and string
 // operations (expression_unary.cpp, expression_access.cpp).
 QUILLMARK_NODE_HANDLER(ExpressionUnary);
