@@ -144,6 +144,7 @@ TEST(EngineAllocation, MakeWithNegativeLengthHasItsTest) {
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool negative = false;
   bool made = false;
+
   for (const auto& t : r.tests) {
     ASSERT_EQ(t->Data.Arguments.size(), 1U);
     const int64_t n = intValue(t->Data.Arguments[0]);
