@@ -19,7 +19,6 @@
 
 #include "base/format.h"
 #include "language/adapter.h"
-#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "model/analyze.h"
 #include "model/language/language.h"
@@ -122,10 +121,7 @@ int main(int argc, char** argv) {
       language::golang::ast::Frontend(QUILLMARK_GO_FRONTEND));
   language::RegisterAdapter(adapter);
   // The standard library's declarations the translated functions refer to.
-  auto stdlib = adapter->StandardLibrary(cache.path.string(), "");
-  auto dependency = std::make_shared<model::ast::Dependency>();
-  dependency->Packages = stdlib.symbols;
-  if (auto err = language::SaveDependency(cache.path.string(), "golang", "stdlib", dependency)) {
+  if (auto err = language::SaveStandardLibrary(cache.path.string(), *adapter)) {
     std::fprintf(stderr, "%s\n", err->Message().c_str());
     return 1;
   }

@@ -12,10 +12,7 @@ func Chain(x int) int {
 	return 0
 }
 
-// Recursion that only the recursion limit stops.
-func Depth(n int) int {
-	if n <= 0 {
-		return 0
-	}
-	return Depth(n-1) + 1
+// Recursion without an end: only the recursion limit stops it.
+func Forever(n int) int {
+	return Forever(n)
 }
