@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/error.h"
 #include "model/ast/engine_kinds.h"
@@ -123,6 +124,28 @@ QUILLMARK_NODE_HANDLER(Call);
 QUILLMARK_NODE_HANDLER(Append);
 QUILLMARK_NODE_HANDLER(Make);
 QUILLMARK_NODE_HANDLER(New);
+
+// Hands the path back to the scheduler, to resume at its entryPoint. The
+// path's state moves into a new record: the caller returns handlerExit() and
+// does not touch path again.
+void requeuePath(quillmarkExecution& ex, Path& path);
+
+// Records a call of method on mock with the evaluated arguments (without the
+// receiver): fresh variables for the arguments (tied to the values unless
+// interface-typed) and for the results (free values; interface-typed ones
+// become mocks of their own), and a new entry in the mock's calls. Returns the
+// result variables in order. A different number of arguments than the method
+// has parameters is refused with ErrCallHasIncorrectAmountOfParameters.
+[[nodiscard]] base::Result<model::ast::Expressions> recordMockCall(quillmarkExecution& ex, Path& path,
+                                                                   const model::ast::FunctionPtr& method,
+                                                                   const std::vector<model::ast::ExpressionPtr>& arguments,
+                                                                   const Parameters::MockPtr& mock);
+// The argument / result variables of all recorded calls of mock, in call
+// order; an entry the path has no variables for is ErrMissingValue.
+[[nodiscard]] base::Result<std::vector<model::ast::VariablePtr>> getMockArgumentVariables(Path& path,
+                                                                                       const model::ast::Mock& mock);
+[[nodiscard]] base::Result<std::vector<model::ast::VariablePtr>> getMockReturnArgumentVariables(
+    Path& path, const model::ast::Mock& mock);
 
 // The normal flow: dispatches frames by node kind while handlers answer
 // flowKindNext with a frame (step.cpp).
