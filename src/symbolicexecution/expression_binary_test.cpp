@@ -64,6 +64,7 @@ struct Fixture {
   // Runs node on the path until the turn ends; the marker frame is returned
   // through root.
   HandlerResult run(const ast::NodePtr& node, PathItemPtr* root = nullptr) {
+    if (auto err = ex.initNodeCoverages(path->scope, node, true)) return handlerFailure(err);
     auto marker = std::make_shared<PathItem>();
     marker->Node = Lit("0");
     auto item = nextFlowNode(marker, node, 0);
@@ -83,9 +84,6 @@ std::string lastConstraint(const Path& p) { return p.constraints.empty() ? "<non
 
 // Resumes a queued path at its entry point until the turn ends.
 HandlerResult resume(Fixture& f, Path& p) { return handlePathFlowNext(f.ex, p, p.entryPoint); }
-
-#define SKIP_IF_INCOMPLETE(err)                                                                          \
-  if (::quillmark::symbolicexecution::testing::engineIncomplete(err)) GTEST_SKIP() << "engine part not built yet"
 
 TEST(ExpressionBinary, ComparisonForksWithoutSolverFalsePathFirst) {
   Fixture f;
@@ -248,14 +246,21 @@ TEST(ExpressionBinary, IntegerTrapsOnlyForIntegralOperands) {
   }
 }
 
-TEST(ExpressionBinary, DivisionByAVariableForksAZeroDivisor) {
+TEST(ExpressionBinary, DivisionByAVariableGoesOnWithANonZeroTemporary) {
+  // The error path itself is solved at once (see the Go tests); here the
+  // zero divisor is already covered.
   Fixture f;
   f.declare("x", Int32());
   f.declare("y", Int32());
-  PathItemPtr root;
-  auto r = f.run(Bin("/", Ident("x"), Ident("y")), &root);
-  SKIP_IF_INCOMPLETE(r.err);
+  auto n = Bin("/", Ident("x"), Ident("y"));
+  ASSERT_EQ(f.ex.initNodeCoverages(f.path->scope, n, true), nullptr);
+  f.ex.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero | NodeCoverageErrorTypeOverflow);
+  auto marker = std::make_shared<PathItem>();
+  marker->Node = Lit("0");
+  auto r = handlePathFlowNext(f.ex, *f.path, nextFlowNode(marker, n, 0));
+  PathItemPtr root = marker;
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_TRUE(f.queued().empty());
   // The path goes on dividing by a temporary that is not zero.
   EXPECT_EQ(lastConstraint(*f.path), "(@t_div_0 != 0)");
   EXPECT_EQ(text(root->Results.at(0)), "(x_0 / @t_div_0)");
@@ -309,6 +314,7 @@ TEST(ExpressionOverflow, ConstraintsByTypeAndOperator) {
     item->Parent = std::make_shared<PathItem>();
     item->Results = {f.path->Variable("x"), f.path->Variable("y")};
     const auto before = f.path->constraints.size();
+    f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
     ASSERT_EQ(f.ex.handleExpressionBinaryArithmeticOverflow(*f.path, item, n), nullptr);
     auto paths = f.queued();
     if (c.goesOn.empty()) {
@@ -356,6 +362,16 @@ TEST(ExpressionOverflow, InfeasibleOnOnePathDropsOnlyThatErrorPath) {
   EXPECT_NE(recording->queries[0].find(ten), std::string::npos);
   EXPECT_EQ(recording->queries[1].find(ten), std::string::npos);
   EXPECT_NE(recording->queries[1].find("bvadd"), std::string::npos) << recording->queries[1];
+  EXPECT_TRUE(f.ex.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
+}
+
+TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
+  Fixture f;
+  f.declare("a", Int32());
+  auto n = Bin("-", Ident("a"), Ident("a"));
+  ASSERT_EQ(f.run(n).err, nullptr);
+  EXPECT_TRUE(f.queued().empty());
+  EXPECT_FALSE(f.ex.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
 }
 
 // The value the newest declaration binds its variable to.

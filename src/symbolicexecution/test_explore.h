@@ -22,6 +22,7 @@
 
 #include "base/error.h"
 #include "language/adapter.h"
+#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "language/temp_dir_test.h"
 #include "model/analyze.h"
@@ -80,6 +81,19 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
   analyzeProject->Project = project;
   analyzeProject->LanguageID = model::language::LanguageIDGolang;
   auto adapter = language::AdapterWithLanguage(model::language::LanguageGolang);
+  // Every Go package depends on the standard library's declarations (the
+  // predefined type aliases); the engine loads them from the cache.
+  auto stdlib = adapter->StandardLibrary(cache.path(), dir.path());
+  if (stdlib.err) {
+    out.err = stdlib.err;
+    return out;
+  }
+  auto stdlibDependency = std::make_shared<model::ast::Dependency>();
+  stdlibDependency->Packages = stdlib.symbols;
+  if (auto err = language::SaveDependency(cache.path(), adapter->ID(), "stdlib", stdlibDependency)) {
+    out.err = err;
+    return out;
+  }
   auto symbols = adapter->Symbols(cache.path(), dir.path(), analyzeProject, true);
   if (symbols.err) {
     out.err = symbols.err;
