@@ -66,6 +66,15 @@ TEST(EngineBinary, DivisionYieldsAZeroDivisorTestAndANormalTest) {
   EXPECT_TRUE(normal);
 }
 
+TEST(EngineBinary, FloatDivisionHasNoIntegerOutcomesLeftOpen) {
+  // Go's float division never panics: a zero divisor gives an infinity or
+  // NaN, and no outcome of the node stays open for ever.
+  EXPLORE(r, "package p\n\nfunc FDiv(a, b float32) float32 {\n\treturn a / b\n}\n", "FDiv");
+  ASSERT_FALSE(r.tests.empty());
+  for (const auto& t : r.tests) EXPECT_FALSE(hasAnyProblem(t));
+  EXPECT_EQ(r.coveragePending & (NodeCoverageErrorDivisionByZero | NodeCoverageErrorTypeOverflow), 0U);
+}
+
 TEST(EngineBinary, Int32AdditionYieldsAnOverflowTestWhoseInputsOverflow) {
   EXPLORE(r, "package p\n\nfunc Add(a, b int32) int32 {\n\treturn a + b\n}\n", "Add");
   bool overflow = false;
