@@ -22,7 +22,6 @@
 
 #include "base/error.h"
 #include "language/adapter.h"
-#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "language/temp_dir_test.h"
 #include "model/analyze.h"
@@ -81,16 +80,7 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
   analyzeProject->Project = project;
   analyzeProject->LanguageID = model::language::LanguageIDGolang;
   auto adapter = language::AdapterWithLanguage(model::language::LanguageGolang);
-  // Every Go package depends on the standard library's declarations (the
-  // predefined type aliases); the engine loads them from the cache.
-  auto stdlib = adapter->StandardLibrary(cache.path(), dir.path());
-  if (stdlib.err) {
-    out.err = stdlib.err;
-    return out;
-  }
-  auto stdlibDependency = std::make_shared<model::ast::Dependency>();
-  stdlibDependency->Packages = stdlib.symbols;
-  if (auto err = language::SaveDependency(cache.path(), adapter->ID(), "stdlib", stdlibDependency)) {
+  if (auto err = language::SaveStandardLibrary(cache.path(), *adapter)) {
     out.err = err;
     return out;
   }
