@@ -320,6 +320,14 @@ struct AnalyzeResultValue {
                                                        const model::ast::VariablePtr& v, const parser::Values& values,
                                                        const parser::Mappings& mappings);
 
+// Whether a binary node can end in the integer-only outcomes (a zero divisor,
+// the smallest value divided by -1): its left operand has an int or char
+// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
+// the true outcome. False when X has no primitive type; the error of the
+// type resolution is returned (expression_binary.cpp).
+[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
+                                                       const model::ast::ExpressionBinary& n);
+
 // The engine's entry point: explores one function symbol (worker.cpp).
 [[nodiscard]] AnalyzeResultValue AnalyzeResult(const std::string& cachePath,
                                                const std::shared_ptr<model::AnalyzeSymbol>& symbol);
