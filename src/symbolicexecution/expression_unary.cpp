@@ -41,50 +41,9 @@ ast::ExpressionPtr binary(ast::ExpressionPtr x, BOp op, ast::ExpressionPtr y) {
   return b;
 }
 
-// Hands the path back to the scheduler; the caller's object is left moved
-// from and must not be used again.
-void requeue(quillmarkExecution& ex, Path& path) { ex.addPath(std::make_unique<Path>(std::move(path))); }
-
 // The operand's value, delivered by the child frame.
 ast::ExpressionPtr operandValue(const PathItemPtr& item) {
   return item->Results.empty() ? nullptr : item->Results.front();
-}
-
-// What becomes of an overflow path of a unary node: scheduled at the parent
-// item when feasible (it carries the overflow problem), else dropped, and an
-// impossible overflow counts as reached for the whole function.
-base::ErrorPtr coverUnaryOverflowPath(quillmarkExecution& ex, Path& path, Path& pathError, const ast::NodePtr& node,
-                                      PathResult result) {
-  auto sat = ex.isPathSATAndRecordIntermediateProblem(pathError, result, node);
-  if (sat.err) {
-    if (IsFatalError(sat.err)) return sat.err;
-    ex.sendProblem(sat.err);
-    return nullptr;
-  }
-  if (sat.value) {
-    ex.nodeCoverageIntermediateProblem[node] = true;
-    ex.nodeCoveragePending[node] = true;
-    pathError.entryPoint = pathError.entryPoint->Parent;
-    requeue(ex, pathError);
-    return nullptr;
-  }
-  if (ex.nodeCoverageIntermediateProblem.count(node) == 0) {
-    auto reached = NewPath(path.scope.Clone());
-    reached->Cover(node, NodeCoverageErrorTypeOverflow);
-    ex.updateCoverage(*reached);
-  }
-  return nullptr;
-}
-
-// The condition that x op 1 stays in the range of t: unsigned types need one
-// predicate, signed types one per direction.
-ast::ExpressionPtr noOverflowCondition(const ast::TypePrimitive& t, bool increment, const ast::ExpressionPtr& x,
-                                       const ast::ExpressionPtr& y) {
-  if (t.Unsigned) return binary(x, increment ? BOp::AddNoOverflow : BOp::SubtractNoUnderflow, y);
-  if (increment) {
-    return binary(binary(x, BOp::AddSignedNoOverflow, y), BOp::And, binary(x, BOp::AddSignedNoUnderflow, y));
-  }
-  return binary(binary(x, BOp::SubtractSignedNoOverflow, y), BOp::And, binary(x, BOp::SubtractSignedNoUnderflow, y));
 }
 
 HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
@@ -109,11 +68,15 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
       if (tmp.err) return internalError(tmp.err);
       if (auto e = ex.addAssignment(pathError, v, tmp.value)) return internalError(e);
       pathError.entryPoint->Parent->Results.push_back(postfix ? v : ast::ExpressionPtr(tmp.value));
-      auto condition = noOverflowCondition(*t.value, increment, v, one);
-      ex.addConstraint(pathError, unary(UOp::Not, condition));
-      ex.addConstraint(path, condition);
-      return coverUnaryOverflowPath(ex, path, pathError, n,
-                                    increment ? PathResultOverflowAddition : PathResultOverflowSubtraction);
+      PathResult result;
+      if (increment) {
+        result = ex.exploreOverflowPathAddition(pathError, t.value, v, one);
+        ex.exploreNonOverflowPathAddition(path, t.value, v, one);
+      } else {
+        result = ex.exploreOverflowPathSubtraction(pathError, t.value, v, one);
+        ex.exploreNonOverflowPathSubtraction(path, t.value, v, one);
+      }
+      return ex.coverOverflowPath(path, pathError, n, result);
     });
     if (err) return handlerFailure(err);
   }
@@ -142,9 +105,9 @@ HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path
         path.entryPoint = item;
         auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
           pathError.entryPoint->Parent->Results.push_back(unary(UOp::Negate, v));
-          ex.addConstraint(pathError, unary(UOp::Not, unary(UOp::NegateSignedNoOverflow, v)));
-          ex.addConstraint(path, unary(UOp::NegateSignedNoOverflow, v));
-          return coverUnaryOverflowPath(ex, path, pathError, n, PathResultOverflowNegation);
+          auto result = ex.exploreOverflowPathNegation(pathError, t.value, v);
+          ex.addConstraint(path, constraintNoOverflowPathNegation(v));
+          return ex.coverOverflowPath(path, pathError, n, result);
         });
         if (err) return handlerFailure(err);
       }
@@ -186,7 +149,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   ex.addConstraint(path, negated);
   path.Cover(n, NodeCoverageTrue);
   path.entryPoint->Results.push_back(negated);
-  requeue(ex, path);
+  ex.requeue(path);
   return handlerExit();
 }
 
@@ -209,7 +172,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   path.assumption = PathAssumptionTrue;
   ex.addConstraint(path, w);
   path.Cover(n, NodeCoverageTrue);
-  requeue(ex, path);
+  ex.requeue(path);
   return handlerExit();
 }
 
@@ -407,7 +370,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
     resume->Node = node.value;
     resume->Parent = item != nullptr ? item->Clone() : nullptr;
     pathError.entryPoint = resume;
-    requeue(*this, pathError);
+    requeuePath(*this, pathError);
     return nullptr;
   });
   if (err) return err;
