@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/strconv.h"
+#include "language/fake_adapter_test.h"
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
 #include "model/errors/problem.h"
@@ -291,6 +292,52 @@ TEST(EngineAccessHandlers, SelectingOnAnEnumConstrainsItNotNilWithoutAFork) {
   EXPECT_EQ(r.item, item->Parent);
   EXPECT_EQ(lastConstraint(*f.path), ast::StringOf(unaryNode("!", unaryNode("is_nil", c))));
   EXPECT_TRUE(f.scheduled().empty());
+}
+
+// A language whose nil dereference continues as code (a throw): the error
+// path is checked, queued at that code, and resumes below its own copy of
+// the checked node's frames.
+TEST(EngineAccessHandlers, ThrowingNilDereferenceResumesOnItsOwnFrames) {
+  Fixture f;
+  language::testing::FakeAdapter adapter("fake", model::language::LanguageJava);
+  auto thrown = Lit("1");
+  adapter.runtimeProblemNode = thrown;
+  f.ex.languageAdapter = &adapter;
+  auto t = Struct("T");
+  t->Declarations.push_back(Var("V", Int32()));
+  f.path->scope.AddGlobal("T", t);
+  auto p = Var("p_1", Pointer(Ref("T")));
+  auto declaration = std::make_shared<ast::StatementDeclaration>();
+  declaration->Name.push_back("p_1");
+  declaration->Type.push_back(p->Type);
+  f.path->AddConstraint(declaration);
+  auto n = std::make_shared<ast::ExpressionSelect>();
+  n->Element = p;
+  n->Selector = "V";
+  f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorNilDereference;
+  auto item = completedFrame(n, 1, {p});
+  auto r = handleExpressionSelect(f.ex, *f.path, item, n);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(r.item, item->Parent);
+  EXPECT_EQ(lastConstraint(*f.path), ast::StringOf(unaryNode("!", unaryNode("is_nil", p))));
+
+  auto paths = f.scheduled();
+  ASSERT_EQ(paths.size(), 1U);
+  const auto& resume = paths[0]->entryPoint;
+  ASSERT_NE(resume, nullptr);
+  EXPECT_EQ(resume->Node, thrown);
+  ASSERT_NE(resume->Parent, nullptr);
+  EXPECT_EQ(resume->Parent->Node, n);
+  EXPECT_NE(resume->Parent, item);
+  EXPECT_NE(resume->Parent->Parent, item->Parent);
+  // The path that goes on keeps using its frames; the error path's copies
+  // stay as they were.
+  const size_t before = resume->Parent->Parent->Results.size();
+  item->Parent->Results.push_back(Lit("2"));
+  item->Phase = 9;
+  EXPECT_EQ(resume->Parent->Parent->Results.size(), before);
+  EXPECT_EQ(resume->Parent->Phase, 1U);
+  EXPECT_EQ(lastConstraint(*paths[0]), ast::StringOf(unaryNode("is_nil", p)));
 }
 
 }  // namespace
