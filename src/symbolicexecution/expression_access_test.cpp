@@ -294,6 +294,38 @@ TEST(EngineAccessHandlers, SelectingOnAnEnumConstrainsItNotNilWithoutAFork) {
   EXPECT_TRUE(f.scheduled().empty());
 }
 
+// "-" of a signed integer forks the overflow path (queued at the parent with
+// the wrapped value); unsigned and float operands fork nothing.
+TEST(EngineAccessHandlers, NegationOverflowOnlyForSignedIntegers) {
+  struct Case {
+    ast::TypePrimitivePtr type;
+    bool forks;
+  };
+  const Case cases[] = {{Prim("int", 8), true}, {Prim("int", 8, true), false}, {Prim("float", 64), false}};
+  for (const auto& c : cases) {
+    Fixture f;
+    auto x = Var("x_1", c.type);
+    auto declaration = std::make_shared<ast::StatementDeclaration>();
+    declaration->Name.push_back("x_1");
+    declaration->Type.push_back(c.type);
+    f.path->AddConstraint(declaration);
+    auto n = unaryNode("-", x);
+    f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
+    auto item = completedFrame(n, 1, {x});
+    auto r = handleExpressionUnary(f.ex, *f.path, item, n);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    ASSERT_EQ(item->Parent->Results.size(), 1U);
+    EXPECT_EQ(ast::StringOf(item->Parent->Results[0]), ast::StringOf(unaryNode("-", x)));
+    auto paths = f.scheduled();
+    ASSERT_EQ(paths.size(), c.forks ? 1U : 0U) << ast::StringOf(c.type);
+    if (!c.forks) continue;
+    EXPECT_EQ(lastConstraint(*f.path), ast::StringOf(unaryNode("neg_s_no_of", x)));
+    EXPECT_EQ(lastConstraint(*paths[0]), ast::StringOf(unaryNode("!", unaryNode("neg_s_no_of", x))));
+    ASSERT_EQ(paths[0]->entryPoint->Results.size(), 1U);
+    EXPECT_EQ(ast::StringOf(paths[0]->entryPoint->Results[0]), ast::StringOf(unaryNode("-", x)));
+  }
+}
+
 // A language whose nil dereference continues as code (a throw): the error
 // path is checked, queued at that code, and resumes below its own copy of
 // the checked node's frames.
