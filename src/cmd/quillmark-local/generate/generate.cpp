@@ -445,6 +445,7 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     std::vector<symbolicexecution::ProjectTestPtr> found;
     if (value.err != nullptr) {
       problems.push_back(value.err);
+      if (symbol->File != nullptr) engineFailures_.insert(symbol->File->Path);
     } else {
       problems = value.problems;
       found = value.tests;
@@ -524,6 +525,9 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
   std::set<std::string> written;
   FileUpdates updates = updateTestFiles(workspace, existing, written, sourcePaths, render);
   if (policy == FileUpdatePolicyOverwriteAll) {
+    // A file the engine failed on keeps its earlier tests: nothing shows
+    // that they are stale.
+    for (const std::string& source : run.SourcesWithEngineFailures()) analysed.erase(source);
     deleteStaleFiles(workspace, language::fileutil::CleanPath(testDirectory), analysed, existing, written, updates);
   }
   outcome.FileFailures = std::move(updates.failures);

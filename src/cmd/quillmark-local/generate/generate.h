@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,14 @@ class GeneratorUnitTests {
   [[nodiscard]] TestsByFile Generate(model::Result& result,
                                      const std::vector<std::shared_ptr<model::AnalyzeSymbol>>& symbols);
 
-  const Generator& Input() const { return generator_; }
-  const RunOptions& Options() const { return options_; }
+  // Source files (relative paths) with a function the engine failed on in
+  // Generate: their earlier generated tests are not stale but unconfirmed.
+  [[nodiscard]] const std::set<std::string>& SourcesWithEngineFailures() const { return engineFailures_; }
 
  private:
   Generator generator_;
   RunOptions options_;
+  std::set<std::string> engineFailures_;
 };
 
 // A whole unit-test run: the result and what went wrong with the files of
