@@ -30,6 +30,7 @@
 
 #include "cmd/quillmark-local/generate/generate.h"
 #include "executil/executil.h"
+#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
@@ -224,6 +225,18 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch + "/home");
   fs::create_directories(scratch + "/cache");
   const std::string corpusPath = fs::canonical(corpus).string();
+  {
+    // The Go standard library's declarations, which the installation
+    // otherwise provides in its cache directory.
+    auto adapter = language::golang::DefaultAdapter();
+    language::StandardLibraryResult stdlib = adapter->StandardLibrary(scratch + "/cache", "");
+    auto dependency = std::make_shared<model::ast::Dependency>();
+    dependency->Packages = stdlib.symbols;
+    if (base::ErrorPtr err = language::SaveDependency(scratch + "/cache", "golang", "stdlib", dependency)) {
+      std::fprintf(stderr, "cannot write the standard library cache: %s\n", err->Message().c_str());
+      return 1;
+    }
+  }
 
   std::string sequentialWs = freshCopy(corpusPath, scratch + "/sequential");
   Run sequential = generate(sequentialWs, scratch + "/cache", timeout, 1);
@@ -265,6 +278,11 @@ int main(int argc, char** argv) {
               parallel.wallSeconds > 0 ? sequential.wallSeconds / parallel.wallSeconds : 0.0);
   bool same = sequential.tests == parallel.tests;
   std::printf("tests per function equal in both runs: %s\n", same ? "yes" : "no");
+  for (const auto& [key, n] : sequential.tests) {
+    auto other = parallel.tests.find(key);
+    int m = other != parallel.tests.end() ? other->second : -1;
+    if (m != n) std::printf("  %s %s: %d sequential, %d parallel\n", key.file.c_str(), key.name.c_str(), n, m);
+  }
 
   std::error_code ignored;
   fs::remove_all(scratch, ignored);
