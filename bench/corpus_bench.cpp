@@ -65,6 +65,7 @@ struct Run {
   std::map<Key, int> tests;
   size_t problems = 0;
   size_t fileFailures = 0;
+  std::map<Key, std::string> problemTexts;
 };
 
 Run generate(const std::string& workspace, const std::string& cache, uint64_t timeout, unsigned workers) {
@@ -111,6 +112,15 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
     }
   }
   run.problems = result.Problems.has_value() ? result.Problems->size() : 0;
+  if (result.Problems.has_value()) {
+    for (const auto& p : *result.Problems) {
+      if (p->Origin.Symbol == nullptr) continue;
+      model::AnalyzeSymbol as;
+      as.File = p->Origin.Symbol->File;
+      as.Symbol = p->Origin.Symbol;
+      run.problemTexts[keyOf(as)] += p->Message() + "; ";
+    }
+  }
   run.fileFailures = r.value.FileFailures.size();
   return run;
 }
@@ -281,7 +291,11 @@ int main(int argc, char** argv) {
   for (const auto& [key, n] : sequential.tests) {
     auto other = parallel.tests.find(key);
     int m = other != parallel.tests.end() ? other->second : -1;
-    if (m != n) std::printf("  %s %s: %d sequential, %d parallel\n", key.file.c_str(), key.name.c_str(), n, m);
+    if (m != n) {
+      std::printf("  %s %s: %d tests in %.1f ms sequential, %d in %.1f ms parallel (problems: %s)\n",
+                  key.file.c_str(), key.name.c_str(), n, sequential.seconds[key] * 1000, m,
+                  parallel.seconds[key] * 1000, parallel.problemTexts[key].substr(0, 200).c_str());
+    }
   }
 
   std::error_code ignored;
