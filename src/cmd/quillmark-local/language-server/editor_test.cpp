@@ -104,7 +104,7 @@ TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
   EXPECT_NE(log.find("Handling notification(textDocument/didSave)"), std::string::npos) << log;
   EXPECT_EQ(log.find("Handling notification(textDocument/didSave) failed"), std::string::npos) << log;
   // A review without tests is told to the user.
-  if (seen["review"].is_null()) {
+  if (seen.value("review", json()).is_null()) {
     EXPECT_EQ(seen["messages"], json::parse(R"([{"type":3,"message":"No tests generated"}])"));
   }
   // "shutdown" then "exit": the program ends with success.
