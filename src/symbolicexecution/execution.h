@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/channel.h"
@@ -33,6 +34,7 @@
 #include "model/symbol.h"
 #include "parser/smtlibv2.h"
 #include "solver/solver.h"
+#include "solver/z3.h"
 #include "symbolicexecution/node_coverage.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/scheduler.h"
@@ -129,6 +131,25 @@ class quillmarkExecution {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 
   // --- Worker and streams (worker.cpp) ---
+  // The process layer under Solver when the record made its own chain: each
+  // query's time limit is cut to what is left before deadline. Null when a
+  // caller put another solver in place; such queries are only refused once
+  // the deadline has passed.
+  std::shared_ptr<solver::Z3> solverProcess;
+  // When the preparation of the function began; the exploration time counts
+  // from here.
+  std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+  // The worker; joined by collectResults, which every started record must
+  // reach.
+  std::thread workerThread;
+
+  // Starts the worker thread on the scheduled paths.
+  void startWorker();
+  // The worker's body: explores paths until the scheduler is empty, the
+  // deadline passed, a fatal error came or only error outcomes are left;
+  // always ends with the metrics and closed channels, also after a raised
+  // failure.
+  void runWorker();
   // The configured exploration time of the function.
   [[nodiscard]] std::chrono::seconds ExecutionTimeout() const;
   [[nodiscard]] std::unique_ptr<Path> clone(Path& path);
@@ -183,7 +204,57 @@ class quillmarkExecution {
       Path& path, const model::ast::ExpressionPtr& object);
 
   // --- Path stepping (step.cpp) ---
+  // Advances path from its entryPoint until its turn is over; a path that ran
+  // to its end is solved. The record holds the path while its handlers run
+  // (handledPath), so that a handler can queue it again with requeue.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
+  // Hands the path in hand back to the scheduler (addPath), to resume at its
+  // entryPoint; the handler then ends its turn with flowKindExit and must not
+  // touch the path again. Forks (from clone) go to addPath directly. Raises
+  // for any other path than the one handlePath advances.
+  void requeue(Path& path);
+  std::unique_ptr<Path> handledPath;
+
+  // --- Arithmetic overflow paths (expression_overflow.cpp) ---
+  // Called by the binary handler in the complete phase of "+", "-", "*" and
+  // "/" (X's value in item.Results[0], Y's in [1]): while the node's overflow
+  // outcome is needed, forks an error path on which the integral operation
+  // overflows and constrains path not to overflow. Non-integral operands and
+  // unsigned divisions fork nothing. Sets path.entryPoint to item.
+  [[nodiscard]] base::ErrorPtr handleExpressionBinaryArithmeticOverflow(
+      Path& path, const PathItemPtr& item, const std::shared_ptr<model::ast::ExpressionBinary>& n);
+  // Each adds one constraint to path: the operation on x and y (of the
+  // primitive type t) overflows / does not overflow. The overflow forms
+  // answer the path result of their kind. Division and negation are for
+  // signed types only; the non-overflow constraint of a negation is
+  // constraintNoOverflowPathNegation, added by the unary handler.
+  PathResult exploreOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathAddition(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathSubtraction(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                               const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathMultiplication(Path& path, const model::ast::TypePrimitivePtr& t,
+                                            const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  void exploreNonOverflowPathDivision(Path& path, const model::ast::TypePrimitivePtr& t,
+                                      const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+  PathResult exploreOverflowPathNegation(Path& path, const model::ast::TypePrimitivePtr& t,
+                                         const model::ast::ExpressionPtr& x);
+  // Decides what becomes of an overflow error path (its overflow constraint
+  // must be its newest constraint): feasible, it carries the problem of
+  // result and is queued at the parent of its entryPoint; infeasible, it is
+  // dropped, and the node's overflow outcome is settled for the whole
+  // function only when the overflow is impossible without any constraint of
+  // the path. Takes pathError over: when it returns, pathError is empty and
+  // must not be used again. Solver time-outs are sent as problems.
+  [[nodiscard]] base::ErrorPtr coverOverflowPath(Path& path, Path& pathError, const model::ast::NodePtr& node,
+                                                 PathResult result);
 
   // --- Declarations and assignments (assignment.cpp) ---
   [[nodiscard]] base::Result<model::ast::ExpressionPtr> createDeclaration(Path& path, const std::string& name,
@@ -227,6 +298,33 @@ struct AnalyzeResultValue {
   base::ErrorPtr err;
 };
 
+// A fresh record for a function of a project with this configuration (null:
+// the defaults), with its own solver chain over the shared kept solver
+// processes.
+[[nodiscard]] std::shared_ptr<quillmarkExecution> newQuillmarkExecution(
+    const model::ProjectConfiguration* projectConfiguration);
+
+// Prepares the function and starts its worker. A null record without error:
+// the function is not explored. Preparation failures are returned; a raised
+// failure passes through (AnalyzeResult turns it into a problem).
+[[nodiscard]] base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(
+    const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol,
+    const SchedulerAllocator& newScheduler);
+
+// Receives from the four channels of a started record until all are closed,
+// joins the worker and reads the coverage still pending.
+[[nodiscard]] AnalyzeResultValue collectResults(quillmarkExecution& ex);
+
+// The problem that tells how a path ended (solve.cpp).
+[[nodiscard]] base::Result<AnalyzeProblemPtr> problemForPathResult(PathResult pathResult,
+                                                                  const model::ast::ExpressionPtr& exception);
+
+// Fills the recorded calls of mock (the mock of variable v) from the
+// solver's answer, in place (solve.cpp).
+[[nodiscard]] base::ErrorPtr setMockValuesFromSolution(Path& path, const std::shared_ptr<model::ast::Mock>& mock,
+                                                       const model::ast::VariablePtr& v, const parser::Values& values,
+                                                       const parser::Mappings& mappings);
+
 // The engine's entry point: explores one function symbol (worker.cpp).
 [[nodiscard]] AnalyzeResultValue AnalyzeResult(const std::string& cachePath,
                                                const std::shared_ptr<model::AnalyzeSymbol>& symbol);
@@ -234,6 +332,15 @@ struct AnalyzeResultValue {
 // Whether an error ends the exploration of the function (solver time-outs
 // and running out of memory for program data do not).
 [[nodiscard]] bool IsFatalError(const base::ErrorPtr& err);
+
+// The static initialisation the function may depend on, in the order it must
+// run: calls of the static initializer blocks of the types it uses (a type's
+// ancestors first, each type and function once) and calls of wrapper
+// functions that assign static final fields whose default is computed. Empty
+// when nothing is relevant. Works on a copy of scope; lookup and resolution
+// errors are returned and the list is dropped.
+[[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function);
 
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from

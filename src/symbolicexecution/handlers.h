@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/error.h"
 #include "model/ast/engine_kinds.h"
@@ -68,6 +69,29 @@ QUILLMARK_NODE_HANDLER(ExpressionCast);
 QUILLMARK_NODE_HANDLER(ExpressionConditional);
 QUILLMARK_NODE_HANDLER(ExpressionConvert);
 
+// The no-overflow conditions of an integral operation on x and y (or x) of
+// the primitive type t: the unsigned predicate for unsigned types, the
+// conjunction of the upward and downward predicates for signed ones
+// (expression_overflow.cpp).
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathAddition(const model::ast::TypePrimitivePtr& t,
+                                                                         const model::ast::ExpressionPtr& x,
+                                                                         const model::ast::ExpressionPtr& y);
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathSubtraction(const model::ast::TypePrimitivePtr& t,
+                                                                            const model::ast::ExpressionPtr& x,
+                                                                            const model::ast::ExpressionPtr& y);
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathMultiplication(
+    const model::ast::TypePrimitivePtr& t, const model::ast::ExpressionPtr& x, const model::ast::ExpressionPtr& y);
+// "neg_s_no_of"(x): the signed negation of x does not overflow.
+[[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathNegation(const model::ast::ExpressionPtr& x);
+
+// Whether a binary node can end in the integer-only outcomes (a zero divisor,
+// the smallest value divided by -1): its left operand has an int or char
+// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
+// the true outcome. False when X has no primitive type; the error of the
+// type resolution is returned (expression_binary.cpp).
+[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
+                                                       const model::ast::ExpressionBinary& n);
+
 // Unary operators, nil checks, indexing, slicing, selection and string
 // operations (expression_unary.cpp, expression_access.cpp).
 QUILLMARK_NODE_HANDLER(ExpressionUnary);
@@ -100,6 +124,28 @@ QUILLMARK_NODE_HANDLER(Call);
 QUILLMARK_NODE_HANDLER(Append);
 QUILLMARK_NODE_HANDLER(Make);
 QUILLMARK_NODE_HANDLER(New);
+
+// Hands the path back to the scheduler, to resume at its entryPoint. The
+// path's state moves into a new record: the caller returns handlerExit() and
+// does not touch path again.
+void requeuePath(quillmarkExecution& ex, Path& path);
+
+// Records a call of method on mock with the evaluated arguments (without the
+// receiver): fresh variables for the arguments (tied to the values unless
+// interface-typed) and for the results (free values; interface-typed ones
+// become mocks of their own), and a new entry in the mock's calls. Returns the
+// result variables in order. A different number of arguments than the method
+// has parameters is refused with ErrCallHasIncorrectAmountOfParameters.
+[[nodiscard]] base::Result<model::ast::Expressions> recordMockCall(quillmarkExecution& ex, Path& path,
+                                                                   const model::ast::FunctionPtr& method,
+                                                                   const std::vector<model::ast::ExpressionPtr>& arguments,
+                                                                   const Parameters::MockPtr& mock);
+// The argument / result variables of all recorded calls of mock, in call
+// order; an entry the path has no variables for is ErrMissingValue.
+[[nodiscard]] base::Result<std::vector<model::ast::VariablePtr>> getMockArgumentVariables(Path& path,
+                                                                                       const model::ast::Mock& mock);
+[[nodiscard]] base::Result<std::vector<model::ast::VariablePtr>> getMockReturnArgumentVariables(
+    Path& path, const model::ast::Mock& mock);
 
 // The normal flow: dispatches frames by node kind while handlers answer
 // flowKindNext with a frame (step.cpp).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quillmark::symbolicexecution {
 
@@ -20,5 +21,13 @@ inline constexpr NodeCoverage NodeCoverageErrorOutOfRange = 128;
 inline constexpr NodeCoverage NodeCoverageMultipleExecutions = 256;
 // The error bits.
 inline constexpr NodeCoverage NodeCoverageSetError = 252;
+
+// Whether c holds an outcome that is not an error.
+[[nodiscard]] inline bool NodeCoverageHasNonErrorKind(NodeCoverage c) { return (c & ~NodeCoverageSetError) != 0; }
+// Whether every outcome of c is also in other (the empty set is in every set).
+[[nodiscard]] inline bool NodeCoverageIsSetIn(NodeCoverage c, NodeCoverage other) { return (c & other) == c; }
+// The names of the set outcomes for debug lines, e.g. "[NodeCoverageTrue,]";
+// the assert and assume outcomes are not listed.
+[[nodiscard]] std::string NodeCoverageString(NodeCoverage c);
 
 }  // namespace quillmark::symbolicexecution

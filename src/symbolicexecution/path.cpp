@@ -217,13 +217,35 @@ base::Result<bool> Path::NeedsNilDereferenceCheck(const ast::NodePtr& n) {
   return {!read.value, read.err};
 }
 
-void Path::pushFlow(flowKind flow) { deferredFlows.push_back(flow); }
+size_t frameDepth(const PathItem& item) {
+  size_t depth = 0;
+  for (const PathItem* f = item.Parent.get(); f != nullptr; f = f->Parent.get()) depth++;
+  return depth;
+}
 
-flowKind Path::popFlow() {
+void Path::pushFlow(deferredFlow flow) { deferredFlows.push_back(std::move(flow)); }
+
+deferredFlow Path::popFlow() {
   if (deferredFlows.empty()) base::Raise("Must not pop from empty flow stack");
-  flowKind f = deferredFlows.back();
+  deferredFlow f = std::move(deferredFlows.back());
   deferredFlows.pop_back();
   return f;
+}
+
+std::vector<deferredFlow> Path::popFlowsOfFrame(const PathItem& item) {
+  std::vector<deferredFlow> own;
+  if (deferredFlows.empty()) return own;
+  const size_t depth = frameDepth(item);
+  std::vector<deferredFlow> rest;
+  for (auto& f : deferredFlows) {
+    if (f.tryNode == item.Node && f.tryDepth == depth) {
+      own.push_back(std::move(f));
+    } else {
+      rest.push_back(std::move(f));
+    }
+  }
+  deferredFlows = std::move(rest);
+  return own;
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -127,6 +127,24 @@ struct simpleLoopState {
 
 using AnalyzeProblemPtr = std::shared_ptr<model::AnalyzeProblem>;
 
+// A flow held back at a try statement until its catch check and finally
+// block have run. It belongs to the try frame that held it back, named by the
+// try node and the number of frames below that frame: frame copies made at
+// forks (and by handlers that rebuild a frame chain) keep both, while a frame
+// pointer would not survive them.
+struct deferredFlow {
+  flowKind kind = flowKindNext;
+  // The values a held-back return carries on to the call that receives them.
+  std::vector<ast::ExpressionPtr> results;
+  ast::NodePtr tryNode;
+  size_t tryDepth = 0;
+
+  bool operator==(const deferredFlow&) const = default;
+};
+
+// The number of frames below item (0 for the bottom frame).
+[[nodiscard]] size_t frameDepth(const PathItem& item);
+
 class Path {
  public:
   // --- Interpretation state ---
@@ -137,7 +155,7 @@ class Path {
   bool symbolAssumptionViolated = false;
   bool isNondeterministic = false;
   // Flows held back at try statements (a stack).
-  std::vector<flowKind> deferredFlows;
+  std::vector<deferredFlow> deferredFlows;
 
   // --- Inputs, outputs, findings, coverage ---
   Parameters parameters;
@@ -218,9 +236,12 @@ class Path {
   [[nodiscard]] base::Result<bool> NeedsNilDereferenceCheck(const ast::NodePtr& n);
 
   // --- Held-back flows ---
-  void pushFlow(flowKind flow);
+  void pushFlow(deferredFlow flow);
   // Raises "Must not pop from empty flow stack" when empty.
-  [[nodiscard]] flowKind popFlow();
+  [[nodiscard]] deferredFlow popFlow();
+  // Removes every flow that the try frame item held back and returns them,
+  // oldest first; flows of other frames stay where they are.
+  [[nodiscard]] std::vector<deferredFlow> popFlowsOfFrame(const PathItem& item);
 
   // --- SSA names (variables.cpp) ---
   // The next version of name ("name_<n>"); with registerAlias, reads and

@@ -80,7 +80,7 @@ TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
   source->hasReplaceConstraint = true;
   source->memoryObjectCount = 4;
   source->assumption = PathAssumptionTrue;
-  source->pushFlow(flowKindReturning);
+  source->pushFlow({flowKindReturning, {}, nullptr, 0});
   source->metrics.LoopOpen();
 
   auto a = source->Clone();
@@ -101,7 +101,7 @@ TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
   a->Cover(Ident("onA"), NodeCoverageTrue);
   a->parameters.AddArgument(x1);
   a->parameters.AddGlobal("g", Int32());
-  a->pushFlow(flowKindBreaking);
+  a->pushFlow({flowKindBreaking, {}, nullptr, 0});
   a->metrics.LoopIteration();
   ASSERT_EQ(a->ReadAccess(x1), nullptr);
   a->stash["k"] = 1;
@@ -115,7 +115,8 @@ TEST(PathClone, ClonesAreIndependentOfTheSourceAndOfEachOther) {
     EXPECT_EQ(coveredNames(*other), std::vector<std::string>{"before"});
     EXPECT_TRUE(other->parameters.Arguments.empty());
     EXPECT_TRUE(other->parameters.Globals.empty());
-    EXPECT_EQ(other->deferredFlows, std::vector<flowKind>{flowKindReturning});
+    ASSERT_EQ(other->deferredFlows.size(), 1u);
+    EXPECT_EQ(other->deferredFlows[0].kind, flowKindReturning);
     EXPECT_EQ(other->metrics.LoopDepth, 0);
     EXPECT_TRUE(other->NeedsNilDereferenceCheck(x1).value);
     EXPECT_EQ(other->stash.count("k"), 0u);

@@ -697,16 +697,22 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return encodeCast(path, std::static_pointer_cast<ast::ExpressionCast>(e));
     case ast::NodeKind::ExpressionConvert:
       return encodeConvert(path, std::static_pointer_cast<ast::ExpressionConvert>(e));
-    // Kinds whose encoders are still missing.
     case ast::NodeKind::LiteralComposite:
+      return smtLibv2LiteralComposite(path, std::static_pointer_cast<ast::LiteralComposite>(e));
     case ast::NodeKind::ExpressionIndex:
+      return smtLibv2ExpressionIndex(path, std::static_pointer_cast<ast::ExpressionIndex>(e));
     case ast::NodeKind::ExpressionIndexOf:
+      return smtLibv2ExpressionIndexOf(path, std::static_pointer_cast<ast::ExpressionIndexOf>(e));
     case ast::NodeKind::ExpressionReplace:
+      return smtLibv2ExpressionReplace(path, std::static_pointer_cast<ast::ExpressionReplace>(e));
     case ast::NodeKind::ExpressionSlice:
+      return smtLibv2ExpressionSlice(path, std::static_pointer_cast<ast::ExpressionSlice>(e));
     case ast::NodeKind::Make:
+      return smtLibv2ExpressionMake(path, std::static_pointer_cast<ast::Make>(e));
     case ast::NodeKind::Append:
+      return smtLibv2ExpressionAppend(path, std::static_pointer_cast<ast::Append>(e));
     case ast::NodeKind::ArrayStore:
-      return fail(errors::ErrUnsupportedNode, e);
+      return smtLibv2ArrayStore(path, std::static_pointer_cast<ast::ArrayStore>(e));
     default:
       return fail(errors::ErrUnknownNodeType, e);
   }

@@ -3,10 +3,9 @@
 //
 // It encodes nil, literals, names, field selections, binary and unary
 // expressions (with the no-overflow conditions of the engine), casts and
-// conversions to text. Composite literals, indexing, make, append, array
-// stores and the text operations are not encoded yet: they are refused with
-// ErrUnsupportedNode (internal error with the expression), which abandons
-// the query. Any other node gives ErrUnknownNodeType with the node.
+// conversions to text, composite literals, indexing, make, append, array
+// stores and the text operations (smtlib_access.cpp). Any other node gives
+// ErrUnknownNodeType with the node.
 //
 // Unsigned integer operands use the unsigned bit-vector operations
 // (comparison, division, remainder, ">>"); float-to-integer casts truncate
@@ -20,6 +19,10 @@
 #include "model/ast/kinds.h"
 #include "model/smtlib/term.h"
 
+namespace quillmark::model::ast {
+class ArrayStore;
+}
+
 namespace quillmark::symbolicexecution {
 
 class Path;
@@ -32,6 +35,36 @@ struct EncodedTerm {
 };
 
 [[nodiscard]] EncodedTerm smtLibv2Expression(Path& path, const model::ast::ExpressionPtr& e);
+
+// The encoders of collections and texts that the dispatcher calls
+// (smtlib_access.cpp). A struct literal must give every field a value
+// (positionally or by name), else ErrMissingValue / ErrMissingField /
+// ErrElementIsNotDefined; an append without elements and a position search
+// without an offset give ErrMissingExpression: the translation makes
+// neither.
+[[nodiscard]] EncodedTerm smtLibv2LiteralComposite(Path& path,
+                                                   const std::shared_ptr<model::ast::LiteralComposite>& c);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<model::ast::ExpressionIndex>& n);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionMake(Path& path, const std::shared_ptr<model::ast::Make>& n);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionAppend(Path& path, const std::shared_ptr<model::ast::Append>& n);
+[[nodiscard]] EncodedTerm smtLibv2ArrayStore(Path& path, const std::shared_ptr<model::ast::ArrayStore>& n);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionIndexOf(Path& path,
+                                                    const std::shared_ptr<model::ast::ExpressionIndexOf>& n);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionReplace(Path& path,
+                                                    const std::shared_ptr<model::ast::ExpressionReplace>& n);
+[[nodiscard]] EncodedTerm smtLibv2ExpressionSlice(Path& path, const std::shared_ptr<model::ast::ExpressionSlice>& n);
+
+// The Any value of a slice or map operand: the term itself for a composite
+// literal whose declared type (as written) is an array / a map type
+// (isConstant), else "(* term)".
+struct SliceOrMapValue {
+  model::smtlib::TermPtr value;
+  bool isConstant = false;
+};
+[[nodiscard]] SliceOrMapValue smtLibv2DereferenceUnlessSliceConstant(const model::ast::ExpressionPtr& e,
+                                                                     const model::smtlib::TermPtr& term);
+[[nodiscard]] SliceOrMapValue smtLibv2DereferenceUnlessMapConstant(const model::ast::ExpressionPtr& e,
+                                                                   const model::smtlib::TermPtr& term);
 
 // The facts that the keys of a map variable are pairwise distinct and that
 // it holds at most 32 entries, once per query and variable (the path's

@@ -621,7 +621,7 @@ TEST(SMTExpressions, DispatchAndRefusals) {
 
   const std::pair<ast::ExpressionPtr, base::ErrorPtr> refused[] = {
       {std::make_shared<ast::ExpressionConditional>(), errors::ErrUnknownNodeType},
-      {std::make_shared<ast::LiteralComposite>(), errors::ErrUnsupportedNode},
+      {std::make_shared<ast::LiteralComposite>(), errors::ErrMissingType},
       {Bin(Var("a", Int32()), "&&", Var("b", Int32())), errors::ErrUnknownOperator},
       {Un("!", Var("a", Int32())), errors::ErrUnknownOperator},
       {Un("-", Var("s", Str())), errors::ErrUnknownOperator},

@@ -3,6 +3,7 @@
 // exceptions.
 #include <memory>
 
+#include "log/log.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
@@ -83,7 +84,19 @@ HandlerResult dispatch(quillmarkExecution& ex, Path& path, const PathItemPtr& it
 
 HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr item) {
   if (item != nullptr) ex.LogPathAdvanced(path, item->Node);
+  const bool debug = log::IsLevelDebug();
   while (item != nullptr) {
+    if (debug && item->Phase == 0 && item->Node != nullptr) {
+      const auto& n = item->Node;
+      log::Debugf("Node: %s", n->String());
+      // Every statement executed on the path shows up in its queries.
+      if (as<ast::Statement>(n) != nullptr && as<ast::Expression>(n) == nullptr &&
+          n->KindId() != ast::NodeKind::StatementBlock && n->KindId() != ast::NodeKind::SMTComment) {
+        auto comment = std::make_shared<ast::SMTComment>();
+        comment->Comment = n->String();
+        path.AddConstraint(comment);
+      }
+    }
     auto r = dispatch(ex, path, item);
     if (r.err) return {flowKindExit, nullptr, r.err};
     if (r.flow != flowKindNext) return r;
@@ -92,17 +105,233 @@ HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr
   return handlerNext(nullptr);
 }
 
-// Until the unwinding lands, a return or exception leaving the function ends
-// the path; any other flow fails it.
-base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> path) {
-  auto item = path->entryPoint;
+namespace {
+
+bool hasFinally(const PathItem& item) {
+  auto t = as<ast::Try>(item.Node);
+  return t != nullptr && t->Finally != nullptr;
+}
+
+// Holds flow back at the try frame item and resumes that frame.
+HandlerResult deferAtTry(Path& path, const PathItemPtr& item, flowKind flow, std::vector<ast::ExpressionPtr> results) {
+  path.pushFlow({flow, std::move(results), item->Node, frameDepth(*item)});
+  return handlerNext(item);
+}
+
+// A loop left by a break, a return or an exception closes its record in the
+// path metrics, so that the loop depth and the iteration limit go on counting
+// the enclosing loop. The record is opened when the loop frame leaves its
+// entry phases (0 to 2), so a loop left earlier has none. A simple loop's
+// progress goes with it: a later visit of that loop starts afresh and opens a
+// record of its own.
+constexpr PathItemPhase loopPhaseConditionCheck = 3;
+
+void leaveLoop(Path& path, const PathItem& item) {
+  if (item.Phase < loopPhaseConditionCheck) return;
+  path.metrics.LoopClose();
+  path.simpleLoopStates.erase(item.Node);
+}
+
+HandlerResult nodeNotDefined() { return handlerFailure(internalError(errors::ErrNodeNotDefined)); }
+
+HandlerResult handlePathFlowReturning(Path& path, const PathItemPtr& start) {
+  std::vector<ast::ExpressionPtr> results;
+  if (start != nullptr) results = start->Results;
+  for (auto item = start; item != nullptr; item = item->Parent) {
+    if (item->Node == nullptr) continue;
+    switch (item->Node->KindId()) {
+      case ast::NodeKind::StatementBlock:
+        path.Pop();
+        break;
+      case ast::NodeKind::StatementLoop:
+        leaveLoop(path, *item);
+        break;
+      case ast::NodeKind::Try:
+        if (hasFinally(*item)) return deferAtTry(path, item, flowKindReturning, std::move(results));
+        break;
+      case ast::NodeKind::Call:
+        // The call handler leaves the callee and hands these values on.
+        item->Results = std::move(results);
+        return handlerNext(item);
+      default:
+        break;
+    }
+  }
+  return {flowKindReturning, nullptr, nullptr};
+}
+
+HandlerResult handlePathFlowBreaking(Path& path, const PathItemPtr& start) {
+  for (auto item = start; item != nullptr; item = item->Parent) {
+    if (item->Node == nullptr) continue;
+    switch (item->Node->KindId()) {
+      case ast::NodeKind::Call:
+        return nodeNotDefined();
+      case ast::NodeKind::StatementBlock:
+        path.Pop();
+        break;
+      case ast::NodeKind::StatementLoop:
+        leaveLoop(path, *item);
+        return handlerNext(item->Parent);
+      case ast::NodeKind::StatementSwitch:
+        return handlerNext(item->Parent);
+      case ast::NodeKind::Try:
+        if (hasFinally(*item)) return deferAtTry(path, item, flowKindBreaking, {});
+        break;
+      default:
+        break;
+    }
+  }
+  return nodeNotDefined();
+}
+
+HandlerResult handlePathFlowContinue(Path& path, const PathItemPtr& start) {
+  for (auto item = start; item != nullptr; item = item->Parent) {
+    if (item->Node == nullptr) continue;
+    switch (item->Node->KindId()) {
+      case ast::NodeKind::Call:
+        return nodeNotDefined();
+      case ast::NodeKind::StatementBlock:
+        path.Pop();
+        break;
+      case ast::NodeKind::StatementLoop:
+        // The loop frame is still in the phase of its body, which is where
+        // a body that ended goes on.
+        return handlerNext(item);
+      case ast::NodeKind::Try:
+        if (hasFinally(*item)) return deferAtTry(path, item, flowKindContinue, {});
+        break;
+      default:
+        break;
+    }
+  }
+  return nodeNotDefined();
+}
+
+// Phases of the switch and case frames that a fallthrough works with.
+constexpr PathItemPhase statementSwitchPhaseClauses = 0;
+constexpr PathItemPhase statementSwitchPhaseComplete = 2;
+constexpr PathItemPhase clauseCasePhaseCaseBody = 3;
+
+HandlerResult handlePathFlowFallthrough(Path& path, const PathItemPtr& start) {
+  for (auto item = start; item != nullptr; item = item->Parent) {
+    if (item->Node == nullptr) continue;
+    switch (item->Node->KindId()) {
+      case ast::NodeKind::ClauseCase: {
+        const auto& s = item->Parent;
+        auto sw = s != nullptr ? as<ast::StatementSwitch>(s->Node) : nullptr;
+        if (sw == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedNode));
+        // Past its list of clauses (the current clause is the last one, or
+        // the default clause runs after no case matched) the switch is left
+        // as by a break.
+        if (s->Phase != statementSwitchPhaseClauses || s->Index < 0 ||
+            static_cast<size_t>(s->Index) >= sw->Cases.size()) {
+          return {flowKindBreaking, s, nullptr};
+        }
+        // The frame becomes the next clause, entered at its body: its case
+        // values are not evaluated.
+        item->Node = sw->Cases[static_cast<size_t>(s->Index)];
+        item->Phase = clauseCasePhaseCaseBody;
+        item->Index = 0;
+        item->Results.clear();
+        setNextFlexiblePathItemPhase(*s, static_cast<int64_t>(sw->Cases.size()), statementSwitchPhaseComplete);
+        return handlerNext(item);
+      }
+      case ast::NodeKind::Call:
+        return nodeNotDefined();
+      case ast::NodeKind::StatementBlock:
+        path.Pop();
+        break;
+      default:
+        break;
+    }
+  }
+  return nodeNotDefined();
+}
+
+HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& start) {
+  for (auto item = start; item != nullptr; item = item->Parent) {
+    if (item->Node == nullptr) continue;
+    switch (item->Node->KindId()) {
+      case ast::NodeKind::Try:
+        return deferAtTry(path, item, flowKindThrowing, {});
+      case ast::NodeKind::StatementBlock:
+        path.Pop();
+        break;
+      case ast::NodeKind::StatementLoop:
+        leaveLoop(path, *item);
+        break;
+      case ast::NodeKind::Call: {
+        auto call = as<ast::Call>(item->Node);
+        auto callee = path.scope.GetFunctionWithEffectiveReceiver(call->Function);
+        if (callee.err) return handlerFailure(callee.err);
+        if (callee.function == nullptr) return handlerFailure(internalError(errors::ErrUnknownFunction, call->Function));
+        auto innermost = path.scope.Function();
+        if (innermost.err || innermost.value == nullptr) return handlerFailure(internalError(errors::ErrEmptyStack));
+        // A call whose callee is not the innermost function has not been
+        // entered yet (the exception comes from its arguments).
+        if (callee.function != innermost.value) break;
+        if (!call->TypeArguments.empty()) call->ScopeExit(path.scope);
+        if (auto err = path.Return()) return handlerFailure(err);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return {flowKindThrowing, nullptr, nullptr};
+}
+
+}  // namespace
+
+void quillmarkExecution::requeue(Path& path) {
+  if (handledPath == nullptr || handledPath.get() != &path) {
+    base::Raise(internalError(errors::ErrUnexpectedFlow));
+  }
+  addPath(std::move(handledPath));
+}
+
+base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
+  if (owned == nullptr) base::Raise(internalError(errors::ErrNodeNotDefined));
+  Path& path = *owned;
+  path.metrics.StartHandling();
+  handledPath = std::move(owned);
+  // On every way out: a path still in hand stops its clock and is let go
+  // (a queued path was stopped by addPath).
+  struct Release {
+    quillmarkExecution& ex;
+    ~Release() {
+      if (ex.handledPath != nullptr) {
+        ex.handledPath->metrics.StopHandling();
+        ex.handledPath.reset();
+      }
+    }
+  } release{*this};
+
+  auto item = path.entryPoint;
   auto flow = flowKindNext;
   while (item != nullptr) {
     HandlerResult r;
-    if (flow == flowKindNext) {
-      r = handlePathFlowNext(*this, *path, item);
-    } else {
-      return internalError(errors::ErrNotImplemented);
+    switch (flow) {
+      case flowKindNext:
+        r = handlePathFlowNext(*this, path, item);
+        break;
+      case flowKindReturning:
+        r = handlePathFlowReturning(path, item);
+        break;
+      case flowKindBreaking:
+        r = handlePathFlowBreaking(path, item);
+        break;
+      case flowKindContinue:
+        r = handlePathFlowContinue(path, item);
+        break;
+      case flowKindFallthrough:
+        r = handlePathFlowFallthrough(path, item);
+        break;
+      case flowKindThrowing:
+        r = handlePathFlowThrowing(path, item);
+        break;
+      default:
+        return internalError(errors::ErrUnknownFlow, base::MakeData(base::PrettyValue::Int(static_cast<int64_t>(flow), "symbolicexecution.flowKind")));
     }
     if (r.err) return r.err;
     item = r.item;
@@ -110,8 +339,9 @@ base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> path) {
     if (flow == flowKindExit) return nullptr;
   }
   if (flow == flowKindExit) return nullptr;
-  auto solved = solveCompletePathAndSendTest(*path, PathResultOK);
-  return solved.err;
+  // The path ran to its end; an exception that left the function is still
+  // recorded in its parameters.
+  return solveCompletePathAndSendTest(path, PathResultOK).err;
 }
 
 HandlerResult handleLiteral(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
@@ -122,6 +352,31 @@ HandlerResult handleLiteral(quillmarkExecution& /*ex*/, Path& path, const PathIt
 HandlerResult handleNil(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                         const std::shared_ptr<ast::Nil>& n) {
   return completeWithValue(path, item, n);
+}
+
+HandlerResult handleSMTComment(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                               const std::shared_ptr<ast::SMTComment>& n) {
+  path.AddConstraint(n);
+  return handlerNext(item->Parent);
+}
+
+HandlerResult handleCallback(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                             const std::shared_ptr<ast::Callback>& n) {
+  if (!n->Function) return handlerFailure(internalError(errors::ErrNodeNotDefined, n));
+  if (auto err = n->Function(ex, path)) return handlerFailure(err);
+  path.Cover(n, NodeCoverageTrue);
+  return handlerNext(item->Parent);
+}
+
+// The path ends here as a partial test; nothing after the node is evaluated.
+HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
+                                         const std::shared_ptr<ast::ExpressionInstanceOf>& /*n*/) {
+  return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+}
+
+HandlerResult handleExpressionPartialPath(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
+                                          const std::shared_ptr<ast::ExpressionPartialPath>& /*n*/) {
+  return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -1,0 +1,239 @@
+// Declarations and assignments: writing values into a path's variables and
+// memory objects in single-assignment form. Every write makes new versions;
+// dynamic arrays and memory references are shared by reference instead of
+// being copied.
+#include <memory>
+#include <string>
+
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+namespace {
+
+bool isDynamicArrayType(const ast::TypePtr& t) {
+  auto a = std::dynamic_pointer_cast<ast::TypeArray>(t);
+  return a != nullptr && !a->IsStatic();
+}
+
+std::shared_ptr<ast::ExpressionUnary> unary(ast::ExpressionUnaryOperatorKind op, ast::ExpressionPtr x) {
+  auto u = std::make_shared<ast::ExpressionUnary>();
+  u->Operator = op;
+  u->X = std::move(x);
+  return u;
+}
+
+// The name a reference target writes to: memory objects keep their own name,
+// program variables their base name.
+std::string referenceTargetName(const ast::VariableReference& r) {
+  if (r.Name.size() >= 2 && r.Name.compare(0, 2, "@m") == 0) return r.Name;
+  return nameOfSSAVariableName(r.Name);
+}
+
+std::string typeText(const ast::TypePtr& t) { return t == nullptr ? "<nil>" : t->String(); }
+
+struct AssignmentTarget {
+  ast::VariablePtr variable;
+  ast::ExpressionPtr value;
+};
+
+base::Result<ast::ExpressionPtr> rebuildStructWithField(Path& path, const std::shared_ptr<ast::ExpressionSelect>& s,
+                                                        const ast::ExpressionPtr& value) {
+  auto t = ast::ResolveExpressionType(path.scope, s->Element);
+  if (t.err) return base::ErrorPtr(errors::NewInternalError(t.err, s->Element));
+  ast::TypePtr structType = t.value;
+  if (auto p = std::dynamic_pointer_cast<ast::TypePointer>(structType)) {
+    auto element = ast::resolveAllReferences(path.scope, p->Type, true);
+    if (element.err) return base::ErrorPtr(errors::NewInternalError(element.err));
+    structType = element.value;
+  }
+  auto fields = ast::Fields(path.scope, structType);
+  if (fields.err) return fields.err;
+  auto literal = std::make_shared<ast::LiteralComposite>();
+  literal->Type = structType;
+  for (const auto& f : fields.value) {
+    if (f->Name == s->Selector) {
+      literal->Values.push_back(value);
+      continue;
+    }
+    auto keep = std::make_shared<ast::ExpressionSelect>();
+    keep->Element = s->Element;
+    keep->Selector = f->Name;
+    literal->Values.push_back(keep);
+  }
+  return ast::ExpressionPtr(literal);
+}
+
+// Takes the target apart from the outside in, wrapping the value so that the
+// variable finally reached receives its whole new content.
+base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::ExpressionPtr& target,
+                                                         const ast::ExpressionPtr& value) {
+  if (target == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType));
+  switch (target->KindId()) {
+    case ast::NodeKind::VariableReference: {
+      auto s = path.ReferenceSet(static_cast<const ast::VariableReference&>(*target));
+      auto v = std::make_shared<ast::Variable>();
+      v->Name = s->Reference;
+      v->Type = s->Type;
+      return AssignmentTarget{v, value};
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      auto u = std::static_pointer_cast<ast::ExpressionUnary>(target);
+      if (u->Operator != ast::ExpressionUnaryOperatorKind::Dereference) {
+        return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType, target));
+      }
+      return createAssignmentRecursive(path, u->X, unary(ast::ExpressionUnaryOperatorKind::Reference, value));
+    }
+    case ast::NodeKind::ExpressionIndex: {
+      auto i = std::static_pointer_cast<ast::ExpressionIndex>(target);
+      auto store = std::make_shared<ast::ArrayStore>();
+      store->Array = i->Element;
+      store->Index = i->Index;
+      store->Value = value;
+      return createAssignmentRecursive(path, i->Element, store);
+    }
+    case ast::NodeKind::ExpressionSelect: {
+      auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
+      auto rebuilt = rebuildStructWithField(path, s, value);
+      if (rebuilt.err) return rebuilt.err;
+      return createAssignmentRecursive(path, s->Element, rebuilt.value);
+    }
+    case ast::NodeKind::Variable: {
+      const auto& w = static_cast<const ast::Variable&>(*target);
+      auto nv = path.SetVariable(nameOfSSAVariableName(w.Name));
+      if (ast::CompareNodes(w.Type, nv->Type) != 0) {
+        return base::ErrorPtr(errors::NewInternalError(
+            errors::ErrNotTheSameType, base::MakeData(typeText(w.Type) + ", " + typeText(nv->Type))));
+      }
+      return AssignmentTarget{nv, value};
+    }
+    default:
+      return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType, target));
+  }
+}
+
+// A target variable with a symbol path outside a static initializer names a
+// static field: it must exist and must not be final.
+base::ErrorPtr checkStaticFieldTarget(Path& path, const std::shared_ptr<ast::Variable>& x, const std::string& f) {
+  if (path.InStaticInitializer()) return nullptr;
+  std::string owner = ast::PathToSymbol(f);
+  if (owner.empty()) return nullptr;
+  auto t = path.scope.GetType(owner);
+  if (t.err) return t.err;
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t.value);
+  if (s == nullptr) return errors::NewInternalError(errors::ErrNotATypeStruct, t.value);
+  auto field = s->StaticField(path.scope, ast::FunctionName(f));
+  if (field == nullptr) return errors::NewInternalError(errors::ErrUnknownField, x);
+  if (field->IsFinal()) return errors::NewInternalError(errors::ErrCannotAssignToFinalField, x);
+  return nullptr;
+}
+
+}  // namespace
+
+base::Result<ast::ExpressionPtr> quillmarkExecution::createDeclaration(Path& path, const std::string& name,
+                                                                       const ast::TypePtr& typ,
+                                                                       const ast::ExpressionPtr& value) {
+  auto resolved = ast::resolveAllReferences(path.scope, typ, false);
+  if (resolved.err) return resolved.err;
+  const ast::TypePtr& t = resolved.value;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t);
+
+  // A dynamic array (or a pointer to one) declared with the value of another
+  // variable denotes that variable: writes through either name are seen by
+  // both.
+  if (auto w = std::dynamic_pointer_cast<ast::Variable>(value);
+      w != nullptr && (isDynamicArrayType(t) || (pointer != nullptr && isDynamicArrayType(pointer->Type)))) {
+    auto [entry, level] = path.scope.GetWithScope(nameOfSSAVariableName(w->Name));
+    std::string target;
+    if (entry == nullptr) base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, w));
+    if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+      target = r->Name;
+    } else if (auto found = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+      target = found->Name;
+    } else {
+      base::Raise(errors::NewInternalError(errors::ErrNotAVariable, entry));
+    }
+    auto v = path.AddVariable(name, t);
+    auto ref = std::make_shared<ast::VariableReference>();
+    ref->Name = v->Name;
+    ref->Type = v->Type;
+    ref->Reference = target;
+    ref->ScopeLevelIndex = level;
+    path.scope.Set(nameOfSSAVariableName(v->Name), ref);
+    return ast::ExpressionPtr(v);
+  }
+
+  ast::ExpressionPtr result;
+  if (value == nullptr && pointer != nullptr) {
+    auto r = path.MemoryCreate(pointer->Type, nullptr);
+    path.scope.Add(name, r);
+    result = r;
+  } else {
+    auto v = path.AddVariable(name, t);
+    if (auto err = addAssignmentToVariable(path, v, value)) return err;
+    if (value != nullptr) return ast::ExpressionPtr(v);
+    result = v;
+  }
+
+  auto nilable = ast::IsNilable(path.scope, t);
+  if (nilable.err) return nilable.err;
+  if (nilable.value) {
+    path.addOptimization(
+        OptimizationItem{unary(ast::ExpressionUnaryOperatorKind::IsNil, result), nullptr, OptimizeAssert, ""});
+  }
+  if (auto s = ast::ResolveStruct(path.scope, t); s.err == nullptr && s.value != nullptr) {
+    auto fixed = setInvisibleAndFinalFieldsToDefaultValue(path, result);
+    if (fixed.err) return fixed.err;
+    if (fixed.value != nullptr) path.AddConstraint(fixed.value);
+  }
+  return result;
+}
+
+base::ErrorPtr quillmarkExecution::addAssignment(Path& path, const ast::ExpressionPtr& target,
+                                                 const ast::ExpressionPtr& value) {
+  if (auto err = path.WriteAccess(target)) return err;
+  ast::VariablePtr v;
+  ast::ExpressionPtr written = value;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(target)) {
+    v = path.SetVariable(referenceTargetName(*r));
+  } else if (auto x = std::dynamic_pointer_cast<ast::Variable>(target)) {
+    std::string f = nameOfSSAVariableName(x->Name);
+    if (auto err = checkStaticFieldTarget(path, x, f)) return err;
+    v = path.SetVariable(f);
+  } else {
+    auto decomposed = createAssignmentRecursive(path, target, value);
+    if (decomposed.err) return decomposed.err;
+    v = decomposed.value.variable;
+    written = decomposed.value.value;
+  }
+  return addAssignmentToVariable(path, v, written);
+}
+
+base::Result<quillmarkExecution::Resolved> quillmarkExecution::resolveExpression(Path& path, const ast::NodePtr& e) {
+  if (e == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrUnsupportedAccess));
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) {
+    auto v = path.ReferenceResolve(*r);
+    auto t = ast::resolveAllReferences(path.scope, r->Type, true);
+    if (t.err) return t.err;
+    return Resolved{v, t.value};
+  }
+  auto x = std::dynamic_pointer_cast<ast::Expression>(e);
+  if (x == nullptr) return base::ErrorPtr(errors::NewInternalError(errors::ErrUnsupportedAccess, e));
+  auto typ = x->ExpressionType(path.scope);
+  if (typ.err) return typ.err;
+  auto t = ast::resolveAllReferences(path.scope, typ.value, true);
+  if (t.err) return t.err;
+  return Resolved{x, t.value};
+}
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,306 @@
+// Calls: entering callees on the path's own stack, answering calls on mocked
+// interface inputs, and the recorded variables of mocked calls.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+void requeuePath(quillmarkExecution& ex, Path& path) {
+  ex.addPath(std::make_unique<Path>(std::move(path)));
+}
+
+namespace {
+
+enum callPhase : PathItemPhase {
+  callPhaseArrival = 0,
+  callPhaseReceiver = 1,
+  callPhaseArguments = 2,
+  callPhaseEnter = 3,
+  callPhaseReturned = 4,
+};
+
+// A frame for child n of item that leaves item's phase and index alone.
+PathItemPtr childFrame(const PathItemPtr& item, const ast::NodePtr& n) {
+  auto child = std::make_shared<PathItem>();
+  child->Node = n;
+  child->Parent = item;
+  return child;
+}
+
+// The callee of the call; no function and no error is "unknown function".
+ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
+  auto lookup = path.scope.GetFunctionWithEffectiveReceiver(call.Function);
+  if (lookup.err == nullptr && lookup.function == nullptr) {
+    lookup.err = internalError(errors::ErrUnknownFunction, call.Function);
+  }
+  return lookup;
+}
+
+bool hasNamedReceiver(const ast::Function& f) { return f.Receiver != nullptr && !f.Receiver->Name.empty(); }
+
+std::shared_ptr<ast::ExpressionUnary> unary(ast::ExpressionUnaryOperatorKind op, const ast::ExpressionPtr& x) {
+  auto u = std::make_shared<ast::ExpressionUnary>();
+  u->Operator = op;
+  u->X = x;
+  return u;
+}
+
+// A method called on a nil pointer: where the call still needs that outcome,
+// a copy of the path with a nil receiver is solved as a nil dereference; the
+// path itself goes on with a receiver that is not nil.
+base::ErrorPtr checkReceiverForNilDereference(quillmarkExecution& ex, Path& path, const ast::NodePtr& origin,
+                                              const ast::ExpressionPtr& receiver) {
+  if (receiver->KindId() == ast::NodeKind::Literal || receiver->KindId() == ast::NodeKind::LiteralComposite) {
+    return nullptr;
+  }
+  auto isNil = unary(ast::ExpressionUnaryOperatorKind::IsNil, receiver);
+  auto err = ex.withNewErrorPath(path, origin, NodeCoverageErrorNilDereference, [&](Path& errorPath) {
+    ex.addConstraint(errorPath, isNil);
+    auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultNilDereference);
+    return solved.err;
+  });
+  if (err) return err;
+  ex.addConstraint(path, unary(ast::ExpressionUnaryOperatorKind::Not, isNil));
+  return nullptr;
+}
+
+// Whether the callee's body counts for the analysed function's coverage: a
+// shimmed function called directly by the analysed function, which is a shim.
+bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Function& callee) {
+  if (!callee.IsShimmed() || ex.symbol == nullptr || ex.symbol->Function == nullptr) return false;
+  const auto& stack = path.scope.Stack;
+  if (stack.size() < 2) return false;
+  const auto& caller = stack[stack.size() - 2];
+  const auto& analysed = ex.symbol->Function;
+  const bool same = caller == analysed || (!caller->Name.empty() && caller->Name == analysed->Name);
+  return same && caller->IsShim();
+}
+
+HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                             const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
+  if (auto err = path.Return()) return handlerFailure(err);
+  std::vector<ast::ExpressionPtr> arguments(item->Results.begin() + 1, item->Results.end());
+  auto results = recordMockCall(ex, path, callee, arguments, mock);
+  if (results.err) return handlerFailure(results.err);
+  if (item->Parent != nullptr) {
+    item->Parent->Results.insert(item->Parent->Results.end(), results.value.begin(), results.value.end());
+  }
+  return handlerNext(item->Parent);
+}
+
+HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                          const std::shared_ptr<ast::Call>& call) {
+  auto lookup = lookupCallee(path, *call);
+  if (lookup.err) return handlerFailure(lookup.err);
+  const ast::FunctionPtr& callee = lookup.function;
+  const bool withReceiver = lookup.receiver != nullptr;
+  if (withReceiver && callee->Receiver == nullptr) {
+    return handlerFailure(internalError(errors::ErrMissingReceiver, callee));
+  }
+  const size_t offset = withReceiver ? 1 : 0;
+  if (item->Results.size() < offset + callee->Parameters.size()) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, call));
+  }
+
+  if (auto err = path.Call(callee)) return handlerFailure(err);
+
+  if (withReceiver && hasNamedReceiver(*callee) && item->Results[0]->KindId() == ast::NodeKind::Variable) {
+    auto receiver = std::dynamic_pointer_cast<ast::Variable>(item->Results[0]);
+    auto mock = path.parameters.GetMock(path.scope, receiver);
+    if (mock.err) return handlerFailure(mock.err);
+    if (mock.value != nullptr) return answerFromMock(ex, path, item, callee, mock.value);
+  }
+
+  if (callee->IsAbstract()) {
+    return handlerFailure(std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, callee),
+                                                                  "", errors::ProblemSeverityUnsupported));
+  }
+  if (callee->Body == nullptr) return handlerFailure(internalError(errors::ErrMissingBody, callee));
+
+  if (auto err = call->ScopeVisit(path.scope)) return handlerFailure(err);
+
+  if (withReceiver && hasNamedReceiver(*callee)) {
+    auto expressionType = lookup.receiver->ExpressionType(path.scope);
+    if (expressionType.err) return handlerFailure(expressionType.err);
+    auto receiverType = ast::ResolveReferences(path.scope, expressionType.value);
+    if (receiverType.err) return handlerFailure(receiverType.err);
+    // A method the receiver's type only inherits or gets from an interface
+    // would run with a receiver of another type than it was written for.
+    auto inherits = ast::Inherits(path.scope, receiverType.value, callee->Receiver->Type);
+    if (inherits.err) return handlerFailure(inherits.err);
+    auto implements = ast::Implements(path.scope, receiverType.value, callee->Receiver->Type);
+    if (implements.err) return handlerFailure(implements.err);
+    if (inherits.value || implements.value) return handlerFailure(internalError(errors::ErrUnsupportedAccess, call));
+
+    const auto& value = item->Results[0];
+    auto valueType = ast::ResolveExpressionType(path.scope, value);
+    if (valueType.err) return handlerFailure(valueType.err);
+    if (ast::IsPointer(valueType.value)) {
+      if (auto err = checkReceiverForNilDereference(ex, path, call, value)) return handlerFailure(err);
+    }
+    auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);
+    if (declared.err) return handlerFailure(declared.err);
+  }
+
+  for (size_t k = 0; k < callee->Parameters.size(); k++) {
+    const auto& parameter = callee->Parameters[k];
+    auto declared = ex.createDeclaration(path, parameter->Name, parameter->Type, item->Results[k + offset]);
+    if (declared.err) return handlerFailure(declared.err);
+  }
+
+  if (callee->IsNondeterministic()) path.isNondeterministic = true;
+
+  if (auto err = ex.initNodeCoverages(path.scope, callee->Body, calleeCoverageIsPending(ex, path, *callee))) {
+    return handlerFailure(err);
+  }
+
+  item->Results.clear();
+  return handlerNext(nextFlowNode(item, callee->Body, callPhaseReturned));
+}
+
+HandlerResult returnFromCallee(Path& path, const PathItemPtr& item, const std::shared_ptr<ast::Call>& call) {
+  if (!call->TypeArguments.empty()) call->ScopeExit(path.scope);
+  // Only the analysed function's own return values may remain at the end.
+  path.parameters.ClearReturnArguments();
+  if (auto err = path.Return()) return handlerFailure(err);
+  if (item->Parent != nullptr) {
+    item->Parent->Results.insert(item->Parent->Results.end(), item->Results.begin(), item->Results.end());
+  }
+  return handlerNext(item->Parent);
+}
+
+}  // namespace
+
+HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                         const std::shared_ptr<ast::Call>& call) {
+  switch (item->Phase) {
+    case callPhaseArrival: {
+      auto lookup = lookupCallee(path, *call);
+      if (lookup.err) return handlerFailure(lookup.err);
+      auto literal = std::dynamic_pointer_cast<ast::Function>(call->Function);
+      if (literal == nullptr || !literal->Name.empty()) path.Cover(call->Function, NodeCoverageTrue);
+      path.Cover(call, NodeCoverageTrue);
+      setNextPathItemPhase(*item, callPhaseReceiver);
+      // Every call is a scheduling point: other paths may run before this
+      // one enters the callee.
+      path.entryPoint = item;
+      requeuePath(ex, path);
+      return handlerExit();
+    }
+    case callPhaseReceiver: {
+      auto lookup = lookupCallee(path, *call);
+      if (lookup.err) return handlerFailure(lookup.err);
+      if (lookup.receiver != nullptr) return handlerNext(nextFlowNode(item, lookup.receiver, callPhaseArguments));
+      setNextPathItemPhase(*item, callPhaseArguments);
+      return handlerNext(item);
+    }
+    case callPhaseArguments: {
+      const auto count = static_cast<int64_t>(call->Arguments.size());
+      if (count == 0) {
+        setNextPathItemPhase(*item, callPhaseEnter);
+        return handlerNext(item);
+      }
+      auto child = childFrame(item, call->Arguments[static_cast<size_t>(item->Index)]);
+      setNextFlexiblePathItemPhase(*item, count, callPhaseEnter);
+      return handlerNext(child);
+    }
+    case callPhaseEnter:
+      return enterCallee(ex, path, item, call);
+    case callPhaseReturned:
+      return returnFromCallee(path, item, call);
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownPhase, call));
+  }
+}
+
+// --- Mocked calls ------------------------------------------------------------------
+
+base::Result<ast::Expressions> recordMockCall(quillmarkExecution& ex, Path& path, const ast::FunctionPtr& method,
+                                              const std::vector<ast::ExpressionPtr>& arguments,
+                                              const Parameters::MockPtr& mock) {
+  if (arguments.size() != method->Parameters.size()) {
+    return base::ErrorPtr(internalError(errors::ErrCallHasIncorrectAmountOfParameters, method));
+  }
+  auto argumentVariables = std::make_shared<std::vector<ast::VariablePtr>>();
+  for (size_t i = 0; i < arguments.size(); i++) {
+    const auto& parameterType = method->Parameters[i]->Type;
+    auto temporary = path.AddTemporaryWithTypeAndValue("", parameterType, arguments[i]);
+    auto argumentType = arguments[i]->ExpressionType(path.scope);
+    if (argumentType.err) return argumentType.err;
+    auto interface = ast::IsInterface(path.scope, argumentType.value);
+    if (interface.err) return interface.err;
+    // An interface-typed argument is written into the test as an empty value
+    // of its type; nothing ties it to what the code passed.
+    if (!interface.value) ex.addConstraint(path, temporary.declaration);
+    auto slot = std::make_shared<ast::Variable>();
+    slot->Name = temporary.variable->Name;
+    slot->Type = parameterType;
+    argumentVariables->push_back(slot);
+  }
+  auto returnVariables = std::make_shared<std::vector<ast::VariablePtr>>();
+  ast::Expressions results;
+  for (const auto& result : method->Returns) {
+    auto temporary = path.AddTemporaryWithTypeAndValue("", result->Type, nullptr);
+    auto variable = std::make_shared<ast::Variable>();
+    variable->Name = temporary.variable->Name;
+    variable->Type = result->Type;
+    returnVariables->push_back(variable);
+    results.push_back(variable);
+    auto interface = ast::IsInterface(path.scope, result->Type);
+    if (interface.err) return interface.err;
+    if (interface.value) {
+      // Each call returns a fresh mock of its own.
+      if (auto err = path.parameters.AddMockForArgument(path.scope, variable)) return err;
+    } else {
+      ex.addConstraint(path, temporary.declaration);
+    }
+  }
+  auto entry = std::make_shared<ast::MockEntry>();
+  entry->MethodName = method->Name;
+  for (size_t i = 0; i < method->Parameters.size(); i++) entry->Arguments.push_back(nullptr);
+  for (size_t i = 0; i < method->Returns.size(); i++) entry->ReturnArguments.push_back(nullptr);
+  mock->Calls.push_back(entry);
+  path.parameters.mockVariablesArguments[entry] = argumentVariables;
+  path.parameters.mockVariablesReturnArguments[entry] = returnVariables;
+  return results;
+}
+
+namespace {
+
+base::Result<std::vector<ast::VariablePtr>> mockVariables(
+    const std::map<Parameters::MockEntryPtr, Parameters::VariableList>& variables, const ast::Mock& mock) {
+  std::vector<ast::VariablePtr> out;
+  for (const auto& entry : mock.Calls) {
+    auto it = variables.find(entry);
+    if (it == variables.end() || it->second == nullptr) {
+      return base::ErrorPtr(internalError(errors::ErrMissingValue, entry));
+    }
+    out.insert(out.end(), it->second->begin(), it->second->end());
+  }
+  return out;
+}
+
+}  // namespace
+
+base::Result<std::vector<ast::VariablePtr>> getMockArgumentVariables(Path& path, const ast::Mock& mock) {
+  return mockVariables(path.parameters.mockVariablesArguments, mock);
+}
+
+base::Result<std::vector<ast::VariablePtr>> getMockReturnArgumentVariables(Path& path, const ast::Mock& mock) {
+  return mockVariables(path.parameters.mockVariablesReturnArguments, mock);
+}
+
+}  // namespace quillmark::symbolicexecution

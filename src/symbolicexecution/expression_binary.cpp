@@ -1,0 +1,379 @@
+// Identifiers, composite literals and binary operators: the values they hand
+// up and where they fork. Comparisons, "&&" and "||" fork without asking the
+// solver (the consumer of the condition checks feasibility); divisions fork a
+// zero-divisor error path; "+", "-", "*" and "/" hand over to the overflow
+// paths (expression_overflow.cpp).
+#include <memory>
+
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/expression_nodes.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using base::ErrorPtr;
+using Op = ast::ExpressionBinaryOperatorKind;
+using exprnodes::binary;
+using exprnodes::negated;
+using exprnodes::requeue;
+
+namespace {
+
+enum : PathItemPhase {
+  expressionBinaryPhaseX = 0,
+  expressionBinaryPhaseY = 1,
+  expressionBinaryPhaseComplete = 2,
+};
+
+enum : PathItemPhase {
+  literalCompositePhaseStart = 0,
+  literalCompositePhaseValues = 1,
+  literalCompositePhaseBuild = 2,
+};
+
+// Whether a default value must be computed by code (the static initializers)
+// rather than taken as it stands.
+bool needsEvaluation(const ast::ExpressionPtr& e) {
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal:
+    case ast::NodeKind::Nil:
+    case ast::NodeKind::VariableReference:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool isIntegralLiteral(const ast::ExpressionPtr& e, std::shared_ptr<ast::Literal>* out) {
+  auto l = std::dynamic_pointer_cast<ast::Literal>(e);
+  if (l == nullptr || l->Type == nullptr || !l->Type->IsIntegral()) return false;
+  *out = l;
+  return true;
+}
+
+// Hands value to the parent and makes the parent the path's entry point
+// (the frame at which every path of a fork resumes).
+ErrorPtr handUpAtParent(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& value,
+                        const ast::NodePtr& n) {
+  if (item->Parent == nullptr) return internalError(errors::ErrMalformedData, n);
+  path.entryPoint = item->Parent;
+  path.entryPoint->Results.push_back(value);
+  return nullptr;
+}
+
+// The fork on a condition that nothing has decided yet: the false copy is
+// queued first, then the path itself. Both resume at path.entryPoint.
+HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
+                              const ast::ExpressionPtr& condition) {
+  auto falsePath = ex.clone(path);
+  falsePath->assumption = PathAssumptionFalse;
+  ex.addConstraint(*falsePath, negated(condition));
+  falsePath->Cover(n, NodeCoverageFalse);
+  ex.addPath(std::move(falsePath));
+
+  path.assumption = PathAssumptionTrue;
+  ex.addConstraint(path, condition);
+  path.Cover(n, NodeCoverageTrue);
+  requeue(ex, path);
+  return handlerExit();
+}
+
+bool isComparison(Op op) {
+  switch (op) {
+    case Op::Less:
+    case Op::Greater:
+    case Op::LessOrEqual:
+    case Op::GreaterOrEqual:
+    case Op::Equal:
+    case Op::NotEqual:
+    case Op::ExistsKey:
+    case Op::HasPrefix:
+    case Op::HasSuffix:
+    case Op::AddSignedNoOverflow:
+    case Op::AddSignedNoUnderflow:
+    case Op::SubtractSignedNoOverflow:
+    case Op::SubtractSignedNoUnderflow:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
+  auto isNil = exprnodes::unary(ast::ExpressionUnaryOperatorKind::IsNil, operand);
+  return op == Op::Equal ? isNil : negated(isNil);
+}
+
+HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                                      const std::shared_ptr<ast::ExpressionBinary>& n) {
+  switch (item->Phase) {
+    case expressionBinaryPhaseX:
+      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
+    case expressionBinaryPhaseY:
+      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
+    case expressionBinaryPhaseComplete:
+      break;
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+  }
+  if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  const auto& x = item->Results[0];
+  const auto& y = item->Results[1];
+  ast::ExpressionPtr r;
+  if (n->Operator == Op::Equal || n->Operator == Op::NotEqual) {
+    auto tx = ast::ResolveExpressionType(path.scope, x);
+    if (tx.err) return handlerFailure(internalError(tx.err, x));
+    auto ty = ast::ResolveExpressionType(path.scope, y);
+    if (ty.err) return handlerFailure(internalError(ty.err, y));
+    if (tx.value == nullptr && ty.value == nullptr) {
+      // nil against nil: decided without a fork.
+      const bool equal = n->Operator == Op::Equal;
+      if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      item->Parent->Results.push_back(ast::InSlot(equal ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+      path.assumption = equal ? PathAssumptionTrue : PathAssumptionFalse;
+      path.Cover(n, NodeCoverageTrue);
+      path.Cover(n, NodeCoverageFalse);
+      return handlerNext(item->Parent);
+    }
+    if (tx.value == nullptr) r = compareToNil(n->Operator, y);
+    if (ty.value == nullptr) r = compareToNil(n->Operator, x);
+  }
+  if (r == nullptr) r = binary(n->Operator, x, y);
+  if (auto err = handUpAtParent(path, item, r, n)) return handlerFailure(err);
+  return forkOnCondition(ex, path, n, r);
+}
+
+// "&&" and "||" share everything but the side that short-circuits: for "&&"
+// a false X decides the value, for "||" a true one.
+HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                                 const std::shared_ptr<ast::ExpressionBinary>& n, bool isAnd) {
+  const PathAssumption decides = isAnd ? PathAssumptionFalse : PathAssumptionTrue;
+  const PathAssumption continues = isAnd ? PathAssumptionTrue : PathAssumptionFalse;
+  switch (item->Phase) {
+    case 0:
+      path.assumption = PathAssumptionNone;
+      return handlerNext(nextFlowNode(item, n->X, 1));
+    case 1: {
+      if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      const auto x = item->Results[0];
+      if (path.assumption == continues) {
+        path.assumption = PathAssumptionNone;
+        return handlerNext(nextFlowNode(item, n->Y, 2));
+      }
+      if (path.assumption == decides) {
+        path.Cover(n, isAnd ? NodeCoverageFalse : NodeCoverageTrue);
+        if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+        item->Parent->Results.push_back(x);
+        return handlerNext(item->Parent);
+      }
+      // X did not fork: the short-circuiting copy takes X's value up, the
+      // path itself goes on to Y with the opposite constraint.
+      if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      path.entryPoint = item->Parent;
+      auto decided = ex.clone(path);
+      decided->assumption = decides;
+      ex.addConstraint(*decided, isAnd ? negated(x) : x);
+      decided->Cover(n, isAnd ? NodeCoverageFalse : NodeCoverageTrue);
+      decided->entryPoint->Results.push_back(x);
+      ex.addPath(std::move(decided));
+
+      ex.addConstraint(path, isAnd ? x : negated(x));
+      path.entryPoint = nextFlowNode(item, n->Y, 2);
+      requeue(ex, path);
+      return handlerExit();
+    }
+    case 2: {
+      if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      const auto y = item->Results[1];
+      if (auto err = handUpAtParent(path, item, y, n)) return handlerFailure(err);
+      if (path.assumption != PathAssumptionNone) {
+        path.Cover(n, path.assumption == PathAssumptionTrue ? NodeCoverageTrue : NodeCoverageFalse);
+        return handlerNext(item->Parent);
+      }
+      return forkOnCondition(ex, path, n, y);
+    }
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+  }
+}
+
+// The zero-divisor check of "/", "mod" and "rem" on the divisor in
+// item.Results[1]; for an integral divisor the path goes on with a divisor
+// that is not zero, and Results[1] becomes the temporary holding it.
+ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                      const std::shared_ptr<ast::ExpressionBinary>& n) {
+  const auto d = item->Results[1];
+  std::shared_ptr<ast::Literal> literal;
+  if (isIntegralLiteral(d, &literal) && literal->Value != "0") {
+    ex.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero);
+    return nullptr;
+  }
+  auto y = path.AddTemporary("div", d);
+  if (y.err) return y.err;
+  auto yt = ast::ResolveAllReferences(path.scope, y.value->Type);
+  if (yt.err) return yt.err;
+  auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(yt.value);
+  if (primitive == nullptr) return internalError(errors::ErrUnsupportedType, n);
+  // Float division has no trap: it gives an infinity or NaN.
+  if (!primitive->IsIntegral()) return nullptr;
+
+  auto zero = std::make_shared<ast::Literal>();
+  zero->Type = primitive;
+  zero->Value = "0";
+  const ast::ExpressionPtr divisor = y.value;
+  path.entryPoint = item;
+  auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorDivisionByZero, [&](Path& pathError) -> ErrorPtr {
+    ex.addConstraint(pathError, binary(Op::Equal, divisor, zero));
+    return ex.solveCompletePathAndSendTest(pathError, PathResultDivisionByZero).err;
+  });
+  if (err) return err;
+  ex.addConstraint(path, binary(Op::NotEqual, divisor, zero));
+  item->Results[1] = divisor;
+  return nullptr;
+}
+
+}  // namespace
+
+base::Result<bool> binaryHasIntegerTraps(ast::Scope& scope, const ast::ExpressionBinary& n) {
+  if (n.X == nullptr) return false;
+  auto t = ast::ExpressionPrimitiveType(scope, n.X);
+  if (t.err) return t.err;
+  return t.value != nullptr && t.value->IsIntegral();
+}
+
+HandlerResult handleIdentifier(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                               const std::shared_ptr<ast::Identifier>& n) {
+  auto v = path.Get(n->Name);
+  if (v.err) return handlerFailure(v.err);
+  auto variable = std::dynamic_pointer_cast<ast::Variable>(v.value);
+  if (variable != nullptr && variable->IsStatic() && !path.Defined(n->Name)) {
+    // The first read of a global on this path: it becomes an input of the
+    // test, fixed to its default only where that default is already known
+    // here (a final literal, or any literal inside an initializer).
+    ast::ExpressionPtr value;
+    const auto& d = variable->DefaultValue;
+    if (d != nullptr && !needsEvaluation(d) && (variable->IsFinal() || path.InInitializer())) value = d;
+    auto w = path.SetVariable(n->Name);
+    if (auto err = addAssignmentToVariable(path, w, value)) return handlerFailure(err);
+    path.parameters.AddGlobal(n->Name, variable->Type);
+    v.value = w;
+  }
+  return completeWithValue(path, item, v.value);
+}
+
+HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                     const std::shared_ptr<ast::LiteralComposite>& n) {
+  switch (item->Phase) {
+    case literalCompositePhaseStart:
+      setNextPathItemPhase(*item, n->Values.empty() ? literalCompositePhaseBuild : literalCompositePhaseValues);
+      return handlerNext(item);
+    case literalCompositePhaseValues: {
+      if (item->Index < 0 || static_cast<size_t>(item->Index) >= n->Values.size()) {
+        return handlerFailure(internalError(errors::ErrMalformedData, n));
+      }
+      auto child = std::make_shared<PathItem>();
+      child->Node = n->Values[static_cast<size_t>(item->Index)];
+      child->Parent = item;
+      setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Values.size()), literalCompositePhaseBuild);
+      return handlerNext(child);
+    }
+    case literalCompositePhaseBuild:
+      break;
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+  }
+  auto resolved = ast::ResolveAllReferences(path.scope, n->Type);
+  if (resolved.err) return handlerFailure(resolved.err);
+  const auto& nodeType = resolved.value;
+  ast::ExpressionPtr c;
+  if (!n->Values.empty()) {
+    if (item->Results.size() < n->Values.size()) return handlerFailure(internalError(errors::ErrMalformedData, n));
+    auto l = std::make_shared<ast::LiteralComposite>();
+    l->Type = nodeType;
+    for (size_t i = 0; i < n->Values.size(); i++) l->Values.push_back(item->Results[i]);
+    c = l;
+  } else {
+    auto empty = [&] {
+      auto l = std::make_shared<ast::LiteralComposite>();
+      l->Type = nodeType;
+      return l;
+    };
+    switch (nodeType == nullptr ? ast::NodeKind{} : nodeType->KindId()) {
+      case ast::NodeKind::TypeMap:
+        c = empty();
+        break;
+      case ast::NodeKind::TypeArray:
+        if (std::dynamic_pointer_cast<ast::TypeArray>(nodeType)->IsStatic()) {
+          return handlerFailure(internalError(errors::ErrUnknownNodeType, n));
+        }
+        c = empty();
+        break;
+      case ast::NodeKind::TypeStruct: {
+        if (std::dynamic_pointer_cast<ast::TypeStruct>(nodeType)->IsInterface()) {
+          return handlerFailure(internalError(errors::ErrUnexpectedInterface, n));
+        }
+        auto z = ast::ZeroValue(path.scope, nodeType);
+        if (z.err) return handlerFailure(z.err);
+        c = z.value;
+        break;
+      }
+      case ast::NodeKind::TypeGenericInstance: {
+        auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(nodeType);
+        auto tr = ast::ResolveReferences(path.scope, instance->Type);
+        if (tr.err) return handlerFailure(internalError(tr.err, instance->Type));
+        auto s = std::dynamic_pointer_cast<ast::TypeStruct>(tr.value);
+        if (s == nullptr) return handlerFailure(internalError(errors::ErrNotATypeStruct, instance));
+        if (s->IsInterface()) return handlerFailure(internalError(errors::ErrUnexpectedInterface, s));
+        auto z = ast::ZeroValue(path.scope, instance);
+        if (z.err) return handlerFailure(z.err);
+        c = z.value;
+        break;
+      }
+      default:
+        return handlerFailure(internalError(errors::ErrUnknownNodeType, n));
+    }
+  }
+  return completeWithValue(path, item, c);
+}
+
+HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                     const std::shared_ptr<ast::ExpressionBinary>& n) {
+  const Op op = n->Operator;
+  if (op == Op::And) return handleExpressionBinaryShortCircuit(ex, path, item, n, true);
+  if (op == Op::Or) return handleExpressionBinaryShortCircuit(ex, path, item, n, false);
+  if (isComparison(op)) return handleExpressionBinaryWithBooleanResult(ex, path, item, n);
+
+  switch (item->Phase) {
+    case expressionBinaryPhaseX:
+      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
+    case expressionBinaryPhaseY:
+      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
+    case expressionBinaryPhaseComplete:
+      break;
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+  }
+  if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
+
+  if (op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide) {
+    if (auto err = ex.handleExpressionBinaryArithmeticOverflow(path, item, n)) return handlerFailure(err);
+  }
+  if (op == Op::Assign) {
+    if (auto err = ex.addAssignment(path, item->Results[0], item->Results[1])) return handlerFailure(err);
+    if (auto err = path.WriteAccess(item->Results[0])) return handlerFailure(err);
+    return completeWithValue(path, item, item->Results[1]);
+  }
+  if (op == Op::Divide || op == Op::Modulo || op == Op::Remainder) {
+    if (auto err = checkDivisor(ex, path, item, n)) return handlerFailure(err);
+  }
+  return completeWithValue(path, item, binary(op, item->Results[0], item->Results[1]));
+}
+
+}  // namespace quillmark::symbolicexecution

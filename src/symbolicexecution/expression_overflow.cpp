@@ -1,0 +1,229 @@
+// Arithmetic overflow paths: the error paths on which an integral "+", "-",
+// "*", signed "/" or signed negation leaves the range of its type, and the
+// constraints that keep the path that goes on inside it.
+//
+// An overflow does not end its error path: the path is queued again with
+// the wrapped value and its test shows what the function does afterwards.
+#include <memory>
+
+#include "model/ast/engine_kinds.h"
+#include "model/ast/predicates.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/expression_nodes.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using base::ErrorPtr;
+using Op = ast::ExpressionBinaryOperatorKind;
+using exprnodes::binary;
+using exprnodes::negated;
+
+namespace {
+
+ast::ExpressionPtr noOverflow(const ast::TypePrimitivePtr& t, Op unsignedOp, Op signedUpward, Op signedDownward,
+                              const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  if (t->Unsigned) return binary(unsignedOp, x, y);
+  return binary(Op::And, binary(signedUpward, x, y), binary(signedDownward, x, y));
+}
+
+// The probe of whether an overflow can happen at all at its node: the error
+// path's variables, each free within its type, and only the newest
+// constraint (the overflow condition). The operands of a node are built from
+// the same subtree on every path, so what is impossible here is impossible
+// on every path; a binding or branch condition of one path proves nothing
+// about the others.
+std::unique_ptr<Path> unconstrainedProbe(Path& pathError) {
+  auto probe = pathError.Clone();
+  auto items = pathError.constraints.Items();
+  probe->constraints.Clear();
+  for (size_t i = 0; i + 1 < items.size(); i++) {
+    const auto& c = items[i];
+    if (c == nullptr) continue;
+    if (auto d = std::dynamic_pointer_cast<ast::StatementDeclaration>(c)) {
+      auto free = std::make_shared<ast::StatementDeclaration>();
+      free->Name = d->Name;
+      free->Type = d->Type;
+      probe->constraints.Append(free);
+      continue;
+    }
+    // Type registrations carry no condition.
+    switch (c->KindId()) {
+      case ast::NodeKind::TypeEnum:
+      case ast::NodeKind::TypeStruct:
+      case ast::NodeKind::TypeGenericInstance:
+        probe->constraints.Append(c);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!items.empty()) probe->constraints.Append(items.back());
+  return probe;
+}
+
+}  // namespace
+
+ast::ExpressionPtr constraintNoOverflowPathAddition(const ast::TypePrimitivePtr& t, const ast::ExpressionPtr& x,
+                                                    const ast::ExpressionPtr& y) {
+  return noOverflow(t, Op::AddNoOverflow, Op::AddSignedNoOverflow, Op::AddSignedNoUnderflow, x, y);
+}
+
+ast::ExpressionPtr constraintNoOverflowPathSubtraction(const ast::TypePrimitivePtr& t, const ast::ExpressionPtr& x,
+                                                       const ast::ExpressionPtr& y) {
+  return noOverflow(t, Op::SubtractNoUnderflow, Op::SubtractSignedNoOverflow, Op::SubtractSignedNoUnderflow, x, y);
+}
+
+ast::ExpressionPtr constraintNoOverflowPathMultiplication(const ast::TypePrimitivePtr& t,
+                                                          const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  return noOverflow(t, Op::MultiplyNoOverflow, Op::MultiplySignedNoOverflow, Op::MultiplySignedNoUnderflow, x, y);
+}
+
+ast::ExpressionPtr constraintNoOverflowPathNegation(const ast::ExpressionPtr& x) {
+  return exprnodes::unary(ast::ExpressionUnaryOperatorKind::NegateSignedNoOverflow, x);
+}
+
+PathResult quillmarkExecution::exploreOverflowPathAddition(Path& path, const ast::TypePrimitivePtr& t,
+                                                           const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  addConstraint(path, negated(constraintNoOverflowPathAddition(t, x, y)));
+  return PathResultOverflowAddition;
+}
+
+void quillmarkExecution::exploreNonOverflowPathAddition(Path& path, const ast::TypePrimitivePtr& t,
+                                                        const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  addConstraint(path, constraintNoOverflowPathAddition(t, x, y));
+}
+
+PathResult quillmarkExecution::exploreOverflowPathSubtraction(Path& path, const ast::TypePrimitivePtr& t,
+                                                              const ast::ExpressionPtr& x,
+                                                              const ast::ExpressionPtr& y) {
+  addConstraint(path, negated(constraintNoOverflowPathSubtraction(t, x, y)));
+  return PathResultOverflowSubtraction;
+}
+
+void quillmarkExecution::exploreNonOverflowPathSubtraction(Path& path, const ast::TypePrimitivePtr& t,
+                                                           const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  addConstraint(path, constraintNoOverflowPathSubtraction(t, x, y));
+}
+
+PathResult quillmarkExecution::exploreOverflowPathMultiplication(Path& path, const ast::TypePrimitivePtr& t,
+                                                                 const ast::ExpressionPtr& x,
+                                                                 const ast::ExpressionPtr& y) {
+  addConstraint(path, negated(constraintNoOverflowPathMultiplication(t, x, y)));
+  return PathResultOverflowMultiplication;
+}
+
+void quillmarkExecution::exploreNonOverflowPathMultiplication(Path& path, const ast::TypePrimitivePtr& t,
+                                                              const ast::ExpressionPtr& x,
+                                                              const ast::ExpressionPtr& y) {
+  addConstraint(path, constraintNoOverflowPathMultiplication(t, x, y));
+}
+
+PathResult quillmarkExecution::exploreOverflowPathDivision(Path& path, const ast::TypePrimitivePtr& /*t*/,
+                                                           const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  addConstraint(path, negated(binary(Op::DivideSignedNoOverflow, x, y)));
+  return PathResultOverflowDivision;
+}
+
+void quillmarkExecution::exploreNonOverflowPathDivision(Path& path, const ast::TypePrimitivePtr& /*t*/,
+                                                        const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  addConstraint(path, binary(Op::DivideSignedNoOverflow, x, y));
+}
+
+PathResult quillmarkExecution::exploreOverflowPathNegation(Path& path, const ast::TypePrimitivePtr& /*t*/,
+                                                           const ast::ExpressionPtr& x) {
+  addConstraint(path, negated(constraintNoOverflowPathNegation(x)));
+  return PathResultOverflowNegation;
+}
+
+ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path, const PathItemPtr& item,
+                                                                      const std::shared_ptr<ast::ExpressionBinary>& n) {
+  const Op op = n->Operator;
+  if (op != Op::Add && op != Op::Subtract && op != Op::Multiply && op != Op::Divide) {
+    return internalError(errors::ErrUnknownOperator, n);
+  }
+  if (item->Results.size() < 2) return internalError(errors::ErrMalformedData, n);
+  auto x = item->Results[0];
+  auto y = item->Results[1];
+  auto pt = ast::ExpressionPrimitiveType(path.scope, x);
+  if (pt.err) return pt.err;
+  const auto t = pt.value;
+  if (t == nullptr || !t->IsIntegral()) return nullptr;
+  // An unsigned quotient is never larger than the dividend.
+  if (op == Op::Divide && t->Unsigned) return nullptr;
+
+  path.entryPoint = item;
+  return withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> ErrorPtr {
+    if (pathError.entryPoint == nullptr || pathError.entryPoint->Parent == nullptr) {
+      return internalError(errors::ErrMalformedData, n);
+    }
+    pathError.entryPoint->Parent->Results.push_back(binary(op, x, y));
+    PathResult result = PathResultOK;
+    switch (op) {
+      case Op::Add:
+        result = exploreOverflowPathAddition(pathError, t, x, y);
+        exploreNonOverflowPathAddition(path, t, x, y);
+        break;
+      case Op::Subtract:
+        result = exploreOverflowPathSubtraction(pathError, t, x, y);
+        exploreNonOverflowPathSubtraction(path, t, x, y);
+        break;
+      case Op::Multiply:
+        result = exploreOverflowPathMultiplication(pathError, t, x, y);
+        exploreNonOverflowPathMultiplication(path, t, x, y);
+        break;
+      default:
+        // The zero-divisor check follows on the path that goes on; the
+        // overflow condition already fixes the divisor to -1.
+        result = exploreOverflowPathDivision(pathError, t, x, y);
+        exploreNonOverflowPathDivision(path, t, x, y);
+        break;
+    }
+    return coverOverflowPath(path, pathError, n, result);
+  });
+}
+
+ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, const ast::NodePtr& node,
+                                               PathResult result) {
+  auto keep = std::make_unique<Path>(std::move(pathError));
+  auto sat = isPathSATAndRecordIntermediateProblem(*keep, result, node);
+  if (sat.err) {
+    if (IsFatalError(sat.err)) return sat.err;
+    sendProblem(sat.err);
+    return nullptr;
+  }
+  if (sat.value) {
+    nodeCoverageIntermediateProblem[node] = true;
+    nodeCoveragePending[node] = true;
+    if (keep->entryPoint == nullptr) return internalError(errors::ErrMalformedData, node);
+    keep->entryPoint = keep->entryPoint->Parent;
+    addPath(std::move(keep));
+    return nullptr;
+  }
+
+  // Infeasible under this path's constraints: only this error path goes.
+  if (auto it = nodeCoverageIntermediateProblem.find(node); it != nodeCoverageIntermediateProblem.end() && it->second) {
+    return nullptr;
+  }
+  auto probe = unconstrainedProbe(*keep);
+  auto query = SATSMTLibv2(*probe);
+  if (query.err) return query.err;
+  auto anywhere = solveSMTLibv2(*probe, query.value);
+  if (anywhere.err) {
+    if (IsFatalError(anywhere.err)) return anywhere.err;
+    sendProblem(anywhere.err);
+    return nullptr;
+  }
+  if (!anywhere.value.sat) {
+    auto settled = NewPath(path.scope.Clone());
+    settled->Cover(node, NodeCoverageErrorTypeOverflow);
+    updateCoverage(*settled);
+  }
+  return nullptr;
+}
+
+}  // namespace quillmark::symbolicexecution

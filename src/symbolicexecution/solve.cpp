@@ -1,0 +1,503 @@
+// Where paths meet the solver: feasibility checks, the solving of finished
+// paths into tests in two rounds of soft goals, the decoding of the answer
+// into test data, the registration of tests, and infeasible branches.
+#include <algorithm>
+#include <any>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "log/log.h"
+#include "model/ast/json.h"
+#include "model/ast/predicates.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "solver/z3.h"
+#include "symbolicexecution/errors.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_decode.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+namespace {
+
+using InitializedGlobals = std::shared_ptr<const std::map<std::string, std::string>>;
+
+// The stash entry of the globals that the static initializers set; null when
+// absent, an error when it holds anything else.
+base::Result<InitializedGlobals> initializedGlobals(Path& path) {
+  auto it = path.stash.find("initializedGlobals");
+  if (it == path.stash.end()) return {nullptr, nullptr};
+  if (const auto* m = std::any_cast<InitializedGlobals>(&it->second); m != nullptr && *m != nullptr) {
+    return {*m, nullptr};
+  }
+  return {nullptr, internalError(errors::ErrMalformedData, base::MakeData(std::string("initializedGlobals")))};
+}
+
+// The raw model value of a query variable; null when the model has none.
+parser::ItemPtr valueOf(const parser::Values& values, const std::string& name) {
+  auto it = values.find(name);
+  return it != values.end() ? it->second : nullptr;
+}
+
+// Decodes an input; a failure names the input it was for.
+base::Result<ast::ExpressionPtr> decodeInput(Path& path, const std::string& queryName, const std::string& inputName,
+                                            const ast::TypePtr& typ, const parser::Values& values,
+                                            const parser::Mappings& mappings) {
+  auto raw = valueOf(values, queryName);
+  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false);
+  if (v.err) {
+    return {nullptr, errors::NewCompoundError(base::NewError(base::Format("cannot parse literal for %q", inputName)),
+                                              base::MakeData(raw != nullptr ? raw->String() : std::string()), v.err)};
+  }
+  return v;
+}
+
+// Decodes an output; a failure names the query variable.
+base::Result<ast::ExpressionPtr> decodeOutput(Path& path, const std::string& queryName, const ast::TypePtr& typ,
+                                             const parser::ItemPtr& raw, const parser::Mappings& mappings) {
+  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false);
+  if (v.err) return {nullptr, errors::NewCompoundError(v.err, base::MakeData(queryName), nullptr)};
+  return v;
+}
+
+bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+
+ast::VariablePtr variableNamed(const std::string& name, const ast::TypePtr& typ) {
+  auto v = std::make_shared<ast::Variable>();
+  v->Name = name;
+  v->Type = typ;
+  return v;
+}
+
+// Puts a path's goals back as they were on every way out.
+struct GoalsGuard {
+  Path& path;
+  base::PersistentList<OptimizationItem> saved;
+  explicit GoalsGuard(Path& p) : path(p), saved(p.optimizations) {}
+  ~GoalsGuard() { path.optimizations = saved; }
+  void restore() { path.optimizations = saved; }
+};
+
+model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
+  auto p = std::make_shared<model::AnalyzeProblem>();
+  p->Text = std::string(message);
+  p->Severity = errors::ProblemSeverityCritical;
+  return p;
+}
+
+}  // namespace
+
+base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const std::string& formula) {
+  // No query gets more time than is left of the function's: a path that
+  // would run past the deadline ends with the function's time-out instead.
+  auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) {
+    return {{}, errors::ErrTestGenerationTimedOut};
+  }
+  if (solverProcess != nullptr) {
+    auto seconds = static_cast<uint64_t>(std::ceil(std::chrono::duration<double>(left).count()));
+    solverProcess->TimeoutInSeconds = std::clamp<uint64_t>(seconds, 1, solver::Z3DefaultTimeoutInSeconds.load());
+  }
+
+  solver::ParsedSolveResult r;
+  for (int attempt = 0; attempt < 3; attempt++) {
+    r = Solver->SolveSMTLibv2AndParseResult(formula);
+    if (r.err == nullptr || !errors::ContainsError(r.err, errors::ErrSysCallBadFileDescriptor)) break;
+  }
+  LogSolverCall(path, r.usage);
+  if (r.err) {
+    if (errors::ContainsError(r.err, solver::ErrTimeout) && std::chrono::steady_clock::now() >= deadline) {
+      return {{}, errors::ErrTestGenerationTimedOut};
+    }
+    if (hideSensitiveInformation) return {{}, r.err};
+    return {{}, errors::NewCompoundError(r.err, base::MakeData(formula), nullptr)};
+  }
+  return {SolveAnswer{r.satisfiable, std::move(r.values), std::move(r.mappings)}, nullptr};
+}
+
+base::Result<bool> quillmarkExecution::isPathSAT(Path& path) {
+  auto q = SATSMTLibv2(path);
+  if (q.err) return {false, q.err};
+  auto a = solveSMTLibv2(path, q.value);
+  if (a.err) return {false, a.err};
+  if (!a.value.sat) LogPathClosed(path, PathClosedReasonUNSAT);
+  return {a.value.sat, nullptr};
+}
+
+base::Result<bool> quillmarkExecution::isPathSATAndRecordIntermediateProblem(Path& path, PathResult pathResult,
+                                                                             const ast::NodePtr& n) {
+  auto sat = isPathSAT(path);
+  if (sat.err || !sat.value || pathResult == PathResultOK) return sat;
+  auto problem = problemForPathResult(pathResult, nullptr);
+  if (problem.err) return {false, problem.err};
+  path.problems.push_back(problem.value);
+  path.problemOrigin[problem.value] = n;
+  return {true, nullptr};
+}
+
+base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResult pathResult, bool isPartial) {
+  auto solved = solvePath(path, pathResult);
+  if (solved.err) {
+    if (errors::ContainsError(solved.err, errors::ErrPathIsUNSAT)) return {false, nullptr};
+    return {false, solved.err};
+  }
+  const auto& test = solved.value;
+  path.problems.insert(path.problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
+  test->Result->Problems = path.problems;
+
+  // A violated assumption yields no test, so it may not strike anything off
+  // either: its coverage would hide the tests of valid paths through the
+  // same nodes.
+  if (path.symbolAssumptionViolated) {
+    LogPathClosed(path, PathClosedReasonAssumeViolated);
+    return {false, nullptr};
+  }
+
+  if (updateCoverage(path)) {
+    if (auto err = validateAndSendTest(path, test, isPartial)) return {false, err};
+  } else {
+    LogPathClosed(path, PathClosedReasonCovered);
+    if (log::IsLevelDebug()) log::Debugf("Test.ignore.no_new_coverage: %#v", test->Data);
+  }
+  return {true, nullptr};
+}
+
+base::Result<bool> quillmarkExecution::solveCompletePathAndSendTest(Path& path, PathResult pathResult) {
+  return solvePathAndSendTest(path, pathResult, false);
+}
+
+base::ErrorPtr quillmarkExecution::solvePartialPathAndSendTest(Path& path) {
+  return solvePathAndSendTest(path, PathResultOK, true).err;
+}
+
+base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResult pathResult) {
+  GoalsGuard goals(path);
+  auto& parameters = path.parameters;
+
+  std::vector<ast::VariablePtr> unmocked;
+  for (const auto& argument : parameters.Arguments) {
+    auto mock = parameters.GetMock(path.scope, argument);
+    if (mock.err) return {nullptr, mock.err};
+    if (mock.value == nullptr) unmocked.push_back(argument);
+  }
+
+  // First round: every input prefers zero.
+  for (const auto& argument : unmocked) {
+    if (auto err = optimizePrimitive(path, variableNamed(argument->Name, argument->Type), argument->Type, nullptr)) {
+      return {nullptr, err};
+    }
+  }
+  for (const auto& [name, typ] : parameters.Globals) {
+    if (auto err = optimizePrimitive(path, variableNamed(ssaVariableName(name, 0), typ), typ, nullptr)) {
+      return {nullptr, err};
+    }
+  }
+  auto first = solvePathDirectly(path, pathResult);
+  if (first.err) return first;
+  goals.restore();
+
+  if (parameters.Receiver == nullptr && parameters.Arguments.empty() && parameters.Globals.empty()) return first;
+
+  // Second round: pull the found values towards zero.
+  const auto& data = first.value->Data;
+  const size_t before = path.optimizations.size();
+  if (parameters.Receiver != nullptr) {
+    if (auto err = optimize(path, parameters.Receiver->Name, parameters.Receiver->Type, data.Receiver)) {
+      return {nullptr, err};
+    }
+  }
+  for (size_t i = 0; i < parameters.Arguments.size(); i++) {
+    const auto& argument = parameters.Arguments[i];
+    if (std::find(unmocked.begin(), unmocked.end(), argument) == unmocked.end()) continue;
+    auto value = i < data.Arguments.size() ? data.Arguments[i] : nullptr;
+    if (auto err = optimize(path, argument->Name, argument->Type, value)) return {nullptr, err};
+  }
+  for (const auto& [name, typ] : parameters.Globals) {
+    ast::ExpressionPtr value;
+    if (data.Globals.has_value()) {
+      if (auto it = data.Globals->find(name); it != data.Globals->end()) value = it->second;
+    }
+    if (auto err = optimize(path, ssaVariableName(name, 0), typ, value)) return {nullptr, err};
+  }
+  if (path.optimizations.size() == before) return first;
+
+  auto second = solvePathDirectly(path, pathResult);
+  if (second.err == nullptr) return second;
+  if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err)) {
+    if (log::IsLevelDebug()) log::Debugf("Cannot optimize path %s: %s", path.ID(), second.err);
+    return first;
+  }
+  return {nullptr, second.err};
+}
+
+base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, PathResult pathResult) {
+  auto query = SMTLibv2(path);
+  if (query.err) return {nullptr, query.err};
+  auto answer = solveSMTLibv2(path, query.value);
+  if (answer.err) return {nullptr, answer.err};
+  if (!answer.value.sat) {
+    LogPathClosed(path, PathClosedReasonUNSAT);
+    return {nullptr, errors::ErrPathIsUNSAT};
+  }
+  const auto& values = answer.value.values;
+  const auto& mappings = answer.value.mappings;
+  auto& parameters = path.parameters;
+  const auto& function = symbol != nullptr ? symbol->Function : nullptr;
+
+  model::ProjectTestData in;
+  model::ProjectTestData out;
+  if (function != nullptr) {
+    for (const auto& parameter : function->TypeParameters) in.TypeArguments.push_back(parameter->Extends);
+  }
+  in.Arguments.SetPresent();
+  for (size_t i = 0; i < parameters.Arguments.size(); i++) in.Arguments.push_back(nullptr);
+  if (!parameters.Globals.empty()) in.Globals.emplace();
+  const size_t resultCount = function != nullptr ? function->Returns.size() : parameters.Returns.size();
+  out.ReturnArguments.SetPresent();
+  for (size_t i = 0; i < resultCount; i++) out.ReturnArguments.push_back(nullptr);
+  if (!parameters.Globals.empty()) out.Globals.emplace();
+
+  if (const auto& receiver = parameters.Receiver; receiver != nullptr) {
+    auto v = decodeInput(path, receiver->Name, receiver->Name, receiver->Type, values, mappings);
+    if (v.err) return {nullptr, v.err};
+    in.Receiver = v.value;
+    auto [base, index] = nameAndIndexOfSSAVariableName(receiver->Name);
+    const uint64_t* count = path.ssaCount.Find(base);
+    if (count != nullptr && index + 1 < *count && ast::IsPointer(receiver->Type)) {
+      auto changed = ssaVariableName(base, *count - 1);
+      auto o = decodeInput(path, changed, receiver->Name, receiver->Type, values, mappings);
+      if (o.err) return {nullptr, o.err};
+      out.Receiver = o.value;
+    }
+  }
+
+  for (size_t i = 0; i < parameters.Arguments.size(); i++) {
+    const auto& argument = parameters.Arguments[i];
+    auto mock = parameters.GetMock(path.scope, argument);
+    if (mock.err) return {nullptr, mock.err};
+    if (mock.value != nullptr) {
+      if (auto err = setMockValuesFromSolution(path, mock.value, argument, values, mappings)) return {nullptr, err};
+      in.Arguments[i] = mock.value;
+      continue;
+    }
+    auto v = decodeInput(path, argument->Name, argument->Name, argument->Type, values, mappings);
+    if (v.err) return {nullptr, v.err};
+    in.Arguments[i] = v.value;
+  }
+
+  bool anyResult = false;
+  ast::ExpressionPtr exception;
+  for (const auto& [name, raw] : values) {
+    if (startsWith(name, "@o")) {
+      auto i = indexOfSSAVariableName(name);
+      if (i >= parameters.Returns.size() || parameters.Returns[i]->Type.empty() || i >= out.ReturnArguments.size()) {
+        return {nullptr, internalError(errors::ErrMalformedData, base::MakeData(name))};
+      }
+      auto v = decodeOutput(path, name, parameters.Returns[i]->Type[0], raw, mappings);
+      if (v.err) return {nullptr, v.err};
+      out.ReturnArguments[i] = v.value;
+      anyResult = true;
+    } else if (startsWith(name, "@x")) {
+      if (parameters.Exception == nullptr) {
+        return {nullptr, internalError(errors::ErrMissingValue, base::MakeData(name))};
+      }
+      auto typ = parameters.Exception->ExpressionType(path.scope);
+      if (typ.err) return {nullptr, typ.err};
+      auto exceptionType = typ.value;
+      if (auto named = std::dynamic_pointer_cast<ast::TypeNamed>(exceptionType); named != nullptr) {
+        auto reference = std::make_shared<ast::TypeReference>();
+        reference->Name = named->TypeName();
+        auto pointer = std::make_shared<ast::TypePointer>();
+        pointer->Type = reference;
+        exceptionType = pointer;
+      }
+      auto v = decodeOutput(path, name, exceptionType, raw, mappings);
+      if (v.err) return {nullptr, v.err};
+      exception = v.value;
+      pathResult = PathResultException;
+    }
+  }
+  if (!anyResult) out.ReturnArguments.SetNil();
+
+  auto initialized = initializedGlobals(path);
+  if (initialized.err) return {nullptr, initialized.err};
+  bool anyGlobalOutput = false;
+  for (const auto& [name, typ] : parameters.Globals) {
+    std::string inputName = ssaVariableName(name, 0);
+    if (initialized.value != nullptr) {
+      if (auto it = initialized.value->find(name); it != initialized.value->end()) inputName = it->second;
+    }
+    auto v = decodeInput(path, inputName, name, typ, values, mappings);
+    if (v.err) return {nullptr, v.err};
+    (*in.Globals)[name] = v.value;
+    auto current = path.FormulaVariableName(name);
+    if (current.err) return {nullptr, current.err};
+    if (indexOfSSAVariableName(current.value) > indexOfSSAVariableName(inputName)) {
+      auto o = decodeOutput(path, current.value, typ, valueOf(values, current.value), mappings);
+      if (o.err) return {nullptr, o.err};
+      (*out.Globals)[name] = o.value;
+      anyGlobalOutput = true;
+    }
+  }
+  if (!anyGlobalOutput) out.Globals.reset();
+  if (initialized.value != nullptr && in.Globals.has_value()) {
+    for (const auto& [name, version] : *initialized.value) {
+      if (!out.Globals.has_value() || !out.Globals->contains(name)) in.Globals->erase(name);
+    }
+    if (in.Globals->empty()) in.Globals.reset();
+  }
+
+  auto test = std::make_shared<model::ProjectTest>();
+  test->Data = std::move(in);
+  test->Result = std::make_shared<model::ProjectTestResult>();
+  test->Result->Data = std::move(out);
+  test->Result->Test = test;
+  test->Nondeterministic = path.isNondeterministic;
+  if (pathResult != PathResultOK) {
+    auto problem = problemForPathResult(pathResult, exception);
+    if (problem.err) return {nullptr, problem.err};
+    test->Result->Problems.push_back(problem.value);
+  }
+  return {test, nullptr};
+}
+
+base::ErrorPtr setMockValuesFromSolution(Path& path, const std::shared_ptr<ast::Mock>& mock, const ast::VariablePtr& v,
+                                         const parser::Values& values, const parser::Mappings& mappings) {
+  auto& parameters = path.parameters;
+  // Decodes the variables of one list of a call into its expressions.
+  auto fill = [&](const std::map<Parameters::MockEntryPtr, Parameters::VariableList>& variables,
+                  const Parameters::MockEntryPtr& call, ast::Expressions& into, bool results) -> base::ErrorPtr {
+    auto it = variables.find(call);
+    if (it == variables.end() || it->second == nullptr) {
+      return internalError(errors::ErrMissingValue, call);
+    }
+    const auto& list = *it->second;
+    if (list.size() != into.size()) {
+      return internalError(errors::ErrMalformedData,
+                           base::MakeData(base::Format("%d variables for %d values", list.size(), into.size())));
+    }
+    for (size_t i = 0; i < list.size(); i++) {
+      const auto& variable = list[i];
+      auto isInterface = ast::IsInterface(path.scope, variable->Type);
+      if (isInterface.err) return isInterface.err;
+      if (isInterface.value) {
+        if (!results) {
+          auto empty = std::make_shared<ast::LiteralComposite>();
+          empty->Type = variable->Type;
+          into[i] = empty;
+          continue;
+        }
+        auto inner = parameters.GetMock(path.scope, variable);
+        if (inner.err) return inner.err;
+        if (inner.value == nullptr) return internalError(errors::ErrUnsupportedNode, variable->Type);
+        if (auto err = setMockValuesFromSolution(path, inner.value, variable, values, mappings)) return err;
+        into[i] = inner.value;
+        continue;
+      }
+      auto d = decodeInput(path, variable->Name, v->Name, variable->Type, values, mappings);
+      if (d.err) return d.err;
+      into[i] = d.value;
+    }
+    return nullptr;
+  };
+  for (const auto& call : mock->Calls) {
+    if (auto err = fill(parameters.mockVariablesArguments, call, call->Arguments, false)) return err;
+    if (auto err = fill(parameters.mockVariablesReturnArguments, call, call->ReturnArguments, true)) return err;
+  }
+  return nullptr;
+}
+
+base::Result<AnalyzeProblemPtr> problemForPathResult(PathResult pathResult, const ast::ExpressionPtr& exception) {
+  auto data = base::MakeData(base::Format("%d", static_cast<int>(pathResult)));
+  switch (pathResult) {
+    case PathResultOK:
+      return {nullptr, internalError(errors::ErrNoProblemForPathResult, data)};
+    case PathResultAssertViolation:
+      return {problemWithMessage(errors::RuntimeExceptionAssertionViolation), nullptr};
+    case PathResultAssumeViolation:
+      return {problemWithMessage(errors::RuntimeExceptionAssumptionViolation), nullptr};
+    case PathResultDivisionByZero:
+      return {problemWithMessage(errors::RuntimeExceptionDivideByZero), nullptr};
+    case PathResultException: {
+      if (exception == nullptr) return {nullptr, internalError(errors::ErrArgumentIsNil, data)};
+      auto json = ast::MarshalJSON(exception);
+      if (json.err) return {nullptr, internalError(json.err, exception)};
+      return {problemWithMessage(json.value), nullptr};
+    }
+    case PathResultIndexOutOfRange:
+      return {problemWithMessage(errors::RuntimeExceptionIndexOutOfRange), nullptr};
+    case PathResultLengthOutOfRange:
+      return {problemWithMessage(errors::RuntimeExceptionLengthOutOfRange), nullptr};
+    case PathResultNilDereference:
+      return {problemWithMessage(errors::RuntimeExceptionNilDereference), nullptr};
+    case PathResultOverflowAddition:
+      return {problemWithMessage(errors::RuntimeExceptionOverflowAddition), nullptr};
+    case PathResultOverflowDivision:
+      return {problemWithMessage(errors::RuntimeExceptionOverflowDivision), nullptr};
+    case PathResultOverflowMultiplication:
+      return {problemWithMessage(errors::RuntimeExceptionOverflowMultiplication), nullptr};
+    case PathResultOverflowNegation:
+      return {problemWithMessage(errors::RuntimeExceptionOverflowNegation), nullptr};
+    case PathResultOverflowSubtraction:
+      return {problemWithMessage(errors::RuntimeExceptionOverflowSubtraction), nullptr};
+  }
+  return {nullptr, internalError(errors::ErrUnknownPathResult, data)};
+}
+
+base::Result<bool> quillmarkExecution::registerTest(const ProjectTestPtr& test) {
+  auto checksum = test->Data.Checksum();
+  if (checksum.err) return {false, errors::NewInternalError(checksum.err, nullptr)};
+  auto [it, inserted] = foundCases.emplace(checksum.value, test);
+  if (inserted) return {false, nullptr};
+  const auto& registered = it->second;
+  const auto& before = registered->Result != nullptr ? registered->Result->Problems : std::vector<AnalyzeProblemPtr>{};
+  const auto& now = test->Result != nullptr ? test->Result->Problems : std::vector<AnalyzeProblemPtr>{};
+  if (before.size() == now.size()) return {true, nullptr};
+  std::string listed;
+  for (const auto* list : {&before, &now}) {
+    for (const auto& p : *list) listed += (listed.empty() ? "" : ", ") + (p != nullptr ? p->Message() : "<nil>");
+  }
+  return {false, internalError(errors::ErrTooManyResults, base::MakeData("[" + listed + "]"))};
+}
+
+base::ErrorPtr quillmarkExecution::markUNSATandUpdateReachability(Path& path, const ast::NodePtr& n,
+                                                                  const ast::NodePtr& parent) {
+  if (!isControlFlowAnalysisSupported || controlFlowGraph == nullptr) return nullptr;
+  ast::flow::Decrement d;
+  if (n == nullptr && std::dynamic_pointer_cast<ast::StatementIf>(parent) != nullptr) {
+    d = controlFlowGraph->DecrementReachabilityAfterStatement(parent);
+  } else {
+    d = controlFlowGraph->DecrementReachability(n);
+  }
+  if (d.err) return d.err;
+  if (!d.nodes.empty()) {
+    sendProblem(problemWithMessage(errors::StaticProblemUnreachableCode));
+    for (const auto& unreachable : d.nodes) deleteCoverage(unreachable);
+  }
+  if (d.unreachable) updateCoverage(path);
+  return nullptr;
+}
+
+base::ErrorPtr quillmarkExecution::withNewErrorPath(Path& path, const ast::NodePtr& node, NodeCoverage outcome,
+                                                    const ErrorPathHandler& handler) {
+  if (!needsCoverage(path, node, outcome)) return nullptr;
+  if (auto f = path.scope.Function(); f.err == nullptr && f.value != nullptr && f.value->Modifier.IsTrusted()) {
+    path.Cover(node, outcome);
+    return nullptr;
+  }
+  auto errorPath = clone(path);
+  errorPath->Cover(node, outcome);
+  return handler(*errorPath);
+}
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,207 @@
+// Handlers of if statements, switch statements and case clauses: every open
+// decision forks the path, one satisfiability question per outcome, and each
+// feasible outcome goes back to the scheduler as its own path.
+#include <memory>
+
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/statement_frames.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+
+namespace {
+
+enum : PathItemPhase {
+  ifPhaseCondition = 0,
+  ifPhaseDecision = 1,
+};
+
+enum : PathItemPhase {
+  statementSwitchPhaseClauses = 0,
+  statementSwitchPhaseDefault = 1,
+  statementSwitchPhaseComplete = 2,
+};
+
+enum : PathItemPhase {
+  clauseCasePhaseInit = 0,
+  clauseCasePhaseCases = 1,
+  clauseCasePhaseCaseDecision = 2,
+  clauseCasePhaseCaseBody = 3,
+  clauseCasePhaseComplete = 4,
+};
+
+// The frame at which a path resumes with branch (absent branch: at next).
+PathItemPtr branchFrame(const PathItemPtr& next, const ast::NodePtr& branch) {
+  return branch == nullptr ? next : childFrame(next, branch);
+}
+
+// A path whose branch is already decided: it goes on with that branch when
+// it is feasible; an infeasible one is reported to the reachability
+// bookkeeping and dropped.
+HandlerResult decidedBranch(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                            const std::shared_ptr<ast::StatementIf>& n, const ast::NodePtr& branch) {
+  path.assumption = PathAssumptionNone;
+  auto sat = ex.isPathSAT(path);
+  if (sat.err) return handlerFailure(sat.err);
+  if (!sat.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, branch, n));
+  path.entryPoint = branchFrame(item->Parent, branch);
+  requeuePath(ex, path);
+  return handlerExit();
+}
+
+}  // namespace
+
+HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                const std::shared_ptr<ast::StatementIf>& n) {
+  switch (item->Phase) {
+    case ifPhaseCondition:
+      path.assumption = PathAssumptionNone;
+      item->Phase = ifPhaseDecision;
+      return handlerNext(childFrame(item, n->Condition));
+    case ifPhaseDecision: {
+      path.Cover(n, NodeCoverageTrue);
+      if (item->Results.empty()) return unknownPhase(n);
+      auto c = item->Results[0];
+      if (path.assumption == PathAssumptionTrue) return decidedBranch(ex, path, item, n, n->Body);
+      if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
+
+      path.entryPoint = item->Parent;
+      auto elsePath = ex.clone(path);
+      ex.addConstraint(*elsePath, negated(c));
+      auto elseSAT = ex.isPathSAT(*elsePath);
+      if (elseSAT.err) return handlerFailure(elseSAT.err);
+      if (elseSAT.value) {
+        if (n->Else != nullptr) elsePath->entryPoint = childFrame(elsePath->entryPoint, n->Else);
+        ex.addPath(std::move(elsePath));
+      } else if (auto err = ex.markUNSATandUpdateReachability(*elsePath, n->Else, n)) {
+        return handlerFailure(err);
+      }
+
+      ex.addConstraint(path, c);
+      auto thenSAT = ex.isPathSAT(path);
+      if (thenSAT.err) return handlerFailure(thenSAT.err);
+      if (!thenSAT.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, n->Body, n));
+      path.entryPoint = childFrame(path.entryPoint, n->Body);
+      requeuePath(ex, path);
+      return handlerExit();
+    }
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleStatementSwitch(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                    const std::shared_ptr<ast::StatementSwitch>& n) {
+  switch (item->Phase) {
+    case statementSwitchPhaseClauses: {
+      path.Cover(n, NodeCoverageTrue);
+      // Cases with expressions are tried in order; the default clause,
+      // wherever it stands, only runs once all of them failed.
+      while (item->Phase == statementSwitchPhaseClauses && !n->Cases.empty()) {
+        const auto& clause = n->Cases[static_cast<size_t>(item->Index)];
+        setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Cases.size()), statementSwitchPhaseDefault);
+        if (clause != nullptr && !clause->List.empty()) return handlerNext(childFrame(item, clause));
+      }
+      item->Phase = statementSwitchPhaseDefault;
+      item->Index = 0;
+      return handlerNext(item);
+    }
+    case statementSwitchPhaseDefault:
+      setNextPathItemPhase(*item, statementSwitchPhaseComplete);
+      for (size_t i = 0; i < n->Cases.size(); ++i) {
+        const auto& clause = n->Cases[i];
+        if (clause == nullptr || !clause->List.empty()) continue;
+        // The default clause runs with the switch positioned right after it
+        // in the source, as if the cases before it had just failed: a
+        // fallthrough at its end then enters the clause that follows it, as
+        // Go does, and not the end of the switch.
+        if (i + 1 < n->Cases.size()) {
+          item->Phase = statementSwitchPhaseClauses;
+          item->Index = static_cast<int64_t>(i + 1);
+        }
+        return handlerNext(childFrame(item, clause));
+      }
+      return handlerNext(item);
+    case statementSwitchPhaseComplete:
+      return handlerNext(item->Parent);
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                               const std::shared_ptr<ast::ClauseCase>& n) {
+  switch (item->Phase) {
+    case clauseCasePhaseInit: {
+      path.Cover(n, NodeCoverageTrue);
+      if (!n->List.empty()) {
+        setNextPathItemPhase(*item, clauseCasePhaseCases);
+        return handlerNext(item);
+      }
+      auto sat = ex.isPathSAT(path);
+      if (sat.err) return handlerFailure(sat.err);
+      // Every value is taken by an earlier case on this path.
+      if (!sat.value) return handlerExit();
+      setNextPathItemPhase(*item, clauseCasePhaseCaseBody);
+      return handlerNext(item);
+    }
+    case clauseCasePhaseCases: {
+      if (item->Index < 0 || static_cast<size_t>(item->Index) >= n->List.size()) return unknownPhase(n);
+      path.assumption = PathAssumptionNone;
+      item->Phase = clauseCasePhaseCaseDecision;
+      return handlerNext(childFrame(item, n->List[static_cast<size_t>(item->Index)]));
+    }
+    case clauseCasePhaseCaseDecision: {
+      if (item->Results.empty()) return unknownPhase(n);
+      auto c = item->Results[0];
+      item->Results.clear();
+      const auto count = static_cast<int64_t>(n->List.size());
+      if (path.assumption == PathAssumptionTrue) {
+        path.assumption = PathAssumptionNone;
+        setNextPathItemPhase(*item, clauseCasePhaseCaseBody);
+        return handlerNext(item);
+      }
+      if (path.assumption == PathAssumptionFalse) {
+        path.assumption = PathAssumptionNone;
+        item->Phase = clauseCasePhaseCases;
+        item->Index++;
+        if (item->Index >= count) return handlerNext(item->Parent);
+        return handlerNext(item);
+      }
+
+      path.entryPoint = item;
+      auto falsePath = ex.clone(path);
+      ex.addConstraint(*falsePath, negated(c));
+      auto falseSAT = ex.isPathSAT(*falsePath);
+      if (falseSAT.err) return handlerFailure(falseSAT.err);
+      if (falseSAT.value) {
+        auto& entry = *falsePath->entryPoint;
+        entry.Phase = clauseCasePhaseCases;
+        entry.Index++;
+        if (entry.Index >= count) falsePath->entryPoint = entry.Parent;
+        ex.addPath(std::move(falsePath));
+      }
+
+      ex.addConstraint(path, c);
+      auto trueSAT = ex.isPathSAT(path);
+      if (trueSAT.err) return handlerFailure(trueSAT.err);
+      if (trueSAT.value) {
+        setNextPathItemPhase(*path.entryPoint, clauseCasePhaseCaseBody);
+        requeuePath(ex, path);
+      }
+      return handlerExit();
+    }
+    case clauseCasePhaseCaseBody:
+      setNextPathItemPhase(*item, clauseCasePhaseComplete);
+      if (n->Body != nullptr) return handlerNext(childFrame(item, n->Body));
+      return handlerNext(item);
+    case clauseCasePhaseComplete:
+      // A case never runs into the next one by itself.
+      return {flowKindBreaking, item->Parent, nullptr};
+    default:
+      return unknownPhase(n);
+  }
+}
+
+}  // namespace quillmark::symbolicexecution

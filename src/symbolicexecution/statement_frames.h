@@ -1,0 +1,38 @@
+// Small helpers shared by the statement handlers.
+#pragma once
+
+#include <memory>
+
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/handlers.h"
+
+namespace quillmark::symbolicexecution {
+
+// A fresh frame for child below parent; parent keeps its phase and index.
+[[nodiscard]] inline PathItemPtr childFrame(const PathItemPtr& parent, const model::ast::NodePtr& child) {
+  auto frame = std::make_shared<PathItem>();
+  frame->Node = child;
+  frame->Parent = parent;
+  return frame;
+}
+
+// The failure of a frame in a phase its handler does not know.
+[[nodiscard]] inline HandlerResult unknownPhase(const model::ast::NodePtr& n) {
+  return handlerFailure(model::errors::NewInternalError(model::errors::ErrUnknownPhase, n));
+}
+
+// The model's negation of a condition value.
+[[nodiscard]] inline model::ast::ExpressionPtr negated(const model::ast::ExpressionPtr& c) {
+  auto u = std::make_shared<model::ast::ExpressionUnary>();
+  u->Operator = model::ast::ExpressionUnaryOperatorKind::Not;
+  u->X = c;
+  return u;
+}
+
+// Hands the path in hand back to the scheduler, to resume at its entryPoint.
+// Its state moves into the scheduled path: the handler returns flowKindExit
+// right after and never touches path again.
+inline void requeuePath(quillmarkExecution& ex, Path& path) { ex.addPath(std::make_unique<Path>(std::move(path))); }
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,164 @@
+// Symbol set-up: the first path of the analysed function, from which every
+// other path is forked, and the pinning of input fields a test cannot set.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "language/adapter.h"
+#include "log/log.h"
+#include "model/ast/getter_setter.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+namespace {
+
+std::shared_ptr<ast::SMTComment> comment(std::string text) {
+  auto c = std::make_shared<ast::SMTComment>();
+  c->Comment = std::move(text);
+  return c;
+}
+
+// The body the first path runs: the static initializers, the callback that
+// records which globals they assigned, then the function's own body.
+ast::StatementBlockPtr entryBlock(const std::vector<ast::StatementPtr>& initializers, const ast::StatementBlockPtr& body) {
+  const bool debug = log::IsLevelDebug();
+  auto block = std::make_shared<ast::StatementBlock>();
+  if (debug) block->List.push_back(comment("Static initializers begin here."));
+  for (const auto& s : initializers) block->List.push_back(s);
+  block->List.push_back(newInitializedGlobalsCallback());
+  if (debug) block->List.push_back(comment("Static initializers end here."));
+  block->List.push_back(body);
+  return block;
+}
+
+}  // namespace
+
+base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::shared_ptr<model::Symbol>& s) {
+  if (s == nullptr || s->File == nullptr || s->Function == nullptr) {
+    base::Raise(internalError(errors::ErrNodeNotDefined));
+  }
+  symbol = s;
+  languageAdapter = language::AdapterWithLanguage(s->File->Language).get();
+
+  auto path = NewPath(scope.Clone());
+
+  auto typeDecls = s->SortedTypeDeclarations(scope);
+  if (typeDecls.err) return typeDecls.err;
+  for (const auto& t : typeDecls.value) {
+    if (auto err = initNodeCoverageOfType(path->scope, t)) return err;
+  }
+
+  auto lookup = scope.GetFunctionByName(nullptr, s->Function->Name);
+  ast::FunctionPtr function = lookup.err == nullptr && lookup.function != nullptr ? lookup.function : s->Function;
+  if (auto err = path->Call(function)) return err;
+
+  if (const auto& receiver = function->Receiver) {
+    const std::string name = receiver->Name.empty() ? "@R" : receiver->Name;
+    auto declared = createDeclaration(*path, name, receiver->Type, nullptr);
+    if (declared.err) return declared.err;
+    path->parameters.SetReceiver(declared.value);
+  }
+
+  for (const auto& p : function->Parameters) {
+    auto resolved = ast::ResolveReferencesAndPointers(path->scope, p->Type);
+    if (resolved.err) return resolved.err;
+    auto declared = createDeclaration(*path, p->Name, p->Type, nullptr);
+    if (declared.err) return declared.err;
+    path->parameters.AddArgument(declared.value);
+    auto st = std::dynamic_pointer_cast<ast::TypeStruct>(resolved.value);
+    if (st == nullptr || !st->IsInterface()) continue;
+    // A pointer to an interface is declared as a memory reference, which no
+    // mock can stand for.
+    auto variable = std::dynamic_pointer_cast<ast::Variable>(declared.value);
+    if (variable == nullptr) return internalError(errors::ErrUnsupportedType, declared.value);
+    if (auto err = path->parameters.AddMockForArgument(path->scope, variable)) return err;
+  }
+
+  if (function->Body == nullptr) return internalError(errors::ErrMissingBody, function);
+  ast::StatementBlockPtr body = function->Body;
+  auto initializers = relevantStaticInitializersForFunction(scope, function);
+  if (initializers.err) return initializers.err;
+  if (!initializers.value.empty()) body = entryBlock(initializers.value, body);
+
+  if (auto err = initNodeCoverages(scope, body, true)) return err;
+
+  auto cfg = ast::flow::ConstructControlFlowGraph(scope, body, function, ast::flow::isDynamic);
+  if (cfg.err) {
+    isControlFlowAnalysisSupported = false;
+    log::Debugf("Construction of control flow graph unsuccessful for symbol %q", function->Name);
+  } else {
+    controlFlowGraph = cfg.graph;
+    isControlFlowAnalysisSupported = true;
+    for (const auto& n : cfg.unreachableNodes) deleteCoverage(n);
+  }
+
+  auto entry = std::make_shared<PathItem>();
+  entry->Node = body;
+  path->entryPoint = entry;
+  addPath(std::move(path));
+  metrics->GeneratedPaths = 1;
+  return nullptr;
+}
+
+base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsToDefaultValue(
+    Path& path, const ast::ExpressionPtr& object) {
+  if (object == nullptr) return {nullptr, internalError(errors::ErrNodeNotDefined)};
+  auto typ = object->ExpressionType(path.scope);
+  if (typ.err) return {nullptr, typ.err};
+  auto resolved = ast::ResolveWithPointers(path.scope, typ.value);
+  if (resolved.err) return {nullptr, resolved.err};
+  auto st = std::dynamic_pointer_cast<ast::TypeStruct>(resolved.value);
+  if (st == nullptr || st->IsInterface()) return {nullptr, nullptr};
+
+  ast::GetterSetterAnalyzer analyzer(path.scope);
+  auto analysis = analyzer.AnalyzeTypeStruct(st);
+  if (analysis.err) return {nullptr, analysis.err};
+
+  ast::ExpressionPtr constraint;
+  for (const auto& field : st->Fields(path.scope)) {
+    if (!field->IsFinal()) {
+      if (Configuration.AllowReflectionForFields) continue;
+      auto visible = field->IsVisible(path.scope, *st);
+      if (visible.err) return {nullptr, visible.err};
+      if (visible.value) continue;
+    }
+    if (analysis.value != nullptr) {
+      auto can = analysis.value->CanSetMemberToAnyValue.find(field.get());
+      if (can != analysis.value->CanSetMemberToAnyValue.end() && can->second) continue;
+    }
+    ast::ExpressionPtr value = field->DefaultValue;
+    if (value == nullptr) {
+      auto zero = ast::ZeroValue(path.scope, field->Type);
+      if (zero.err) return {nullptr, zero.err};
+      value = zero.value;
+    }
+    auto selection = std::make_shared<ast::ExpressionSelect>();
+    selection->Element = object;
+    selection->Selector = field->Name;
+    auto equal = std::make_shared<ast::ExpressionBinary>();
+    equal->Operator = ast::ExpressionBinaryOperatorKind::Equal;
+    equal->X = selection;
+    equal->Y = value;
+    if (constraint == nullptr) {
+      constraint = equal;
+    } else {
+      auto both = std::make_shared<ast::ExpressionBinary>();
+      both->Operator = ast::ExpressionBinaryOperatorKind::And;
+      both->X = constraint;
+      both->Y = equal;
+      constraint = both;
+    }
+  }
+  return {constraint, nullptr};
+}
+
+}  // namespace quillmark::symbolicexecution

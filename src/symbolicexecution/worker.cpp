@@ -1,0 +1,338 @@
+// The engine's entry point, the preparation of a function, the worker thread
+// that alone explores it, and the result channels between the two.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "base/format.h"
+#include "language/adapter.h"
+#include "language/cache.h"
+#include "log/log.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "solver/chain.h"
+#include "symbolicexecution/errors.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+namespace {
+
+int64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string address(const void* p) { return base::Format("0x%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+
+// The record of a raised failure: the raised error itself when it is one,
+// else the exception's text.
+base::ErrorPtr recoveredFailure(const std::exception_ptr& raised) {
+  try {
+    std::rethrow_exception(raised);
+  } catch (const base::InternalFailure& f) {
+    auto data = f.error() != nullptr ? f.error()->Message() : std::string(f.what());
+    return errors::NewInternalError(errors::ErrRecoverPanic, base::MakeData(data));
+  } catch (const std::exception& e) {
+    return errors::NewInternalError(errors::ErrRecoverPanic, base::MakeData(std::string(e.what())));
+  } catch (...) {
+    return errors::NewInternalError(errors::ErrRecoverPanic, base::MakeData(std::string("unknown failure")));
+  }
+}
+
+base::ErrorPtr timeoutProblem() {
+  return model::NewAnalyzeProblem(errors::ErrTestGenerationTimedOut, errors::ProblemSeverityWarning, std::nullopt);
+}
+
+}  // namespace
+
+std::chrono::seconds quillmarkExecution::ExecutionTimeout() const {
+  return std::chrono::seconds(symbolicexecution::ExecutionTimeout(Configuration.TimeoutInSeconds));
+}
+
+std::unique_ptr<Path> quillmarkExecution::clone(Path& path) {
+  auto child = path.Clone();
+  metrics->GeneratedPaths++;
+  LogPathOpened(*child, path);
+  return child;
+}
+
+void quillmarkExecution::addPath(std::unique_ptr<Path> path) {
+  path->metrics.StopHandling();
+  metrics->ScheduledPaths++;
+  LogPathScheduled(*path);
+  Scheduler->AddPath(std::move(path));
+}
+
+std::unique_ptr<Path> quillmarkExecution::nextPath() {
+  auto start = std::chrono::steady_clock::now();
+  auto p = Scheduler->NextPath();
+  metrics->SchedulerTime += nanosecondsSince(start);
+  LogPathObtained(p.get());
+  return p;
+}
+
+void quillmarkExecution::addConstraint(Path& path, const ast::NodePtr& constraint) {
+  path.AddConstraint(constraint);
+  LogPathConstrained(path, constraint);
+}
+
+void quillmarkExecution::emptyScheduler(const std::string& reason) {
+  while (auto p = Scheduler->NextPath()) LogPathClosed(*p, reason);
+}
+
+void quillmarkExecution::sendProblem(const base::ErrorPtr& err) {
+  log::Debugf("Send problem %s", err);
+  ProblemChannel.Send(err);
+}
+
+void quillmarkExecution::sendMetrics() {
+  log::Debugf("Send metrics %s", metrics->String());
+  MetricsChannel.Send(metrics);
+}
+
+base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial) {
+  if (log::IsLevelDebug()) {
+    log::Debugf(isPartial ? "Test.partial.send: {Data: %#v, Result: %#v}" : "Test.send: {Data: %#v, Result: %#v}",
+                test->Data, test->Result != nullptr ? base::FormatArg(*test->Result) : base::FormatArg(nullptr));
+  }
+  auto err = isPartial ? test->VerifyPartial(path.scope, symbol) : test->Verify(path.scope, symbol);
+  if (err) return err;
+  auto duplicate = registerTest(test);
+  if (duplicate.err) return duplicate.err;
+  if (duplicate.value) {
+    LogPathClosed(path, PathClosedReasonDuplicate);
+    return nullptr;
+  }
+  LogPathClosedTest(path, test, isPartial);
+  return sendTest(path.scope, test, isPartial ? PartialTestChannel : TestChannel);
+}
+
+base::ErrorPtr quillmarkExecution::sendTest(ast::Scope& scope, const ProjectTestPtr& test,
+                                            base::Channel<ProjectTestPtr>& queue) {
+  if (symbol != nullptr) {
+    if (auto err = test->Data.RemoveRedundantTypes(scope, *symbol)) return err;
+    if (test->Result != nullptr) {
+      if (auto err = test->Result->Data.RemoveRedundantTypes(scope, *symbol)) return err;
+    }
+  }
+  queue.Send(test);
+  return nullptr;
+}
+
+void quillmarkExecution::close() {
+  sendMetrics();
+  ProblemChannel.Close();
+  TestChannel.Close();
+  PartialTestChannel.Close();
+  MetricsChannel.Close();
+}
+
+bool IsFatalError(const base::ErrorPtr& err) {
+  return !(errors::ContainsError(err, solver::ErrTimeout) ||
+           errors::ContainsError(err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
+}
+
+std::shared_ptr<quillmarkExecution> newQuillmarkExecution(const model::ProjectConfiguration* projectConfiguration) {
+  auto ex = std::make_shared<quillmarkExecution>();
+  auto chain = solver::NewChain(solver::NewZ3());
+  ex->Solver = chain.Top;
+  ex->solverProcess = chain.Process;
+  if (projectConfiguration != nullptr) ex->Configuration = projectConfiguration->TestGeneration.Clone();
+  ex->hideSensitiveInformation = log::HideSensitiveInformation.load();
+  if (ex->Configuration.TimeoutInSeconds == 0) ex->Configuration.TimeoutInSeconds = ExecutionTimeoutInSeconds;
+  return ex;
+}
+
+base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(const std::string& cachePath,
+                                                                  const std::shared_ptr<model::AnalyzeSymbol>& symbol,
+                                                                  const SchedulerAllocator& newScheduler) {
+  if (symbol == nullptr || symbol->Symbol == nullptr || symbol->Symbol->Function == nullptr) {
+    Raise(internalError(errors::ErrArgumentIsNil));
+  }
+  const auto& s = symbol->Symbol;
+  const auto& function = s->Function;
+  const auto m = function->Modifier;
+  if ((m & ast::ModifierVisibilityPrivate) != 0 || m.IsAbstract() || m.IsAnnotation() || m.IsImplicit() ||
+      m.IsInitializer() || m.IsLocal()) {
+    log::Debugf("Ignore symbol %q because we do should not generate test cases for it", function->Name);
+    return {nullptr, nullptr};
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  const model::ProjectConfiguration* configuration =
+      symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+
+  auto scope = ast::NewScope();
+  scope.Push();
+  if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *s); loaded.err) {
+    return {nullptr, loaded.err};
+  }
+  if (auto err = s->FillScope(scope)) return {nullptr, err};
+
+  if (function->Receiver != nullptr) {
+    auto isInterface = ast::IsInterface(scope, function->Receiver->Type);
+    if (isInterface.err) return {nullptr, isInterface.err};
+    if (isInterface.value) {
+      auto problem = std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedNode), "",
+                                                       errors::ProblemSeverityUnsupported);
+      return {nullptr, problem};
+    }
+  }
+
+  if (auto err = s->Verify(&scope)) return {nullptr, err};
+
+  if (auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(scope.Get(ast::PathToSymbol(function->Name)));
+      parent != nullptr && parent->IsAbstract() && !function->IsStatic()) {
+    if (parent->IsInterface()) return {nullptr, internalError(errors::ErrUnexpectedInterface, parent)};
+    log::Debugf("Ignore symbol %q because we do not generate cases for abstract structs", function->Name);
+    return {nullptr, nullptr};
+  }
+
+  scope.Push();
+  auto ex = newQuillmarkExecution(configuration);
+  ex->startTime = start;
+
+  if (!function->TypeParameters.empty()) {
+    for (const auto& parameter : function->TypeParameters) {
+      if (scope.GetLocal(parameter->Name) != nullptr) scope.UnsafeRemoveLocal(parameter->Name);
+      scope.Add(parameter->Name, parameter->Extends);
+    }
+    scope.Push();
+  }
+
+  ex->Scheduler = newScheduler(*ex, scope, function);
+  if (auto err = ex->handleSymbol(scope, s)) return {nullptr, err};
+
+  ex->startWorker();
+  return {ex, nullptr};
+}
+
+void quillmarkExecution::startWorker() {
+  deadline = startTime + ExecutionTimeout();
+  workerThread = std::thread([this] { runWorker(); });
+}
+
+void quillmarkExecution::runWorker() {
+  try {
+    while (true) {
+      auto path = nextPath();
+      if (path == nullptr) break;
+
+      if (std::chrono::steady_clock::now() >= deadline) {
+        log::Debugf("We exit early because the timeout was reached.");
+        sendProblem(timeoutProblem());
+        emptyScheduler(PathClosedReasonTimeout);
+        break;
+      }
+
+      if (auto err = handlePath(std::move(path))) {
+        // A path that ran out of the function's time ends the exploration
+        // as the time limit does between paths: with one time-out problem.
+        if (errors::ContainsError(err, errors::ErrTestGenerationTimedOut)) {
+          log::Debugf("We exit early because the timeout was reached.");
+          sendProblem(timeoutProblem());
+          emptyScheduler(PathClosedReasonTimeout);
+          break;
+        }
+        sendProblem(err);
+        if (IsFatalError(err)) break;
+      }
+
+      bool goOn = false;
+      if (!nodeCoveragePending.empty()) {
+        for (const auto& [n, pending] : nodeCoveragePending) {
+          auto it = nodeCoverages.find(n);
+          NodeCoverage c = it != nodeCoverages.end() ? it->second : NodeCoverageFullyCovered;
+          if (NodeCoverageHasNonErrorKind(c) || nodeCoverageIntermediateProblem.contains(n)) {
+            goOn = true;
+            break;
+          }
+        }
+        if (!goOn) log::Debugf("There are only errors left to cover.");
+      }
+      if (!goOn) {
+        log::Debugf("We can exit early because all AST nodes of the original function have been fully covered.");
+        emptyScheduler(PathClosedReasonLeftover);
+        break;
+      }
+    }
+
+    if (log::IsLevelDebug()) {
+      for (const auto& [n, pending] : nodeCoveragePending) {
+        log::Debugf("Coverage.leftover: (%s)%s with %s", address(n.get()), n->String(),
+                    NodeCoverageString(nodeCoverages[n]));
+      }
+    }
+  } catch (...) {
+    auto err = recoveredFailure(std::current_exception());
+    try {
+      sendProblem(err);
+    } catch (...) {
+      // The caller always receives until every channel is closed, so a send
+      // cannot fail here; nothing is lost but the record of the failure.
+    }
+  }
+  metrics->ExecutionTime = nanosecondsSince(startTime);
+  close();
+}
+
+AnalyzeResultValue collectResults(quillmarkExecution& ex) {
+  AnalyzeResultValue out;
+  // The worker waits at every send until it is taken, so each channel has
+  // its own receiver; the order within each list is the order of sending.
+  std::thread tests([&] {
+    while (auto t = ex.TestChannel.Receive()) out.tests.push_back(std::move(*t));
+  });
+  std::thread partialTests([&] {
+    while (auto t = ex.PartialTestChannel.Receive()) out.partialTests.push_back(std::move(*t));
+  });
+  std::thread problems([&] {
+    while (auto p = ex.ProblemChannel.Receive()) out.problems.push_back(std::move(*p));
+  });
+  while (auto m = ex.MetricsChannel.Receive()) out.symbolMetrics = std::move(*m);
+  tests.join();
+  partialTests.join();
+  problems.join();
+  if (ex.workerThread.joinable()) ex.workerThread.join();
+
+  for (const auto& [n, pending] : ex.nodeCoveragePending) {
+    auto it = ex.nodeCoverages.find(n);
+    if (it != ex.nodeCoverages.end()) out.coveragePending |= it->second;
+  }
+  return out;
+}
+
+AnalyzeResultValue AnalyzeResult(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+  AnalyzeResultValue out;
+  base::Result<std::shared_ptr<quillmarkExecution>> prepared{nullptr, nullptr};
+  try {
+    prepared = analyzeInternal(cachePath, symbol, defaultScheduler);
+  } catch (...) {
+    // A failure raised while preparing belongs to this function alone: it
+    // becomes its problem, and the run goes on with the next function.
+    out.problems.push_back(recoveredFailure(std::current_exception()));
+    return out;
+  }
+  if (prepared.err) {
+    out.err = prepared.err;
+    return out;
+  }
+  if (prepared.value == nullptr) return out;
+  return collectResults(*prepared.value);
+}
+
+}  // namespace quillmark::symbolicexecution
