@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -28,71 +29,92 @@ std::string readFile(const fs::path& path) {
   return s.str();
 }
 
+// One run of Neovim with testdata/editor_client.lua against a server program
+// on a fresh copy of the Go workspace.
+struct Session {
+  std::string root;
+  std::string workspace;
+  json seen;
+  std::string failure;  // why Neovim did not report, if it did not
+
+  std::string serverLog() const { return readFile(root + "/server.log"); }
+  std::string calcFolder() const { return workspace + "/src/example/calc"; }
+};
+
+std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake) {
+  auto session = std::make_unique<Session>();
+  std::string pattern = (fs::temp_directory_path() / "qm-editor-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    session->failure = "cannot make a temporary folder";
+    return session;
+  }
+  session->root = fs::canonical(pattern).string();
+  session->workspace = session->root + "/editorws";
+  fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editorws", session->workspace,
+           fs::copy_options::recursive);
+  const std::string home = session->root + "/home";
+  fs::create_directories(home);
+
+  executil::Command command;
+  command.Cmd = {"nvim", "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
+                 "luafile " QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editor_client.lua"};
+  command.Directory = session->workspace;
+  const char* path = std::getenv("PATH");
+  command.Env = {{"HOME", home},
+                 {"XDG_CONFIG_HOME", home + "/.config"},
+                 {"XDG_CACHE_HOME", home + "/.cache"},
+                 {"XDG_DATA_HOME", home + "/.local/share"},
+                 {"XDG_STATE_HOME", home + "/.local/state"},
+                 {"PATH", path != nullptr ? path : "/usr/bin:/bin"},
+                 {"QM_BINARY", server},
+                 {"QM_WORKSPACE", session->workspace},
+                 {"QM_OUT", session->root + "/seen.json"},
+                 {"QM_LOG", session->root + "/server.log"}};
+  if (fake) command.Env["QM_FAKE"] = "1";
+  command.Capture = true;
+  command.IgnoreExitError = true;
+  command.Timeout = std::chrono::seconds(600);
+  auto result = executil::Run(command);
+  if (result.err != nullptr || !result.value.has_value()) {
+    session->failure = "cannot run nvim: " + (result.err != nullptr ? result.err->Message() : std::string("no result"));
+    return session;
+  }
+  if (result.value->ExitStatus != 0) {
+    session->failure = "nvim failed: " + result.value->StdErr;
+    return session;
+  }
+  session->seen = json::parse(readFile(session->root + "/seen.json"), nullptr, false);
+  if (session->seen.is_discarded()) session->failure = "no report from the client";
+  if (session->seen.contains("error")) session->failure = "the client failed: " + session->seen["error"].dump();
+  return session;
+}
+
+// The built program, with the driver as it stands.
 class Editor : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "qm-editor-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = new std::string(fs::canonical(pattern).string());
-    workspace_ = new std::string(*root_ + "/editorws");
-    fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editorws", *workspace_,
-             fs::copy_options::recursive);
-    fs::create_directories(*root_ + "/home");
-
-    executil::Command command;
-    command.Cmd = {"nvim", "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
-                   "luafile " QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editor_client.lua"};
-    command.Directory = *workspace_;
-    const char* path = std::getenv("PATH");
-    command.Env = {{"HOME", *root_ + "/home"},
-                   {"XDG_CONFIG_HOME", *root_ + "/home/.config"},
-                   {"XDG_CACHE_HOME", *root_ + "/home/.cache"},
-                   {"XDG_DATA_HOME", *root_ + "/home/.local/share"},
-                   {"XDG_STATE_HOME", *root_ + "/home/.local/state"},
-                   {"PATH", path != nullptr ? path : "/usr/bin:/bin"},
-                   {"QM_BINARY", QUILLMARK_BINARY},
-                   {"QM_WORKSPACE", *workspace_},
-                   {"QM_OUT", *root_ + "/seen.json"},
-                   {"QM_LOG", *root_ + "/server.log"}};
-    command.Capture = true;
-    command.IgnoreExitError = true;
-    command.Timeout = std::chrono::seconds(600);
-    auto result = executil::Run(command);
-    ASSERT_EQ(result.err, nullptr) << result.err->Message();
-    ASSERT_TRUE(result.value.has_value());
-    ASSERT_EQ(result.value->ExitStatus, 0) << result.value->StdErr;
-    seen_ = new json(json::parse(readFile(*root_ + "/seen.json")));
-  }
+  static void SetUpTestSuite() { session_ = RunNeovim(QUILLMARK_BINARY, false).release(); }
   static void TearDownTestSuite() {
-    if (root_ != nullptr) fs::remove_all(*root_);
-    delete root_;
-    delete workspace_;
-    delete seen_;
-    root_ = workspace_ = nullptr;
-    seen_ = nullptr;
+    if (session_ != nullptr && !session_->root.empty()) fs::remove_all(session_->root);
+    delete session_;
+    session_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_NE(seen_, nullptr) << "Neovim did not run";
-    ASSERT_FALSE(seen_->contains("error")) << (*seen_)["error"] << "\nserver log:\n" << serverLog();
+    ASSERT_TRUE(session_->failure.empty()) << session_->failure << "\nserver log:\n" << session_->serverLog();
   }
 
-  static std::string serverLog() { return readFile(*root_ + "/server.log"); }
-  static std::string calcFolder() { return *workspace_ + "/src/example/calc"; }
+  static std::string serverLog() { return session_->serverLog(); }
+  static std::string calcFolder() { return session_->calcFolder(); }
   static std::string generatedTestFile() { return calcFolder() + "/calc_quillmark_test.go"; }
   // Whether the driver wrote tests for the saved Go file.
   static bool driverWritesTests() { return fs::exists(generatedTestFile()); }
 
-  static std::string* root_;
-  static std::string* workspace_;
-  static json* seen_;
+  static Session* session_;
 };
 
-std::string* Editor::root_ = nullptr;
-std::string* Editor::workspace_ = nullptr;
-json* Editor::seen_ = nullptr;
+Session* Editor::session_ = nullptr;
 
 TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
-  const json& seen = *seen_;
+  const json& seen = session_->seen;
   EXPECT_EQ(seen["initialize"]["serverInfo"]["name"], "quillmark-language-server");
   EXPECT_EQ(seen["initialize"]["capabilities"]["textDocumentSync"], json::parse(R"({"save":{"includeText":true}})"));
   EXPECT_EQ(seen["initialize"]["capabilities"]["executeCommandProvider"]["commands"],
@@ -113,12 +135,12 @@ TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
 }
 
 TEST_F(Editor, ASavePublishesTheProblemsOfTheSavedFile) {
-  const json& seen = *seen_;
+  const json& seen = session_->seen;
   if (seen["diagnostics"].empty() && !driverWritesTests()) {
     GTEST_SKIP() << "the test-generation driver finds nothing in the workspace yet, so no save has problems to publish";
   }
   // The compile error of the broken package shows, as the server runs with --debug.
-  std::string uri = lsp::URIFromFilePath(*workspace_ + "/src/example/broken/broken.go");
+  std::string uri = lsp::URIFromFilePath(session_->workspace + "/src/example/broken/broken.go");
   bool found = false;
   for (const auto& publish : seen["diagnostics"]) {
     if (publish["uri"] != uri || publish["diagnostics"].empty()) continue;
@@ -139,7 +161,7 @@ TEST_F(Editor, ASaveWritesTheGeneratedTestFile) {
 }
 
 TEST_F(Editor, AReviewedTestIsAcceptedThroughItsCodeLens) {
-  const json& seen = *seen_;
+  const json& seen = session_->seen;
   if (!seen.contains("review") || seen["review"].is_null()) {
     GTEST_SKIP() << "the test-generation driver generates no tests yet, so there is nothing to review";
   }
@@ -148,8 +170,8 @@ TEST_F(Editor, AReviewedTestIsAcceptedThroughItsCodeLens) {
   EXPECT_NE(seen["review"]["virtualDocumentContent"].get<std::string>().find("Abs("), std::string::npos);
   ASSERT_TRUE(seen["lenses"].is_array() && !seen["lenses"].empty()) << seen["lenses"];
   EXPECT_EQ(seen["lenses"][0]["command"]["title"], "add test to test file");
-  ASSERT_TRUE(seen.contains("accept")) << seen;
-  EXPECT_TRUE(!seen["accept"].contains("err") || seen["accept"]["err"].is_null()) << seen["accept"];
+  ASSERT_TRUE(seen.contains("accept") && seen["accept"].is_object()) << seen;
+  EXPECT_TRUE(seen["accept"]["err"].is_null()) << seen["accept"];
   // The accepted test is now in the regular test file, and the editor was
   // told how the review goes on.
   std::string regular = readFile(calcFolder() + "/calc_test.go");
@@ -159,6 +181,54 @@ TEST_F(Editor, AReviewedTestIsAcceptedThroughItsCodeLens) {
   std::string method = seen["serverRequests"][0]["method"];
   EXPECT_TRUE(method == "quillmark/testReview/updateReviewFile" || method == "quillmark/testReview/finishReview")
       << method;
+}
+
+// A server whose driver is a fake: every save has one warning, and a review
+// holds three tests. What the editor shows of them does not wait for the
+// real driver.
+class EditorWithFakeDriver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session_ = RunNeovim(QUILLMARK_FAKE_SERVER, true).release(); }
+  static void TearDownTestSuite() {
+    if (session_ != nullptr && !session_->root.empty()) fs::remove_all(session_->root);
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(session_->failure.empty()) << session_->failure; }
+
+  static Session* session_;
+};
+
+Session* EditorWithFakeDriver::session_ = nullptr;
+
+TEST_F(EditorWithFakeDriver, SavesPublishDiagnosticsThatTheEditorReads) {
+  const json& seen = session_->seen;
+  std::string broken = lsp::URIFromFilePath(session_->workspace + "/src/example/broken/broken.go");
+  std::string calc = lsp::URIFromFilePath(session_->workspace + "/src/example/calc/calc.go");
+  json warning = json::parse(R"([{"range":{"start":{"line":2,"character":4},"end":{"line":2,"character":4294967295}},
+                                  "severity":2,"code":"readable fake warning","message":"readable fake warning"}])");
+  // The first save shows the warning in broken.go; the second moves it to
+  // calc.go and clears broken.go.
+  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen["diagnostics"];
+  EXPECT_EQ(seen["diagnostics"][0], json({{"uri", broken}, {"diagnostics", warning}}));
+  EXPECT_EQ(seen["diagnostics"][1], json({{"uri", broken}, {"diagnostics", json::array()}}));
+  EXPECT_EQ(seen["diagnostics"][2], json({{"uri", calc}, {"diagnostics", warning}}));
+  EXPECT_EQ(seen["exit"]["code"], 0);
+}
+
+TEST_F(EditorWithFakeDriver, AReviewedTestIsAcceptedThroughItsCodeLens) {
+  const json& seen = session_->seen;
+  ASSERT_TRUE(seen["review"].is_object()) << seen;
+  std::string uri = seen["review"]["virtualDocumentURI"];
+  EXPECT_EQ(uri.rfind("quillmark-review:" + session_->calcFolder() + "/calc_quillmark_test.go?id=", 0), 0U) << uri;
+  ASSERT_EQ(seen["lenses"].size(), 3U) << seen["lenses"];
+  ASSERT_TRUE(seen["accept"].is_object()) << seen;
+  EXPECT_EQ(seen["accept"], json({{"answered", true}, {"result", nullptr}, {"err", nullptr}}));
+  EXPECT_EQ(readFile(session_->calcFolder() + "/calc_test.go"), "// test 0 of pkg/a.go\n");
+  ASSERT_EQ(seen["serverRequests"].size(), 2U) << seen["serverRequests"];
+  EXPECT_EQ(seen["serverRequests"][0]["method"], "quillmark/testReview/updateReviewFile");
+  EXPECT_EQ(seen["serverRequests"][0]["params"]["virtualDocumentURI"], uri);
+  EXPECT_EQ(seen["serverRequests"][1]["method"], "workspace/codeLens/refresh");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ local function run()
   local exited = false
   local id = vim.lsp.start_client({
     name = "quillmark",
-    cmd = { bin, "language-server", "--debug", "--log-path=" .. logPath },
+    -- $QM_FAKE: the binary is a server with a fake driver and takes no arguments.
+    cmd = os.getenv("QM_FAKE") and { bin } or { bin, "language-server", "--debug", "--log-path=" .. logPath },
     workspace_folders = { { uri = vim.uri_from_fname(workspace), name = "editorws" } },
     handlers = {
       ["textDocument/publishDiagnostics"] = function(_, params)
@@ -85,7 +86,7 @@ local function run()
         command = command.command,
         arguments = command.arguments,
       }, timeout)
-      seen.accept = accepted and { result = accepted.result, err = accepted.err }
+      seen.accept = accepted and { answered = true, result = accepted.result or vim.NIL, err = accepted.err or vim.NIL }
     end
   end
 
