@@ -84,14 +84,6 @@ QUILLMARK_NODE_HANDLER(ExpressionConvert);
 // "neg_s_no_of"(x): the signed negation of x does not overflow.
 [[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathNegation(const model::ast::ExpressionPtr& x);
 
-// Whether a binary node can end in the integer-only outcomes (a zero divisor,
-// the smallest value divided by -1): its left operand has an int or char
-// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
-// the true outcome. False when X has no primitive type; the error of the
-// type resolution is returned (expression_binary.cpp).
-[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
-                                                       const model::ast::ExpressionBinary& n);
-
 // Unary operators, nil checks, indexing, slicing, selection and string
 // operations (expression_unary.cpp, expression_access.cpp).
 QUILLMARK_NODE_HANDLER(ExpressionUnary);

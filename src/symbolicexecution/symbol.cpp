@@ -92,6 +92,8 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   if (initializers.err) return initializers.err;
   if (!initializers.value.empty()) body = entryBlock(initializers.value, body);
 
+  // The path's scope: only it binds the receiver and the parameters that the
+  // body's operators are typed by.
   if (auto err = initNodeCoverages(path->scope, body, true)) return err;
 
   auto cfg = ast::flow::ConstructControlFlowGraph(path->scope, body, function, ast::flow::isDynamic);
