@@ -143,4 +143,19 @@ void requeuePath(quillmarkExecution& ex, Path& path);
 // flowKindNext with a frame (step.cpp).
 [[nodiscard]] HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr item);
 
+// The unwindings (step.cpp): each walks up from item, popping the scope level
+// of every block frame it passes, until a frame takes the flow over.
+// Returning stops at a call frame (which receives the values of item's
+// Results) or at a try with a finally block; breaking at a loop or switch,
+// continuing at a loop, both also at a try with a finally block; a fallthrough
+// at its case clause; throwing at every try, leaving the callees it passes.
+[[nodiscard]] HandlerResult handlePathFlowReturning(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowBreaking(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowContinue(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowFallthrough(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& item);
+// One call of the handler of flow; an unknown flow fails with
+// ErrUnknownFlow. handlePath runs this until the path's turn is over.
+[[nodiscard]] HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, const PathItemPtr& item);
+
 }  // namespace quillmark::symbolicexecution
