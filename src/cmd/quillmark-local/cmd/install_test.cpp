@@ -222,7 +222,9 @@ TEST_F(InstallTest, TheProgramsOwnAssets) {
   ASSERT_EQ(UnpackEmbeddedFiles(share_, EmbeddedFiles(), "1.2.3"), nullptr);
   EXPECT_EQ(modeOf(install_ + "/bin/quillmark-go"), fs::perms(0755));
   EXPECT_GT(fs::file_size(install_ + "/bin/quillmark-go"), 100000u);
-  EXPECT_EQ(readFile(install_ + "/permissions"), "493 bin/quillmark-go\n");
+  EXPECT_EQ(modeOf(install_ + "/build/cache/dependency-golang-stdlib.gob"), fs::perms(0644));
+  EXPECT_EQ(readFile(install_ + "/permissions"),
+            "493 bin/quillmark-go\n420 build/cache/dependency-golang-stdlib.gob\n");
 }
 
 TEST(FileTreeTest, WalkOrderAndMissingEntries) {

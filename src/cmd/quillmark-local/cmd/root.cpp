@@ -348,11 +348,11 @@ base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
   base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
   if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
 
-  base::Result<model::Result> run = generate::UnitTests(makeGenerator(Generic), filters.value,
-                                                        Generic.Workspace.WorkspacePath,
-                                                        generate::FileUpdatePolicyOverwriteAll);
+  base::Result<generate::UnitTestsRun> run = generate::RunUnitTests(makeGenerator(Generic), filters.value,
+                                                                     Generic.Workspace.WorkspacePath,
+                                                                     generate::FileUpdatePolicyOverwriteAll);
   if (run.err) return run.err;
-  model::Result& result = run.value;
+  model::Result& result = run.value.Result;
 
   if (!Generic.wantStructuredOutput) {
     base::Result<std::string> summary = SummaryFromResult(result);
@@ -369,7 +369,9 @@ base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
     log::Errorf("Could not print results as %s: %s", Generic.General.Output, err->Message());
   }
   std::cout << std::flush;
-  return nullptr;
+  // Test files that could not be written or removed fail the command after
+  // the result is out: the error lines above name them.
+  return generate::FileFailuresError(run.value.FileFailures);
 }
 
 const op::FieldList& commandUnitTestSkeletons::Fields() {
@@ -389,7 +391,10 @@ base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&
   if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
   model::UnitTestStyle style =
       UnitTestStyle == "basic" ? model::UnitTestStyleBasic : model::UnitTestStyleTableDrivenQuillmark;
-  return generate::UnitTestSkeletons(makeGenerator(Generic), filters.value, style).err;
+  std::vector<base::ErrorPtr> fileFailures;
+  auto run = generate::UnitTestSkeletons(makeGenerator(Generic), filters.value, style, {}, &fileFailures);
+  if (run.err) return run.err;
+  return generate::FileFailuresError(fileFailures);
 }
 
 // ---- the root ----

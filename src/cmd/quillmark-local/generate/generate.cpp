@@ -1,22 +1,622 @@
-// Placeholder bodies of the driver: they log the start of a run, as the
-// driver does, and find nothing.
+// The test-generation driver: project records, the adapters' symbols, the
+// parallel exploration, numbering, rendering, writing and stale deletion.
 #include "cmd/quillmark-local/generate/generate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "base/format.h"
+#include "cmd/quillmark-local/format/format.h"
+#include "language/adapter.h"
+#include "language/fileutil.h"
 #include "log/log.h"
+#include "model/ast/kinds.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/projecttest.h"
+#include "model/symbol.h"
+#include "symbolicexecution/execution.h"
 
 namespace quillmark::cmd::quillmark_local::generate {
 
-base::Result<model::Result> UnitTests(const Generator& generator, const model::AnalyzeFilters&, const std::string&,
-                                      FileUpdatePolicy) {
-  log::Infof("Analyzing workspace %s", generator.WorkspacePath);
-  return model::Result{};
+namespace fs = std::filesystem;
+using base::ErrorPtr;
+using language::AdapterPtr;
+
+namespace {
+
+constexpr std::string_view generatedGoSuffix = "_quillmark_test.go";
+constexpr std::string_view generatedJavaSuffix = "QuillmarkTest.java";
+
+bool isGeneratedTestFile(std::string_view path) {
+  return path.ends_with(generatedGoSuffix) || path.ends_with(generatedJavaSuffix);
 }
 
-base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeletons(const Generator& generator,
-                                                                                   const model::AnalyzeFilters&,
-                                                                                   model::UnitTestStyle) {
+bool isRegularGoTestFile(std::string_view path) {
+  return path.ends_with("_test.go") && !path.ends_with(generatedGoSuffix);
+}
+
+std::string osError(const char* op, const std::string& path, int err) {
+  return base::Format("%s %s: %s", op, path, std::strerror(err));
+}
+
+// The user text of a failure of the file phase (no adapter).
+std::string fileErrorText(const ErrorPtr& err) {
+  return format::Error(nullptr, err, log::HideSensitiveInformation.load());
+}
+
+std::string baseName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether path is root or lies below it; both absolute and cleaned.
+bool within(const std::string& root, const std::string& path) {
+  if (root == "/") return !path.empty() && path.front() == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+std::string realPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
+// The workspace and its resolved form, against which every path the run
+// writes or deletes is checked.
+struct Workspace {
+  std::string path;      // cleaned
+  std::string resolved;  // symbolic links resolved; empty when it does not exist
+
+  explicit Workspace(const std::string& p) : path(language::fileutil::CleanPath(p)), resolved(realPath(path)) {}
+
+  // Whether folder (absolute, cleaned) lies in the workspace once the
+  // symbolic links of its deepest existing ancestor are resolved. The missing
+  // rest is created below that ancestor and so stays inside.
+  [[nodiscard]] bool holdsFolder(const std::string& folder) const {
+    if (resolved.empty() || !within(path, folder)) return false;
+    std::string existing = folder;
+    struct stat st {};
+    while (::lstat(existing.c_str(), &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return false;
+      existing = language::fileutil::DirPath(existing);
+    }
+    std::string real = realPath(existing);
+    return !real.empty() && within(resolved, real);
+  }
+};
+
+// Writes the whole file, created with mode or truncated; never through a
+// symbolic link.
+ErrorPtr writeFileNoFollow(const std::string& path, const std::string& data, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return base::NewError(osError("open", path, errno));
+  size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return base::NewError(osError("write", path, e));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return base::NewError(osError("close", path, errno));
+  return nullptr;
+}
+
+void collectInto(const fs::path& folder, const std::function<bool(const std::string&)>& test,
+                 std::set<std::string>& found) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    log::Debugf("File traversal error: %s", osError("open", folder.string(), ec.value()));
+    return;
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) {
+      log::Debugf("File traversal error: %s", osError("readdir", folder.string(), ec.value()));
+      return;
+    }
+    const fs::directory_entry& entry = *it;
+    std::error_code statError;
+    fs::file_status status = entry.symlink_status(statError);
+    if (statError) {
+      log::Debugf("File traversal error: %s", osError("lstat", entry.path().string(), statError.value()));
+      continue;
+    }
+    if (fs::is_directory(status)) {
+      collectInto(entry.path(), test, found);
+    } else if (fs::is_regular_file(status) && test(entry.path().string())) {
+      found.insert(entry.path().string());
+    }
+  }
+}
+
+// The regular files below root whose path passes test; symbolic links are
+// neither followed nor collected.
+std::set<std::string> collectFiles(const std::string& root, const std::function<bool(const std::string&)>& test) {
+  std::set<std::string> found;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(root, ec))) {
+    log::Errorf("Directory traversal error: %s", osError("lstat", root, ec ? ec.value() : ENOTDIR));
+    return found;
+  }
+  collectInto(root, test, found);
+  return found;
+}
+
+// The rendering of one source file: the test file's path and content.
+struct Rendered {
+  std::string path;
+  std::string data;
+};
+using RenderFunction = std::function<base::Result<Rendered>(const std::string& sourcePath)>;
+
+// What became of the source files of updateTestFiles.
+struct FileUpdates {
+  std::set<std::string> failedSources;
+  std::vector<ErrorPtr> failures;
+};
+
+// Renders and writes the test file of each source path in order; a failure
+// is logged and noted, and the run goes on.
+FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& existing,
+                            std::set<std::string>& written, const std::vector<std::string>& sourcePaths,
+                            const RenderFunction& render) {
+  FileUpdates updates;
+  auto fail = [&](const std::string& source, ErrorPtr err) {
+    updates.failedSources.insert(source);
+    updates.failures.push_back(std::move(err));
+  };
+  for (const std::string& source : sourcePaths) {
+    base::Result<Rendered> rendered = render(source);
+    if (rendered.err != nullptr) {
+      log::Errorf("%s: %s", source, fileErrorText(rendered.err));
+      fail(source, rendered.err);
+      continue;
+    }
+    std::string path = rendered.value.path;
+    if (path.empty() || path.front() != '/') path = language::fileutil::JoinPath(workspace.path, path);
+    path = language::fileutil::CleanPath(path);
+    std::string name = baseName(path);
+    if (existing.contains(path)) {
+      log::Infof("%s: updated unit test file %s", source, name);
+    } else {
+      log::Infof("%s: generated unit test file %s", source, name);
+    }
+    written.insert(path);
+
+    std::string folder = language::fileutil::DirPath(path);
+    if (!workspace.holdsFolder(folder)) {
+      ErrorPtr err = base::NewError(base::Format("%q lies outside the workspace %q", path, workspace.path));
+      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      fail(source, err);
+      continue;
+    }
+    if (ErrorPtr err = language::fileutil::MkdirAll(folder, 0700)) {
+      log::Errorf("Could not create directory for unit test file at %q: %s", folder, fileErrorText(err));
+      fail(source, err);
+      continue;
+    }
+    if (ErrorPtr err = writeFileNoFollow(path, rendered.value.data, 0660)) {
+      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      fail(source, err);
+    }
+  }
+  return updates;
+}
+
+// The generated test file the Go adapter places next to a source file (the
+// run's configuration has no tests path and no path offset).
+std::optional<std::string> generatedGoTestFileOf(const std::string& testDirectory, const std::string& source) {
+  if (!source.ends_with(".go") || source.ends_with("_test.go")) return std::nullopt;
+  std::string stem = source.substr(0, source.size() - 3);
+  return language::fileutil::CleanPath(language::fileutil::JoinPath(testDirectory, stem + std::string(generatedGoSuffix)));
+}
+
+// Deletes the existing generated test files of analysed source files that
+// were neither written nor failed in this run.
+void deleteStaleFiles(const Workspace& workspace, const std::string& testDirectory,
+                      const std::set<std::string>& analysed, const std::set<std::string>& existing,
+                      const std::set<std::string>& written, FileUpdates& updates) {
+  for (const std::string& source : analysed) {
+    if (updates.failedSources.contains(source)) continue;
+    std::optional<std::string> stale = generatedGoTestFileOf(testDirectory, source);
+    if (!stale || !existing.contains(*stale) || written.contains(*stale)) continue;
+    if (!workspace.holdsFolder(language::fileutil::DirPath(*stale))) continue;
+    std::string relative = stale->substr(workspace.path == "/" ? 1 : workspace.path.size() + 1);
+    log::Infof("Deleting unit test file %q", relative);
+    if (::unlink(stale->c_str()) != 0) {
+      int e = errno;
+      log::Errorf("Failed to remove unit test file %q", *stale);
+      updates.failures.push_back(base::NewError(osError("remove", *stale, e)));
+    }
+  }
+}
+
+// Logs one problem and adds it to the result.
+void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
+                         model::Result& result, const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
+  std::string identifier;
+  if (symbol != nullptr) {
+    std::string file = symbol->File != nullptr ? symbol->File->Path : "";
+    std::string name = symbol->Symbol != nullptr ? symbol->Symbol->Name() : "";
+    if (adapter != nullptr) name = adapter->ReadableSymbolName(name);
+    identifier = file + ": " + name;
+    if (model::AnalyzeProblemPtr problem = model::AsAnalyzeProblem(err);
+        problem != nullptr && problem->Location.has_value()) {
+      identifier = base::Format("%s:%d:%d: %s", file, problem->Location->Line, problem->Location->Column, name);
+    }
+  }
+  if (!identifier.empty()) identifier += ": ";
+  log::Infof("%s%s", identifier, format::Error(adapter, err, flags.HideInternalDebugInformation));
+  result.AddProblem(err);
+}
+
+std::vector<AdapterPtr> adaptersOf(const RunOptions& options) {
+  if (!options.Adapters.empty()) return options.Adapters;
+  return language::Adapters();  // raises "no registered adapters"
+}
+
+std::map<model::language::Language, AdapterPtr> lookupOf(const std::vector<AdapterPtr>& adapters) {
+  std::map<model::language::Language, AdapterPtr> lookup;
+  for (const AdapterPtr& a : adapters) lookup[a->Language()] = a;
+  return lookup;
+}
+
+AdapterPtr adapterOf(const std::map<model::language::Language, AdapterPtr>& lookup,
+                     const model::language::Language& language) {
+  auto it = lookup.find(language);
+  if (it == lookup.end()) base::Raise(base::Format("unknown language adapter with language %q", language));
+  return it->second;
+}
+
+std::string readableName(const language::Adapter& adapter, const model::AnalyzeSymbol& symbol) {
+  std::string file = symbol.File != nullptr ? symbol.File->Path : "";
+  std::string name = symbol.Symbol != nullptr ? symbol.Symbol->Name() : "";
+  return file + ": " + adapter.ReadableSymbolName(name);
+}
+
+unsigned workerCount(unsigned asked, size_t jobs) {
+  unsigned n = asked != 0 ? asked : std::thread::hardware_concurrency();
+  if (n == 0) n = 1;
+  return static_cast<unsigned>(std::min<size_t>(n, std::max<size_t>(jobs, 1)));
+}
+
+// Runs job(i) for every i below count on up to workers threads. An exception
+// of a job is raised again on the calling thread (the first in index order),
+// once all threads have ended.
+void parallelFor(size_t count, unsigned workers, const std::function<void(size_t)>& job) {
+  if (count == 0) return;
+  std::vector<std::exception_ptr> failures(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < count; i = next++) {
+      try {
+        job(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  if (workers <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
+
+// ---- project records ----
+
+base::Result<Initialized> InitProject(const Generator& generator, const model::AnalyzeFilters& constFilters) {
+  model::AnalyzeFilters filters = constFilters;
+  base::Result<std::vector<std::string>> matched = model::MatchDirectory(filters, generator.WorkspacePath);
+  if (matched.err != nullptr) return matched.err;
+
+  auto configuration = std::make_shared<model::ProjectConfiguration>();
+  configuration->URL = generator.WorkspacePath;
+  configuration->Code.FetchDependencies = false;
+  configuration->TestGeneration.TimeoutInSeconds = generator.TimeoutInSeconds;
+  configuration->FeatureFlags = generator.FeatureFlags;
+  configuration->Filters = filters;
+  configuration->FilteredPaths = matched.value;
+  auto project = std::make_shared<model::Project>();
+  project->Name = "quillmark";
+  project->Configuration = configuration;
+
   log::Infof("Analyzing workspace %s", generator.WorkspacePath);
-  return std::optional<model::ast::location::FileLocation>();
+
+  Initialized init;
+  init.Result.Project = project;
+  init.Project = std::make_shared<model::AnalyzeProject>();
+  init.Project->AnalyzeID = 0;
+  init.Project->Project = project;
+  init.Project->Fetch = project->ProjectFetch();
+  return init;
+}
+
+// ---- unit tests ----
+
+GeneratorUnitTests::GeneratorUnitTests(Generator generator, RunOptions options)
+    : generator_(std::move(generator)), options_(std::move(options)) {
+  if (!options_.Analyze) options_.Analyze = symbolicexecution::AnalyzeResult;
+}
+
+std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
+    model::Result& result, const std::vector<AdapterPtr>& adapters,
+    const std::shared_ptr<model::AnalyzeProject>& project) {
+  std::vector<std::shared_ptr<model::AnalyzeSymbol>> symbols;
+  const std::string url =
+      project->Project != nullptr && project->Project->Configuration != nullptr ? project->Project->Configuration->URL
+                                                                                : "";
+  for (const AdapterPtr& adapter : adapters) {
+    log::Infof("Search for %s files", adapter->Name());
+    language::FilesResult found = adapter->Symbols(generator_.CachePath, url, project, true);
+    if (found.err != nullptr) {
+      if (found.err->Message().find(model::errors::ErrNotImplemented->Message()) != std::string::npos) {
+        log::Infof("Unit test generation for %s are not supported with this version", adapter->Name());
+      } else {
+        addProblemToResults(generator_.FeatureFlags, adapter.get(), result, found.err, nullptr);
+      }
+      continue;
+    }
+    log::Infof("Found %d %s files", found.files.size(), adapter->Name());
+    if (!found.files.empty()) log::Infof("Found %d problems in %s files", found.problems.size(), adapter->Name());
+    for (const ErrorPtr& problem : found.problems) {
+      addProblemToResults(generator_.FeatureFlags, adapter.get(), result, problem, nullptr);
+    }
+    for (const auto& [path, file] : found.files) {
+      if (file == nullptr) continue;
+      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      symbols.insert(symbols.end(), file->Symbols.begin(), file->Symbols.end());
+      result.AddAnalyzeFileWithSymbols(*file);
+    }
+  }
+  return symbols;
+}
+
+TestsByFile GeneratorUnitTests::Generate(model::Result& result,
+                                         const std::vector<std::shared_ptr<model::AnalyzeSymbol>>& symbols) {
+  const std::map<model::language::Language, AdapterPtr> lookup = lookupOf(adaptersOf(options_));
+
+  // What each symbol needs before exploration, decided on this thread in
+  // list order so that a missing adapter raises as it would one by one.
+  struct Job {
+    AdapterPtr adapter;
+    bool explore = false;
+    symbolicexecution::AnalyzeResultValue value;
+  };
+  std::vector<Job> jobs(symbols.size());
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const auto& symbol = symbols[i];
+    const model::language::Language language =
+        symbol->File != nullptr ? symbol->File->Language
+                                                                 : model::language::Language{};
+    jobs[i].adapter = adapterOf(lookup, language);
+    const model::ast::FunctionPtr& function = symbol->Symbol != nullptr ? symbol->Symbol->Function : nullptr;
+    jobs[i].explore = function != nullptr && function->Body != nullptr;
+    if (jobs[i].explore) symbol->Symbol->File = symbol->File;
+  }
+
+  // The exploration: one engine call per worker at a time; each call keeps
+  // its own time budget, counted from its own start.
+  parallelFor(symbols.size(), workerCount(options_.Workers, symbols.size()), [&](size_t i) {
+    if (jobs[i].explore) jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
+  });
+
+  // Everything visible happens here, in list order.
+  TestsByFile tests;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const auto& symbol = symbols[i];
+    Job& job = jobs[i];
+    const std::string name = readableName(*job.adapter, *symbol);
+    log::Infof("%s: computing test cases", name);
+    if (!job.explore) {
+      const model::ast::FunctionPtr& function = symbol->Symbol != nullptr ? symbol->Symbol->Function : nullptr;
+      if (function == nullptr || !function->Modifier.IsAbstract()) log::Errorf("%s has no function body", name);
+      continue;
+    }
+    symbolicexecution::AnalyzeResultValue& value = job.value;
+    std::vector<ErrorPtr> problems;
+    std::vector<symbolicexecution::ProjectTestPtr> found;
+    if (value.err != nullptr) {
+      problems.push_back(value.err);
+      if (symbol->File != nullptr) engineFailures_.insert(symbol->File->Path);
+    } else {
+      problems = value.problems;
+      found = value.tests;
+      for (const auto& test : found) {
+        if (test == nullptr || test->Result == nullptr) continue;
+        test->Result->ConvertErrorsToMessages();
+        problems.insert(problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
+      }
+    }
+    symbol->Symbol->Metrics = value.symbolMetrics;
+
+    log::Infof("%s: found %d problems", name, problems.size());
+    for (const ErrorPtr& problem : problems) {
+      addProblemToResults(generator_.FeatureFlags, job.adapter.get(), result, problem, symbol.get());
+    }
+
+    log::Infof("%s: computed %d unit tests", name, found.size());
+    std::vector<std::shared_ptr<model::ProjectTest>> added;
+    for (const auto& test : found) {
+      if (test == nullptr) continue;
+      auto analyzeTest = std::make_shared<model::AnalyzeTest>();
+      static_cast<model::AnalyzeSymbol&>(*analyzeTest) = *symbol;
+      analyzeTest->Test = test;
+      test->Symbol = symbol->Symbol;
+      tests[symbol->File->Path].push_back(std::move(analyzeTest));
+      added.push_back(test);
+    }
+    result.AddTests(added);
+  }
+  return tests;
+}
+
+base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model::AnalyzeFilters& filters,
+                                        const std::string& testDirectory, FileUpdatePolicy policy,
+                                        const RunOptions& options) {
+  GeneratorUnitTests run(generator, options);
+  base::Result<Initialized> init = InitProject(generator, filters);
+  if (init.err != nullptr) return init.err;
+  UnitTestsRun outcome;
+  outcome.Result = std::move(init.value.Result);
+  model::Result& result = outcome.Result;
+
+  const std::vector<AdapterPtr> adapters = adaptersOf(options);
+  const std::map<model::language::Language, AdapterPtr> lookup = lookupOf(adapters);
+
+  std::vector<std::shared_ptr<model::AnalyzeSymbol>> symbols = run.Symbols(result, adapters, init.value.Project);
+  // Every source file the adapters handed over, with or without functions.
+  std::set<std::string> analysed;
+  if (result.Files.has_value()) {
+    for (const auto& file : *result.Files) {
+      if (file != nullptr) analysed.insert(file->Path);
+    }
+  }
+  TestsByFile tests = run.Generate(result, symbols);
+
+  uint64_t nextID = 1;
+  std::vector<std::string> sourcePaths;
+  for (const auto& [path, list] : tests) sourcePaths.push_back(path);  // std::map: ascending byte order
+
+  RenderFunction render = [&](const std::string& source) -> base::Result<Rendered> {
+    std::vector<std::shared_ptr<model::AnalyzeTest>>& list = tests[source];
+    std::stable_sort(list.begin(), list.end(), model::AnalyzeTestByOrder{});
+    for (const auto& t : list) t->Test->ID = nextID++;
+    const auto& first = list.front();
+    AdapterPtr adapter = adapterOf(lookup, first->File->Language);
+    base::Result<model::UnitTestFile> file = adapter->GenerateUnitTest(generator.CachePath, "", list);
+    if (file.err != nullptr) {
+      return base::NewError(
+          base::Format("could not generate unit test file for %q: %s", source, file.err->Message()));
+    }
+    std::string path = language::fileutil::JoinPath(testDirectory, file.value.Path);
+    return Rendered{path, file.value.Data};
+  };
+
+  const Workspace workspace(generator.WorkspacePath);
+  std::set<std::string> existing = collectFiles(workspace.path, isGeneratedTestFile);
+  std::set<std::string> written;
+  FileUpdates updates = updateTestFiles(workspace, existing, written, sourcePaths, render);
+  if (policy == FileUpdatePolicyOverwriteAll) {
+    // A file the engine failed on keeps its earlier tests: nothing shows
+    // that they are stale.
+    for (const std::string& source : run.SourcesWithEngineFailures()) analysed.erase(source);
+    deleteStaleFiles(workspace, language::fileutil::CleanPath(testDirectory), analysed, existing, written, updates);
+  }
+  outcome.FileFailures = std::move(updates.failures);
+  return outcome;
+}
+
+base::Result<model::Result> UnitTests(const Generator& generator, const model::AnalyzeFilters& filters,
+                                      const std::string& testDirectory, FileUpdatePolicy policy) {
+  base::Result<UnitTestsRun> run = RunUnitTests(generator, filters, testDirectory, policy);
+  if (run.err != nullptr) return run.err;
+  return std::move(run.value.Result);
+}
+
+// ---- skeletons ----
+
+base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeletons(
+    const Generator& generator, const model::AnalyzeFilters& filters, model::UnitTestStyle style,
+    const RunOptions& options, std::vector<base::ErrorPtr>* fileFailures) {
+  base::Result<Initialized> init = InitProject(generator, filters);
+  if (init.err != nullptr) return init.err;
+  model::Result& result = init.value.Result;
+  auto& configuration = *init.value.Project->Project->Configuration;
+  configuration.TestGeneration.UnitTestStyle = style;
+  configuration.TestGeneration.TestFilePolicy = model::TestFilePolicyAppend;
+
+  const std::vector<AdapterPtr> adapters = adaptersOf(options);
+  const std::map<model::language::Language, AdapterPtr> lookup = lookupOf(adapters);
+
+  std::map<std::string, std::shared_ptr<model::AnalyzeFileWithSymbols>> files;
+  for (const AdapterPtr& adapter : adapters) {
+    log::Infof("Search for %s files", adapter->Name());
+    language::FilesResult found = adapter->Signatures(generator.CachePath, configuration.URL, init.value.Project);
+    if (found.err != nullptr) {
+      if (found.err->Message().find(model::errors::ErrNotImplemented->Message()) != std::string::npos) {
+        log::Infof("Unit test skeleton generation for %s are not supported with this version", adapter->Name());
+      } else {
+        addProblemToResults(generator.FeatureFlags, adapter.get(), result, found.err, nullptr);
+      }
+      continue;
+    }
+    log::Infof("Found %d %s files", found.files.size(), adapter->Name());
+    if (!found.files.empty()) log::Infof("Found %d problems in %s files", found.problems.size(), adapter->Name());
+    for (const ErrorPtr& problem : found.problems) {
+      addProblemToResults(generator.FeatureFlags, adapter.get(), result, problem, nullptr);
+    }
+    for (const auto& [path, file] : found.files) {
+      if (file == nullptr) continue;
+      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      files[path] = file;
+      result.AddAnalyzeFileWithSymbols(*file);
+    }
+  }
+
+  std::vector<std::string> sourcePaths;
+  for (const auto& [path, file] : files) sourcePaths.push_back(path);
+  const std::string dataPath = generator.WorkspacePath + "/";
+
+  std::optional<model::ast::location::FileLocation> cursor;
+  RenderFunction render = [&](const std::string& source) -> base::Result<Rendered> {
+    const auto& file = files[source];
+    language::AnalyzeSymbols symbols = file->Symbols;
+    std::stable_sort(symbols.begin(), symbols.end(), model::AnalyzeSymbolByOrder{});
+    const model::language::Language language =
+        file->File != nullptr && file->File->File != nullptr ? file->File->File->Language : model::language::Language{};
+    AdapterPtr adapter = adapterOf(lookup, language);
+    base::Result<model::UnitTestFile> rendered = adapter->GenerateUnitTestSkeletons(generator.CachePath, dataPath, symbols);
+    if (rendered.err != nullptr) return rendered.err;
+    if (!cursor.has_value() && !rendered.value.Tests.empty() && rendered.value.Tests.front() != nullptr) {
+      cursor = rendered.value.Tests.front()->Cursor;
+    }
+    for (const auto& test : rendered.value.Tests) {
+      if (test == nullptr) continue;
+      log::Infof("%s: generated test at %s", test->Position.File, test->Cursor.String());
+    }
+    return Rendered{rendered.value.Path, rendered.value.Data};
+  };
+
+  const Workspace workspace(generator.WorkspacePath);
+  std::set<std::string> existing = collectFiles(workspace.path, isRegularGoTestFile);
+  std::set<std::string> written;
+  FileUpdates updates = updateTestFiles(workspace, existing, written, sourcePaths, render);
+  if (fileFailures != nullptr) *fileFailures = std::move(updates.failures);
+  return cursor;
+}
+
+ErrorPtr FileFailuresError(const std::vector<ErrorPtr>& failures) {
+  if (failures.empty()) return nullptr;
+  return base::NewError(base::Format("could not update the unit test files of the workspace: %d failures",
+                                     failures.size()));
 }
 
 }  // namespace quillmark::cmd::quillmark_local::generate

@@ -1,20 +1,45 @@
 // The test-generation driver: one generation run over a workspace, called by
 // the test commands and the language server.
 //
-// Not built yet: UnitTests and UnitTestSkeletons are placeholders that log
-// the start of a run and return an empty result; the driver replaces their
-// bodies behind this interface.
+// A run sets up the project records, asks every registered adapter for the
+// functions of the matching source files, lets the engine explore each
+// function, numbers the tests (from 1, in ascending byte order of the source
+// paths), has the adapter of each source file render one test file and
+// writes it, and (policy FileUpdatePolicyOverwriteAll) deletes stale
+// generated test files.
+//
+// Functions are explored in parallel, one engine worker per core; everything
+// the run logs, writes and returns is put together afterwards in the order of
+// the symbols, so the outcome is the same as with a single worker.
+//
+// Only the workspace is ever written or deleted in: test-file targets are
+// resolved through existing symbolic links and refused when they lead out of
+// the workspace, and a file is never written through a symbolic link.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "base/error.h"
 #include "base/result.h"
+#include "model/analyze.h"
 #include "model/ast/location/location.h"
 #include "model/filter.h"
 #include "model/project.h"
 #include "model/result.h"
+
+namespace quillmark::language {
+class Adapter;
+}
+namespace quillmark::symbolicexecution {
+struct AnalyzeResultValue;
+}
 
 namespace quillmark::cmd::quillmark_local::generate {
 
@@ -28,21 +53,96 @@ struct Generator {
 
 // What happens to generated test files that a run did not write.
 using FileUpdatePolicy = uint32_t;
-// Every generated test file of the workspace that the run did not write is deleted.
+// The generated test file of every analysed source file that the run did not
+// write (the file got no tests) is deleted. Files of source files the run did
+// not analyse (filtered out) or could not render are kept.
 inline constexpr FileUpdatePolicy FileUpdatePolicyOverwriteAll = 0;
 // Only the files of the run are written; nothing is deleted.
 inline constexpr FileUpdatePolicy FileUpdatePolicyOverwriteUpdated = 1;
 
+// Explores one function symbol (the engine's AnalyzeResult). Called from
+// several threads at once, one symbol per call.
+using Engine = std::function<symbolicexecution::AnalyzeResultValue(const std::string& cachePath,
+                                                                   const std::shared_ptr<model::AnalyzeSymbol>&)>;
+
+// How a run is carried out; the defaults are what the commands use.
+struct RunOptions {
+  // Empty: the symbolic-execution engine.
+  Engine Analyze;
+  // Engine workers exploring functions at once; 0: one per core.
+  unsigned Workers = 0;
+  // Adapters in order; empty: the registered adapters.
+  std::vector<std::shared_ptr<language::Adapter>> Adapters;
+};
+
+// The records InitProject sets up.
+struct Initialized {
+  std::shared_ptr<model::AnalyzeProject> Project;
+  model::Result Result;
+};
+
+// Matches the filters against the workspace and sets up the project records.
+// The error is that of the filter matching.
+[[nodiscard]] base::Result<Initialized> InitProject(const Generator& generator, const model::AnalyzeFilters& filters);
+
+// Source-file path (relative to the workspace) to its tests.
+using TestsByFile = std::map<std::string, std::vector<std::shared_ptr<model::AnalyzeTest>>>;
+
+// The phases of a unit-test run, also used alone (the test review).
+class GeneratorUnitTests {
+ public:
+  explicit GeneratorUnitTests(Generator generator, RunOptions options = {});
+
+  // Symbols of every adapter in order; failures become problems of result.
+  [[nodiscard]] std::vector<std::shared_ptr<model::AnalyzeSymbol>> Symbols(
+      model::Result& result, const std::vector<std::shared_ptr<language::Adapter>>& adapters,
+      const std::shared_ptr<model::AnalyzeProject>& project);
+  // Explores the symbols (in parallel) and adds their problems and tests to
+  // result in the order of the list. A symbol of a language without adapter
+  // raises.
+  [[nodiscard]] TestsByFile Generate(model::Result& result,
+                                     const std::vector<std::shared_ptr<model::AnalyzeSymbol>>& symbols);
+
+  // Source files (relative paths) with a function the engine failed on in
+  // Generate: their earlier generated tests are not stale but unconfirmed.
+  [[nodiscard]] const std::set<std::string>& SourcesWithEngineFailures() const { return engineFailures_; }
+
+ private:
+  Generator generator_;
+  RunOptions options_;
+  std::set<std::string> engineFailures_;
+};
+
+// A whole unit-test run: the result and what went wrong with the files of
+// the workspace (a file not rendered, a folder not created, a file not
+// written or not removed), each already logged.
+struct UnitTestsRun {
+  model::Result Result;
+  std::vector<base::ErrorPtr> FileFailures;
+};
+
 // The whole run of unit-test generation: the adapters' relative test-file
-// paths are placed below testDirectory (the workspace for the commands).
-// Failures after the project is set up are logged and collected in the
-// result, never returned.
+// paths are placed below testDirectory (the workspace for the commands). Only
+// the InitProject error is returned; later failures are logged and collected
+// in the result or in FileFailures.
+[[nodiscard]] base::Result<UnitTestsRun> RunUnitTests(const Generator& generator,
+                                                      const model::AnalyzeFilters& filters,
+                                                      const std::string& testDirectory, FileUpdatePolicy policy,
+                                                      const RunOptions& options = {});
+
+// RunUnitTests for callers that only report the result's problems (the
+// language server): file failures are logged but not handed back.
 [[nodiscard]] base::Result<model::Result> UnitTests(const Generator& generator, const model::AnalyzeFilters& filters,
                                                     const std::string& testDirectory, FileUpdatePolicy policy);
 
 // The whole run of skeleton generation in the given style: the place of the
-// first skeleton, if any.
+// first skeleton, if any. The failures of the file phase (each already
+// logged) go to fileFailures when given.
 [[nodiscard]] base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeletons(
-    const Generator& generator, const model::AnalyzeFilters& filters, model::UnitTestStyle style);
+    const Generator& generator, const model::AnalyzeFilters& filters, model::UnitTestStyle style,
+    const RunOptions& options = {}, std::vector<base::ErrorPtr>* fileFailures = nullptr);
+
+// The error that ends a command whose run left file failures behind.
+[[nodiscard]] base::ErrorPtr FileFailuresError(const std::vector<base::ErrorPtr>& failures);
 
 }  // namespace quillmark::cmd::quillmark_local::generate

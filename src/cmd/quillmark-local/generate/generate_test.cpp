@@ -1,0 +1,353 @@
+// The driver with a fake adapter and a fake engine, on real folders: test
+// numbering and order, which files are written and deleted, file failures,
+// and that parallel exploration gives the same outcome as a single worker.
+#include "cmd/quillmark-local/generate/generate.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "base/json_writer.h"
+#include "language/adapter.h"
+#include "language/temp_dir_test.h"
+#include "log/log.h"
+#include "model/ast/kinds.h"
+#include "model/errors/vocabulary.h"
+#include "model/projecttest.h"
+#include "model/symbol.h"
+#include "symbolicexecution/execution.h"
+
+namespace quillmark::cmd::quillmark_local::generate {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ast = model::ast;
+using base::ErrorPtr;
+
+// Source files by path, each with the names of its functions. A function
+// named "abstract…" or "nobody…" has no body (the first abstract).
+using Sources = std::map<std::string, std::vector<std::string>>;
+
+// Hands out the configured sources that the run's filters select, renders a
+// test file that lists each test's identifier, function and argument.
+class FakeAdapter final : public language::Adapter {
+ public:
+  Sources sources;
+  std::set<std::string> failRender;
+
+  language::CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
+                                                          const std::shared_ptr<model::AnalyzeTest>&) override {
+    return {};
+  }
+  std::string DefaultFileExtension() const override { return ".go"; }
+  language::ExecuteUnitTestResult ExecuteUnitTest(const std::string&, const std::string&, const std::string&,
+                                                  const language::AnalyzeTests&) override {
+    return {};
+  }
+  base::Result<std::string> Format(const std::string& src) override { return src; }
+  base::Result<model::UnitTestFile> GenerateUnitTest(const std::string&, const std::string&,
+                                                     const language::AnalyzeTests& ts) override {
+    const std::string& source = ts.front()->File->Path;
+    if (failRender.contains(source)) return base::NewError("cannot render " + source);
+    model::UnitTestFile file;
+    file.Path = source.substr(0, source.size() - 3) + "_quillmark_test.go";
+    for (const auto& t : ts) {
+      file.Data += std::to_string(t->Test->ID) + " " + t->Symbol->Name() + "(" +
+                   std::static_pointer_cast<ast::Literal>(t->Test->Data.Arguments.at(0))->Value + ")\n";
+    }
+    return file;
+  }
+  base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string&, const std::string&,
+                                                              const language::AnalyzeSymbols&) override {
+    return model::UnitTestFile{};
+  }
+  base::Result<ast::NodePtr> HandleRuntimeProblemSymbolically(ast::Scope&, const language::RuntimeProblem&) override {
+    return ast::NodePtr{};
+  }
+  bool HasPackages() const override { return true; }
+  std::string ID() const override { return "fake"; }
+  model::language::Language Language() const override { return model::language::LanguageGolang; }
+  std::string Name() const override { return "Fake"; }
+  base::Result<std::string> PackageOfFile(const std::string&, const std::string&) override { return std::string(); }
+  std::string ReadableProblemMessage(const model::errors::Problem&) const override { return ""; }
+  std::string ReadableSymbolName(const std::string& name) const override { return "fn " + name; }
+  language::FilesResult Signatures(const std::string&, const std::string&,
+                                   const std::shared_ptr<model::AnalyzeProject>&) override {
+    return {};
+  }
+  language::StandardLibraryResult StandardLibrary(const std::string&, const std::string&) override { return {}; }
+  language::FilesResult Symbols(const std::string&, const std::string&,
+                                const std::shared_ptr<model::AnalyzeProject>& project, bool) override {
+    language::FilesResult out;
+    const model::AnalyzeFilters& filters = project->Project->Configuration->Filters;
+    for (const auto& [path, functions] : sources) {
+      if (!model::EmptyOrAnyMatch(filters, path, std::nullopt).value) continue;
+      auto file = std::make_shared<model::AnalyzeFile>();
+      static_cast<model::AnalyzeProject&>(*file) = *project;
+      file->File = std::make_shared<model::ProjectFile>();
+      file->File->Path = path;
+      file->File->Language = model::language::LanguageGolang;
+      auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
+      entry->File = file;
+      for (const std::string& name : functions) {
+        auto symbol = std::make_shared<model::AnalyzeSymbol>();
+        static_cast<model::AnalyzeFile&>(*symbol) = *file;
+        symbol->Symbol = std::make_shared<model::Symbol>();
+        symbol->Symbol->Function = std::make_shared<ast::Function>();
+        symbol->Symbol->Function->Name = name;
+        if (name.starts_with("abstract")) symbol->Symbol->Function->Modifier = ast::ModifierAbstract;
+        if (!name.starts_with("abstract") && !name.starts_with("nobody")) {
+          symbol->Symbol->Function->Body = std::make_shared<ast::StatementBlock>();
+        }
+        entry->Symbols.push_back(symbol);
+      }
+      out.files[path] = entry;
+    }
+    return out;
+  }
+  language::SymbolsAndPackagesResult SymbolsAndPackages(const std::string&, const std::string&,
+                                                        const std::shared_ptr<model::AnalyzeProject>&,
+                                                        bool) override {
+    return {};
+  }
+};
+
+std::shared_ptr<ast::Literal> literal(const std::string& value) {
+  auto l = std::make_shared<ast::Literal>();
+  l->Value = value;
+  return l;
+}
+
+// Answers each function with tests whose single argument is the listed text,
+// in the listed order; "fail…" functions fail. Functions listed early take
+// longest, so that parallel workers finish in another order than they start.
+struct FakeEngine {
+  std::map<std::string, std::vector<std::string>> tests;
+  std::atomic<int> running{0};
+  std::atomic<int> mostAtOnce{0};
+
+  symbolicexecution::AnalyzeResultValue operator()(const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+    int now = ++running;
+    int seen = mostAtOnce.load();
+    while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+    }
+    const std::string name = symbol->Symbol->Name();
+    std::this_thread::sleep_for(std::chrono::milliseconds(name.size() % 2 == 0 ? 30 : 5));
+    symbolicexecution::AnalyzeResultValue value;
+    value.symbolMetrics = std::make_shared<model::metrics::Symbol>();
+    if (name.starts_with("fail")) {
+      value.err = model::errors::ErrNotImplemented;
+    } else {
+      for (const std::string& argument : tests[name]) {
+        auto test = std::make_shared<model::ProjectTest>();
+        test->Data.Arguments.push_back(literal(argument));
+        test->Result = std::make_shared<model::ProjectTestResult>();
+        value.tests.push_back(test);
+      }
+    }
+    --running;
+    return value;
+  }
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+// Every file below root (relative path → content); symbolic links by target.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string relative = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      out[relative] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      out[relative] = readFile(entry.path().string());
+    }
+  }
+  return out;
+}
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace = fs::canonical(dir.path()).string() + "/ws";
+    fs::create_directories(workspace);
+    adapter = std::make_shared<FakeAdapter>();
+    log::SetFormatter(std::make_shared<log::PlainTextFormatter>());
+    log::SetOutput([this](std::string_view line) {
+      std::lock_guard<std::mutex> lock(logMutex);
+      logText += line;
+    });
+    log::LevelInfo();
+  }
+  void TearDown() override {
+    log::Reset();
+    log::LevelWarn();
+  }
+
+  UnitTestsRun run(const model::AnalyzeFilters& filters = {}, unsigned workers = 4,
+                   FileUpdatePolicy policy = FileUpdatePolicyOverwriteAll) {
+    Generator generator;
+    generator.WorkspacePath = workspace;
+    RunOptions options;
+    options.Adapters = {adapter};
+    options.Workers = workers;
+    options.Analyze = [this](const std::string&, const std::shared_ptr<model::AnalyzeSymbol>& s) { return engine(s); };
+    base::Result<UnitTestsRun> r = RunUnitTests(generator, filters, workspace, policy, options);
+    EXPECT_EQ(r.err, nullptr);
+    return std::move(r.value);
+  }
+
+  language::testing::TempDir dir;
+  std::string workspace;
+  std::shared_ptr<FakeAdapter> adapter;
+  FakeEngine engine;
+  std::mutex logMutex;
+  std::string logText;
+};
+
+TEST_F(Driver, NumbersTestsFromOneInSortedFileOrderWhateverTheEngineOrder) {
+  adapter->sources = {{"b/y.go", {"g", "f"}}, {"a/x.go", {"h"}}};
+  engine.tests = {{"f", {"3"}}, {"g", {"9", "1"}}, {"h", {"5", "2"}}};
+  UnitTestsRun r = run();
+
+  EXPECT_TRUE(r.FileFailures.empty());
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), "1 h(2)\n2 h(5)\n");
+  EXPECT_EQ(readFile(workspace + "/b/y_quillmark_test.go"), "3 f(3)\n4 g(1)\n5 g(9)\n");
+  ASSERT_TRUE(r.Result.Tests.has_value());
+  std::vector<uint64_t> ids;
+  for (const auto& t : *r.Result.Tests) ids.push_back(t->ID);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_NE(logText.find("a/x.go: generated unit test file x_quillmark_test.go\n"), std::string::npos) << logText;
+}
+
+TEST_F(Driver, ParallelRunEqualsSequentialRun) {
+  adapter->sources = {{"p/one.go", {"a1", "bb2", "c3", "dd4", "fail5"}},
+                      {"p/two.go", {"ee6", "f7", "nobody8", "abstract9"}},
+                      {"q/three.go", {"gg10", "h11"}}};
+  engine.tests = {{"a1", {"1", "2"}}, {"bb2", {"3"}}, {"dd4", {"7", "4"}},
+                  {"ee6", {"5"}},     {"f7", {"6"}},  {"gg10", {"8", "9", "0"}}};
+
+  struct Outcome {
+    std::string log, json;
+    std::map<std::string, std::string> files;
+  };
+  auto outcome = [&](unsigned workers) {
+    fs::remove_all(workspace);
+    fs::create_directories(workspace);
+    writeFile(workspace + "/q/three_quillmark_test.go", "old\n");
+    logText.clear();
+    UnitTestsRun r = run({}, workers);
+    base::JsonWriter w;
+    r.Result.WriteJson(w);
+    return Outcome{logText, w.str(), tree(workspace)};
+  };
+  Outcome sequential = outcome(1);
+  engine.mostAtOnce = 0;
+  Outcome parallel = outcome(8);
+
+  EXPECT_GT(engine.mostAtOnce.load(), 1);
+  EXPECT_EQ(parallel.log, sequential.log);
+  EXPECT_EQ(parallel.json, sequential.json);
+  EXPECT_EQ(parallel.files, sequential.files);
+  // The function-level lines of one symbol stay together.
+  EXPECT_NE(sequential.log.find("p/one.go: fn fail5: computing test cases\n"
+                                "p/one.go: fn fail5: found 1 problems\n"
+                                "p/one.go: fn fail5: functionality not yet been implemented\n"
+                                "p/one.go: fn fail5: computed 0 unit tests\n"),
+            std::string::npos)
+      << sequential.log;
+  EXPECT_NE(sequential.log.find("p/two.go: fn nobody8 has no function body\n"), std::string::npos);
+  EXPECT_EQ(sequential.log.find("abstract9 has no function body"), std::string::npos);
+  EXPECT_EQ(sequential.files.at("q/three_quillmark_test.go"), "8 gg10(0)\n9 gg10(8)\n10 gg10(9)\n");
+}
+
+TEST_F(Driver, DeletesOnlyStaleFilesOfAnalysedAndCleanlyHandledSources) {
+  adapter->sources = {{"a/x.go", {"f"}},     {"a/empty.go", {"g"}}, {"b/y.go", {"h"}},
+                      {"c/other.go", {"k"}}, {"a/fails.go", {"fail"}}};
+  adapter->failRender = {"b/y.go"};
+  engine.tests = {{"f", {"1"}}, {"h", {"2"}}, {"k", {"3"}}};
+  const std::map<std::string, std::string> before = {
+      {"a/x_quillmark_test.go", "old x"},          // rewritten
+      {"a/empty_quillmark_test.go", "old empty"},  // no tests any more: deleted
+      {"a/fails_quillmark_test.go", "old fails"},  // engine failed: kept
+      {"b/y_quillmark_test.go", "old y"},          // rendering failed: kept
+      {"c/other_quillmark_test.go", "old other"},  // filtered out: kept
+      {"a/gone_quillmark_test.go", "old gone"},    // no such source: kept
+      {"a/x_test.go", "regular"},                  // not generated: kept
+  };
+  for (const auto& [path, text] : before) writeFile(workspace + "/" + path, text);
+
+  UnitTestsRun r = run({model::AnalyzeFilter("a", ""), model::AnalyzeFilter("b", "")});
+
+  std::map<std::string, std::string> after = before;
+  after["a/x_quillmark_test.go"] = "1 f(1)\n";
+  after.erase("a/empty_quillmark_test.go");
+  EXPECT_EQ(tree(workspace), after);
+  EXPECT_NE(logText.find("Deleting unit test file \"a/empty_quillmark_test.go\"\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("b/y.go: could not generate unit test file for \"b/y.go\": cannot render b/y.go\n"),
+            std::string::npos)
+      << logText;
+  ASSERT_EQ(r.FileFailures.size(), 1U);
+  EXPECT_NE(FileFailuresError(r.FileFailures), nullptr);
+
+  // Policy 1 deletes nothing.
+  writeFile(workspace + "/a/empty_quillmark_test.go", "old empty");
+  adapter->failRender.clear();
+  UnitTestsRun kept = run({}, 2, FileUpdatePolicyOverwriteUpdated);
+  EXPECT_TRUE(kept.FileFailures.empty());
+  EXPECT_EQ(readFile(workspace + "/a/empty_quillmark_test.go"), "old empty");
+  EXPECT_EQ(FileFailuresError(kept.FileFailures), nullptr);
+}
+
+TEST_F(Driver, NeverWritesOutsideTheWorkspaceAndReportsEveryFailedWrite) {
+  const std::string outside = fs::canonical(dir.path()).string() + "/outside";
+  fs::create_directories(outside);
+  writeFile(outside + "/secret_quillmark_test.go", "outside file");
+  writeFile(outside + "/x_quillmark_test.go", "outside x");
+  adapter->sources = {{"a/x.go", {"f"}}, {"d/z.go", {"g"}}, {"link/secret.go", {"h"}}, {"ok/w.go", {"k"}}};
+  engine.tests = {{"f", {"1"}}, {"g", {"2"}}, {"h", {"3"}}, {"k", {"4"}}};
+  fs::create_directories(workspace + "/a");
+  // A generated file that is a link to a file outside, a test file path that
+  // is a folder, a source folder that is a link out of the workspace.
+  fs::create_symlink(outside + "/x_quillmark_test.go", workspace + "/a/x_quillmark_test.go");
+  fs::create_directories(workspace + "/d/z_quillmark_test.go");
+  fs::create_symlink(outside, workspace + "/link");
+
+  UnitTestsRun r = run();
+
+  EXPECT_EQ(r.FileFailures.size(), 3U) << logText;
+  EXPECT_EQ(readFile(outside + "/x_quillmark_test.go"), "outside x");
+  EXPECT_EQ(readFile(outside + "/secret_quillmark_test.go"), "outside file");
+  EXPECT_EQ(tree(outside).size(), 2U);
+  EXPECT_EQ(readFile(workspace + "/ok/w_quillmark_test.go"), "4 k(4)\n");
+  EXPECT_NE(logText.find("a/x.go: could not write unit test file to x_quillmark_test.go: "), std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("link/secret.go: could not write unit test file to secret_quillmark_test.go: "),
+            std::string::npos)
+      << logText;
+  EXPECT_NE(FileFailuresError(r.FileFailures), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmark::cmd::quillmark_local::generate

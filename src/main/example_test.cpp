@@ -1,0 +1,107 @@
+// The bundled example workspace through the built program, checked with the
+// Go toolchain as a user would: the generated test files must be formatted,
+// pass go vet and pass go test (Go-path mode, testify from the system).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "executil/executil.h"
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+Ran runIn(const std::string& directory, std::vector<std::string> cmd, const std::map<std::string, std::string>& env,
+          std::chrono::seconds timeout) {
+  executil::Command command;
+  command.Cmd = std::move(cmd);
+  command.Directory = directory;
+  command.Env = env;
+  command.Capture = true;
+  command.IgnoreExitError = true;
+  command.Timeout = timeout;
+  auto result = executil::Run(command);
+  Ran ran;
+  if (result.err != nullptr || !result.value.has_value()) {
+    ran.err = result.err != nullptr ? result.err->Message() : "no result";
+    return ran;
+  }
+  ran.status = result.value->ExitStatus;
+  ran.out = result.value->StdOut;
+  ran.err = result.value->StdErr;
+  return ran;
+}
+
+class Example : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qm-example-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    workspace = root + "/go";
+    fs::create_directories(root + "/home");
+    fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/examples/go", workspace, fs::copy_options::recursive);
+    const char* path = std::getenv("PATH");
+    systemPath = path != nullptr ? path : "/usr/bin:/bin";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  std::string root, workspace, systemPath;
+};
+
+TEST_F(Example, GeneratedTestsAreFormattedVetAndPass) {
+  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "10"},
+                  {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<std::string> files;
+  std::set<std::string> packages;
+  for (const auto& entry : fs::recursive_directory_iterator(workspace)) {
+    std::string path = entry.path().string();
+    if (!path.ends_with("_quillmark_test.go")) continue;
+    files.push_back(path);
+    packages.insert(entry.path().parent_path().string());
+  }
+  if (files.empty() && run.err.find("functionality not yet been implemented") != std::string::npos) {
+    GTEST_SKIP() << "the engine is not built yet: no tests were generated";
+  }
+  ASSERT_FALSE(files.empty()) << run.err;
+
+  const std::map<std::string, std::string> goEnv = {
+      {"HOME", QUILLMARK_GO_HOME},      {"PATH", systemPath},
+      {"GOCACHE", QUILLMARK_GO_CACHE},  {"GO111MODULE", "off"},
+      {"CGO_ENABLED", "0"},             {"GOPATH", workspace + ":/usr/share/gocode"},
+      {"GOFLAGS", "-mod="},
+  };
+  std::vector<std::string> gofmt = {"gofmt", "-l"};
+  gofmt.insert(gofmt.end(), files.begin(), files.end());
+  Ran formatted = runIn(workspace, gofmt, goEnv, std::chrono::seconds(60));
+  EXPECT_EQ(formatted.status, 0) << formatted.err;
+  EXPECT_EQ(formatted.out, "") << "not gofmt-formatted";
+
+  for (const std::string& package : packages) {
+    Ran vet = runIn(package, {"go", "vet", "."}, goEnv, std::chrono::seconds(300));
+    EXPECT_EQ(vet.status, 0) << package << "\n" << vet.out << vet.err;
+    Ran test = runIn(package, {"go", "test", "-count=1", "."}, goEnv, std::chrono::seconds(300));
+    EXPECT_EQ(test.status, 0) << package << "\n" << test.out << test.err;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
