@@ -719,6 +719,7 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   path->AddConstraint(Bin("<=", Un("len", a), Lit("3", Int64())));
   declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
   auto loop = Loop(Bin("<", Ident("i"), Un("len", Ident("a"))), Block({}), Block({Un("x++", Ident("i"))}));
+  ASSERT_EQ(e.ex.initNodeCoverages(path->scope, loop, true), nullptr);
   auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
   ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
   EXPECT_EQ(e.ex.metrics->OptimizedLoops, 1U);
