@@ -2,6 +2,7 @@
 #include "language/adapter.h"
 
 #include "base/format.h"
+#include "language/cache.h"
 
 namespace quillmark::language {
 
@@ -40,6 +41,14 @@ std::vector<AdapterPtr> Adapters() { return Registry().Adapters(); }
 std::map<model::language::Language, AdapterPtr> AdaptersLookup() { return Registry().AdaptersLookup(); }
 AdapterPtr AdapterWithLanguage(const model::language::Language& language) {
   return Registry().AdapterWithLanguage(language);
+}
+
+ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter) {
+  auto library = adapter.StandardLibrary(cachePath, "");
+  if (library.err) return library.err;
+  auto dependency = std::make_shared<model::ast::Dependency>();
+  dependency->Packages = std::move(library.symbols);
+  return SaveDependency(cachePath, adapter.ID(), "stdlib", dependency);
 }
 
 }  // namespace quillmark::language

@@ -145,6 +145,11 @@ class AdapterRegistry {
   std::map<model::language::Language, AdapterPtr> adaptersLookup_;
 };
 
+// Stores the adapter's standard-library declarations in cachePath as the
+// "stdlib" dependency of its language (the file the translation's packages
+// name and the engine loads).
+[[nodiscard]] ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter);
+
 // The process-wide registry and its operations.
 [[nodiscard]] AdapterRegistry& Registry();
 void RegisterAdapter(const AdapterPtr& a);

@@ -15,6 +15,8 @@ class FakeAdapter final : public Adapter {
 
   model::UnitTestFile file;
   ErrorPtr generateError;
+  // What HandleRuntimeProblemSymbolically answers (none by default).
+  model::ast::NodePtr runtimeProblemNode;
 
   CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
                                                 const std::shared_ptr<model::AnalyzeTest>&) override {
@@ -37,7 +39,7 @@ class FakeAdapter final : public Adapter {
   }
   base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(model::ast::Scope&,
                                                                      const RuntimeProblem&) override {
-    return model::ast::NodePtr{};
+    return runtimeProblemNode;
   }
   bool HasPackages() const override { return true; }
   std::string ID() const override { return id_; }

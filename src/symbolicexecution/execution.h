@@ -196,6 +196,21 @@ class quillmarkExecution {
   [[nodiscard]] NodeCoverage nodeCoverage(const model::ast::NodePtr& n);
   void deleteCoverage(const model::ast::NodePtr& n);
 
+  // --- Nil dereferences and ranges (expression_unary.cpp, expression_access.cpp) ---
+  // Forks the nil-dereference error path of the node original (whose frame
+  // is item) when value may be nil there, and constrains the path that goes
+  // on to value not being nil. Literals are never checked.
+  [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(Path& path, const PathItemPtr& item,
+                                                                      const model::ast::NodePtr& original,
+                                                                      const model::ast::ExpressionPtr& value);
+  // Constrains element, and for objects their outer instance and base
+  // parts, to be not nil; ErrUnknownType for a type that is never nil.
+  [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);
+  // Forks the out-of-range error path of an index or slice node (solved at
+  // once as a test) and constrains the path that goes on to inRange.
+  [[nodiscard]] base::ErrorPtr handleOutOfRange(Path& path, const model::ast::NodePtr& n,
+                                                const model::ast::ExpressionPtr& inRange);
+
   // --- Symbol set-up (symbol.cpp) ---
   // Prepares the analysed function and schedules its first path.
   [[nodiscard]] base::ErrorPtr handleSymbol(model::ast::Scope& scope, const std::shared_ptr<model::Symbol>& symbol);
@@ -205,15 +220,10 @@ class quillmarkExecution {
 
   // --- Path stepping (step.cpp) ---
   // Advances path from its entryPoint until its turn is over; a path that ran
-  // to its end is solved. The record holds the path while its handlers run
-  // (handledPath), so that a handler can queue it again with requeue.
+  // to its end is solved. A handler that queues the path again moves its
+  // state into a new path for the scheduler (requeuePath); what stays behind
+  // is dropped here.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
-  // Hands the path in hand back to the scheduler (addPath), to resume at its
-  // entryPoint; the handler then ends its turn with flowKindExit and must not
-  // touch the path again. Forks (from clone) go to addPath directly. Raises
-  // for any other path than the one handlePath advances.
-  void requeue(Path& path);
-  std::unique_ptr<Path> handledPath;
 
   // --- Arithmetic overflow paths (expression_overflow.cpp) ---
   // Called by the binary handler in the complete phase of "+", "-", "*" and
@@ -298,6 +308,10 @@ struct AnalyzeResultValue {
   base::ErrorPtr err;
 };
 
+// The object that holds a base part: element with every selection of an
+// inherited part ("@Base") taken off (expression_unary.cpp).
+[[nodiscard]] model::ast::ExpressionPtr reduceSelectToMemoryVariable(model::ast::ExpressionPtr element);
+
 // A fresh record for a function of a project with this configuration (null:
 // the defaults), with its own solver chain over the shared kept solver
 // processes.
@@ -324,6 +338,14 @@ struct AnalyzeResultValue {
 [[nodiscard]] base::ErrorPtr setMockValuesFromSolution(Path& path, const std::shared_ptr<model::ast::Mock>& mock,
                                                        const model::ast::VariablePtr& v, const parser::Values& values,
                                                        const parser::Mappings& mappings);
+
+// Whether a binary node can end in the integer-only outcomes (a zero divisor,
+// the smallest value divided by -1): its left operand has an int or char
+// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
+// the true outcome. False when X has no primitive type; the error of the
+// type resolution is returned (expression_binary.cpp).
+[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
+                                                       const model::ast::ExpressionBinary& n);
 
 // The engine's entry point: explores one function symbol (worker.cpp).
 [[nodiscard]] AnalyzeResultValue AnalyzeResult(const std::string& cachePath,

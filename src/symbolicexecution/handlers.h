@@ -84,14 +84,6 @@ QUILLMARK_NODE_HANDLER(ExpressionConvert);
 // "neg_s_no_of"(x): the signed negation of x does not overflow.
 [[nodiscard]] model::ast::ExpressionPtr constraintNoOverflowPathNegation(const model::ast::ExpressionPtr& x);
 
-// Whether a binary node can end in the integer-only outcomes (a zero divisor,
-// the smallest value divided by -1): its left operand has an int or char
-// kind. Float "/", "mod" and "rem" have neither, so their nodes need only
-// the true outcome. False when X has no primitive type; the error of the
-// type resolution is returned (expression_binary.cpp).
-[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
-                                                       const model::ast::ExpressionBinary& n);
-
 // Unary operators, nil checks, indexing, slicing, selection and string
 // operations (expression_unary.cpp, expression_access.cpp).
 QUILLMARK_NODE_HANDLER(ExpressionUnary);
@@ -150,5 +142,20 @@ void requeuePath(quillmarkExecution& ex, Path& path);
 // The normal flow: dispatches frames by node kind while handlers answer
 // flowKindNext with a frame (step.cpp).
 [[nodiscard]] HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr item);
+
+// The unwindings (step.cpp): each walks up from item, popping the scope level
+// of every block frame it passes, until a frame takes the flow over.
+// Returning stops at a call frame (which receives the values of item's
+// Results) or at a try with a finally block; breaking at a loop or switch,
+// continuing at a loop, both also at a try with a finally block; a fallthrough
+// at its case clause; throwing at every try, leaving the callees it passes.
+[[nodiscard]] HandlerResult handlePathFlowReturning(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowBreaking(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowContinue(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowFallthrough(Path& path, const PathItemPtr& item);
+[[nodiscard]] HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& item);
+// One call of the handler of flow; an unknown flow fails with
+// ErrUnknownFlow. handlePath runs this until the path's turn is over.
+[[nodiscard]] HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, const PathItemPtr& item);
 
 }  // namespace quillmark::symbolicexecution

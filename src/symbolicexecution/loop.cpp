@@ -215,7 +215,7 @@ HandlerResult loopExit(quillmarkExecution& ex, Path& path, const PathItemPtr& it
 // resumes after the loop, the staying side at phase stay of the loop frame.
 // The coverage rules apply only at the condition before the body.
 HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItemPtr& item, const ast::NodePtr& n,
-                              const ast::ExpressionPtr& c, PathItemPhase stay, bool coverageRules) {
+                              ast::ExpressionPtr c, PathItemPhase stay, bool coverageRules) {
   item->Results.clear();
   path.entryPoint = item;
   bool rules = coverageRules && ex.Configuration.LoopCoverage;

@@ -385,10 +385,22 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
 // ---- Unary expressions ----
 
 // "&x": a new memory object holding x; a value without an Any constructor
-// of its own goes into its pointer type's box.
+// of its own goes into its pointer type's box. A slice or map value that is
+// no variable (a literal, the collection after a store) already is an Any:
+// "&" then only makes it the contents of a pointer, which is how variables of
+// those types hold their values.
 EncodedTerm encodeReference(Path& path, const ast::ExpressionUnary& u, EncodedTerm x) {
   auto t = u.X->ExpressionType(path.scope);
   if (t.err) return fail(t.err);
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, t.value);
+  if (resolved.err) return fail(resolved.err);
+  const auto& r = resolved.value;
+  bool collection = r != nullptr && (r->KindId() == ast::NodeKind::TypeMap ||
+                                     (r->KindId() == ast::NodeKind::TypeArray &&
+                                      !dynamic_cast<const ast::TypeArray&>(*r).IsStatic()));
+  if (collection && !isAssignableToPointer(u.X, t.value)) {
+    return ok(smtLibv2ConstructPointer(path, x.term), x.additional);
+  }
   auto pointer = std::make_shared<ast::TypePointer>();
   pointer->Type = t.value;
   auto boxed = smtLibv2PointerIsBoxed(path, pointer);

@@ -5,6 +5,7 @@
 #include <any>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_decode.h"
+#include "symbolicexecution/tracelog.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -115,6 +117,12 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
     if (r.err == nullptr || !errors::ContainsError(r.err, errors::ErrSysCallBadFileDescriptor)) break;
   }
   LogSolverCall(path, r.usage);
+  if (std::getenv("SMT_OUTPUT") != nullptr) {
+    writeFormula(formula,
+                 base::Format("%s-%s", tracePathIdentity(&path), r.err ? "err" : (r.satisfiable ? "sat" : "unsat")),
+                 hideSensitiveInformation);
+    if (r.err && std::string_view(std::getenv("SMT_OUTPUT")) == "error") base::Raise(r.err);
+  }
   if (r.err) {
     if (errors::ContainsError(r.err, solver::ErrTimeout) && std::chrono::steady_clock::now() >= deadline) {
       return {{}, errors::ErrTestGenerationTimedOut};
@@ -231,9 +239,13 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   }
   if (path.optimizations.size() == before) return first;
 
+  // Running out of the function's time here only costs the improvement: the
+  // first test stands, and the worker ends the exploration before the next
+  // path.
   auto second = solvePathDirectly(path, pathResult);
   if (second.err == nullptr) return second;
-  if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err)) {
+  if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err) ||
+      errors::ContainsError(second.err, errors::ErrTestGenerationTimedOut)) {
     if (log::IsLevelDebug()) log::Debugf("Cannot optimize path %s: %s", path.ID(), second.err);
     return first;
   }

@@ -30,9 +30,4 @@ namespace quillmark::symbolicexecution {
   return u;
 }
 
-// Hands the path in hand back to the scheduler, to resume at its entryPoint.
-// Its state moves into the scheduled path: the handler returns flowKindExit
-// right after and never touches path again.
-inline void requeuePath(quillmarkExecution& ex, Path& path) { ex.addPath(std::make_unique<Path>(std::move(path))); }
-
 }  // namespace quillmark::symbolicexecution

@@ -120,19 +120,25 @@ HandlerResult deferAtTry(Path& path, const PathItemPtr& item, flowKind flow, std
 
 // A loop left by a break, a return or an exception closes its record in the
 // path metrics, so that the loop depth and the iteration limit go on counting
-// the enclosing loop. The record is opened when the loop frame leaves its
-// entry phases (0 to 2), so a loop left earlier has none. A simple loop's
-// progress goes with it: a later visit of that loop starts afresh and opens a
-// record of its own.
-constexpr PathItemPhase loopPhaseConditionCheck = 3;
+// the enclosing loop. The loop handler opens the record as it leaves its entry
+// phase, so a loop frame still in that phase has none. A simple loop's
+// progress goes with it: a later visit of that loop starts afresh.
+constexpr PathItemPhase loopPhaseEntry = 0;
 
 void leaveLoop(Path& path, const PathItem& item) {
-  if (item.Phase < loopPhaseConditionCheck) return;
+  if (item.Phase == loopPhaseEntry) return;
   path.metrics.LoopClose();
   path.simpleLoopStates.erase(item.Node);
 }
 
 HandlerResult nodeNotDefined() { return handlerFailure(internalError(errors::ErrNodeNotDefined)); }
+
+// Phases of the switch and case frames that a fallthrough works with.
+constexpr PathItemPhase statementSwitchPhaseClauses = 0;
+constexpr PathItemPhase statementSwitchPhaseComplete = 2;
+constexpr PathItemPhase clauseCasePhaseCaseBody = 3;
+
+}  // namespace
 
 HandlerResult handlePathFlowReturning(Path& path, const PathItemPtr& start) {
   std::vector<ast::ExpressionPtr> results;
@@ -207,11 +213,6 @@ HandlerResult handlePathFlowContinue(Path& path, const PathItemPtr& start) {
   return nodeNotDefined();
 }
 
-// Phases of the switch and case frames that a fallthrough works with.
-constexpr PathItemPhase statementSwitchPhaseClauses = 0;
-constexpr PathItemPhase statementSwitchPhaseComplete = 2;
-constexpr PathItemPhase clauseCasePhaseCaseBody = 3;
-
 HandlerResult handlePathFlowFallthrough(Path& path, const PathItemPtr& start) {
   for (auto item = start; item != nullptr; item = item->Parent) {
     if (item->Node == nullptr) continue;
@@ -281,62 +282,49 @@ HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& start) {
   return {flowKindThrowing, nullptr, nullptr};
 }
 
-}  // namespace
-
-void quillmarkExecution::requeue(Path& path) {
-  if (handledPath == nullptr || handledPath.get() != &path) {
-    base::Raise(internalError(errors::ErrUnexpectedFlow));
+HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, const PathItemPtr& item) {
+  switch (flow) {
+    case flowKindNext:
+      return handlePathFlowNext(ex, path, item);
+    case flowKindReturning:
+      return handlePathFlowReturning(path, item);
+    case flowKindBreaking:
+      return handlePathFlowBreaking(path, item);
+    case flowKindContinue:
+      return handlePathFlowContinue(path, item);
+    case flowKindFallthrough:
+      return handlePathFlowFallthrough(path, item);
+    case flowKindThrowing:
+      return handlePathFlowThrowing(path, item);
+    default:
+      return handlerFailure(
+          internalError(errors::ErrUnknownFlow, base::MakeData(base::PrettyValue::Int(flow, "symbolicexecution.flowKind"))));
   }
-  addPath(std::move(handledPath));
 }
 
 base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
   if (owned == nullptr) base::Raise(internalError(errors::ErrNodeNotDefined));
   Path& path = *owned;
   path.metrics.StartHandling();
-  handledPath = std::move(owned);
-  // On every way out: a path still in hand stops its clock and is let go
-  // (a queued path was stopped by addPath).
-  struct Release {
-    quillmarkExecution& ex;
-    ~Release() {
-      if (ex.handledPath != nullptr) {
-        ex.handledPath->metrics.StopHandling();
-        ex.handledPath.reset();
-      }
-    }
-  } release{*this};
+  // The clock stops on every way out (a path queued again took its own
+  // stopped clock along).
+  struct StopClock {
+    Path& path;
+    ~StopClock() { path.metrics.StopHandling(); }
+  } stopClock{path};
 
   auto item = path.entryPoint;
   auto flow = flowKindNext;
   while (item != nullptr) {
-    HandlerResult r;
-    switch (flow) {
-      case flowKindNext:
-        r = handlePathFlowNext(*this, path, item);
-        break;
-      case flowKindReturning:
-        r = handlePathFlowReturning(path, item);
-        break;
-      case flowKindBreaking:
-        r = handlePathFlowBreaking(path, item);
-        break;
-      case flowKindContinue:
-        r = handlePathFlowContinue(path, item);
-        break;
-      case flowKindFallthrough:
-        r = handlePathFlowFallthrough(path, item);
-        break;
-      case flowKindThrowing:
-        r = handlePathFlowThrowing(path, item);
-        break;
-      default:
-        return internalError(errors::ErrUnknownFlow, base::MakeData(base::PrettyValue::Int(static_cast<int64_t>(flow), "symbolicexecution.flowKind")));
-    }
+    auto r = handlePathFlow(*this, path, flow, item);
     if (r.err) return r.err;
     item = r.item;
     flow = r.flow;
     if (flow == flowKindExit) return nullptr;
+    if (flow < flowKindNext || flow > flowKindExit) {
+      return internalError(errors::ErrUnknownFlow,
+                           base::MakeData(base::PrettyValue::Int(flow, "symbolicexecution.flowKind")));
+    }
   }
   if (flow == flowKindExit) return nullptr;
   // The path ran to its end; an exception that left the function is still

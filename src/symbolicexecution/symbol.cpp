@@ -49,15 +49,18 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   symbol = s;
   languageAdapter = language::AdapterWithLanguage(s->File->Language).get();
 
+  // The path works on its own copy of the analysis scope; once the function
+  // is entered, that copy binds the receiver and the parameters, which the
+  // coverage registration and the graph need to type the body's expressions.
   auto path = NewPath(scope.Clone());
 
-  auto typeDecls = s->SortedTypeDeclarations(scope);
+  auto typeDecls = s->SortedTypeDeclarations(path->scope);
   if (typeDecls.err) return typeDecls.err;
   for (const auto& t : typeDecls.value) {
     if (auto err = initNodeCoverageOfType(path->scope, t)) return err;
   }
 
-  auto lookup = scope.GetFunctionByName(nullptr, s->Function->Name);
+  auto lookup = path->scope.GetFunctionByName(nullptr, s->Function->Name);
   ast::FunctionPtr function = lookup.err == nullptr && lookup.function != nullptr ? lookup.function : s->Function;
   if (auto err = path->Call(function)) return err;
 
@@ -85,13 +88,15 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
 
   if (function->Body == nullptr) return internalError(errors::ErrMissingBody, function);
   ast::StatementBlockPtr body = function->Body;
-  auto initializers = relevantStaticInitializersForFunction(scope, function);
+  auto initializers = relevantStaticInitializersForFunction(path->scope, function);
   if (initializers.err) return initializers.err;
   if (!initializers.value.empty()) body = entryBlock(initializers.value, body);
 
-  if (auto err = initNodeCoverages(scope, body, true)) return err;
+  // The path's scope: only it binds the receiver and the parameters that the
+  // body's operators are typed by.
+  if (auto err = initNodeCoverages(path->scope, body, true)) return err;
 
-  auto cfg = ast::flow::ConstructControlFlowGraph(scope, body, function, ast::flow::isDynamic);
+  auto cfg = ast::flow::ConstructControlFlowGraph(path->scope, body, function, ast::flow::isDynamic);
   if (cfg.err) {
     isControlFlowAnalysisSupported = false;
     log::Debugf("Construction of control flow graph unsuccessful for symbol %q", function->Name);

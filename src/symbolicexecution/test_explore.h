@@ -80,6 +80,10 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
   analyzeProject->Project = project;
   analyzeProject->LanguageID = model::language::LanguageIDGolang;
   auto adapter = language::AdapterWithLanguage(model::language::LanguageGolang);
+  if (auto err = language::SaveStandardLibrary(cache.path(), *adapter)) {
+    out.err = err;
+    return out;
+  }
   auto symbols = adapter->Symbols(cache.path(), dir.path(), analyzeProject, true);
   if (symbols.err) {
     out.err = symbols.err;

@@ -185,8 +185,12 @@ std::shared_ptr<TraceLog> NewTraceLog(bool hideSensitiveInformation) {
 
 namespace {
 
+// The record's trace log, opened on the first event of the function when the
+// record has none yet (the worker has set hideSensitiveInformation by then);
+// null while the log is off.
 TraceLog* traceOf(quillmarkExecution& ex) {
-  if (ex.traceLog == nullptr || ex.hideSensitiveInformation || !ex.traceLog->IsOn()) return nullptr;
+  if (ex.traceLog == nullptr) ex.traceLog = NewTraceLog(ex.hideSensitiveInformation);
+  if (ex.hideSensitiveInformation || !ex.traceLog->IsOn()) return nullptr;
   return ex.traceLog.get();
 }
 
@@ -200,13 +204,13 @@ void logPathClosed(quillmarkExecution& ex, Path& path) {
 
 }  // namespace
 
+// Generated and scheduled paths are counted where they arise (clone and
+// addPath of the worker), not again here.
 void quillmarkExecution::LogPathOpened(Path& child, Path& parent) {
-  metrics->GeneratedPaths++;
   if (auto* t = traceOf(*this)) t->PathOpened(child, parent);
 }
 
 void quillmarkExecution::LogPathScheduled(Path& path) {
-  metrics->ScheduledPaths++;
   if (auto* t = traceOf(*this)) t->PathScheduled(path);
 }
 

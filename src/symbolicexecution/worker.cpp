@@ -24,6 +24,7 @@
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/tracelog.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -139,6 +140,11 @@ void quillmarkExecution::close() {
   TestChannel.Close();
   PartialTestChannel.Close();
   MetricsChannel.Close();
+  // The channels are closed: a trace that could not be completed is only
+  // logged.
+  if (traceLog != nullptr) {
+    if (auto err = traceLog->Close()) log::Errorf("Cannot close the test generation trace log: %s", err);
+  }
 }
 
 bool IsFatalError(const base::ErrorPtr& err) {
@@ -153,6 +159,7 @@ std::shared_ptr<quillmarkExecution> newQuillmarkExecution(const model::ProjectCo
   ex->solverProcess = chain.Process;
   if (projectConfiguration != nullptr) ex->Configuration = projectConfiguration->TestGeneration.Clone();
   ex->hideSensitiveInformation = log::HideSensitiveInformation.load();
+  ex->traceLog = NewTraceLog(ex->hideSensitiveInformation);
   if (ex->Configuration.TimeoutInSeconds == 0) ex->Configuration.TimeoutInSeconds = ExecutionTimeoutInSeconds;
   return ex;
 }
@@ -236,6 +243,10 @@ void quillmarkExecution::runWorker() {
         log::Debugf("We exit early because the timeout was reached.");
         sendProblem(timeoutProblem());
         emptyScheduler(PathClosedReasonTimeout);
+        // Closed in the trace only: the metrics do not count this path.
+        if (traceLog != nullptr && !hideSensitiveInformation && traceLog->IsOn()) {
+          traceLog->PathClosed(*path, PathClosedReasonTimeout);
+        }
         break;
       }
 

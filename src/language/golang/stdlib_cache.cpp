@@ -3,11 +3,9 @@
 // folder given as the only argument. The program stores it as an asset and
 // installs it into the folder the declaration cache falls back to.
 #include <cstdio>
-#include <memory>
 
-#include "language/cache.h"
+#include "language/adapter.h"
 #include "language/golang/adapter.h"
-#include "model/ast/package.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
@@ -15,14 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
     return 2;
   }
-  language::StandardLibraryResult stdlib = language::golang::DefaultAdapter()->StandardLibrary(argv[1], "");
-  if (stdlib.err != nullptr) {
-    std::fprintf(stderr, "%s\n", stdlib.err->Message().c_str());
-    return 1;
-  }
-  auto dependency = std::make_shared<model::ast::Dependency>();
-  dependency->Packages = stdlib.symbols;
-  if (base::ErrorPtr err = language::SaveDependency(argv[1], "golang", "stdlib", dependency)) {
+  if (base::ErrorPtr err = language::SaveStandardLibrary(argv[1], *language::golang::DefaultAdapter())) {
     std::fprintf(stderr, "%s\n", err->Message().c_str());
     return 1;
   }

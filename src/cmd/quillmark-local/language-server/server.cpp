@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/pretty.h"
+#include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "cmd/quillmark-local/language-server/transport.h"
 #include "log/log.h"
@@ -90,7 +91,8 @@ Server::Server()
           {"workspace/executeCommand", &Server::handleRequestWorkspaceExecuteCommand},
           {"quillmark/unit-test-skeleton", &Server::handleRequestQuillmarkUnitTestSkeleton},
           {"quillmark/testReview/generate", &Server::handleRequestQuillmarkTestReviewGenerate},
-      } {}
+      },
+      generation_(NewDriverGeneration()) {}
 
 Server::~Server() = default;
 

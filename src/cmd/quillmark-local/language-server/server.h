@@ -31,9 +31,19 @@
 #include "cmd/quillmark-local/language-server/lsp/protocol.h"
 #include "model/project.h"
 
+namespace quillmark::language {
+class Adapter;
+}
+namespace quillmark::model {
+struct AnalyzeTest;
+class AnalyzeProblem;
+}
+
 namespace quillmark::cmd::quillmark_local::language_server {
 
 class Connection;
+class Generation;
+struct TestReview;
 
 // The name the server gives itself in the "initialize" answer.
 inline constexpr std::string_view ServerName = "quillmark-language-server";
@@ -131,13 +141,26 @@ class Server {
   // The life cycle and the methods of the dispatch table.
   [[nodiscard]] base::ErrorPtr handleRequestInitialize(Call& call);
 
-  // Filled by the generation features; until then they answer as for a
-  // method outside the table (null) and a save does nothing.
+  // The generation features. Their failures are the request's answer (or,
+  // for a save, a log line); only a failure to write to the client ends the
+  // conversation.
   [[nodiscard]] base::ErrorPtr handleNotificationSave(const lsp::DocumentURI& uri, const std::optional<std::string>& text);
   [[nodiscard]] base::ErrorPtr handleRequestTextDocumentCodeLens(Call& call);
   [[nodiscard]] base::ErrorPtr handleRequestWorkspaceExecuteCommand(Call& call);
+  [[nodiscard]] base::ErrorPtr handleCommandQuillmarkTestReviewAcceptTest(Call& call, const std::vector<lsp::Any>& arguments);
   [[nodiscard]] base::ErrorPtr handleRequestQuillmarkUnitTestSkeleton(Call& call);
   [[nodiscard]] base::ErrorPtr handleRequestQuillmarkTestReviewGenerate(Call& call);
+  // Writes one accepted test into its source file's regular test file, which
+  // must lie in the workspace; a new file gets mode 0644.
+  [[nodiscard]] base::ErrorPtr appendUnitTestToExistingTestFile(const std::shared_ptr<language::Adapter>& adapter,
+                                                                const std::string& workspace,
+                                                                const std::shared_ptr<model::AnalyzeTest>& test);
+  // The document of one problem's diagnostic: the problem's file, else the
+  // saved file, below the workspace unless absolute.
+  [[nodiscard]] static lsp::DocumentURI diagnosticURIForAnalyzeProblem(const std::string& workspacePath,
+                                                                       const std::string& relativePath,
+                                                                       const model::AnalyzeProblem& problem);
+  [[nodiscard]] uint64_t timeoutInSeconds() const;
 
   [[nodiscard]] base::ErrorPtr write(std::string_view body);
   [[nodiscard]] static base::ErrorPtr encodingFailure(const base::ErrorPtr& err);
@@ -152,8 +175,12 @@ class Server {
   // The accepted workspace folders as cleaned paths ending in "/".
   std::vector<std::string> workspacePaths_;
   bool debugMode_ = false;
-  // The diagnostics last published per document.
+  // The diagnostics last published per document: after a save, exactly the
+  // documents whose last list was not empty.
   std::map<lsp::DocumentURI, std::vector<lsp::Diagnostic>> diagnostics_;
+  // The test reviews by review-document URI; nothing removes one.
+  std::map<lsp::DocumentURI, std::shared_ptr<TestReview>> testReviews_;
+  std::shared_ptr<Generation> generation_;
   bool hasSeenShutdown_ = false;
   int32_t nextRequestID_ = 0;
   Connection* stream_ = nullptr;  // only while Listen runs

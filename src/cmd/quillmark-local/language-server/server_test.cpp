@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cmd/quillmark-local/language-server/pipe_test_util.h"
+#include "cmd/quillmark-local/language-server/transcript_test_util.h"
 #include "executil/process.h"
 #include "log/log.h"
 #include "model/errors/errors.h"
@@ -20,111 +20,11 @@
 
 namespace quillmark::cmd::quillmark_local::language_server {
 
-// Puts handlers into a server's method table, to show what the dispatch does
-// with handlers that fail, answer twice or send requests.
-struct ServerTestPeer {
-  static void SetHandler(Server& server, const std::string& method, Server::RequestHandler handler) {
-    server.requestHandlers_[method] = std::move(handler);
-  }
-};
-
 namespace {
 
+using namespace transcript;  // NOLINT: the client's side of every test here
 using nlohmann::json;
 namespace errors = model::errors;
-
-std::string Request(const json& id, std::string_view method, const json& params = nullptr) {
-  json m = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
-  if (!params.is_null()) m["params"] = params;
-  return Framed(m.dump());
-}
-
-std::string Notification(std::string_view method, const json& params = nullptr) {
-  json m = {{"jsonrpc", "2.0"}, {"method", method}};
-  if (!params.is_null()) m["params"] = params;
-  return Framed(m.dump());
-}
-
-// The bodies of the framed messages in out, in order.
-std::vector<json> Messages(const std::string& out) {
-  std::vector<json> messages;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    const std::string prefix = "Content-Length: ";
-    EXPECT_EQ(out.compare(pos, prefix.size(), prefix), 0) << out.substr(pos);
-    size_t end = out.find("\r\n\r\n", pos);
-    if (end == std::string::npos) break;
-    size_t length = std::stoul(out.substr(pos + prefix.size(), end - pos - prefix.size()));
-    messages.push_back(json::parse(out.substr(end + 4, length)));
-    pos = end + 4 + length;
-  }
-  return messages;
-}
-
-struct Transcript {
-  base::ErrorPtr err;
-  std::vector<json> messages;
-};
-
-// Runs fn (the server's side) with the read end of the client's input and
-// the write end of its output, writes the input from another thread and
-// collects the output until the server is done.
-template <class Fn>
-Transcript Converse(const std::string& input, Fn fn) {
-  Pipe in;
-  Pipe out;
-  std::thread client([&] {
-    (void)executil::WriteToPipe(in.write, input);  // fails once the server has stopped reading
-    in.CloseWrite();
-  });
-  Transcript t;
-  std::thread server([&] {
-    t.err = fn(in.read, out.write);
-    out.CloseWrite();
-  });
-  std::string output = ReadAll(out.read);
-  server.join();
-  in.CloseRead();
-  client.join();
-  t.messages = Messages(output);
-  return t;
-}
-
-Transcript RunServer(const std::string& input) {
-  Settings settings;
-  settings.version = "1.0.0";
-  return Converse(input, [&](int in, int out) { return Run(in, out, settings); });
-}
-
-// Captures the log at info level for one test.
-class LogCapture {
- public:
-  LogCapture() {
-    log::SetFormatter(std::make_shared<log::PlainTextFormatter>());
-    log::SetOutput([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      text_ += line;
-    });
-    log::SetLevel(log::Level::Info);
-  }
-  ~LogCapture() {
-    log::SetLevel(log::Level::Warning);
-    log::Reset();
-  }
-  std::string Text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string text_;
-};
-
-json Result(const json& id, const json& result) { return {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}; }
-json Failure(const json& id, int code, const std::string& message) {
-  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
-}
 
 TEST(LanguageServer, LifeCycleTranscript) {
   json initialize = {{"processId", 1},
@@ -198,20 +98,6 @@ TEST(LanguageServer, MalformedInputIsAnsweredAndTheServerGoesOn) {
       << logged;
   EXPECT_NE(logged.find("Skipped a message with a malformed header: missing Content-Length"), std::string::npos);
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
-}
-
-// The requests whose work is not built yet are answered with null, and a
-// save publishes nothing.
-TEST(LanguageServer, GenerationMethodsAnswerNullForNow) {
-  std::string input = Notification("textDocument/didSave", {{"textDocument", {{"uri", "file:///ws/a.go"}}}}) +
-                      Request(1, "textDocument/codeLens", {{"textDocument", {{"uri", "quillmark-review:/x"}}}}) +
-                      Request(2, "workspace/executeCommand", {{"command", "quillmark.testReview.acceptTest"}}) +
-                      Request(3, "quillmark/unit-test-skeleton", {{"Workspace", "/ws"}, {"Filter", "a.go"}}) +
-                      Request(4, "quillmark/testReview/generate", {{"language", "go"}});
-  auto t = RunServer(input);
-  EXPECT_EQ(t.err, nullptr);
-  ASSERT_EQ(t.messages.size(), 4U);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.messages[i], Result(i + 1, nullptr));
 }
 
 TEST(LanguageServer, EveryRequestIsAnsweredExactlyOnce) {

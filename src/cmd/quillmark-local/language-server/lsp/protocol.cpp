@@ -263,6 +263,36 @@ base::ErrorPtr ReadJson(const json& value, ExecuteCommandParams& out) {
   return r.err();
 }
 
+base::ErrorPtr ReadJson(const json& value, SourceLocation& out) {
+  ObjectReader r(value, "Location");
+  r.Read("Line", out.Line);
+  r.Read("Column", out.Column);
+  return r.err();
+}
+
+base::ErrorPtr ReadJson(const json& value, RequestMethodQuillmarkTestReviewGenerateParameters& out) {
+  ObjectReader r(value, "RequestMethodQuillmarkTestReviewGenerateParameters");
+  r.Read("language", out.Language);
+  r.Read("sourceFile", out.SourceFile);
+  r.ReadRecord("sourceLocation", out.SourceLocation);
+  r.Read("workspace", out.Workspace);
+  return r.err();
+}
+
+base::ErrorPtr ReadJson(const json& value, CommandQuillmarkTestReviewAcceptTestArguments& out) {
+  ObjectReader r(value, "CommandQuillmarkTestReviewAcceptTestArguments");
+  r.Read("reviewDocumentURI", out.ReviewDocumentURI);
+  r.Read("testIndex", out.TestIndex);
+  return r.err();
+}
+
+base::ErrorPtr ReadJson(const json& value, RequestMethodQuillmarkUnitTestSkeletonParameters& out) {
+  ObjectReader r(value, "RequestMethodQuillmarkUnitTestSkeletonParameters");
+  r.Read("Workspace", out.Workspace);
+  r.Read("Filter", out.Filter);
+  return r.err();
+}
+
 // Writers.
 
 void WriteJson(base::JsonWriter& w, const Position& v) {
@@ -461,6 +491,36 @@ void WriteJson(base::JsonWriter& w, const ExecuteCommandParams& v) {
   w.BeginObject().Key("command").String(v.Command);
   optAnys(w, "arguments", v.Arguments);
   optAny(w, "workDoneToken", v.WorkDoneToken);
+  w.EndObject();
+}
+
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewGenerateResponse& v) {
+  w.BeginObject().Key("virtualDocumentContent").String(v.VirtualDocumentContent);
+  w.Key("virtualDocumentURI").String(v.VirtualDocumentURI).EndObject();
+}
+
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewUpdateReviewFileParameters& v) {
+  w.BeginObject().Key("virtualDocumentContent").String(v.VirtualDocumentContent);
+  w.Key("virtualDocumentURI").String(v.VirtualDocumentURI).EndObject();
+}
+
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewFinishReviewParameters& v) {
+  w.BeginObject().Key("virtualDocumentURI").String(v.VirtualDocumentURI).EndObject();
+}
+
+void WriteJson(base::JsonWriter& w, const CommandQuillmarkTestReviewAcceptTestArguments& v) {
+  w.BeginObject().Key("reviewDocumentURI").String(v.ReviewDocumentURI);
+  w.Key("testIndex").Int(v.TestIndex).EndObject();
+}
+
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkUnitTestSkeletonResponse& v) {
+  w.BeginObject().Key("cursorLocation");
+  if (v.CursorLocation) {
+    w.BeginObject().Key("file").String(v.CursorLocation->File);
+    w.Key("line").Int(v.CursorLocation->Line).Key("column").Int(v.CursorLocation->Column).EndObject();
+  } else {
+    w.Null();
+  }
   w.EndObject();
 }
 

@@ -245,6 +245,57 @@ struct ExecuteCommandParams {
 // The answer to "quillmark/ping".
 inline constexpr std::string_view RequestMethodQuillmarkPingResponse = "pong";
 
+// The records of the server's own methods and command. Every member is
+// always written.
+
+// A place in a source file, with the keys "Line" and "Column".
+struct SourceLocation {
+  int64_t Line = 0;
+  int64_t Column = 0;
+};
+
+struct RequestMethodQuillmarkTestReviewGenerateParameters {
+  std::string Language;    // an editor language name
+  std::string SourceFile;  // relative to Workspace
+  lsp::SourceLocation SourceLocation;
+  std::string Workspace;
+};
+
+struct RequestMethodQuillmarkTestReviewGenerateResponse {
+  std::string VirtualDocumentContent;
+  DocumentURI VirtualDocumentURI;
+};
+
+struct RequestMethodQuillmarkTestReviewUpdateReviewFileParameters {
+  std::string VirtualDocumentContent;
+  DocumentURI VirtualDocumentURI;
+};
+
+struct RequestMethodQuillmarkTestReviewFinishReviewParameters {
+  DocumentURI VirtualDocumentURI;
+};
+
+struct CommandQuillmarkTestReviewAcceptTestArguments {
+  DocumentURI ReviewDocumentURI;
+  int64_t TestIndex = 0;
+};
+
+// The keys are "Workspace" and "Filter"; lower-case keys match as well.
+struct RequestMethodQuillmarkUnitTestSkeletonParameters {
+  std::string Workspace;
+  std::string Filter;
+};
+
+struct FileLocation {
+  std::string File;
+  int64_t Line = 0;
+  int64_t Column = 0;
+};
+
+struct RequestMethodQuillmarkUnitTestSkeletonResponse {
+  std::optional<FileLocation> CursorLocation;  // null when absent
+};
+
 // Readers. `value` is the parsed parameters; null reads as an empty record.
 // The first type mismatch is returned after the whole record was read.
 [[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, Position& out);
@@ -256,6 +307,10 @@ inline constexpr std::string_view RequestMethodQuillmarkPingResponse = "pong";
 [[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, DidSaveTextDocumentParams& out);
 [[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, CodeLensParams& out);
 [[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, ExecuteCommandParams& out);
+[[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, SourceLocation& out);
+[[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, RequestMethodQuillmarkTestReviewGenerateParameters& out);
+[[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, CommandQuillmarkTestReviewAcceptTestArguments& out);
+[[nodiscard]] base::ErrorPtr ReadJson(const nlohmann::json& value, RequestMethodQuillmarkUnitTestSkeletonParameters& out);
 
 // Writers.
 void WriteJson(base::JsonWriter& w, const Position& v);
@@ -272,6 +327,11 @@ void WriteJson(base::JsonWriter& w, const ShowMessageParams& v);
 void WriteJson(base::JsonWriter& w, const Command& v);
 void WriteJson(base::JsonWriter& w, const CodeLens& v);
 void WriteJson(base::JsonWriter& w, const ExecuteCommandParams& v);
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewGenerateResponse& v);
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewUpdateReviewFileParameters& v);
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkTestReviewFinishReviewParameters& v);
+void WriteJson(base::JsonWriter& w, const CommandQuillmarkTestReviewAcceptTestArguments& v);
+void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkUnitTestSkeletonResponse& v);
 
 // A record as an Any (for members such as "textDocumentSync").
 [[nodiscard]] Any ToAny(const TextDocumentSyncOptions& v);

@@ -1,0 +1,307 @@
+// Transcript tests of generation on save, the test review and test
+// skeletons, with a fake in place of the driver and the adapter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cmd/quillmark-local/language-server/generation.h"
+#include "cmd/quillmark-local/language-server/fake_generation_test_util.h"
+#include "cmd/quillmark-local/language-server/transcript_test_util.h"
+#include "model/analyze.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::cmd::quillmark_local::language_server {
+namespace {
+
+using namespace transcript;  // NOLINT: the client's side of every test here
+using namespace fakes;       // NOLINT
+using nlohmann::json;
+namespace errors = model::errors;
+namespace fs = std::filesystem;
+
+class Editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qm-lsp-editor-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    ws_ = root_ + "/ws/";
+    fs::create_directories(ws_ + "pkg");
+    fs::create_directories(root_ + "/etc");
+    auto server = Server::NewServer("/cache", {}, "", false, "1");
+    ASSERT_TRUE(server.ok());
+    server_ = std::move(server.value);
+    server_->TestGenerationTimeout = std::chrono::milliseconds(2500);
+    ServerTestPeer::SetGeneration(*server_, generation_);
+    Talk(Request(0, "initialize", {{"workspaceFolders", {{{"uri", "file://" + ws_}, {"name", "ws"}}}}}));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // One conversation with the server; the server must go on afterwards.
+  std::vector<json> Talk(const std::string& input) {
+    auto t = Converse(input, [&](int in, int out) { return server_->Listen(in, out); });
+    EXPECT_EQ(t.err, nullptr) << t.err->Message();
+    return t.messages;
+  }
+
+  json Save(const std::string& path) {
+    return {{"textDocument", {{"uri", "file://" + path}}}, {"text", "package pkg // SECRET"}};
+  }
+
+  std::string root_;
+  std::string ws_;
+  std::shared_ptr<FakeGeneration> generation_ = std::make_shared<FakeGeneration>();
+  std::unique_ptr<Server> server_;
+};
+
+json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, const std::string& message) {
+  return {{"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
+          {"severity", severity},
+          {"code", message},
+          {"message", message}};
+}
+
+TEST_F(Editor, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{
+      problem("w", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "", model::ast::location::Location{3, 5}),
+      problem("n", errors::ProblemSeverityNotice),
+      problem("i", errors::ProblemSeverityInfo),
+      problem("c", errors::ProblemSeverityCritical),
+      problem("u", errors::ProblemSeverityUnsupported),
+      problem("compile", errors::ProblemSeverityError, errors::ProblemCategorySourceCode),
+      problem("other", errors::ProblemSeverityError, errors::ProblemCategoryNone, "pkg/b.go"),
+  };
+  generation_->unitTests = result;
+  auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "sub/../pkg/a[1]*.go")));
+
+  EXPECT_EQ(generation_->generator.WorkspacePath, ws_);
+  EXPECT_EQ(generation_->generator.CachePath, "/cache");
+  EXPECT_EQ(generation_->generator.TimeoutInSeconds, 2U);
+  ASSERT_EQ(generation_->filters.size(), 1U);
+  EXPECT_EQ(generation_->filters[0].File, "pkg/a[[]1][*].go");  // selects that one file only
+  EXPECT_EQ(generation_->filters[0].Symbol, "");
+  EXPECT_EQ(generation_->testDirectory, ws_);
+  EXPECT_EQ(generation_->policy, generate::FileUpdatePolicyOverwriteAll);
+
+  // One notification per document, in URI order; a ".go" file's problems
+  // read as the Go adapter words them; compile errors stay hidden.
+  ASSERT_EQ(messages.size(), 2U);
+  EXPECT_EQ(messages[0]["method"], "textDocument/publishDiagnostics");
+  EXPECT_EQ(messages[0]["params"]["uri"], "file://" + ws_ + "pkg/a%5B1%5D%2A.go");
+  const uint32_t max = UINT32_MAX;
+  EXPECT_EQ(messages[0]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "readable c"),
+                                                                diagnostic(0, 0, 0, 3, "readable i"),
+                                                                diagnostic(0, 0, 0, 4, "readable n"),
+                                                                diagnostic(0, 0, 0, 1, "readable u"),
+                                                                diagnostic(2, 4, max, 2, "readable w")}));
+  EXPECT_EQ(messages[1]["params"]["uri"], "file://" + ws_ + "pkg/b.go");
+  EXPECT_EQ(messages[1]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "readable other")}));
+
+  // The next save without problems clears both documents once; the one after
+  // publishes nothing.
+  generation_->unitTests = model::Result{};
+  messages = Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")) +
+                  Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")));
+  ASSERT_EQ(messages.size(), 2U);
+  EXPECT_EQ(messages[0]["params"]["diagnostics"], json::array());
+  EXPECT_EQ(messages[1]["params"]["diagnostics"], json::array());
+  EXPECT_EQ(generation_->calls, 3);
+}
+
+TEST_F(Editor, SaveEdgeCases) {
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{
+      problem("compile", errors::ProblemSeverityError, errors::ProblemCategorySourceCode)};
+  generation_->unitTests = result;
+
+  // Another extension has no adapter: the problem's own text.
+  auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "notes.txt")));
+  EXPECT_EQ(generation_->filters.at(0).File, "notes.txt");
+  EXPECT_TRUE(messages.empty());  // the compile error stays hidden
+
+  auto debug = Server::NewServer("", {}, "", true, "1");
+  ASSERT_TRUE(debug.ok());
+  ServerTestPeer::SetGeneration(*debug.value, generation_);
+  auto t = Converse(Request(0, "initialize", {{"workspaceFolders", {{{"uri", "file://" + ws_}, {"name", "ws"}}}}}) +
+                        Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
+                    [&](int in, int out) { return debug.value->Listen(in, out); });
+  ASSERT_EQ(t.messages.size(), 2U);
+  EXPECT_EQ(t.messages[1]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "compile")}));
+
+  // Switched off: a log line and nothing else.
+  LogCapture capture;
+  server_->TestGenerationDisableOnSave = true;
+  generation_->calls = 0;
+  EXPECT_TRUE(Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/a.go"))).empty());
+  EXPECT_EQ(generation_->calls, 0);
+  EXPECT_NE(capture.Text().find("Unit test generation on save is disabled."), std::string::npos);
+}
+
+// Nothing a client sends about a save ends the server: it is logged, without
+// the saved text, and the next message is handled.
+TEST_F(Editor, ASaveThatCannotBeHandledIsLogged) {
+  LogCapture capture;
+  generation_->unitTests = base::ErrorPtr(base::NewError("the run broke"));
+  auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "../etc/x.go")) +
+                       Notification("textDocument/didSave", Save(ws_)) +
+                       Notification("textDocument/didSave", {{"textDocument", {{"uri", "file:///%zz"}}}}) +
+                       Notification("textDocument/didSave", {{"textDocument", {{"uri", "untitled:Untitled-1"}}}}) +
+                       Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")) + Request(1, "quillmark/ping"));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], Result(1, "pong"));
+  EXPECT_EQ(generation_->calls, 1);
+  std::string logged = capture.Text();
+  EXPECT_NE(logged.find("file does not have a workspace"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("the run broke"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+}
+
+TEST_F(Editor, AReviewIsGeneratedShownAndAcceptedTestByTest) {
+  generation_->tests = threeTests();
+  json generate = {{"language", "golang"}, {"sourceFile", "pkg/a.go"}, {"workspace", ws_ + "pkg/.."}};
+  auto messages = Talk(Request(1, "quillmark/testReview/generate", generate));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(generation_->generator.WorkspacePath, ws_);
+  EXPECT_EQ(generation_->filters.at(0).File, "pkg/a.go");
+  // Sorted and numbered from 0.
+  EXPECT_EQ(messages[0]["result"]["virtualDocumentContent"],
+            "package pkg\n// test 0 of pkg/a.go\n// test 1 of pkg/b.go\n// test 2 of pkg/c.go\n");
+  std::string uri = messages[0]["result"]["virtualDocumentURI"];
+  std::string prefix = "quillmark-review:" + ws_ + "pkg/a_quillmark_test.go?id=";
+  ASSERT_EQ(uri.compare(0, prefix.size(), prefix), 0) << uri;
+  EXPECT_EQ(uri.size(), prefix.size() + 36);
+
+  // Code lenses on the tests' lines, also for a URI whose "=" came encoded.
+  std::string encoded = uri;
+  encoded.replace(encoded.find('='), 1, "%3D");
+  messages = Talk(Request(2, "textDocument/codeLens", {{"textDocument", {{"uri", encoded}}}}) +
+                  Request(3, "textDocument/codeLens", {{"textDocument", {{"uri", "file://" + ws_ + "pkg/a.go"}}}}) +
+                  Request(4, "textDocument/codeLens", {{"textDocument", {{"uri", "quillmark-review:/x?id=1"}}}}));
+  ASSERT_EQ(messages.size(), 3U);
+  ASSERT_EQ(messages[0]["result"].size(), 3U);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(messages[0]["result"][i],
+              json({{"range", {{"start", {{"line", i + 1}, {"character", 0}}}, {"end", {{"line", i + 1}, {"character", 999}}}}},
+                    {"command",
+                     {{"title", "add test to test file"},
+                      {"command", "quillmark.testReview.acceptTest"},
+                      {"arguments", {{{"reviewDocumentURI", uri}, {"testIndex", i}}}}}}}));
+  }
+  EXPECT_EQ(messages[1], Result(3, nullptr));
+  EXPECT_EQ(messages[2], Failure(4, 0, "No running review for review document URI: quillmark-review:/x?id=1"));
+
+  auto accept = [&](int id, const json& index, const std::string& review) {
+    return Request(id, "workspace/executeCommand",
+                   {{"command", "quillmark.testReview.acceptTest"},
+                    {"arguments", {{{"reviewDocumentURI", review}, {"testIndex", index}}}}});
+  };
+  // Refused: out of range, unknown review, undecodable arguments, another command.
+  messages = Talk(accept(5, 3, uri) + accept(6, -1, uri) + accept(7, 0, uri + "x") + accept(8, "one", uri) +
+                  Request(9, "workspace/executeCommand", {{"command", "other"}}));
+  ASSERT_EQ(messages.size(), 5U);
+  EXPECT_EQ(messages[0], Failure(5, 0, "Test index out of range: 3 (max available: 2)"));
+  EXPECT_EQ(messages[1], Failure(6, 0, "Test index out of range: -1 (max available: 2)"));
+  EXPECT_EQ(messages[2], Failure(7, 0, "No review found for the given document: " + uri + "x"));
+  EXPECT_EQ(messages[3]["error"]["message"].get<std::string>().rfind("Failed to unmarshal command arguments: ", 0), 0U);
+  EXPECT_EQ(messages[4], Failure(9, -32602, "JSON-RPC invalid params"));
+  EXPECT_FALSE(fs::exists(ws_ + "pkg/a_test.go"));
+
+  // Index 1 of three: written into a new regular test file, the review
+  // updated and the lenses refreshed.
+  const std::string testFile = ws_ + "pkg/a_test.go";
+  messages = Talk(accept(10, 1, uri) + Request(11, "textDocument/codeLens", {{"textDocument", {{"uri", uri}}}}));
+  ASSERT_EQ(messages.size(), 4U);
+  EXPECT_EQ(messages[0]["method"], "quillmark/testReview/updateReviewFile");
+  EXPECT_EQ(messages[0]["params"], json({{"virtualDocumentContent", "package pkg\n// test 0 of pkg/a.go\n// test 2 of pkg/c.go\n"},
+                                         {"virtualDocumentURI", uri}}));
+  EXPECT_EQ(messages[1]["method"], "workspace/codeLens/refresh");
+  EXPECT_EQ(messages[2], Result(10, nullptr));
+  ASSERT_EQ(messages[3]["result"].size(), 2U);
+  EXPECT_EQ(messages[3]["result"][1]["command"]["arguments"][0]["testIndex"], 1);
+  EXPECT_EQ(readFile(testFile), "// test 1 of pkg/b.go\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(testFile.c_str(), &st), 0);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+  auto review = ServerTestPeer::Review(*server_, uri);
+  EXPECT_EQ(review->Tests.at(0)->Project->Configuration->TestGeneration.TestFilePolicy, model::TestFilePolicyNew);
+
+  // The last two: the second finishes the review; accepting again is refused
+  // and writes nothing.
+  messages = Talk(accept(12, 0, uri) + accept(13, 0, uri) + accept(14, 0, uri));
+  ASSERT_EQ(messages.size(), 6U);
+  EXPECT_EQ(messages[2], Result(12, nullptr));
+  EXPECT_EQ(messages[3]["method"], "quillmark/testReview/finishReview");
+  EXPECT_EQ(messages[3]["params"], json({{"virtualDocumentURI", uri}}));
+  EXPECT_EQ(messages[4], Result(13, nullptr));
+  EXPECT_EQ(messages[5], Failure(14, 0, "The review of the given document is finished: " + uri));
+  EXPECT_EQ(readFile(testFile), "// test 1 of pkg/b.go\n// test 0 of pkg/a.go\n// test 2 of pkg/c.go\n");
+}
+
+TEST_F(Editor, ReviewRequestsThatAreRefused) {
+  generation_->tests = threeTests();
+  auto generate = [](int id, const std::string& language, const std::string& workspace, const std::string& source) {
+    return Request(id, "quillmark/testReview/generate",
+                   {{"language", language}, {"sourceFile", source}, {"workspace", workspace}});
+  };
+  auto messages = Talk(generate(1, "java", ws_, "pkg/a.go") + generate(2, "go", ws_ + "../etc", "x.go") +
+                       generate(3, "go", ws_, "../etc/x.go") + generate(4, "go", "ws", "pkg/a.go") +
+                       Request(5, "quillmark/testReview/generate", json::array({"SECRET"})));
+  ASSERT_EQ(messages.size(), 5U);
+  EXPECT_EQ(messages[0], Failure(1, 0, "Only Go files are supported for unit test generation."));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_NE(messages[i]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos)
+        << messages[i];
+  }
+  EXPECT_EQ(messages[4], Failure(5, -32602, "JSON-RPC invalid params"));
+  EXPECT_EQ(generation_->calls, 0);
+
+  // No tests: a message to the user and a null answer; a failing render is
+  // the answer.
+  generation_->tests = language::AnalyzeTests{};
+  messages = Talk(generate(6, "go", ws_, "pkg/a.go"));
+  ASSERT_EQ(messages.size(), 2U);
+  EXPECT_EQ(messages[0], json::parse(R"({"jsonrpc":"2.0","method":"window/showMessage","params":{"type":3,"message":"No tests generated"}})"));
+  EXPECT_EQ(messages[1], Result(6, nullptr));
+  generation_->tests = threeTests();
+  generation_->adapter->renderError = base::NewError("cannot render");
+  messages = Talk(generate(7, "go", ws_, "pkg/a.go"));
+  EXPECT_EQ(messages.at(0), Failure(7, 0, "cannot render"));
+}
+
+TEST_F(Editor, Skeletons) {
+  generation_->skeletons = std::optional<model::ast::location::FileLocation>({ws_ + "pkg/a_test.go", 7, 2});
+  auto skeleton = [](int id, const std::string& workspace, const std::string& filter) {
+    return Request(id, "quillmark/unit-test-skeleton", {{"workspace", workspace}, {"filter", filter}});
+  };
+  auto messages = Talk(skeleton(1, ws_ + "pkg", "pkg/a.go::Add"));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], Result(1, {{"cursorLocation", {{"file", ws_ + "pkg/a_test.go"}, {"line", 7}, {"column", 2}}}}));
+  EXPECT_EQ(generation_->generator.WorkspacePath, ws_);  // the folder, not the requested path
+  EXPECT_EQ(generation_->filters.at(0).File, "pkg/a.go");
+  EXPECT_EQ(generation_->filters.at(0).Symbol, "Add");
+  EXPECT_EQ(generation_->style, model::UnitTestStyleTableDrivenQuillmark);
+
+  generation_->skeletons = std::optional<model::ast::location::FileLocation>();
+  generation_->calls = 0;
+  messages = Talk(skeleton(2, ws_, "pkg/a.go") + skeleton(3, ws_ + "../etc", "a.go") + skeleton(4, ws_, "a.go:x") +
+                  skeleton(5, ws_, "../a.go"));
+  ASSERT_EQ(messages.size(), 4U);
+  EXPECT_EQ(messages[0], Result(2, {{"cursorLocation", nullptr}}));
+  EXPECT_NE(messages[1]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos);
+  EXPECT_EQ(messages[2]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
+  EXPECT_EQ(messages[3]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
+  EXPECT_EQ(generation_->calls, 1);
+}
+
+}  // namespace
+}  // namespace quillmark::cmd::quillmark_local::language_server

@@ -1,0 +1,99 @@
+-- Drives the language server through Neovim's built-in LSP client, as an
+-- editor does: start, initialize, save two files, review the tests of one of
+-- them and accept the first through its code lens, shut down. Everything
+-- the client saw is written as JSON to $QM_OUT; the test judges it.
+local bin = os.getenv("QM_BINARY")
+local workspace = os.getenv("QM_WORKSPACE")
+local out = os.getenv("QM_OUT")
+local logPath = os.getenv("QM_LOG")
+local timeout = 240000
+
+local seen = { diagnostics = {}, serverRequests = {}, messages = {}, steps = {} }
+
+local function finish()
+  local f = assert(io.open(out, "w"))
+  f:write(vim.fn.json_encode(seen))
+  f:close()
+  vim.cmd("qall!")
+end
+
+local function record(method)
+  return function(_, params)
+    table.insert(seen.serverRequests, { method = method, params = params })
+    return vim.NIL
+  end
+end
+
+local function run()
+  local initialized = false
+  local exited = false
+  local id = vim.lsp.start_client({
+    name = "quillmark",
+    -- $QM_FAKE: the binary is a server with a fake driver and takes no arguments.
+    cmd = os.getenv("QM_FAKE") and { bin } or { bin, "language-server", "--debug", "--log-path=" .. logPath },
+    workspace_folders = { { uri = vim.uri_from_fname(workspace), name = "editorws" } },
+    handlers = {
+      ["textDocument/publishDiagnostics"] = function(_, params)
+        table.insert(seen.diagnostics, params)
+      end,
+      ["window/showMessage"] = function(_, params)
+        table.insert(seen.messages, params)
+      end,
+      ["quillmark/testReview/updateReviewFile"] = record("quillmark/testReview/updateReviewFile"),
+      ["quillmark/testReview/finishReview"] = record("quillmark/testReview/finishReview"),
+      ["workspace/codeLens/refresh"] = record("workspace/codeLens/refresh"),
+    },
+    on_init = function(_, result)
+      seen.initialize = result
+      initialized = true
+    end,
+    on_exit = function(code, signal)
+      seen.exit = { code = code, signal = signal }
+      exited = true
+    end,
+  })
+  assert(id, "the client did not start")
+  assert(vim.wait(30000, function() return initialized end, 20), "no answer to initialize")
+  local client = vim.lsp.get_client_by_id(id)
+
+  -- A save is handled to its end before the next message is read, so the
+  -- answer to the ping comes after every diagnostic of the save.
+  local function save(relative)
+    vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/" .. relative))
+    vim.lsp.buf_attach_client(0, id)
+    vim.cmd("write")
+    local ping = client.request_sync("quillmark/ping", vim.NIL, timeout)
+    table.insert(seen.steps, { save = relative, ping = ping and ping.result })
+  end
+  save("src/example/broken/broken.go")
+  save("src/example/calc/calc.go")
+
+  local review = client.request_sync("quillmark/testReview/generate", {
+    language = "go",
+    sourceFile = "src/example/calc/calc.go",
+    sourceLocation = { Line = 4, Column = 1 },
+    workspace = workspace,
+  }, timeout)
+  seen.review = review and review.result
+  if seen.review ~= nil and seen.review ~= vim.NIL then
+    local lenses = client.request_sync("textDocument/codeLens", {
+      textDocument = { uri = seen.review.virtualDocumentURI },
+    }, timeout)
+    seen.lenses = lenses and lenses.result
+    if type(seen.lenses) == "table" and seen.lenses[1] ~= nil then
+      local command = seen.lenses[1].command
+      local accepted = client.request_sync("workspace/executeCommand", {
+        command = command.command,
+        arguments = command.arguments,
+      }, timeout)
+      seen.accept = accepted and { answered = true, result = accepted.result or vim.NIL, err = accepted.err or vim.NIL }
+    end
+  end
+
+  client.stop()
+  assert(vim.wait(30000, function() return exited end, 20), "the server did not end")
+end
+
+local ok, err = pcall(run)
+if not ok then seen.error = tostring(err) end
+finish()

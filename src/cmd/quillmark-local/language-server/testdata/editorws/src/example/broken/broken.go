@@ -1,0 +1,5 @@
+package broken
+
+func Name() int {
+	return "not a number"
+}

@@ -1,0 +1,316 @@
+// Indexing, slicing and selection on a path, the text operations, the parts
+// of composite literals, and the placeholder of unsupported code.
+//
+// Reading a map forks into a path on which the key exists and one on which
+// it does not; indexing an array or a text and slicing a text fork an
+// out-of-range error path, solved at once as a test.
+#include <memory>
+
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using UOp = ast::ExpressionUnaryOperatorKind;
+using BOp = ast::ExpressionBinaryOperatorKind;
+
+namespace {
+
+ast::ExpressionPtr unary(UOp op, ast::ExpressionPtr x) {
+  auto u = std::make_shared<ast::ExpressionUnary>();
+  u->Operator = op;
+  u->X = std::move(x);
+  return u;
+}
+
+ast::ExpressionPtr binary(ast::ExpressionPtr x, BOp op, ast::ExpressionPtr y) {
+  auto b = std::make_shared<ast::ExpressionBinary>();
+  b->X = std::move(x);
+  b->Operator = op;
+  b->Y = std::move(y);
+  return b;
+}
+
+ast::ExpressionPtr zero(const ast::TypePrimitivePtr& t) {
+  auto l = std::make_shared<ast::Literal>();
+  l->Type = t;
+  l->Value = "0";
+  return l;
+}
+
+HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
+
+// The frame holds at least count operand values.
+bool hasResults(const PathItemPtr& item, size_t count) { return item->Results.size() >= count; }
+
+HandlerResult missingOperand(const ast::NodePtr& n) {
+  return handlerFailure(internalError(errors::ErrMissingExpression, n));
+}
+
+HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                            const std::shared_ptr<ast::ExpressionIndex>& n) {
+  if (!hasResults(item, 2)) return missingOperand(n);
+  const auto& collection = item->Results[0];
+  auto resolved = ex.resolveExpression(path, collection);
+  if (resolved.err) return handlerFailure(resolved.err);
+  const auto& [element, elementType] = resolved.value;
+  std::shared_ptr<ast::TypeMap> map = std::dynamic_pointer_cast<ast::TypeMap>(elementType);
+  ast::TypePrimitivePtr indexType;
+  if (map == nullptr) {
+    if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(elementType)) {
+      indexType = a->IndexType;
+    } else if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType)) {
+      auto size = p->StringSize();
+      if (size.err) return handlerFailure(size.err);
+      indexType = size.value;
+    } else {
+      return handlerFailure(internalError(errors::ErrUnsupportedType, collection));
+    }
+  }
+  auto coverage = ex.initialCoverageOfNode(path.scope, n);
+  if (coverage.err) return handlerFailure(coverage.err);
+  if ((coverage.value & NodeCoverageErrorNilDereference) != 0) {
+    if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
+  }
+  auto index = path.AddTemporary("index", item->Results[1]);
+  if (index.err) return handlerFailure(internalError(index.err, n));
+  auto read = std::make_shared<ast::ExpressionIndex>();
+  read->Element = collection;
+  read->Index = index.value;
+  if (map != nullptr) {
+    if (item->Parent == nullptr) return missingOperand(n);
+    auto existsKey = binary(collection, BOp::ExistsKey, index.value);
+    // The key-missing path resumes at the parent, which already holds the
+    // read's value (the value type's zero).
+    path.entryPoint = item->Parent;
+    auto missing = ex.clone(path);
+    missing->Cover(n, NodeCoverageFalse);
+    missing->entryPoint->Results.push_back(read);
+    ex.addConstraint(*missing, unary(UOp::Not, existsKey));
+    ex.addPath(std::move(missing));
+    ex.addConstraint(path, existsKey);
+    ex.isControlFlowAnalysisSupported = false;
+  } else {
+    auto inRange = binary(binary(zero(indexType), BOp::LessOrEqual, index.value), BOp::And,
+                          binary(index.value, BOp::Less, unary(UOp::Length, element)));
+    if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
+  }
+  return completeWithValue(path, item, read);
+}
+
+HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                            const std::shared_ptr<ast::ExpressionSlice>& n) {
+  if (!hasResults(item, 3)) return missingOperand(n);
+  const auto& text = item->Results[0];
+  auto resolved = ex.resolveExpression(path, text);
+  if (resolved.err) return handlerFailure(resolved.err);
+  const auto& [element, elementType] = resolved.value;
+  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType);
+  if (p == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, text));
+  auto indexType = p->StringSize();
+  if (indexType.err) return handlerFailure(indexType.err);
+  auto begin = path.AddTemporary("slice-begin", item->Results[1]);
+  if (begin.err) return handlerFailure(internalError(begin.err, n));
+  auto end = path.AddTemporary("slice-end", item->Results[2]);
+  if (end.err) return handlerFailure(internalError(end.err, n));
+  auto inRange = binary(binary(binary(zero(indexType.value), BOp::LessOrEqual, begin.value), BOp::And,
+                               binary(end.value, BOp::LessOrEqual, unary(UOp::Length, element))),
+                        BOp::And, binary(begin.value, BOp::LessOrEqual, end.value));
+  if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
+  auto r = std::make_shared<ast::ExpressionSlice>();
+  r->Element = text;
+  r->Begin = begin.value;
+  r->End = end.value;
+  return completeWithValue(path, item, r);
+}
+
+HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                             const std::shared_ptr<ast::ExpressionSelect>& n) {
+  if (!hasResults(item, 1)) return missingOperand(n);
+  const auto& element = item->Results[0];
+  auto t = ast::ResolveExpressionType(path.scope, element);
+  if (t.err) return handlerFailure(t.err);
+  const auto& typ = t.value;
+  switch (typ != nullptr ? typ->KindId() : ast::NodeKind::Nil) {
+    case ast::NodeKind::TypePointer:
+      // Base parts and the outer instance live in the object itself.
+      if (!ast::IsInheritedFieldName(n->Selector) && n->Selector != ast::ReservedIdentifier("outer")) {
+        if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
+      }
+      break;
+    case ast::NodeKind::TypeStruct:
+      if (std::dynamic_pointer_cast<ast::TypeStruct>(typ)->IsInterface()) {
+        return handlerFailure(internalError(errors::ErrUnknownType, typ));
+      }
+      break;
+    case ast::NodeKind::TypeEnum:
+      ex.addConstraint(path, unary(UOp::Not, unary(UOp::IsNil, element)));
+      break;
+    default:
+      return handlerFailure(internalError(errors::ErrUnknownType, typ != nullptr ? ast::NodePtr(typ) : n));
+  }
+  auto r = std::make_shared<ast::ExpressionSelect>();
+  r->Element = element;
+  r->Selector = n->Selector;
+  return completeWithValue(path, item, r);
+}
+
+}  // namespace
+
+base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodePtr& n,
+                                                    const ast::ExpressionPtr& inRange) {
+  auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
+    addConstraint(pathError, unary(UOp::Not, inRange));
+    return solveCompletePathAndSendTest(pathError, PathResultIndexOutOfRange).err;
+  });
+  if (err) return err;
+  addConstraint(path, inRange);
+  return nullptr;
+}
+
+HandlerResult handleExpressionIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                    const std::shared_ptr<ast::ExpressionIndex>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Element, 1));
+    case 1:
+      return handlerNext(nextFlowNode(item, n->Index, 2));
+    case 2:
+      return completeIndex(ex, path, item, n);
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionSlice(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                    const std::shared_ptr<ast::ExpressionSlice>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Element, 1));
+    case 1:
+      return handlerNext(nextFlowNode(item, n->Begin, 2));
+    case 2:
+      return handlerNext(nextFlowNode(item, n->End, 3));
+    case 3:
+      return completeSlice(ex, path, item, n);
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionSelect(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                     const std::shared_ptr<ast::ExpressionSelect>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Element, 1));
+    case 1:
+      return completeSelect(ex, path, item, n);
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionIndexOf(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                      const std::shared_ptr<ast::ExpressionIndexOf>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Element, 1));
+    case 1:
+      return handlerNext(nextFlowNode(item, n->Search, n->Offset != nullptr ? 2 : 3));
+    case 2:
+      return handlerNext(nextFlowNode(item, n->Offset, 3));
+    case 3: {
+      const size_t count = n->Offset != nullptr ? 3 : 2;
+      if (!hasResults(item, count)) return missingOperand(n);
+      auto r = std::make_shared<ast::ExpressionIndexOf>();
+      r->Element = item->Results[0];
+      r->Search = item->Results[1];
+      if (n->Offset != nullptr) r->Offset = item->Results[2];
+      return completeWithValue(path, item, r);
+    }
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionReplace(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                      const std::shared_ptr<ast::ExpressionReplace>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Element, 1));
+    case 1:
+      return handlerNext(nextFlowNode(item, n->Old, 2));
+    case 2:
+      return handlerNext(nextFlowNode(item, n->New, 3));
+    case 3:
+      return handlerNext(nextFlowNode(item, n->Count, 4));
+    case 4: {
+      if (!hasResults(item, 4)) return missingOperand(n);
+      auto r = std::make_shared<ast::ExpressionReplace>();
+      r->Element = item->Results[0];
+      r->Old = item->Results[1];
+      r->New = item->Results[2];
+      r->Count = item->Results[3];
+      return completeWithValue(path, item, r);
+    }
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionFieldValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                         const std::shared_ptr<ast::ExpressionFieldValue>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Value, 1));
+    case 1: {
+      if (!hasResults(item, 1)) return missingOperand(n);
+      auto r = std::make_shared<ast::ExpressionFieldValue>();
+      r->Field = n->Field;
+      r->Value = item->Results[0];
+      return completeWithValue(path, item, r);
+    }
+    default:
+      return unknownPhase(n);
+  }
+}
+
+HandlerResult handleExpressionKeyValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+                                       const std::shared_ptr<ast::ExpressionKeyValue>& n) {
+  switch (item->Phase) {
+    case 0:
+      return handlerNext(nextFlowNode(item, n->Key, 1));
+    case 1:
+      return handlerNext(nextFlowNode(item, n->Value, 2));
+    case 2: {
+      if (!hasResults(item, 2)) return missingOperand(n);
+      auto r = std::make_shared<ast::ExpressionKeyValue>();
+      r->Key = item->Results[0];
+      r->Value = item->Results[1];
+      return completeWithValue(path, item, r);
+    }
+    default:
+      return unknownPhase(n);
+  }
+}
+
+// Code the translation could not express ends the exploration of the
+// function with one problem naming the function.
+HandlerResult handleUnsupported(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& /*item*/,
+                                const std::shared_ptr<ast::Unsupported>& /*n*/) {
+  auto f = path.scope.Function();
+  if (f.err) return handlerFailure(f.err);
+  if (f.value == nullptr) return handlerFailure(internalError(errors::ErrEmptyStack));
+  auto problem = std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedNode, base::MakeData(f.value->Name)),
+                                                   "", errors::ProblemSeverityUnsupported);
+  return handlerFailure(problem);
+}
+
+}  // namespace quillmark::symbolicexecution

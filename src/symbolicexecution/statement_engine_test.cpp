@@ -1,0 +1,178 @@
+// Statements on whole Go functions, with the real translation and z3. Every
+// expectation is what Go computes on the inputs the test found.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/ast/kinds.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/test_explore.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using Test = std::shared_ptr<model::ProjectTest>;
+
+std::string literalText(const ast::ExpressionPtr& e) {
+  auto l = std::dynamic_pointer_cast<ast::Literal>(e);
+  return l == nullptr ? "" : l->Value;
+}
+int64_t arg(const Test& t, size_t i) { return std::stoll(literalText(t->Data.Arguments.at(i))); }
+int64_t returned(const Test& t, size_t i) { return std::stoll(literalText(t->Result->Data.ReturnArguments.at(i))); }
+bool hasAnyProblem(const Test& t) { return t->Result != nullptr && !t->Result->Problems.empty(); }
+
+bool isLoopDepthProblem(const base::ErrorPtr& err) {
+  auto p = std::dynamic_pointer_cast<const errors::Problem>(err);
+  return p != nullptr && p->Text == errors::RuntimeExceptionMaxLoopDepthReached &&
+         p->Severity == errors::ProblemSeverityWarning;
+}
+
+#define EXPLORE(var, source, name)             \
+  auto var = testing::exploreGo(source, name); \
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);    \
+  ASSERT_EQ(var.err, nullptr) << var.err->Message()
+
+// The inner loop runs three times per round of the outer one and is left
+// through its condition each time; the outer loop, bounded by the input,
+// still reaches the iteration limit at its 31st round.
+TEST(EngineStatements, NestedLoopsAreBoundedPerLoop) {
+  EXPLORE(r,
+          "package p\n\nfunc Nested(n int) int {\n\ts := 0\n\tfor i := 0; i < n; i++ {\n"
+          "\t\tfor j := 0; j < 3; j++ {\n\t\t\ts++\n\t\t}\n\t}\n\treturn s\n}\n",
+          "Nested");
+  bool limit = false;
+  for (const auto& p : r.problems) limit = limit || isLoopDepthProblem(p);
+  EXPECT_TRUE(limit);
+  ASSERT_FALSE(r.tests.empty());
+  for (const auto& t : r.tests) {
+    ASSERT_FALSE(hasAnyProblem(t));
+    const int64_t n = arg(t, 0);
+    EXPECT_LE(n, 30);
+    EXPECT_EQ(returned(t, 0), n > 0 ? 3 * n : 0) << n;
+  }
+}
+
+// for i := 0; i < len(a); i++ over a slice is run by the simple-loop
+// shortcut: each test's slice has the length the committed count gave.
+TEST(EngineStatements, SimpleLoopOverASlice) {
+  EXPLORE(r,
+          "package p\n\nfunc Find(a []int, x int) int {\n\tfor i := 0; i < len(a); i++ {\n"
+          "\t\tif a[i] == x {\n\t\t\treturn i\n\t\t}\n\t}\n\treturn -1\n}\n",
+          "Find");
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_EQ(r.symbolMetrics->OptimizedLoops, 1U);
+  EXPECT_EQ(r.symbolMetrics->NonOptimizedLoops, 0U);
+  bool found = false;
+  bool missing = false;
+  for (const auto& t : r.tests) {
+    if (hasAnyProblem(t)) continue;
+    auto a = std::dynamic_pointer_cast<ast::LiteralComposite>(t->Data.Arguments.at(0));
+    const int64_t x = arg(t, 1);
+    int64_t want = -1;
+    if (a != nullptr) {
+      for (size_t i = 0; i < a->Values.size(); ++i) {
+        if (std::stoll(literalText(a->Values[i])) == x) {
+          want = static_cast<int64_t>(i);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(returned(t, 0), want);
+    found = found || want >= 0;
+    missing = missing || want < 0;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(missing);
+}
+
+// Go: case 1 falls through into the default clause, which stands before
+// case 2; the default clause itself falls through into case 3.
+TEST(EngineStatements, SwitchWithDefaultNotLastAndFallthrough) {
+  EXPLORE(r,
+          "package p\n\nfunc Classify(x int) int {\n\tr := 0\n\tswitch x {\n\tcase 1:\n\t\tr = 10\n"
+          "\t\tfallthrough\n\tdefault:\n\t\tr = r + 100\n\t\tfallthrough\n\tcase 3:\n\t\tr = r + 1\n"
+          "\tcase 2:\n\t\tr = 20\n\t}\n\treturn r\n}\n",
+          "Classify");
+  auto classify = [](int64_t x) {
+    switch (x) {
+      case 1:
+        return 111;
+      case 2:
+        return 20;
+      case 3:
+        return 1;
+      default:
+        return 101;
+    }
+  };
+  bool seen[4] = {false, false, false, false};
+  for (const auto& t : r.tests) {
+    ASSERT_FALSE(hasAnyProblem(t));
+    const int64_t x = arg(t, 0);
+    EXPECT_EQ(returned(t, 0), classify(x)) << x;
+    seen[x >= 1 && x <= 3 ? x : 0] = true;
+  }
+  for (bool s : seen) EXPECT_TRUE(s);
+}
+
+TEST(EngineStatements, LabelledBranchesAreRefusedByTheTranslation) {
+  auto r = testing::exploreGo(
+      "package p\n\nfunc Outer(n int) int {\n\tc := 0\nloop:\n\tfor i := 0; i < n; i++ {\n"
+      "\t\tfor j := 0; j < n; j++ {\n\t\t\tif j == 1 {\n\t\t\t\tcontinue loop\n\t\t\t}\n"
+      "\t\t\tif i == 2 {\n\t\t\t\tbreak loop\n\t\t\t}\n\t\t\tc++\n\t\t}\n\t}\n\treturn c\n}\n",
+      "Outer");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  // The model has no labels: the function is not explored, and nothing
+  // crashes.
+  EXPECT_TRUE(r.tests.empty());
+}
+
+TEST(EngineStatements, MultipleAssignmentSwapsAndSpreadsResults) {
+  EXPLORE(r,
+          "package p\n\nfunc divmod(a, b int) (int, int) {\n\treturn a / 3, a % 3\n}\n\n"
+          "func Swap(a, b int) (int, int, int, int) {\n\ta, b = b, a\n\tq, m := 0, 0\n"
+          "\tq, m = divmod(a, b)\n\treturn a, b, q, m\n}\n",
+          "Swap");
+  ASSERT_FALSE(r.tests.empty());
+  for (const auto& t : r.tests) {
+    ASSERT_FALSE(hasAnyProblem(t));
+    const int64_t a = arg(t, 0);
+    const int64_t b = arg(t, 1);
+    EXPECT_EQ(returned(t, 0), b);
+    EXPECT_EQ(returned(t, 1), a);
+    EXPECT_EQ(returned(t, 2), b / 3);
+    EXPECT_EQ(returned(t, 3), b % 3);
+  }
+}
+
+// (The translation does not take the address of locals yet, so the pointer
+// is an input.)
+TEST(EngineStatements, StoresThroughPointerFieldAndSliceIndex) {
+  EXPLORE(r,
+          "package p\n\ntype P struct {\n\tX int\n\tY int\n}\n\n"
+          "func Stores(p *int, s P, x int) (int, int, int, int) {\n"
+          "\tif p == nil || x > 100 || x < -100 {\n\t\treturn 0, 0, 0, 0\n\t}\n"
+          "\t*p = x + 1\n\ts.X = x + 2\n\ta := []int{0, 0}\n\ta[1] = x + 3\n"
+          "\treturn *p, s.X, a[1], a[0]\n}\n",
+          "Stores");
+  bool stored = false;
+  for (const auto& t : r.tests) {
+    if (hasAnyProblem(t)) continue;
+    const int64_t x = arg(t, 2);
+    if (x > 100 || x < -100 || t->Data.Arguments.at(0)->KindId() == ast::NodeKind::Nil) continue;
+    stored = true;
+    EXPECT_EQ(returned(t, 0), x + 1);
+    EXPECT_EQ(returned(t, 1), x + 2);
+    EXPECT_EQ(returned(t, 2), x + 3);
+    EXPECT_EQ(returned(t, 3), 0);
+  }
+  EXPECT_TRUE(stored);
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

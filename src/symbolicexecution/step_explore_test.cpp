@@ -1,0 +1,124 @@
+// Returns, breaks, continues and fallthroughs of whole Go functions, explored
+// with the real translation and z3; each test's expected value is what Go
+// computes for the test's inputs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "symbolicexecution/test_explore.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+std::string literal(const model::ast::ExpressionPtr& e) {
+  auto lit = std::dynamic_pointer_cast<model::ast::Literal>(e);
+  return lit != nullptr ? lit->Value : "<not a literal>";
+}
+
+// Every test of r has one integer argument and returns want(argument).
+void expectResults(const testing::Explored& r, const std::function<int64_t(int64_t)>& want, size_t minTests) {
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  EXPECT_GE(r.tests.size(), minTests);
+  for (const auto& t : r.tests) {
+    ASSERT_EQ(t->Data.Arguments.size(), 1u);
+    ASSERT_NE(t->Result, nullptr);
+    ASSERT_EQ(t->Result->Data.ReturnArguments.size(), 1u);
+    const int64_t x = std::stoll(literal(t->Data.Arguments[0]));
+    EXPECT_EQ(literal(t->Result->Data.ReturnArguments[0]), std::to_string(want(x))) << "x = " << x;
+  }
+}
+
+TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
+  auto r = testing::exploreGo(
+      "package p\n\n"
+      "func g(x int) int {\n\tif x > 5 {\n\t\t{\n\t\t\treturn x - 5\n\t\t}\n\t}\n\treturn 0\n}\n\n"
+      "func F(x int) int {\n\tif x < -3 {\n\t\t{\n\t\t\treturn 1\n\t\t}\n\t}\n\treturn g(x) + 2\n}\n",
+      "F");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  expectResults(
+      r,
+      [](int64_t x) -> int64_t {
+        if (x < -3) return 1;
+        return (x > 5 ? x - 5 : 0) + 2;
+      },
+      2);
+}
+
+TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
+  auto r = testing::exploreGo(
+      "package p\n\n"
+      "func F(n int) int {\n\ts := 0\n\tfor i := 0; i < 4; i++ {\n"
+      "\t\tswitch i {\n\t\tcase n:\n\t\t\tcontinue\n\t\tcase 2:\n\t\t\tbreak\n\t\t}\n"
+      "\t\ts += 10 + i\n\t}\n\treturn s\n}\n",
+      "F");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  expectResults(
+      r,
+      [](int64_t n) -> int64_t {
+        int64_t s = 0;
+        for (int64_t i = 0; i < 4; i++) {
+          if (i == n) continue;
+          s += 10 + i;
+        }
+        return s;
+      },
+      2);
+}
+
+TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
+  auto r = testing::exploreGo(
+      "package p\n\n"
+      "func F(x int) int {\n\tr := 0\n\tswitch x {\n"
+      "\tcase 1:\n\t\tr += 1\n\t\tfallthrough\n"
+      "\tcase 2:\n\t\tr += 10\n"
+      "\tcase 3:\n\t\tr += 100\n\t\tfallthrough\n"
+      "\tdefault:\n\t\tr += 1000\n\t}\n\treturn r\n}\n",
+      "F");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  expectResults(
+      r,
+      [](int64_t x) -> int64_t {
+        switch (x) {
+          case 1:
+            return 11;
+          case 2:
+            return 10;
+          case 3:
+            return 1100;
+          default:
+            return 1000;
+        }
+      },
+      4);
+}
+
+TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
+  auto r = testing::exploreGo("package p\n\nfunc F(x int) {\n\tif x > 1 {\n\t\tx = 2\n\t}\n}\n", "F");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  EXPECT_GE(r.tests.size(), 2u);
+  for (const auto& t : r.tests) {
+    ASSERT_NE(t->Result, nullptr);
+    EXPECT_TRUE(t->Result->Data.ReturnArguments.empty());
+    EXPECT_FALSE(t->Result->HasProblems());
+  }
+}
+
+TEST(StepExplore, MethodWithoutReceiverName) {
+  auto r = testing::exploreGo(
+      "package p\n\ntype T struct {\n\tA int\n}\n\nfunc (T) M(x int) int {\n\tif x > 0 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n",
+      "T.M");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  EXPECT_GE(r.tests.size(), 2u);
+  for (const auto& t : r.tests) EXPECT_NE(t->Data.Receiver, nullptr);
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

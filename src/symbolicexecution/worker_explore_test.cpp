@@ -1,0 +1,171 @@
+// Whole Go functions explored with the real translation and z3: the tests
+// found reach every branch, and their expected results are what Go computes
+// for their inputs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ast/kinds.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/errors.h"
+#include "symbolicexecution/test_explore.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+// The first literal text in a value (through composites, field values and
+// "&"), or nothing.
+std::optional<std::string> literalText(const ast::NodePtr& n) {
+  if (auto l = std::dynamic_pointer_cast<ast::Literal>(n)) return l->Value;
+  if (auto f = std::dynamic_pointer_cast<ast::ExpressionFieldValue>(n)) return literalText(f->Value);
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(n)) return literalText(u->X);
+  if (auto c = std::dynamic_pointer_cast<ast::LiteralComposite>(n)) {
+    for (const auto& v : c->Values) {
+      if (auto t = literalText(v)) return t;
+    }
+  }
+  return std::nullopt;
+}
+
+int64_t intOf(const ast::NodePtr& n) {
+  auto t = literalText(n);
+  EXPECT_TRUE(t.has_value()) << (n != nullptr ? n->String() : "<nil>");
+  return t ? std::stoll(*t) : 0;
+}
+
+std::vector<int64_t> intArguments(const ProjectTestPtr& t) {
+  std::vector<int64_t> out;
+  for (const auto& a : t->Data.Arguments) out.push_back(intOf(a));
+  return out;
+}
+
+bool hasProblem(const ProjectTestPtr& t, std::string_view text) {
+  for (const auto& p : t->Result->Problems) {
+    if (p != nullptr && p->Text == text) return true;
+  }
+  return false;
+}
+
+// Go's wrapping int arithmetic.
+int64_t wrapNeg(int64_t x) { return static_cast<int64_t>(0 - static_cast<uint64_t>(x)); }
+int64_t wrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+
+// Checks every test's single int result against want (nullopt: Go panics),
+// and that the tests' inputs together take every named branch.
+void checkIntResults(const testing::Explored& r, const std::function<std::optional<int64_t>(std::vector<int64_t>)>& want,
+                     const std::function<std::vector<std::string>(std::vector<int64_t>)>& branchesOf,
+                     std::set<std::string> branches) {
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  std::set<std::string> seen;
+  for (const auto& t : r.tests) {
+    ASSERT_NE(t->Result, nullptr);
+    auto args = intArguments(t);
+    for (const auto& b : branchesOf(args)) seen.insert(b);
+    auto expected = want(args);
+    if (!expected.has_value()) {
+      EXPECT_FALSE(t->Result->Problems.empty()) << t->Data.String();
+      continue;
+    }
+    ASSERT_EQ(t->Result->Data.ReturnArguments.size(), 1U) << t->Data.String();
+    EXPECT_EQ(intOf(t->Result->Data.ReturnArguments[0]), *expected) << t->Data.String();
+  }
+  EXPECT_EQ(seen, branches);
+}
+
+TEST(EngineExplore, AbsoluteValue) {
+  auto r = testing::exploreGo("package p\n\nfunc Abs(x int) int {\n\tif x < 0 {\n\t\treturn -x\n\t}\n\treturn x\n}\n",
+                              "Abs");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  checkIntResults(
+      r, [](auto a) -> std::optional<int64_t> { return a[0] < 0 ? wrapNeg(a[0]) : a[0]; },
+      [](auto a) { return std::vector<std::string>{a[0] < 0 ? "negative" : "not negative"}; },
+      {"negative", "not negative"});
+}
+
+TEST(EngineExplore, MaximumOfThree) {
+  auto r = testing::exploreGo(
+      "package p\n\nfunc Max(a, b, c int) int {\n\tm := a\n\tif b > m {\n\t\tm = b\n\t}\n\tif c > m {\n\t\tm = c\n\t}\n"
+      "\treturn m\n}\n",
+      "Max");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  checkIntResults(
+      r, [](auto a) -> std::optional<int64_t> { return std::max({a[0], a[1], a[2]}); },
+      [](auto a) {
+        std::vector<std::string> taken;
+        int64_t m = a[0];
+        taken.emplace_back(a[1] > m ? "b > m" : "b <= m");
+        m = std::max(m, a[1]);
+        taken.emplace_back(a[2] > m ? "c > m" : "c <= m");
+        return taken;
+      },
+      {"b > m", "b <= m", "c > m", "c <= m"});
+}
+
+TEST(EngineExplore, LoopSummingToN) {
+  auto r = testing::exploreGo(
+      "package p\n\nfunc Sum(n int) int {\n\ts := 0\n\tfor i := 1; i <= n; i++ {\n\t\ts += i\n\t}\n\treturn s\n}\n",
+      "Sum");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  checkIntResults(
+      r,
+      [](auto a) -> std::optional<int64_t> {
+        // The engine stops a path at its loop limit, with a problem.
+        if (a[0] > ExecutionMaxLoopDepth) return std::nullopt;
+        int64_t s = 0;
+        for (int64_t i = 1; i <= a[0] && i <= 1000; i++) s = wrapAdd(s, i);
+        return s;
+      },
+      [](auto a) { return std::vector<std::string>{a[0] < 1 ? "no iteration" : "iterations"}; },
+      {"no iteration", "iterations"});
+}
+
+TEST(EngineExplore, Division) {
+  auto r = testing::exploreGo("package p\n\nfunc Div(a, b int) int {\n\treturn a / b\n}\n", "Div");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& t : r.tests) {
+    if (intArguments(t)[1] == 0) {
+      EXPECT_TRUE(hasProblem(t, errors::RuntimeExceptionDivideByZero)) << t->Data.String();
+    }
+  }
+  checkIntResults(
+      r,
+      [](auto a) -> std::optional<int64_t> {
+        if (a[1] == 0) return std::nullopt;
+        if (a[0] == INT64_MIN && a[1] == -1) return INT64_MIN;  // Go wraps
+        return a[0] / a[1];
+      },
+      [](auto a) { return std::vector<std::string>{a[1] == 0 ? "zero divisor" : "divisor"}; },
+      {"zero divisor", "divisor"});
+}
+
+TEST(EngineExplore, MethodOnAStruct) {
+  auto r = testing::exploreGo(
+      "package p\n\ntype Counter struct {\n\tN int\n}\n\nfunc (c Counter) Above(limit int) bool {\n"
+      "\tif c.N > limit {\n\t\treturn true\n\t}\n\treturn false\n}\n",
+      "Counter.Above");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  std::set<bool> seen;
+  for (const auto& t : r.tests) {
+    ASSERT_NE(t->Data.Receiver, nullptr);
+    int64_t n = intOf(t->Data.Receiver);
+    int64_t limit = intArguments(t).at(0);
+    ASSERT_EQ(t->Result->Data.ReturnArguments.size(), 1U);
+    auto got = literalText(t->Result->Data.ReturnArguments[0]);
+    EXPECT_EQ(got, n > limit ? "true" : "false") << t->Data.String();
+    seen.insert(n > limit);
+  }
+  EXPECT_EQ(seen, (std::set<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,487 @@
+// The worker, its result channels, path solving and the coverage account, on
+// program-model fixtures with a scripted solver.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "model/ast/scope.h"
+#include "model/ast/test_nodes.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/symbol.h"
+#include "solver/solver.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/test_paths.h"
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+using namespace model::ast::testing;  // NOLINT
+
+// Answers queries from a script, one entry per query in order; the last
+// entry repeats. An entry is an answer text, an error, or a raised failure.
+class ScriptedSolver : public solver::Solver {
+ public:
+  struct Answer {
+    std::string text;
+    base::ErrorPtr err;
+    bool raise = false;
+  };
+  explicit ScriptedSolver(std::vector<Answer> script, std::chrono::milliseconds delay = {})
+      : script_(std::move(script)), delay_(delay) {}
+
+  solver::SolveResult SolveSMTLibv2(std::string_view) override {
+    size_t i = calls++;
+    const Answer& a = script_[std::min(i, script_.size() - 1)];
+    if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+    if (a.raise) base::Raise(base::NewError("scripted failure"));
+    return {a.err ? "" : a.text, nullptr, a.err};
+  }
+
+  std::atomic<size_t> calls{0};
+
+ private:
+  std::vector<Answer> script_;
+  std::chrono::milliseconds delay_;
+};
+
+const ScriptedSolver::Answer kSat{"sat\n", nullptr};
+
+// A record for the parameterless function "f" over a scripted solver.
+struct Fixture {
+  std::shared_ptr<quillmarkExecution> ex = std::make_shared<quillmarkExecution>();
+  std::shared_ptr<ScriptedSolver> solver;
+  ast::Scope scope = ast::NewScope();
+
+  explicit Fixture(std::vector<ScriptedSolver::Answer> script, std::chrono::milliseconds delay = {},
+                   uint64_t timeoutSeconds = 30) {
+    solver = std::make_shared<ScriptedSolver>(std::move(script), delay);
+    ex->Solver = solver;
+    ex->Configuration.TimeoutInSeconds = timeoutSeconds;
+    ex->symbol = std::make_shared<model::Symbol>();
+    ex->symbol->Function = Func("f");
+  }
+
+  // Schedules a path that evaluates one literal of its own and then ends;
+  // the literal is pending with the given outcomes.
+  std::shared_ptr<ast::Literal> addLiteralPath(NodeCoverage needs = NodeCoverageTrue) {
+    auto lit = Lit("1");
+    ex->nodeCoverages[lit] = needs;
+    ex->nodeCoveragePending[lit] = true;
+    auto path = testing::functionPath();
+    path->entryPoint = std::make_shared<PathItem>();
+    path->entryPoint->Node = lit;
+    ex->addPath(std::move(path));
+    return lit;
+  }
+};
+
+// One value as it came over a channel.
+using Received = std::variant<ProjectTestPtr, base::ErrorPtr, std::shared_ptr<model::metrics::Symbol>>;
+
+bool isTimeoutProblem(const base::ErrorPtr& err) {
+  auto p = model::AsAnalyzeProblem(err);
+  return p != nullptr && errors::ContainsError(err, errors::ErrTestGenerationTimedOut) &&
+         p->Severity == errors::ProblemSeverityWarning;
+}
+
+TEST(Worker, StreamsTestsAndProblemsInOrderWithMetricsLast) {
+  // The second path's query times out: a problem that does not end the
+  // exploration; the third path's test has the same inputs as the first and
+  // is dropped as a duplicate. The channels are read one after the other in
+  // the expected order: a worker sending in another order would block (and
+  // the watchdog below would report it).
+  Fixture f({kSat, {"", solver::ErrTimeout}, kSat});
+  f.addLiteralPath();
+  f.addLiteralPath();
+  f.addLiteralPath();
+  f.ex->startWorker();
+
+  auto ordered = std::async(std::launch::async, [&] {
+    std::vector<std::string> got;
+    if (f.ex->TestChannel.Receive()) got.emplace_back("test");
+    if (auto p = f.ex->ProblemChannel.Receive(); p && errors::ContainsError(*p, solver::ErrTimeout)) {
+      got.emplace_back("solver timeout");
+    }
+    if (f.ex->MetricsChannel.Receive()) got.emplace_back("metrics");
+    return got;
+  });
+  if (ordered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the worker sent in another order";
+  }
+  auto rest = collectResults(*f.ex);  // drains whatever is left and joins the worker
+  EXPECT_EQ(ordered.get(), (std::vector<std::string>{"test", "solver timeout", "metrics"}));
+  EXPECT_TRUE(rest.tests.empty());
+  EXPECT_TRUE(rest.problems.empty());
+  EXPECT_EQ(f.solver->calls, 3U);
+  EXPECT_EQ(rest.coveragePending, NodeCoverageTrue);  // the literal of the path whose query timed out
+}
+
+TEST(Worker, FatalErrorEndsTheExplorationAfterBeingSent) {
+  Fixture f({{"", solver::ErrFailure}});
+  f.addLiteralPath();
+  f.addLiteralPath();
+  f.ex->startWorker();
+  auto r = collectResults(*f.ex);
+  ASSERT_EQ(r.problems.size(), 1U);
+  EXPECT_TRUE(errors::ContainsError(r.problems[0], solver::ErrFailure));
+  EXPECT_TRUE(r.tests.empty());
+  EXPECT_EQ(f.solver->calls, 1U);
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_EQ(r.coveragePending, NodeCoverageTrue);
+}
+
+TEST(Worker, RaisedFailureBecomesAProblemAndMetricsStillArrive) {
+  Fixture f({{"", nullptr, true}});
+  f.addLiteralPath();
+  f.ex->startWorker();
+  auto r = collectResults(*f.ex);
+  ASSERT_EQ(r.problems.size(), 1U);
+  EXPECT_TRUE(errors::ContainsError(r.problems[0], errors::ErrRecoverPanic));
+  EXPECT_NE(r.problems[0]->Message().find("scripted failure"), std::string::npos);
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_GT(r.symbolMetrics->ExecutionTime, 0);
+}
+
+TEST(Worker, ExitsEarlyWhenOnlyErrorOutcomesArePending) {
+  Fixture f({kSat});
+  f.addLiteralPath();
+  f.addLiteralPath(NodeCoverageErrorDivisionByZero);
+  f.addLiteralPath(NodeCoverageErrorNilDereference);
+  f.ex->startWorker();
+  auto r = collectResults(*f.ex);
+  // After the first path nothing but error outcomes is open: the other two
+  // paths are closed as leftovers without being solved.
+  EXPECT_EQ(r.tests.size(), 1U);
+  EXPECT_EQ(f.solver->calls, 1U);
+  EXPECT_EQ(r.coveragePending, NodeCoverageErrorDivisionByZero | NodeCoverageErrorNilDereference);
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_EQ(r.symbolMetrics->ClosedPaths, 3U);
+}
+
+TEST(Worker, IntermediateProblemKeepsAnErrorOnlyNodeOpen) {
+  // Without the mark the worker would stop after the first path.
+  Fixture f({kSat});
+  f.addLiteralPath();
+  auto overflow = f.addLiteralPath(NodeCoverageErrorTypeOverflow);
+  f.ex->nodeCoverageIntermediateProblem[overflow] = true;
+  f.addLiteralPath(NodeCoverageErrorTypeOverflow);
+  f.ex->startWorker();
+  auto r = collectResults(*f.ex);
+  EXPECT_EQ(f.solver->calls, 3U);
+  EXPECT_EQ(r.tests.size(), 1U);
+}
+
+TEST(Worker, TimeOutEndsWithinTheBudgetWithOneProblem) {
+  // Each query takes 400 ms and there are far more paths than fit into one
+  // second: the exploration stops at the budget, not after every path.
+  Fixture f({kSat}, std::chrono::milliseconds(400), 1);
+  for (int i = 0; i < 20; i++) f.addLiteralPath();
+  f.ex->startTime = std::chrono::steady_clock::now();
+  f.ex->startWorker();
+  auto r = collectResults(*f.ex);
+  auto took = std::chrono::steady_clock::now() - f.ex->startTime;
+  EXPECT_LE(took, std::chrono::seconds(2));
+  ASSERT_EQ(r.problems.size(), 1U);
+  EXPECT_TRUE(isTimeoutProblem(r.problems[0])) << r.problems[0]->Message();
+  EXPECT_GE(r.tests.size(), 1U);
+  EXPECT_LT(r.tests.size(), 20U);
+}
+
+TEST(Worker, QueryPastTheDeadlineIsNotAskedAndEndsThePathWithTheTimeOut) {
+  Fixture f({kSat});
+  auto path = testing::functionPath();
+  f.ex->deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+  auto a = f.ex->solveSMTLibv2(*path, "(check-sat)\n");
+  EXPECT_TRUE(errors::ContainsError(a.err, errors::ErrTestGenerationTimedOut));
+  EXPECT_EQ(f.solver->calls, 0U);
+}
+
+TEST(Worker, QueryTimeLimitIsCutToWhatIsLeft) {
+  Fixture f({kSat});
+  f.ex->solverProcess = std::make_shared<solver::Z3>(solver::Z3Program{"/bin/false", {}}, 240);
+  auto path = testing::functionPath();
+  f.ex->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  EXPECT_EQ(f.ex->solveSMTLibv2(*path, "(check-sat)\n").err, nullptr);
+  EXPECT_EQ(f.ex->solverProcess->TimeoutInSeconds.load(), 3U);
+  f.ex->deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  EXPECT_EQ(f.ex->solveSMTLibv2(*path, "(check-sat)\n").err, nullptr);
+  EXPECT_EQ(f.ex->solverProcess->TimeoutInSeconds.load(), solver::Z3DefaultTimeoutInSeconds.load());
+}
+
+TEST(Worker, IsFatalError) {
+  EXPECT_FALSE(IsFatalError(errors::NewCompoundError(solver::ErrTimeout, nullptr, nullptr)));
+  EXPECT_FALSE(IsFatalError(errors::NewInternalError(errors::ErrTestGenerationOutOfMemoryWithProgramData)));
+  EXPECT_TRUE(IsFatalError(solver::ErrFailure));
+  EXPECT_TRUE(IsFatalError(errors::ErrTestGenerationTimedOut));
+}
+
+TEST(Worker, ExecutionTimeoutFallsBackTo600Seconds) {
+  EXPECT_EQ(newQuillmarkExecution(nullptr)->ExecutionTimeout(), std::chrono::seconds(600));
+  model::ProjectConfiguration c;
+  c.TestGeneration.TimeoutInSeconds = 30;
+  EXPECT_EQ(newQuillmarkExecution(&c)->ExecutionTimeout(), std::chrono::seconds(30));
+}
+
+// --- Skip rules of the entry point ---
+
+std::shared_ptr<model::AnalyzeSymbol> analyzeSymbol(const ast::FunctionPtr& function) {
+  auto s = std::make_shared<model::AnalyzeSymbol>();
+  s->Project = std::make_shared<model::Project>();
+  s->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
+  s->Symbol = std::make_shared<model::Symbol>();
+  s->Symbol->Function = function;
+  return s;
+}
+
+TEST(AnalyzeResult, FunctionsThatAreNotExploredGiveEmptyResults) {
+  for (ast::Modifier m : {ast::ModifierVisibilityPrivate, ast::ModifierAbstract, ast::ModifierAnnotation,
+                          ast::ModifierImplicit, ast::ModifierInitializer, ast::ModifierLocal}) {
+    auto r = AnalyzeResult("", analyzeSymbol(Func("example/p//F", nullptr, m)));
+    EXPECT_EQ(r.err, nullptr) << m.String();
+    EXPECT_TRUE(r.tests.empty() && r.partialTests.empty() && r.problems.empty()) << m.String();
+    EXPECT_EQ(r.symbolMetrics, nullptr) << m.String();
+  }
+}
+
+TEST(AnalyzeResult, RaisedFailureWhilePreparingBecomesTheFunctionsProblem) {
+  auto r = AnalyzeResult("", analyzeSymbol(nullptr));
+  EXPECT_EQ(r.err, nullptr);
+  ASSERT_EQ(r.problems.size(), 1U);
+  EXPECT_TRUE(errors::ContainsError(r.problems[0], errors::ErrRecoverPanic));
+  EXPECT_EQ(r.symbolMetrics, nullptr);
+}
+
+// --- Solving and registration ---
+
+TEST(Solve, ProblemForEveryPathResult) {
+  const std::pair<PathResult, std::string_view> cases[] = {
+      {PathResultAssertViolation, errors::RuntimeExceptionAssertionViolation},
+      {PathResultAssumeViolation, errors::RuntimeExceptionAssumptionViolation},
+      {PathResultDivisionByZero, errors::RuntimeExceptionDivideByZero},
+      {PathResultIndexOutOfRange, errors::RuntimeExceptionIndexOutOfRange},
+      {PathResultLengthOutOfRange, errors::RuntimeExceptionLengthOutOfRange},
+      {PathResultNilDereference, errors::RuntimeExceptionNilDereference},
+      {PathResultOverflowAddition, errors::RuntimeExceptionOverflowAddition},
+      {PathResultOverflowDivision, errors::RuntimeExceptionOverflowDivision},
+      {PathResultOverflowMultiplication, errors::RuntimeExceptionOverflowMultiplication},
+      {PathResultOverflowNegation, errors::RuntimeExceptionOverflowNegation},
+      {PathResultOverflowSubtraction, errors::RuntimeExceptionOverflowSubtraction},
+  };
+  for (const auto& [result, text] : cases) {
+    auto p = problemForPathResult(result, nullptr);
+    ASSERT_EQ(p.err, nullptr) << text;
+    EXPECT_EQ(p.value->Text, text);
+    EXPECT_EQ(p.value->Severity, errors::ProblemSeverityCritical);
+  }
+  EXPECT_TRUE(errors::ContainsError(problemForPathResult(PathResultOK, nullptr).err,
+                                    errors::ErrNoProblemForPathResult));
+  EXPECT_TRUE(errors::ContainsError(problemForPathResult(PathResultException, nullptr).err,
+                                    errors::ErrArgumentIsNil));
+  EXPECT_TRUE(errors::ContainsError(problemForPathResult(static_cast<PathResult>(13), nullptr).err,
+                                    errors::ErrUnknownPathResult));
+}
+
+ProjectTestPtr testWithArgument(const std::string& value, size_t problems) {
+  auto t = std::make_shared<model::ProjectTest>();
+  t->Data.Arguments.push_back(Lit(value));
+  t->Result = std::make_shared<model::ProjectTestResult>();
+  for (size_t i = 0; i < problems; i++) {
+    t->Result->Problems.push_back(problemForPathResult(PathResultDivisionByZero, nullptr).value);
+  }
+  return t;
+}
+
+TEST(Solve, RegisterTestFindsDuplicatesAndConflictingResults) {
+  quillmarkExecution ex;
+  EXPECT_FALSE(ex.registerTest(testWithArgument("1", 0)).value);
+  EXPECT_FALSE(ex.registerTest(testWithArgument("2", 0)).value);
+  auto again = ex.registerTest(testWithArgument("1", 0));
+  EXPECT_EQ(again.err, nullptr);
+  EXPECT_TRUE(again.value);
+  auto conflicting = ex.registerTest(testWithArgument("2", 1));
+  EXPECT_TRUE(errors::ContainsError(conflicting.err, errors::ErrTooManyResults));
+  EXPECT_TRUE(IsFatalError(conflicting.err));
+  EXPECT_EQ(ex.foundCases.size(), 2U);
+}
+
+TEST(Solve, AssumeViolatedPathGivesNoTestAndNoCoverage) {
+  Fixture f({kSat});
+  auto lit = Lit("1");
+  f.ex->nodeCoverages[lit] = NodeCoverageTrue;
+  f.ex->nodeCoveragePending[lit] = true;
+  auto path = testing::functionPath();
+  path->Cover(lit, NodeCoverageTrue);
+  path->symbolAssumptionViolated = true;
+  auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultOK);
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_FALSE(r.value);
+  EXPECT_EQ(f.ex->nodeCoverages[lit], NodeCoverageTrue);
+  EXPECT_TRUE(f.ex->nodeCoveragePending.contains(lit));
+}
+
+TEST(Solve, UnsatisfiablePathIsNoError) {
+  Fixture f({{"unsat\n", nullptr}});
+  auto path = testing::functionPath();
+  auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultOK);
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_FALSE(r.value);
+}
+
+TEST(Solve, PathWithoutNewCoverageIsDropped) {
+  Fixture f({kSat});
+  auto lit = Lit("1");
+  f.ex->nodeCoverages[lit] = NodeCoverageFullyCovered;
+  auto path = testing::functionPath();
+  path->Cover(lit, NodeCoverageTrue);
+  path->problems.push_back(problemForPathResult(PathResultNilDereference, nullptr).value);
+  auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultDivisionByZero);
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_TRUE(r.value);
+  // The path carries its own problem after those it met on the way.
+  ASSERT_EQ(path->problems.size(), 2U);
+  EXPECT_EQ(path->problems[1]->Text, errors::RuntimeExceptionDivideByZero);
+}
+
+// --- Coverage ---
+
+TEST(Coverage, InitialCoverageOfOperators) {
+  auto i32 = Var("a", Int32());
+  auto u32 = Var("u", Prim("int", 32, true));
+  auto f64 = Var("x", Prim("float", 64));
+  auto bin = [](ast::ExpressionPtr x, std::string_view op, ast::ExpressionPtr y) {
+    auto b = std::make_shared<ast::ExpressionBinary>();
+    b->X = std::move(x);
+    b->Operator = BinOp(op);
+    b->Y = std::move(y);
+    return b;
+  };
+  auto un = [](std::string_view op, ast::ExpressionPtr x) {
+    auto u = std::make_shared<ast::ExpressionUnary>();
+    u->Operator = UnOp(op);
+    u->X = std::move(x);
+    return u;
+  };
+  const std::pair<ast::NodePtr, NodeCoverage> cases[] = {
+      {bin(i32, "/", i32), 49},
+      {bin(i32, "/", Lit("2")), 17},
+      {bin(Lit("-2147483648"), "/", i32), 49},
+      {bin(Lit("7"), "/", i32), 17},
+      {bin(i32, "/", Lit("-1")), 49},
+      {bin(u32, "/", u32), 17},
+      {bin(f64, "/", f64), 49},
+      {bin(i32, "+", Lit("0")), 1},
+      {bin(Lit("0"), "+", i32), 1},
+      {bin(i32, "-", Lit("0")), 1},
+      {bin(Lit("0"), "-", i32), 33},
+      {bin(i32, "*", Lit("1")), 1},
+      {bin(i32, "*", i32), 33},
+      {bin(f64, "+", f64), 1},
+      {bin(i32, "<", i32), 3},
+      {bin(i32, "rem", i32), 17},
+      {bin(i32, "<<", i32), 1},
+      {un("-", i32), 33},
+      {un("-", u32), 1},
+      {un("!", i32), 3},
+      {un("*", i32), 65},
+      {un("x++", i32), 33},
+      {Int32(), 0},
+      {Func("g"), 1},
+  };
+  quillmarkExecution ex;
+  auto scope = ast::NewScope();
+  for (const auto& [node, want] : cases) {
+    auto got = ex.initialCoverageOfNode(scope, node);
+    ASSERT_EQ(got.err, nullptr) << node->String();
+    EXPECT_EQ(got.value, want) << node->String();
+  }
+}
+
+TEST(Coverage, InitialCoverageOfIndexing) {
+  auto index = [](ast::TypePtr t, ast::ExpressionPtr i) {
+    auto n = std::make_shared<ast::ExpressionIndex>();
+    n->Element = Var("e", std::move(t));
+    n->Index = std::move(i);
+    return n;
+  };
+  auto fixed = Array(Int32());
+  fixed->Size = 4;
+  const std::pair<ast::NodePtr, NodeCoverage> cases[] = {
+      {index(Map(Int32(), Int32()), Var("k", Int32())), 67},
+      {index(Array(Int32()), Var("i", Int32())), 193},
+      {index(fixed, Lit("3")), 1},
+      {index(fixed, Var("i", Int32())), 129},
+      {index(Prim("string", 0), Var("i", Int32())), 129},
+  };
+  quillmarkExecution ex;
+  auto scope = ast::NewScope();
+  for (const auto& [node, want] : cases) {
+    auto got = ex.initialCoverageOfNode(scope, node);
+    ASSERT_EQ(got.err, nullptr) << node->String();
+    EXPECT_EQ(got.value, want) << node->String();
+  }
+  auto bad = ex.initialCoverageOfNode(scope, index(Int32(), Lit("0")));
+  EXPECT_TRUE(errors::ContainsError(bad.err, errors::ErrUnsupportedASTNode));
+}
+
+TEST(Coverage, StrikingOffBothOutcomesEndsPending) {
+  quillmarkExecution ex;
+  auto scope = ast::NewScope();
+  auto condition = std::make_shared<ast::ExpressionBinary>();
+  condition->X = Var("a", Int32());
+  condition->Operator = BinOp("<");
+  condition->Y = Var("b", Int32());
+  ASSERT_EQ(ex.initNodeCoverages(scope, condition, true), nullptr);
+  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageTrue | NodeCoverageFalse);
+  EXPECT_TRUE(ex.nodeCoveragePending.contains(condition));
+  // Entering the same tree again changes nothing.
+  ex.nodeCoverages[condition] = NodeCoverageFalse;
+  ASSERT_EQ(ex.initNodeCoverages(scope, condition, true), nullptr);
+  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageFalse);
+  ex.nodeCoverages[condition] = NodeCoverageTrue | NodeCoverageFalse;
+
+  auto thenPath = testing::functionPath();
+  thenPath->Cover(condition, NodeCoverageTrue);
+  EXPECT_TRUE(ex.updateCoverage(*thenPath));
+  EXPECT_FALSE(ex.updateCoverage(*thenPath));
+  EXPECT_TRUE(ex.nodeCoveragePending.contains(condition));
+  auto elsePath = testing::functionPath();
+  elsePath->Cover(condition, NodeCoverageFalse);
+  EXPECT_TRUE(ex.updateCoverage(*elsePath));
+  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageFullyCovered);
+  EXPECT_FALSE(ex.nodeCoveragePending.contains(condition));
+
+  EXPECT_TRUE(RaisesWith([&] { (void)ex.nodeCoverage(Lit("9")); }, errors::ErrUnknownNode));
+}
+
+TEST(Coverage, NeedsCoverageWhileAnIntermediateProblemIsOpen) {
+  quillmarkExecution ex;
+  auto node = Lit("1");
+  auto origin = Lit("2");
+  ex.nodeCoverages[node] = NodeCoverageFullyCovered;
+  auto path = testing::functionPath();
+  EXPECT_FALSE(ex.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
+  EXPECT_TRUE(ex.needsCoverage(*path, node, NodeCoverageFullyCovered));
+  auto problem = problemForPathResult(PathResultOverflowAddition, nullptr).value;
+  path->problems.push_back(problem);
+  path->problemOrigin[problem] = origin;
+  ex.nodeCoverageIntermediateProblem[origin] = true;
+  EXPECT_TRUE(ex.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
+}
+
+TEST(Coverage, StringForm) {
+  EXPECT_EQ(NodeCoverageString(0), "[]");
+  EXPECT_EQ(NodeCoverageString(65), "[NodeCoverageTrue,NodeCoverageErrorNilDereference,]");
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution
