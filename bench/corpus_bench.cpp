@@ -30,7 +30,7 @@
 
 #include "cmd/quillmark-local/generate/generate.h"
 #include "executil/executil.h"
-#include "language/cache.h"
+#include "language/adapter.h"
 #include "language/golang/adapter.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
@@ -238,11 +238,7 @@ int main(int argc, char** argv) {
   {
     // The Go standard library's declarations, which the installation
     // otherwise provides in its cache directory.
-    auto adapter = language::golang::DefaultAdapter();
-    language::StandardLibraryResult stdlib = adapter->StandardLibrary(scratch + "/cache", "");
-    auto dependency = std::make_shared<model::ast::Dependency>();
-    dependency->Packages = stdlib.symbols;
-    if (base::ErrorPtr err = language::SaveDependency(scratch + "/cache", "golang", "stdlib", dependency)) {
+    if (base::ErrorPtr err = language::SaveStandardLibrary(scratch + "/cache", *language::golang::DefaultAdapter())) {
       std::fprintf(stderr, "cannot write the standard library cache: %s\n", err->Message().c_str());
       return 1;
     }

@@ -103,5 +103,25 @@ TEST_F(Example, GeneratedTestsAreFormattedVetAndPass) {
   }
 }
 
+// A test file that cannot be written fails the run after everything else is
+// done and reported.
+TEST_F(Example, UnwritableTestFileFailsTheRun) {
+  fs::create_directories(workspace + "/src/arith/arith_quillmark_test.go");
+  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "10", "src/arith"},
+                  {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+  if (run.err.find("computed 0 unit tests") != std::string::npos &&
+      run.err.find("generated unit test file") == std::string::npos &&
+      run.err.find("functionality not yet been implemented") != std::string::npos) {
+    GTEST_SKIP() << "the engine is not built yet: no tests were generated";
+  }
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("src/arith/arith.go: could not write unit test file to arith_quillmark_test.go: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Generated "), std::string::npos) << run.err;  // the summary still comes
+  EXPECT_NE(run.err.find("could not update the unit test files of the workspace: 1 failures\n"), std::string::npos)
+      << run.err;
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -22,7 +22,6 @@ using base::ErrorPtr;
 using Op = ast::ExpressionBinaryOperatorKind;
 using exprnodes::binary;
 using exprnodes::negated;
-using exprnodes::requeue;
 
 namespace {
 
@@ -81,7 +80,7 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
   path.assumption = PathAssumptionTrue;
   ex.addConstraint(path, condition);
   path.Cover(n, NodeCoverageTrue);
-  requeue(ex, path);
+  requeuePath(ex, path);
   return handlerExit();
 }
 
@@ -186,7 +185,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
 
       ex.addConstraint(path, isAnd ? x : negated(x));
       path.entryPoint = nextFlowNode(item, n->Y, 2);
-      requeue(ex, path);
+      requeuePath(ex, path);
       return handlerExit();
     }
     case 2: {

@@ -17,7 +17,6 @@ namespace quillmark::symbolicexecution {
 namespace ast = model::ast;
 namespace errors = model::errors;
 using exprnodes::newItem;
-using exprnodes::requeue;
 
 HandlerResult handleExpressionCast(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                    const std::shared_ptr<ast::ExpressionCast>& n) {
@@ -84,7 +83,7 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
     if (owned != nullptr) {
       ex.addPath(std::move(owned));
     } else {
-      requeue(ex, p);
+      requeuePath(ex, p);
     }
     return handlerExit();
   };

@@ -1,13 +1,11 @@
 // Small builders shared by the expression handlers: new model nodes for the
-// values and constraints a handler makes, and handing the current path back
-// to the scheduler.
+// values and constraints a handler makes, and new frames.
 #pragma once
 
 #include <memory>
 #include <utility>
 
 #include "model/ast/kinds.h"
-#include "symbolicexecution/execution.h"
 #include "symbolicexecution/path.h"
 
 namespace quillmark::symbolicexecution::exprnodes {
@@ -40,10 +38,5 @@ namespace quillmark::symbolicexecution::exprnodes {
   item->Parent = std::move(parent);
   return item;
 }
-
-// Queues the path the handler is working on again, at its entryPoint. The
-// path's state moves into a new scheduled path: the handler must return
-// flowKindExit right after and never touch path again.
-inline void requeue(quillmarkExecution& ex, Path& path) { ex.addPath(std::make_unique<Path>(std::move(path))); }
 
 }  // namespace quillmark::symbolicexecution::exprnodes

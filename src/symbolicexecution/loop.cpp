@@ -93,20 +93,28 @@ bool isUnary(const ast::NodePtr& n, ast::ExpressionUnaryOperatorKind op) {
 
 // The operand of len in the bound of the condition: len(a) itself, or a cast
 // of it to the loop variable's type.
-ast::ExpressionPtr lengthOperand(const ast::ExpressionPtr& bound, const ast::TypePtr& loopVariableType) {
+ast::ExpressionPtr lengthOperand(ast::Scope& scope, const ast::ExpressionPtr& bound,
+                                 const ast::TypePtr& loopVariableType) {
   if (auto c = as<ast::ExpressionCast>(bound)) {
-    if (!sameType(c->Type, loopVariableType)) return nullptr;
-    return lengthOperand(c->X, nullptr);
+    // The cast's type may be written as a named alias of the loop variable's
+    // type (Go's "int").
+    auto target = ast::ResolveReferencesAndAliases(scope, c->Type);
+    if (target.err || !sameType(target.value, loopVariableType)) return nullptr;
+    if (as<ast::ExpressionCast>(c->X) != nullptr) return nullptr;
+    return lengthOperand(scope, c->X, nullptr);
   }
   if (!isUnary(bound, ast::ExpressionUnaryOperatorKind::Length)) return nullptr;
   return as<ast::ExpressionUnary>(bound)->X;
 }
 
-// Whether post is exactly "{ i++ }".
+// Whether post is exactly "i++", alone or as the one statement of a block.
 bool isIncrementOf(const ast::StatementPtr& post, const ast::Identifier& i) {
-  auto block = as<ast::StatementBlock>(post);
-  if (block == nullptr || block->List.size() != 1) return false;
-  auto u = as<ast::ExpressionUnary>(block->List[0]);
+  ast::NodePtr statement = post;
+  if (auto block = as<ast::StatementBlock>(post)) {
+    if (block->List.size() != 1) return false;
+    statement = block->List[0];
+  }
+  auto u = as<ast::ExpressionUnary>(statement);
   if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::PostIncrement) return false;
   auto x = as<ast::Identifier>(u->X);
   return x != nullptr && x->Name == i.Name;
@@ -413,7 +421,7 @@ base::Result<std::shared_ptr<simpleLoop>> simpleLoopAnalyze(Path& path, const st
   auto iType = ast::ExpressionPrimitiveType(path.scope, i);
   if (iType.err) return iType.err;
   if (iType.value == nullptr) return none;
-  auto array = lengthOperand(condition->Y, iType.value);
+  auto array = lengthOperand(path.scope, condition->Y, iType.value);
   if (array == nullptr) return none;
 
   auto arrayType = array->ExpressionType(path.scope);
@@ -493,6 +501,14 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
 
     case loopPhaseSimpleArray: {
       if (simple == nullptr || item->Results.empty()) return unknownPhase(n);
+      auto arrayType = simple->Array->ExpressionType(path.scope);
+      if (arrayType.err) return handlerFailure(arrayType.err);
+      // Strings are never nil; arrays and slices may be.
+      if (std::dynamic_pointer_cast<ast::TypePrimitive>(arrayType.value) == nullptr) {
+        if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, simple->Array, item->Results[0])) {
+          return handlerFailure(err);
+        }
+      }
       path.simpleLoopStates[n].Array = item->Results[0];
       item->Results.clear();
       setNextPathItemPhase(*item, loopPhaseSimpleCommit);

@@ -82,6 +82,12 @@ base::Result<NodeCoverage> coverageOfBinary(ast::Scope& scope, const std::shared
       op == "sub_s_no_of" || op == "sub_s_no_uf") {
     return {T | F, nullptr};
   }
+  if (op == "mod" || op == "rem" || op == "/") {
+    // Floats divide by zero without a trap and cannot overflow by division.
+    auto traps = binaryHasIntegerTraps(scope, *n);
+    if (traps.err) return {0, traps.err};
+    if (!traps.value) return {T, nullptr};
+  }
   if (op == "mod" || op == "rem") return {T | NodeCoverageErrorDivisionByZero, nullptr};
   if (op != "/" && op != "*" && op != "+" && op != "-") return {T, nullptr};
 

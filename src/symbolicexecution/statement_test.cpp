@@ -611,6 +611,36 @@ TEST(Loops, ConditionForksIntoLeavingAndEnteringPaths) {
   EXPECT_EQ(e.ex.metrics->NonOptimizedLoops, 1U);
 }
 
+// The outcomes recorded for n on the path, oldest first.
+std::vector<NodeCoverage> coverageOf(const Path& path, const ast::NodePtr& n) {
+  std::vector<NodeCoverage> out;
+  for (auto c = path.coverage; c != nullptr; c = c->Parent) {
+    if (c->Node == n) out.insert(out.begin(), c->Coverage);
+  }
+  return out;
+}
+
+TEST(Loops, LoopCoverageRecordsSkippedEnteredAndRepeated) {
+  Engine e;
+  e.ex.Configuration.LoopCoverage = true;
+  auto path = testing::functionPath();
+  auto n = declare(e.ex, *path, "n", Int64(), nullptr);
+  path->AddConstraint(Bin("<=", n, Lit("2", Int64())));
+  declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
+  auto loop = Loop(Bin("<", Ident("i"), Ident("n")), Block({}), Block({Un("x++", Ident("i"))}));
+  ASSERT_EQ(e.ex.initNodeCoverages(path->scope, loop, true), nullptr);
+  auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
+  ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
+  ASSERT_EQ(out.finished.size(), 3U);
+  const NodeCoverage repeated = NodeCoverageTrue | NodeCoverageMultipleExecutions;
+  // n <= 0: skipped; n == 1: entered once; n == 2: entered, then again.
+  EXPECT_EQ(coverageOf(*out.finished[0], loop), std::vector<NodeCoverage>{NodeCoverageFalse});
+  EXPECT_EQ(coverageOf(*out.finished[1], loop), std::vector<NodeCoverage>{NodeCoverageTrue});
+  EXPECT_EQ(coverageOf(*out.finished[2], loop), (std::vector<NodeCoverage>{NodeCoverageTrue, repeated}));
+  // No loop is simple while loop coverage is on.
+  EXPECT_EQ(e.ex.metrics->OptimizedLoops + e.ex.metrics->NonOptimizedLoops, 0U);
+}
+
 TEST(Loops, BreakAndContinueReachTheLoop) {
   Engine e;
   auto path = testing::functionPath();
@@ -689,6 +719,7 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   path->AddConstraint(Bin("<=", Un("len", a), Lit("3", Int64())));
   declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
   auto loop = Loop(Bin("<", Ident("i"), Un("len", Ident("a"))), Block({}), Block({Un("x++", Ident("i"))}));
+  ASSERT_EQ(e.ex.initNodeCoverages(path->scope, loop, true), nullptr);
   auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
   ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
   EXPECT_EQ(e.ex.metrics->OptimizedLoops, 1U);

@@ -61,7 +61,8 @@ base::ErrorPtr timeoutProblem() {
 }  // namespace
 
 std::chrono::seconds quillmarkExecution::ExecutionTimeout() const {
-  return std::chrono::seconds(symbolicexecution::ExecutionTimeout(Configuration.TimeoutInSeconds));
+  const uint64_t seconds = symbolicexecution::ExecutionTimeout(Configuration.TimeoutInSeconds);
+  return std::chrono::seconds(static_cast<int64_t>(std::min<uint64_t>(seconds, INT64_MAX)));
 }
 
 std::unique_ptr<Path> quillmarkExecution::clone(Path& path) {
@@ -229,7 +230,12 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(const std::str
 }
 
 void quillmarkExecution::startWorker() {
-  deadline = startTime + ExecutionTimeout();
+  // A budget beyond what the clock can add (a configured time-out of
+  // centuries) is no deadline rather than an overflow.
+  const uint64_t seconds = symbolicexecution::ExecutionTimeout(Configuration.TimeoutInSeconds);
+  constexpr uint64_t unbounded = uint64_t{100} * 365 * 24 * 3600;
+  deadline = seconds >= unbounded ? std::chrono::steady_clock::time_point::max()
+                                  : startTime + std::chrono::seconds(static_cast<int64_t>(seconds));
   workerThread = std::thread([this] { runWorker(); });
 }
 

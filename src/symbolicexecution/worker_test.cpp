@@ -15,6 +15,8 @@
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/language/language.h"
+#include "model/project.h"
 #include "model/symbol.h"
 #include "solver/solver.h"
 #include "symbolicexecution/execution.h"
@@ -197,6 +199,16 @@ TEST(Worker, TimeOutEndsWithinTheBudgetWithOneProblem) {
   EXPECT_LT(r.tests.size(), 20U);
 }
 
+TEST(Worker, BudgetBeyondTheClockIsNoDeadline) {
+  Fixture f({kSat}, {}, UINT64_MAX);
+  f.addLiteralPath();
+  f.ex->startWorker();
+  EXPECT_EQ(f.ex->deadline, std::chrono::steady_clock::time_point::max());
+  auto r = collectResults(*f.ex);
+  EXPECT_EQ(r.tests.size(), 1U);
+  EXPECT_TRUE(r.problems.empty());
+}
+
 TEST(Worker, QueryPastTheDeadlineIsNotAskedAndEndsThePathWithTheTimeOut) {
   Fixture f({kSat});
   auto path = testing::functionPath();
@@ -254,10 +266,16 @@ TEST(AnalyzeResult, FunctionsThatAreNotExploredGiveEmptyResults) {
 }
 
 TEST(AnalyzeResult, RaisedFailureWhilePreparingBecomesTheFunctionsProblem) {
-  auto r = AnalyzeResult("", analyzeSymbol(nullptr));
+  // A file of a language without adapter: looking the adapter up raises.
+  auto s = analyzeSymbol(Func("example/p//F"));
+  s->Symbol->Function->Body = std::make_shared<ast::StatementBlock>();
+  s->Symbol->File = std::make_shared<model::ProjectFile>();
+  s->Symbol->File->Language = model::language::LanguageC;
+  auto r = AnalyzeResult("", s);
   EXPECT_EQ(r.err, nullptr);
   ASSERT_EQ(r.problems.size(), 1U);
-  EXPECT_TRUE(errors::ContainsError(r.problems[0], errors::ErrRecoverPanic));
+  EXPECT_TRUE(errors::ContainsError(r.problems[0], errors::ErrRecoverPanic)) << r.problems[0]->Message();
+  EXPECT_TRUE(r.tests.empty());
   EXPECT_EQ(r.symbolMetrics, nullptr);
 }
 

@@ -44,6 +44,7 @@ class FakeAdapter final : public language::Adapter {
  public:
   Sources sources;
   std::set<std::string> failRender;
+  std::set<std::string> noSkeleton;
 
   language::CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
                                                           const std::shared_ptr<model::AnalyzeTest>&) override {
@@ -67,9 +68,24 @@ class FakeAdapter final : public language::Adapter {
     }
     return file;
   }
-  base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string&, const std::string&,
-                                                              const language::AnalyzeSymbols&) override {
-    return model::UnitTestFile{};
+  // Extends the regular test file; sources in noSkeleton get none.
+  base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string&, const std::string& dataPath,
+                                                              const language::AnalyzeSymbols& symbols) override {
+    const std::string& source = symbols.front()->File->Path;
+    model::UnitTestFile file;
+    file.Path = dataPath + source.substr(0, source.size() - 3) + "_test.go";
+    if (noSkeleton.contains(source)) {
+      file.Data = "unchanged\n";
+      return file;
+    }
+    for (const auto& s : symbols) {
+      file.Data += "skeleton " + s->Symbol->Name() + "\n";
+      auto test = std::make_shared<model::UnitTest>();
+      test->Position = {source, 1, 1};
+      test->Cursor = {source, static_cast<int64_t>(file.Tests.size()) + 2, 3};
+      file.Tests.push_back(test);
+    }
+    return file;
   }
   base::Result<ast::NodePtr> HandleRuntimeProblemSymbolically(ast::Scope&, const language::RuntimeProblem&) override {
     return ast::NodePtr{};
@@ -81,9 +97,9 @@ class FakeAdapter final : public language::Adapter {
   base::Result<std::string> PackageOfFile(const std::string&, const std::string&) override { return std::string(); }
   std::string ReadableProblemMessage(const model::errors::Problem&) const override { return ""; }
   std::string ReadableSymbolName(const std::string& name) const override { return "fn " + name; }
-  language::FilesResult Signatures(const std::string&, const std::string&,
-                                   const std::shared_ptr<model::AnalyzeProject>&) override {
-    return {};
+  language::FilesResult Signatures(const std::string& cachePath, const std::string& dataPath,
+                                   const std::shared_ptr<model::AnalyzeProject>& project) override {
+    return Symbols(cachePath, dataPath, project, true);
   }
   language::StandardLibraryResult StandardLibrary(const std::string&, const std::string&) override { return {}; }
   language::FilesResult Symbols(const std::string&, const std::string&,
@@ -347,6 +363,29 @@ TEST_F(Driver, NeverWritesOutsideTheWorkspaceAndReportsEveryFailedWrite) {
             std::string::npos)
       << logText;
   EXPECT_NE(FileFailuresError(r.FileFailures), nullptr);
+}
+
+TEST_F(Driver, SkeletonsExtendRegularTestFilesAndPointAtTheFirstSkeleton) {
+  adapter->sources = {{"b/y.go", {"g"}}, {"a/none.go", {"n"}}, {"c/z.go", {"h", "k"}}};
+  adapter->noSkeleton = {"a/none.go"};
+  writeFile(workspace + "/b/y_test.go", "regular y");
+  writeFile(workspace + "/b/y_quillmark_test.go", "generated y");
+  Generator generator;
+  generator.WorkspacePath = workspace;
+  RunOptions options;
+  options.Adapters = {adapter};
+  std::vector<ErrorPtr> failures;
+  auto cursor = UnitTestSkeletons(generator, {}, model::UnitTestStyleBasic, options, &failures);
+
+  ASSERT_EQ(cursor.err, nullptr);
+  ASSERT_TRUE(cursor.value.has_value());
+  EXPECT_EQ(cursor.value->String(), "b/y.go:2:3");
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(readFile(workspace + "/b/y_test.go"), "skeleton g\n");
+  EXPECT_EQ(readFile(workspace + "/c/z_test.go"), "skeleton h\nskeleton k\n");
+  EXPECT_EQ(readFile(workspace + "/b/y_quillmark_test.go"), "generated y");
+  EXPECT_NE(logText.find("b/y.go: updated unit test file y_test.go\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("c/z.go: generated test at c/z.go:3:3\n"), std::string::npos) << logText;
 }
 
 }  // namespace
