@@ -220,10 +220,16 @@ class quillmarkExecution {
 
   // --- Path stepping (step.cpp) ---
   // Advances path from its entryPoint until its turn is over; a path that ran
-  // to its end is solved. A handler that queues the path again moves its
-  // state into a new path for the scheduler (requeuePath); what stays behind
-  // is dropped here.
+  // to its end is solved. The record holds the path while its handlers run
+  // (handledPath), so that a handler can queue it again with requeue.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
+  // Hands the path being handled back to the scheduler (addPath) to resume at
+  // its entryPoint; the handler then ends its turn with flowKindExit and does
+  // not touch the path again. The path in handledPath goes over as it is; any
+  // other path's state is moved into a new path (and the old one left empty).
+  // Forks go to addPath directly.
+  void requeue(Path& path);
+  std::unique_ptr<Path> handledPath;
 
   // --- Arithmetic overflow paths (expression_overflow.cpp) ---
   // Called by the binary handler in the complete phase of "+", "-", "*" and

@@ -302,16 +302,30 @@ HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, 
   }
 }
 
+void quillmarkExecution::requeue(Path& path) {
+  if (handledPath != nullptr && handledPath.get() == &path) {
+    addPath(std::move(handledPath));
+    return;
+  }
+  addPath(std::make_unique<Path>(std::move(path)));
+}
+
 base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
   if (owned == nullptr) base::Raise(internalError(errors::ErrNodeNotDefined));
   Path& path = *owned;
   path.metrics.StartHandling();
-  // The clock stops on every way out (a path queued again took its own
-  // stopped clock along).
-  struct StopClock {
-    Path& path;
-    ~StopClock() { path.metrics.StopHandling(); }
-  } stopClock{path};
+  handledPath = std::move(owned);
+  // On every way out the path still in hand stops its clock and is let go (a
+  // path queued again stopped its clock in addPath).
+  struct Release {
+    quillmarkExecution& ex;
+    ~Release() {
+      if (ex.handledPath != nullptr) {
+        ex.handledPath->metrics.StopHandling();
+        ex.handledPath.reset();
+      }
+    }
+  } release{*this};
 
   auto item = path.entryPoint;
   auto flow = flowKindNext;

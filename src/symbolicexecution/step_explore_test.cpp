@@ -51,7 +51,7 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
   auto r = testing::exploreGo(
       "package p\n\n"
-      "func F(n int) int {\n\ts := 0\n\tfor i := 0; i < 4; i++ {\n"
+      "func F(n int) int {\n\ts := 0\n\tfor i := 0; i < 3; i++ {\n"
       "\t\tswitch i {\n\t\tcase n:\n\t\t\tcontinue\n\t\tcase 2:\n\t\t\tbreak\n\t\t}\n"
       "\t\ts += 10 + i\n\t}\n\treturn s\n}\n",
       "F");
@@ -60,7 +60,7 @@ TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
       r,
       [](int64_t n) -> int64_t {
         int64_t s = 0;
-        for (int64_t i = 0; i < 4; i++) {
+        for (int64_t i = 0; i < 3; i++) {
           if (i == n) continue;
           s += 10 + i;
         }

@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
+#include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 #include "solver/chain.h"
 #include "symbolicexecution/handlers.h"
@@ -57,6 +58,20 @@ std::shared_ptr<ast::Try> Try(ast::StatementPtr body, ast::StatementPtr finally)
   auto n = std::make_shared<ast::Try>();
   n->Body = std::move(body);
   n->Finally = std::move(finally);
+  return n;
+}
+
+std::shared_ptr<ast::Catch> CatchOf(const std::string& name, ast::Types types, ast::StatementPtr body) {
+  auto n = std::make_shared<ast::Catch>();
+  n->Exception = Var(name, types.empty() ? Int32() : types[0]);
+  n->Types = std::move(types);
+  n->Body = std::move(body);
+  return n;
+}
+
+std::shared_ptr<ast::Try> TryCatch(ast::StatementPtr body, std::shared_ptr<ast::Catch> clause, ast::StatementPtr finally) {
+  auto n = Try(std::move(body), std::move(finally));
+  n->Catch.push_back(std::move(clause));
   return n;
 }
 
@@ -205,6 +220,65 @@ TEST(StepTry, FinallyRunsAndTheHeldBackReturnKeepsItsValues) {
     }
     EXPECT_EQ(path->parameters.Exception != nullptr, c.exceptionPending);
     EXPECT_TRUE(path->deferredFlows.empty());
+  }
+}
+
+TEST(StepTry, CatchClausesTakeOnlyTheExceptionTheirTryHeldBack) {
+  Trace trace;
+  const auto text = Prim("string", 0);
+  struct Case {
+    std::string name;
+    ast::StatementPtr tree;
+    flowKind flow;
+    std::vector<std::string> steps;
+    bool exceptionPending;
+  };
+  const std::vector<Case> cases = {
+      {"try { throw 5 } catch (int x) { C }", TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
+       flowKindNext, {"C"}, false},
+      {"try { throw 5 } catch (string x) { C } finally { F }",
+       TryCatch(Throw(Lit("5")), CatchOf("x", {text}, trace.step("C")), trace.step("F")), flowKindThrowing, {"F"}, true},
+      {"try { throw 5 } catch (int x) { throw 6 } finally { F }",
+       TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, Throw(Lit("6"))), trace.step("F")), flowKindThrowing, {"F"},
+       true},
+      {"try { throw 5 } finally { try { A } catch (int x) { C } }",
+       Try(Throw(Lit("5")), TryCatch(trace.step("A"), CatchOf("x", {Int32()}, trace.step("C")), nullptr)),
+       flowKindThrowing, {"A"}, true},
+      {"try { A } catch (int x) { C }", TryCatch(trace.step("A"), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
+       flowKindNext, {"A"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.steps->clear();
+    quillmarkExecution ex;
+    auto path = pathInF();
+    auto r = drive(ex, *path, frame(c.tree));
+    ASSERT_EQ(r.err, nullptr) << r.err->Message();
+    EXPECT_EQ(r.flow, c.flow);
+    EXPECT_EQ(r.item, nullptr);
+    EXPECT_EQ(*trace.steps, c.steps);
+    EXPECT_EQ(path->parameters.Exception != nullptr, c.exceptionPending);
+    EXPECT_TRUE(path->deferredFlows.empty());
+  }
+}
+
+TEST(StepTry, CatchOfSeveralTypesIsUnsupportedOnlyWithAnExceptionInFlight) {
+  Trace trace;
+  for (bool throwing : {true, false}) {
+    SCOPED_TRACE(throwing);
+    quillmarkExecution ex;
+    auto path = pathInF();
+    ast::StatementPtr body = throwing ? ast::StatementPtr(Throw(Lit("5"))) : ast::StatementPtr(trace.step("A"));
+    auto tree = TryCatch(body, CatchOf("x", {Int32(), Prim("string", 0)}, nullptr), nullptr);
+    auto r = drive(ex, *path, frame(tree));
+    if (!throwing) {
+      EXPECT_EQ(r.err, nullptr);
+      continue;
+    }
+    auto problem = std::dynamic_pointer_cast<const errors::Problem>(r.err);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->Severity, errors::ProblemSeverityUnsupported);
+    EXPECT_TRUE(errors::ContainsError(r.err, errors::ErrUnsupportedNode));
   }
 }
 

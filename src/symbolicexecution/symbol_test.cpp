@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "log/log.h"
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -63,6 +65,51 @@ TEST(StepSymbol, FirstPathDeclaresReceiverAndParametersAndMocksInterfaces) {
   EXPECT_EQ(path->parameters.mocks[0].first->Name, "i_0");
   EXPECT_EQ(path->scope.Function().value, f);
   EXPECT_EQ(path->metrics.RecursionDepths[f], 1);
+}
+
+TEST(StepSymbol, StaticInitializersRunBeforeTheBody) {
+  // C//f belongs to the class C, whose static initializer must run first.
+  auto init = Func("C//init", nullptr, ast::Modifier(ast::ModifierInitializer.bits | ast::ModifierStatic.bits));
+  init->Body = std::make_shared<ast::StatementBlock>();
+  auto c = Struct("C");
+  c->Declarations.push_back(init);
+  const auto level = log::GetLevel();
+  std::ostringstream lines;
+  log::SetOutput(lines);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    if (debug) {
+      log::LevelDebug();
+    } else {
+      log::LevelWarn();
+    }
+    auto f = Func("C//f");
+    auto scope = analysisScope();
+    scope.AddGlobal("C", c);
+    scope.AddGlobal("C//init", init);
+    quillmarkExecution ex;
+    ASSERT_EQ(ex.handleSymbol(scope, symbolOf(f)), nullptr);
+    auto path = ex.Scheduler->NextPath();
+    ASSERT_NE(path, nullptr);
+    auto block = std::dynamic_pointer_cast<ast::StatementBlock>(path->entryPoint->Node);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::string> kinds;
+    for (const auto& st : block->List) {
+      if (auto comment = std::dynamic_pointer_cast<ast::SMTComment>(st)) {
+        kinds.push_back(comment->Comment);
+      } else if (st == f->Body) {
+        kinds.push_back("body");
+      } else {
+        kinds.push_back(std::string(ast::KindName(st->KindId())));
+      }
+    }
+    const std::vector<std::string> plain = {"Call", "Callback", "body"};
+    const std::vector<std::string> commented = {"Static initializers begin here.", "Call", "Callback",
+                                                "Static initializers end here.", "body"};
+    EXPECT_EQ(kinds, debug ? commented : plain);
+  }
+  log::Reset();
+  log::SetLevel(level);
 }
 
 TEST(StepSymbol, PointerToAnInterfaceIsRefused) {
