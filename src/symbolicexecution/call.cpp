@@ -18,9 +18,7 @@ namespace quillmark::symbolicexecution {
 namespace ast = model::ast;
 namespace errors = model::errors;
 
-void requeuePath(quillmarkExecution& ex, Path& path) {
-  ex.addPath(std::make_unique<Path>(std::move(path)));
-}
+void requeuePath(quillmarkExecution& ex, Path& path) { ex.requeue(path); }
 
 namespace {
 
