@@ -22,6 +22,8 @@ void requeuePath(quillmarkExecution& ex, Path& path) {
   ex.addPath(std::make_unique<Path>(std::move(path)));
 }
 
+void quillmarkExecution::requeue(Path& path) { requeuePath(*this, path); }
+
 namespace {
 
 enum callPhase : PathItemPhase {
