@@ -22,8 +22,6 @@ void requeuePath(quillmarkExecution& ex, Path& path) {
   ex.addPath(std::make_unique<Path>(std::move(path)));
 }
 
-void quillmarkExecution::requeue(Path& path) { requeuePath(*this, path); }
-
 namespace {
 
 enum callPhase : PathItemPhase {

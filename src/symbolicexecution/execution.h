@@ -278,12 +278,6 @@ class quillmarkExecution {
   };
   [[nodiscard]] base::Result<Resolved> resolveExpression(Path& path, const model::ast::NodePtr& e);
 
-  // --- Calls (call.cpp) ---
-  // Hands path back to the scheduler to resume at its entryPoint: its state
-  // moves into a new record (requeuePath), so the caller returns
-  // handlerExit() and leaves path alone afterwards.
-  void requeue(Path& path);
-
   // --- Input optimisation goals (optimize.cpp) ---
   [[nodiscard]] base::ErrorPtr optimizePrimitive(Path& path, const model::ast::ExpressionPtr& expression,
                                                  const model::ast::TypePtr& typ,
