@@ -142,11 +142,6 @@ TEST(EngineAllocation, MakeWithNegativeLengthHasItsTest) {
   auto r = testing::exploreGo(fixture("allocation.go"), "Zeros");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
-  // The solver still refuses the query of a path that holds a made slice
-  // (a sort mismatch in its encoding); the test runs once that is mended.
-  for (const auto& p : r.problems) {
-    if (p->Message().find("found errors") != std::string::npos) GTEST_SKIP() << p->Message().substr(0, 200);
-  }
   bool negative = false;
   bool made = false;
 
