@@ -190,13 +190,10 @@ PathItemPtr completedFrame(const ast::NodePtr& n, PathItemPhase phase, std::vect
 
 struct Fixture {
   quillmarkExecution ex;
-  Path* path = nullptr;
+  std::unique_ptr<Path> owned = functionPath();
+  Path* path = owned.get();
 
-  Fixture() {
-    ex.Solver = solver::DefaultSolver();
-    ex.handledPath = functionPath();
-    path = ex.handledPath.get();
-  }
+  Fixture() { ex.Solver = solver::DefaultSolver(); }
   std::vector<std::unique_ptr<Path>> scheduled() {
     std::vector<std::unique_ptr<Path>> out;
     while (auto p = ex.nextPath()) out.push_back(std::move(p));

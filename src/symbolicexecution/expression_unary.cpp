@@ -149,7 +149,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   ex.addConstraint(path, negated);
   path.Cover(n, NodeCoverageTrue);
   path.entryPoint->Results.push_back(negated);
-  ex.requeue(path);
+  requeuePath(ex, path);
   return handlerExit();
 }
 
@@ -172,7 +172,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   path.assumption = PathAssumptionTrue;
   ex.addConstraint(path, w);
   path.Cover(n, NodeCoverageTrue);
-  ex.requeue(path);
+  requeuePath(ex, path);
   return handlerExit();
 }
 
