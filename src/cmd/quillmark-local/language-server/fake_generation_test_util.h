@@ -122,7 +122,8 @@ class FakeGeneration final : public Generation {
     style = s;
     return skeletons;
   }
-  base::Result<language::AnalyzeTests> Tests(const generate::Generator& g, const model::AnalyzeFilters& f) override {
+  base::Result<language::AnalyzeTests> Tests(const generate::Generator& g, const model::AnalyzeFilters& f,
+                                             const language::AdapterPtr&) override {
     ++calls;
     generator = g;
     filters = f;

@@ -31,11 +31,12 @@ class Generation {
                                                               generate::FileUpdatePolicy policy) = 0;
   [[nodiscard]] virtual base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeletons(
       const generate::Generator& generator, const model::AnalyzeFilters& filters, model::UnitTestStyle style) = 0;
-  // The tests that a generation run over the filters finds, each with the
-  // records of its project, file and function, in no fixed order. No file of
-  // the workspace is written or deleted.
+  // The tests that the adapter's functions in the files of the filters give,
+  // each with the records of its project, file and function, in no fixed
+  // order. Nothing is written or deleted.
   [[nodiscard]] virtual base::Result<language::AnalyzeTests> Tests(const generate::Generator& generator,
-                                                                   const model::AnalyzeFilters& filters) = 0;
+                                                                   const model::AnalyzeFilters& filters,
+                                                                   const language::AdapterPtr& adapter) = 0;
   // The registered adapter of the language, or null when there is none.
   [[nodiscard]] virtual language::AdapterPtr Adapter(const model::language::Language& language) = 0;
 };

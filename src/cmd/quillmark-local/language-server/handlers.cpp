@@ -182,7 +182,7 @@ base::ErrorPtr Server::handleRequestQuillmarkTestReviewGenerate(Call& call) {
   std::string relativePath = sourcePath.substr(reviewWorkspace.size());
 
   generate::Generator generator{cachePath_, reviewWorkspace, timeoutInSeconds(), featureFlags_};
-  auto found = generation_->Tests(generator, {model::AnalyzeFilter(EscapeFilePattern(relativePath), "")});
+  auto found = generation_->Tests(generator, {model::AnalyzeFilter(EscapeFilePattern(relativePath), "")}, adapter);
   if (!found.ok()) return found.err;
   language::AnalyzeTests tests = std::move(found.value);
   tests.erase(std::remove(tests.begin(), tests.end(), nullptr), tests.end());

@@ -26,7 +26,7 @@ using nlohmann::json;
 namespace errors = model::errors;
 namespace fs = std::filesystem;
 
-class Editor : public ::testing::Test {
+class EditorFeatures : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/qm-lsp-editor-XXXXXX";
@@ -68,7 +68,7 @@ json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, c
           {"message", message}};
 }
 
-TEST_F(Editor, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
+TEST_F(EditorFeatures, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
   model::Result result;
   result.Problems = std::vector<model::AnalyzeProblemPtr>{
       problem("w", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "", model::ast::location::Location{3, 5}),
@@ -116,7 +116,7 @@ TEST_F(Editor, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
   EXPECT_EQ(generation_->calls, 3);
 }
 
-TEST_F(Editor, SaveEdgeCases) {
+TEST_F(EditorFeatures, SaveEdgeCases) {
   model::Result result;
   result.Problems = std::vector<model::AnalyzeProblemPtr>{
       problem("compile", errors::ProblemSeverityError, errors::ProblemCategorySourceCode)};
@@ -147,7 +147,7 @@ TEST_F(Editor, SaveEdgeCases) {
 
 // Nothing a client sends about a save ends the server: it is logged, without
 // the saved text, and the next message is handled.
-TEST_F(Editor, ASaveThatCannotBeHandledIsLogged) {
+TEST_F(EditorFeatures, ASaveThatCannotBeHandledIsLogged) {
   LogCapture capture;
   generation_->unitTests = base::ErrorPtr(base::NewError("the run broke"));
   auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "../etc/x.go")) +
@@ -164,7 +164,7 @@ TEST_F(Editor, ASaveThatCannotBeHandledIsLogged) {
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
 }
 
-TEST_F(Editor, AReviewIsGeneratedShownAndAcceptedTestByTest) {
+TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {
   generation_->tests = threeTests();
   json generate = {{"language", "golang"}, {"sourceFile", "pkg/a.go"}, {"workspace", ws_ + "pkg/.."}};
   auto messages = Talk(Request(1, "quillmark/testReview/generate", generate));
@@ -247,7 +247,7 @@ TEST_F(Editor, AReviewIsGeneratedShownAndAcceptedTestByTest) {
   EXPECT_EQ(readFile(testFile), "// test 1 of pkg/b.go\n// test 0 of pkg/a.go\n// test 2 of pkg/c.go\n");
 }
 
-TEST_F(Editor, ReviewRequestsThatAreRefused) {
+TEST_F(EditorFeatures, ReviewRequestsThatAreRefused) {
   generation_->tests = threeTests();
   auto generate = [](int id, const std::string& language, const std::string& workspace, const std::string& source) {
     return Request(id, "quillmark/testReview/generate",
@@ -278,7 +278,7 @@ TEST_F(Editor, ReviewRequestsThatAreRefused) {
   EXPECT_EQ(messages.at(0), Failure(7, 0, "cannot render"));
 }
 
-TEST_F(Editor, Skeletons) {
+TEST_F(EditorFeatures, Skeletons) {
   generation_->skeletons = std::optional<model::ast::location::FileLocation>({ws_ + "pkg/a_test.go", 7, 2});
   auto skeleton = [](int id, const std::string& workspace, const std::string& filter) {
     return Request(id, "quillmark/unit-test-skeleton", {{"workspace", workspace}, {"filter", filter}});
