@@ -396,7 +396,8 @@ TEST(Coverage, InitialCoverageOfOperators) {
       {bin(Lit("7"), "/", i32), 17},
       {bin(i32, "/", Lit("-1")), 49},
       {bin(u32, "/", u32), 17},
-      {bin(f64, "/", f64), 49},
+      {bin(f64, "/", f64), 1},  // floats have no division traps
+      {bin(f64, "rem", f64), 1},
       {bin(i32, "+", Lit("0")), 1},
       {bin(Lit("0"), "+", i32), 1},
       {bin(i32, "-", Lit("0")), 1},
