@@ -173,8 +173,11 @@ struct TypeConstrainingFunction {
 // One assert for a value of typ, or "" when typ has no restriction.
 [[nodiscard]] base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value,
                                                                 const model::ast::TypePtr& typ);
-// (< (str.len value) 256)
-[[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value);
+// (< (str.len value) 256); for a string of bytes (UTF-8 code units) also
+// every character is a byte, so that positions, lengths and characters of
+// the query are those of the program's bytes.
+[[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value,
+                                                         const model::ast::TypePrimitive* type = nullptr);
 
 // ---- Any constructors ----
 

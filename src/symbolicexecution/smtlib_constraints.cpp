@@ -123,8 +123,12 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
 
 }  // namespace
 
-smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value) {
-  return smt::Less(smt::StringLength(std::move(value)), smtLibv2StringLengthMaximum);
+smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value, const ast::TypePrimitive* type) {
+  auto size = smt::Less(smt::StringLength(value), smtLibv2StringLengthMaximum);
+  if (type == nullptr || (type->Size & ~ast::CharacterSizeBits) != ast::CharacterEncodingUTF8) return size;
+  auto bytes = smt::List(smt::Atom("re.*"), smt::List(smt::Atom("re.range"), smt::Atom("\"\\u{0}\""),
+                                                      smt::Atom("\"\\u{ff}\"")));
+  return smt::And({size, smt::List(smt::Atom("str.in_re"), std::move(value), std::move(bytes))});
 }
 
 smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const ast::TypePtr& typ) {
@@ -144,7 +148,7 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
   switch (R->KindId()) {
     case ast::NodeKind::TypePrimitive:
       if (dynamic_cast<const ast::TypePrimitive&>(*R).Kind == ast::TypePrimitiveKind::String) {
-        return smtLibv2StringSizeConstraints(v);
+        return smtLibv2StringSizeConstraints(v, &dynamic_cast<const ast::TypePrimitive&>(*R));
       }
       return smt::TermPtr();
     case ast::NodeKind::TypeArray: {
@@ -428,7 +432,7 @@ ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out, con
       if (p.Kind != ast::TypePrimitiveKind::String) return nullptr;
       auto length = smt::StringLength(variable);
       if (auto err = stringBounds(p, length)) return err;
-      out += smt::Assert(smtLibv2StringSizeConstraints(variable));
+      out += smt::Assert(smtLibv2StringSizeConstraints(variable, &p));
       return nullptr;
     }
     case ast::NodeKind::TypeStruct:
@@ -456,7 +460,7 @@ ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out, con
         if (!encoded.additional.empty()) {
           return internalError(errors::ErrUnexpectedAdditionalConstraint, access.value);
         }
-        out += smt::Assert(smtLibv2StringSizeConstraints(encoded.term));
+        out += smt::Assert(smtLibv2StringSizeConstraints(encoded.term, p.get()));
       }
       return nullptr;
     }

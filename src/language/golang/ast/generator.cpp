@@ -85,6 +85,22 @@ std::optional<int64_t> ModelEscapedChar(std::string_view text) {
   return v;
 }
 
+// The solver's strings of Go values hold one character per byte (code points
+// 0 to 255), which the model's text carries in UTF-8. The bytes of the Go
+// value are those code points; a text with any larger code point is left as
+// it is.
+std::string GoBytesOfModelText(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto [rune, size] = base::DecodeRuneInString(text.substr(i));
+    if (rune > 0xFF) return std::string(text);  // also an invalid encoding (U+FFFD)
+    bytes.push_back(static_cast<char>(rune));
+    i += static_cast<size_t>(size);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Generator::Generator(m::Scope scope, std::string currentPackage)
@@ -393,7 +409,7 @@ Result<std::string> Generator::primitive(const m::TypePrimitive& typ, const m::E
       return typ.Size == 32 ? "float32(" + out + ")" : out;
     }
     case m::TypePrimitiveKind::String:
-      return base::Quote(text);
+      return base::Quote(GoBytesOfModelText(text));
     default:
       return internal(errors::ErrUnsupportedType, lit->Type);
   }

@@ -76,6 +76,12 @@ TEST_F(GeneratorTest, ValueForms) {
       {m::TypeBoolean, L("true", m::TypeBoolean), "true"},
       {m::TypeString64WithUTF8, L("a\"b", m::TypeString64WithUTF8), "\"a\\\"b\""},
       {m::TypeString64WithUTF8, L("a\xff", m::TypeString64WithUTF8), "\"a\\xff\""},
+      // One solver character per byte: U+00FF and U+0082 are the bytes 0xff
+      // and 0x82; a larger code point keeps the text as it is.
+      {m::TypeString64WithUTF8, L("\u00ff\u00ff", m::TypeString64WithUTF8), "\"\\xff\\xff\""},
+      {m::TypeString64WithUTF8, L("\x10\u0082", m::TypeString64WithUTF8), "\"\\x10\\x82\""},
+      {m::TypeString64WithUTF8, L("\u00c3\u00bf", m::TypeString64WithUTF8), "\"\u00ff\""},
+      {m::TypeString64WithUTF8, L("\u20ac", m::TypeString64WithUTF8), "\"\u20ac\""},
       {Pointer(Ref("fx/T")), Addr(Composite(Ref("fx/T"), {FV("A", L("1", m::TypeInteger64)),
                                                            FV("F", L("0", m::TypeFloat64)),
                                                            FV("S", L("", m::TypeString64WithUTF8)),
