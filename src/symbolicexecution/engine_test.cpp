@@ -16,3 +16,20 @@ TEST(Engine, AbsoluteValueReachesBothBranches) {
 
 }  // namespace
 }  // namespace quillmark::symbolicexecution
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+// A loop over the bytes of a string with a case of several values.
+TEST(Engine, CountingBytesOfAStringWithASwitch) {
+  auto r = testing::exploreGo(
+      "package p\n\nfunc CountVowels(s string) int {\n\tn := 0\n\tfor i := 0; i < len(s); i++ {\n"
+      "\t\tswitch s[i] {\n\t\tcase 'a', 'e':\n\t\t\tn++\n\t\t}\n\t}\n\treturn n\n}\n",
+      "CountVowels", 30);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  EXPECT_GE(r.tests.size(), 2U);
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

@@ -168,7 +168,11 @@ base::Result<bool> bodyKeepsLoopSimple(Path& path, const ast::StatementPtr& body
       }
       default:
         if (std::dynamic_pointer_cast<ast::Expression>(node) != nullptr) return {true, nullptr};
-        return {false, errors::NewInternalError(errors::ErrUnsupportedNode, node)};
+        // A switch, a catch or another statement the shortcut does not know
+        // is run the ordinary way; failing the function here would leave
+        // every counting loop with a switch in it without tests.
+        simple = false;
+        return {false, nullptr};
     }
   };
   if (auto err = ast::Walk(body, &path.scope, false, visit)) return err;
