@@ -686,7 +686,8 @@ TEST(SimpleLoops, Recognition) {
       {"break in body", Int64(), Loop(bound(), Block({Branch("break")}), post()), false, nullptr},
       {"assignment in body", Int64(), Loop(bound(), Block({Bin("=", Ident("n"), Lit("1", Int64()))}), post()), false,
        nullptr},
-      {"switch in body", Int64(), Loop(bound(), Block({sw}), post()), false, errors::ErrUnsupportedNode},
+      // A switch is run the ordinary way rather than failing the function.
+      {"switch in body", Int64(), Loop(bound(), Block({sw}), post()), false, nullptr},
   };
   for (const auto& c : cases) {
     auto path = testing::functionPath();
