@@ -11,6 +11,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -21,22 +22,10 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
+using exprnodes::infix;
+using exprnodes::unary;
+
 namespace {
-
-ast::ExpressionPtr unary(UOp op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
-}
-
-ast::ExpressionPtr binary(ast::ExpressionPtr x, BOp op, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->X = std::move(x);
-  b->Operator = op;
-  b->Y = std::move(y);
-  return b;
-}
 
 ast::ExpressionPtr zero(const ast::TypePrimitivePtr& t) {
   auto l = std::make_shared<ast::Literal>();
@@ -86,7 +75,7 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
   read->Index = index.value;
   if (map != nullptr) {
     if (item->Parent == nullptr) return missingOperand(n);
-    auto existsKey = binary(collection, BOp::ExistsKey, index.value);
+    auto existsKey = infix(collection, BOp::ExistsKey, index.value);
     // The key-missing path resumes at the parent, which already holds the
     // read's value (the value type's zero).
     path.entryPoint = item->Parent;
@@ -98,8 +87,8 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
-    auto inRange = binary(binary(zero(indexType), BOp::LessOrEqual, index.value), BOp::And,
-                          binary(index.value, BOp::Less, unary(UOp::Length, element)));
+    auto inRange = infix(infix(zero(indexType), BOp::LessOrEqual, index.value), BOp::And,
+                         infix(index.value, BOp::Less, unary(UOp::Length, element)));
     if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   }
   return completeWithValue(path, item, read);
@@ -120,9 +109,9 @@ HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPt
   if (begin.err) return handlerFailure(internalError(begin.err, n));
   auto end = path.AddTemporary("slice-end", item->Results[2]);
   if (end.err) return handlerFailure(internalError(end.err, n));
-  auto inRange = binary(binary(binary(zero(indexType.value), BOp::LessOrEqual, begin.value), BOp::And,
-                               binary(end.value, BOp::LessOrEqual, unary(UOp::Length, element))),
-                        BOp::And, binary(begin.value, BOp::LessOrEqual, end.value));
+  auto inRange = infix(infix(infix(zero(indexType.value), BOp::LessOrEqual, begin.value), BOp::And,
+                             infix(end.value, BOp::LessOrEqual, unary(UOp::Length, element))),
+                       BOp::And, infix(begin.value, BOp::LessOrEqual, end.value));
   if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   auto r = std::make_shared<ast::ExpressionSlice>();
   r->Element = text;

@@ -9,6 +9,7 @@
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -19,27 +20,15 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
+using exprnodes::infix;
+using exprnodes::unary;
+
 namespace {
 
 enum : PathItemPhase {
   expressionUnaryPhaseOperand = 0,
   expressionUnaryPhaseComplete = 1,
 };
-
-ast::ExpressionPtr unary(UOp op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
-}
-
-ast::ExpressionPtr binary(ast::ExpressionPtr x, BOp op, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->X = std::move(x);
-  b->Operator = op;
-  b->Y = std::move(y);
-  return b;
-}
 
 // The operand's value, delivered by the child frame.
 ast::ExpressionPtr operandValue(const PathItemPtr& item) {
@@ -64,7 +53,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   if (t.value->IsIntegral()) {
     path.entryPoint = item;
     auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-      auto tmp = pathError.AddTemporary("inc-dec", binary(v, op, one));
+      auto tmp = pathError.AddTemporary("inc-dec", infix(v, op, one));
       if (tmp.err) return internalError(tmp.err);
       if (auto e = ex.addAssignment(pathError, v, tmp.value)) return internalError(e);
       pathError.entryPoint->Parent->Results.push_back(postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -80,7 +69,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
     });
     if (err) return handlerFailure(err);
   }
-  auto tmp = path.AddTemporary("inc-dec", binary(v, op, one));
+  auto tmp = path.AddTemporary("inc-dec", infix(v, op, one));
   if (tmp.err) return handlerFailure(internalError(tmp.err));
   if (auto err = ex.addAssignment(path, v, tmp.value)) return handlerFailure(internalError(err));
   return completeWithValue(path, item, postfix ? v : ast::ExpressionPtr(tmp.value));
