@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_type.h"
 #include "model/ast/binary.h"
 #include "model/ast/json.h"
 #include "model/ast/unify.h"
@@ -238,19 +239,6 @@ ErrorPtr wrapRaw(const ErrorPtr& err, std::string_view raw) {
   return errors::NewInternalError(err, base::MakeData(std::string(raw)));
 }
 
-std::string jsonTypeName(const nlohmann::json& v) {
-  switch (v.type()) {
-    case nlohmann::json::value_t::array:
-      return "array";
-    case nlohmann::json::value_t::string:
-      return "string";
-    case nlohmann::json::value_t::boolean:
-      return "bool";
-    default:
-      return "number";
-  }
-}
-
 }  // namespace
 
 ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
@@ -264,7 +252,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
     return nullptr;
   }
   if (!doc.is_object()) {
-    return wrapRaw(base::NewError("json: cannot unmarshal " + jsonTypeName(doc) +
+    return wrapRaw(base::NewError("json: cannot unmarshal " + base::JsonTypeName(doc) +
                                   " into Go value of type map[string]json.RawMessage"),
                    data);
   }
@@ -294,7 +282,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
   }
   if (const auto* raw = member("Globals")) {
     if (!raw->is_object() && !raw->is_null()) {
-      return wrapRaw(base::NewError("json: cannot unmarshal " + jsonTypeName(*raw) +
+      return wrapRaw(base::NewError("json: cannot unmarshal " + base::JsonTypeName(*raw) +
                                     " into Go value of type map[string]json.RawMessage"),
                      raw->dump());
     }

@@ -67,23 +67,6 @@ ErrorPtr handUpAtParent(Path& path, const PathItemPtr& item, const ast::Expressi
   return nullptr;
 }
 
-// The fork on a condition that nothing has decided yet: the false copy is
-// queued first, then the path itself. Both resume at path.entryPoint.
-HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
-                              const ast::ExpressionPtr& condition) {
-  auto falsePath = ex.clone(path);
-  falsePath->assumption = PathAssumptionFalse;
-  ex.addConstraint(*falsePath, negated(condition));
-  falsePath->Cover(n, NodeCoverageFalse);
-  ex.addPath(std::move(falsePath));
-
-  path.assumption = PathAssumptionTrue;
-  ex.addConstraint(path, condition);
-  path.Cover(n, NodeCoverageTrue);
-  requeuePath(ex, path);
-  return handlerExit();
-}
-
 bool isComparison(Op op) {
   switch (op) {
     case Op::Less:
@@ -239,6 +222,21 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
 }
 
 }  // namespace
+
+HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
+                              const ast::ExpressionPtr& condition) {
+  auto falsePath = ex.clone(path);
+  falsePath->assumption = PathAssumptionFalse;
+  ex.addConstraint(*falsePath, negated(condition));
+  falsePath->Cover(n, NodeCoverageFalse);
+  ex.addPath(std::move(falsePath));
+
+  path.assumption = PathAssumptionTrue;
+  ex.addConstraint(path, condition);
+  path.Cover(n, NodeCoverageTrue);
+  requeuePath(ex, path);
+  return handlerExit();
+}
 
 base::Result<bool> binaryHasIntegerTraps(ast::Scope& scope, const ast::ExpressionBinary& n) {
   if (n.X == nullptr) return false;

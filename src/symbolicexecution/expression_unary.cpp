@@ -153,16 +153,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   auto w = unary(UOp::IsNil, v);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(w);
-  auto falsePath = ex.clone(path);
-  falsePath->assumption = PathAssumptionFalse;
-  ex.addConstraint(*falsePath, unary(UOp::Not, w));
-  falsePath->Cover(n, NodeCoverageFalse);
-  ex.addPath(std::move(falsePath));
-  path.assumption = PathAssumptionTrue;
-  ex.addConstraint(path, w);
-  path.Cover(n, NodeCoverageTrue);
-  requeuePath(ex, path);
-  return handlerExit();
+  return forkOnCondition(ex, path, n, w);
 }
 
 // ---- Nil operators and pointers ----

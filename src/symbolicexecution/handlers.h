@@ -122,6 +122,13 @@ QUILLMARK_NODE_HANDLER(New);
 // does not touch path again.
 void requeuePath(quillmarkExecution& ex, Path& path);
 
+// The fork on a condition that nothing has decided yet: a copy on which it
+// is false (covered false) is queued first, then the path itself on which it
+// is true (covered true). Both resume at path.entryPoint; the caller returns
+// the result (this turn of the path is over).
+[[nodiscard]] HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const model::ast::NodePtr& n,
+                                            const model::ast::ExpressionPtr& condition);
+
 // Records a call of method on mock with the evaluated arguments (without the
 // receiver): fresh variables for the arguments (tied to the values unless
 // interface-typed) and for the results (free values; interface-typed ones
