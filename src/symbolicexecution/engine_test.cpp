@@ -7,8 +7,7 @@ namespace quillmark::symbolicexecution {
 namespace {
 
 TEST(Engine, AbsoluteValueReachesBothBranches) {
-  auto r = testing::exploreGo("package p\n\nfunc Abs(x int) int {\n\tif x < 0 {\n\t\treturn -x\n\t}\n\treturn x\n}\n",
-                              "Abs");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Abs");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_GE(r.tests.size(), 2U);
@@ -22,10 +21,7 @@ namespace {
 
 // A loop over the bytes of a string with a case of several values.
 TEST(Engine, CountingBytesOfAStringWithASwitch) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc CountVowels(s string) int {\n\tn := 0\n\tfor i := 0; i < len(s); i++ {\n"
-      "\t\tswitch s[i] {\n\t\tcase 'a', 'e':\n\t\t\tn++\n\t\t}\n\t}\n\treturn n\n}\n",
-      "CountVowels", 30);
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "CountVowels", 30);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   EXPECT_GE(r.tests.size(), 2U);
