@@ -55,9 +55,11 @@ ast::ExpressionPtr composite(const ast::TypePtr& t, ast::Expressions values = {}
   c->Values = std::move(values);
   return c;
 }
-ast::ExpressionPtr addressOf(ast::ExpressionPtr x) {
+// "&" of a decoded value: a pointer to a new object holding it. (The engine's
+// "addressOf" is the address as a number, no value a test could write.)
+ast::ExpressionPtr reference(ast::ExpressionPtr x) {
   auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = ast::ExpressionUnaryOperatorKind::AddressOf;
+  u->Operator = ast::ExpressionUnaryOperatorKind::Reference;
   u->X = std::move(x);
   return u;
 }
@@ -314,7 +316,7 @@ class Decoder {
     const auto& target = dynamic_cast<const ast::TypePointer&>(*t).Type;
     if (data->IsText()) {
       if (std::dynamic_pointer_cast<ast::TypeNamed>(target) == nullptr) return fail(errors::ErrNotATypeNamed, target);
-      if (data->Text() == idText(target)) return addressOf(composite(target));
+      if (data->Text() == idText(target)) return reference(composite(target));
       return fail(errors::ErrMalformedData, data, base::MakeData(smtLibv2TypeID(target)->StringOneLine()));
     }
     const auto& v = items(data);
@@ -336,7 +338,7 @@ class Decoder {
     }
     auto payload = decode("", target, contents, false);
     if (payload.err) return payload.err;
-    return addressOf(payload.value);
+    return reference(payload.value);
   }
 
   Decoded structure(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
@@ -363,7 +365,7 @@ class Decoder {
       if (gs.structure->Inherits.size() == 0) return fail(errors::ErrUnsupportedASTNode, gs.structure);
       auto payload = decode("", ast::ResolvePointer(gs.structure->Inherits[0]), v[3], true);
       if (payload.err) return payload.err;
-      return addressOf(payload.value);
+      return reference(payload.value);
     }
     if (v.empty() || !v[0]->IsText()) return fail(errors::ErrInvalidEncodingForData, typ, data);
     // Another type's value of the Any datatype stands for this type's zero.

@@ -221,7 +221,7 @@ TEST(SMTDecode, StructsPointersAndEnumsThroughTheSolver) {
   auto pointer = Pointer(node);
   auto got = roundTrip(*path, pointer, text(smtLibv2ConstructPointer(*path, smt::Atom("(" + id + " #xfffffffe false)"))));
   ASSERT_EQ(got.err, nullptr) << base::ErrorText(got.err);
-  EXPECT_EQ(print(got.value), "addressOf(composite(reference(Node[T]), [fieldvalue(value, -2), fieldvalue(ok, false)]))");
+  EXPECT_EQ(print(got.value), "&(composite(reference(Node[T]), [fieldvalue(value, -2), fieldvalue(ok, false)]))");
   expectRoundTrip(pointer, "nil-pointer", "nil", node);
 
   auto path2 = functionPath();
@@ -229,7 +229,7 @@ TEST(SMTDecode, StructsPointersAndEnumsThroughTheSolver) {
   auto boxedId = text(smtLibv2TypeID(boxed));
   auto got2 = roundTrip(*path2, boxed, text(smtLibv2ConstructPointer(*path2, smt::Atom("(" + boxedId + " #xffff)"))));
   ASSERT_EQ(got2.err, nullptr) << base::ErrorText(got2.err);
-  EXPECT_EQ(print(got2.value), "addressOf(65535)");
+  EXPECT_EQ(print(got2.value), "&(65535)");
 
   auto color = std::make_shared<ast::TypeEnum>();
   color->Name = "Color";

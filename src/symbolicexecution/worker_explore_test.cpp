@@ -167,5 +167,33 @@ TEST(EngineExplore, MethodOnAStruct) {
   EXPECT_EQ(seen, (std::set<bool>{false, true}));
 }
 
+// A pointer receiver: the nil receiver reveals the dereference, and a non-nil
+// one is a new object written as "&Counter{…}" whose fields decide the branch.
+TEST(EngineExplore, MethodOnAPointerReceiver) {
+  auto r = testing::exploreGo(
+      "package p\n\ntype Counter struct {\n\tN     int\n\tLimit int\n}\n\nfunc (c *Counter) Inc() bool {\n"
+      "\tif c.N >= c.Limit {\n\t\treturn false\n\t}\n\tc.N++\n\treturn true\n}\n",
+      "Counter.Inc");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_TRUE(r.problems.empty()) << r.problems.at(0)->Message();
+  std::set<std::string> seen;
+  for (const auto& t : r.tests) {
+    ASSERT_NE(t->Data.Receiver, nullptr);
+    if (std::dynamic_pointer_cast<ast::Nil>(t->Data.Receiver) != nullptr) {
+      EXPECT_TRUE(hasProblem(t, "nil dereference")) << t->Data.String();
+      seen.insert("nil");
+      continue;
+    }
+    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(t->Data.Receiver);
+    ASSERT_NE(u, nullptr) << t->Data.Receiver->String();
+    EXPECT_EQ(u->Operator, ast::ExpressionUnaryOperatorKind::Reference);
+    ASSERT_NE(std::dynamic_pointer_cast<ast::LiteralComposite>(u->X), nullptr) << t->Data.Receiver->String();
+    ASSERT_EQ(t->Result->Data.ReturnArguments.size(), 1U);
+    seen.insert(*literalText(t->Result->Data.ReturnArguments[0]));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"nil", "false", "true"}));
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution
