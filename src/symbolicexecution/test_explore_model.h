@@ -5,7 +5,7 @@
 //   namespace gm = testing::gomodel;
 //   auto shape = gm::Interface("example/p/Shape", {gm::Method("example/p/Shape", "Area", {}, {gm::Int()})});
 //   auto f = gm::Func("example/p/Big", {gm::Param("s", gm::Ref("example/p/Shape"))}, {gm::Int()}, body);
-//   auto r = testing::exploreModel(f, {shape.type, shape.methods[0]});
+//   auto r = testing::exploreModel(f, shape.declarations());
 //
 // The fixture has the shape the Go translation gives its own functions:
 // qualified names ("example/p/Big", methods "example/p/T//M"), functions
@@ -16,8 +16,10 @@
 // the Go standard library, which is saved into a fresh cache.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
