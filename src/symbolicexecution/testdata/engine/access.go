@@ -1,11 +1,11 @@
 package p
 
-type Box struct {
+type Cell struct {
 	V int
 }
 
 // A field of a pointer that may be nil.
-func FieldOf(t *Box) int {
+func FieldOf(t *Cell) int {
 	return t.V
 }
 
