@@ -96,7 +96,10 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
     }
   }
   if (out.symbol == nullptr) {
-    out.err = base::NewError("no function " + name + " in the workspace");
+    // Name what the translation refused, so a failing test says why.
+    std::string why;
+    for (const auto& p : symbols.problems) why += "; " + (p != nullptr ? p->Message() : std::string("?"));
+    out.err = base::NewError("no function " + name + " in the workspace" + why);
     return out;
   }
   static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), out.symbol);

@@ -100,7 +100,11 @@ ErrorPtr ExpressionIndex::Verify(Scope& scope) {
   if (idx.err != nullptr) return idx.err;
   auto it = ResolveExpressionType(scope, Index);
   if (it.err != nullptr) return NewInternal(it.err, self);
-  if (CompareNodes(it.value, idx.value) != 0) return NewInternal(errors::ErrNotTheSameIndexType, self);
+  // The index's type is resolved, so a key type that names an alias (Go's
+  // int) is resolved too before the two are compared.
+  auto want = ResolveReferencesAndAliases(scope, idx.value);
+  if (want.err != nullptr) return NewInternal(want.err, self);
+  if (CompareNodes(it.value, want.value) != 0) return NewInternal(errors::ErrNotTheSameIndexType, self);
 
   auto* array = dynamic_cast<TypeArray*>(et.value.get());
   const bool positional = array != nullptr || dynamic_cast<TypePrimitive*>(et.value.get()) != nullptr;

@@ -274,6 +274,11 @@ std::shared_ptr<ExpressionSlice> Slice(ExpressionPtr element, ExpressionPtr begi
 
 TEST(Access, IndexAndSliceVerify) {
   Fixture f;
+  // A map keyed by an alias (as Go's int is) takes an index of the aliased type.
+  auto alias = std::make_shared<TypeAlias>();
+  alias->Name = "int";
+  alias->Type = TypeInteger64;
+  f.scope.Add("int", alias);
   const std::string outOfRange = "problem:index out of range/3";
   auto abc = [] { return Lit("abc", TypeString64WithUTF8); };
   struct Case {
@@ -290,6 +295,9 @@ TEST(Access, IndexAndSliceVerify) {
       {"float index", Index(f.Of("af", Array(TypeInteger32, TypePrimitivePtr(TypeFloat64))), Lit("1.0", TypeFloat64)),
        "NotAnIntegerValue"},
       {"wrong index type", Index(f.Of("a", Array(TypeInteger32)), Lit("-1", TypeInteger64)), "NotTheSameIndexType"},
+      {"alias key", Index(f.Of("m", MapOf(Ref("int"), TypeBoolean)), f.Of("k", TypeInteger64)), "ok"},
+      {"alias key, other width", Index(f.Of("m", MapOf(Ref("int"), TypeBoolean)), f.Of("k32", TypeInteger32)),
+       "NotTheSameIndexType"},
       {"abcde[1:3]", Slice(Lit("abcde", TypeString64WithUTF8), Lit("1", TypeInteger64), Lit("3", TypeInteger64)),
        "ok"},
       {"abcde[1:9]", Slice(Lit("abcde", TypeString64WithUTF8), Lit("1", TypeInteger64), Lit("9", TypeInteger64)),
