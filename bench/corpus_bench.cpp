@@ -14,7 +14,9 @@
 // as a plain call that panics, and the adapter's own test run reads it so.
 // Each test function runs alone, in its own process of the package's test
 // binary, on the files exactly as generated; the test function's name is
-// the one the Go test writer gives the record.
+// the one the Go test writer gives the record. Passing tests whose record
+// expects a problem are counted apart: Go raised nothing there (an integer
+// overflow wraps, a nil map reads as empty).
 //
 // Coverage: a panic ends the test process before it writes its counters, so
 // coverage is measured on a copy of the workspace in which every generated
@@ -256,6 +258,7 @@ struct Failure {
 struct GoCheck {
   int testFunctions = 0;  // top-level test functions in generated files
   int passed = 0;         // passed
+  int passedExpecting = 0;  // of those, tests whose record expects a problem
   int revealed = 0;       // panicked with the problem their record expects
   int failed = 0;         // everything else, also a package that did not build
   std::vector<Failure> failures;
@@ -353,6 +356,7 @@ void checkOutcomes(const std::string& workspace, const std::vector<Package>& pac
       switch (buildFailure.empty() ? judge(name, ran, r) : Outcome::Failed) {
         case Outcome::Passed:
           ++check.passed;
+          if (r != nullptr && !r->expectedProblems.empty()) ++check.passedExpecting;
           break;
         case Outcome::Revealed:
           ++check.revealed;
@@ -575,8 +579,9 @@ int main(int argc, char** argv) {
   int good = check.passed + check.revealed;
   std::printf("generated test functions that pass or reveal their expected problem: %d of %d (%.1f%%)\n", good,
               check.testFunctions, check.testFunctions == 0 ? 0.0 : 100.0 * good / check.testFunctions);
-  std::printf("  passed %d, revealed their expected problem %d, failed %d\n", check.passed, check.revealed,
-              check.failed);
+  std::printf("  passed %d (%d of them expect a problem that Go does not raise), revealed their expected problem %d, "
+              "failed %d\n",
+              check.passed, check.passedExpecting, check.revealed, check.failed);
   std::printf("time per function: median %.1f ms, maximum %.1f ms\n", median * 1000, maximum * 1000);
   std::printf("wall time: sequential %.2f s, parallel %.2f s (%u cores), speed-up %.2fx\n", sequential.wallSeconds,
               parallel.wallSeconds, std::thread::hardware_concurrency(),
