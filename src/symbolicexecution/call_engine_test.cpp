@@ -1,5 +1,6 @@
 // Calls, mocks, allocation and input goals on whole Go functions, explored
-// with z3; expectations are what Go computes for the generated inputs.
+// with z3; expectations are what Go computes for the generated inputs. The
+// functions with mocked interface inputs are program-model fixtures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "symbolicexecution/test_explore.h"
+#include "symbolicexecution/test_explore_model.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
@@ -33,14 +35,6 @@ int64_t intValue(const ast::ExpressionPtr& e) {
   }
   return std::stoll(literal->Value);
 }
-
-// The Go translation refuses interface declarations with methods (the model
-// has no dispatch through Go interfaces), so a function taking one is not in
-// the workspace; the mock tests run once the translation keeps it.
-#define SKIP_IF_NOT_TRANSLATED(explored)                                                   \
-  do {                                                                                     \
-    if ((explored).symbol == nullptr) GTEST_SKIP() << "function not translated";          \
-  } while (false)
 
 bool hasProblems(const ProjectTestPtr& t) { return t->Result != nullptr && !t->Result->Problems.empty(); }
 
@@ -70,6 +64,19 @@ TEST(EngineCalls, ChainOfCallsHandsResultsBack) {
   EXPECT_EQ(results, (std::set<int64_t>{0, 1}));
 }
 
+TEST(EngineCalls, CallsWithoutArguments) {
+  auto r = testing::exploreGo(fixture("calls.go"), "Fits");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  std::set<int64_t> results;
+  for (auto [x, got] : intCases(r)) {
+    EXPECT_EQ(got, x > 10 ? 1 : 0) << "x = " << x;
+    results.insert(got);
+  }
+  EXPECT_EQ(results, (std::set<int64_t>{0, 1}));
+}
+
 TEST(EngineCalls, RecursionStopsAtThirtyActivations) {
   auto r = testing::exploreGo(fixture("calls.go"), "Forever");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
@@ -82,20 +89,76 @@ TEST(EngineCalls, RecursionStopsAtThirtyActivations) {
   EXPECT_EQ(problem->Message(), "(warning) test generation stopped because the maximum recursion depth was reached");
 }
 
-// The answers of the mock's calls, in call order.
-std::vector<int64_t> mockAnswers(const ProjectTestPtr& t) {
-  std::vector<int64_t> out;
+// --- Mocked interface inputs ---
+//
+// The Go translation has no dispatch through interfaces (a method call on a
+// value of interface type is refused), so mocks are explored on
+// program-model fixtures of the same functions:
+//
+//   type Shape interface { Area() int; Next() Shape }
+//   func Big(s Shape) int    { if s.Area() > 10 { return 1 }; return 0 }
+//   func Count(s Shape) int  { c := 0; for i := 0; i < 3; i++ { if s.Area() > i { c++ } }; return c }
+//   func Nested(s Shape) int { if s.Next().Area() > 5 { return 1 }; return 0 }
+
+namespace gm = testing::gomodel;
+
+const char* const kShape = "example/p/Shape";
+
+std::vector<ast::DeclarationPtr> shapeDeclarations() {
+  return gm::Interface(kShape,
+                       {gm::Method(kShape, "Area", {}, {gm::Int()}), gm::Method(kShape, "Next", {}, {gm::Ref(kShape)})})
+      .declarations();
+}
+
+ast::FunctionPtr shapeFunction(const std::string& name, ast::StatementBlockPtr body) {
+  return gm::Func("example/p/" + name, {gm::Param("s", gm::Ref(kShape))}, {gm::Int()}, std::move(body));
+}
+
+testing::Explored exploreBig() {
+  auto big =
+      shapeFunction("Big", gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::IntLit(10)),
+                                             {gm::Return(gm::IntLit(1))}),
+                                      gm::Return(gm::IntLit(0))}));
+  return testing::exploreModel(big, shapeDeclarations());
+}
+
+testing::Explored exploreCount() {
+  auto count = shapeFunction(
+      "Count",
+      gm::Block(
+          {gm::Define("c", gm::Int(), gm::IntLit(0)),
+           gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin(gm::Ident("i"), "<", gm::IntLit(3)), gm::Inc("i"),
+                   {gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::Ident("i")), {gm::Inc("c")})}),
+           gm::Return(gm::Ident("c"))}));
+  return testing::exploreModel(count, shapeDeclarations());
+}
+
+testing::Explored exploreNested() {
+  auto nested = shapeFunction(
+      "Nested",
+      gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::MethodCall(gm::Ident("s"), "Next"), "Area"), ">", gm::IntLit(5)),
+                        {gm::Return(gm::IntLit(1))}),
+                 gm::Return(gm::IntLit(0))}));
+  return testing::exploreModel(nested, shapeDeclarations());
+}
+
+// The mock of the test's only argument.
+std::shared_ptr<ast::Mock> argumentMock(const ProjectTestPtr& t) {
   if (t->Data.Arguments.size() != 1) {
     ADD_FAILURE() << "one argument expected";
-    return out;
+    return nullptr;
   }
   auto mock = std::dynamic_pointer_cast<ast::Mock>(t->Data.Arguments[0]);
-  if (mock == nullptr) {
-    ADD_FAILURE() << "not a mock: " << t->Data.Arguments[0]->String();
-    return out;
-  }
+  if (mock == nullptr) ADD_FAILURE() << "not a mock: " << t->Data.Arguments[0]->String();
+  return mock;
+}
+
+// The answers of the mock's calls of Area, in call order.
+std::vector<int64_t> areaAnswers(const std::shared_ptr<ast::Mock>& mock) {
+  std::vector<int64_t> out;
+  if (mock == nullptr) return out;
   for (const auto& call : mock->Calls) {
-    EXPECT_NE(call->MethodName.find("Area"), std::string::npos) << call->MethodName;
+    EXPECT_EQ(call->MethodName, std::string(kShape) + "//Area");
     EXPECT_EQ(call->ReturnArguments.size(), 1U);
     if (call->ReturnArguments.size() == 1) out.push_back(intValue(call->ReturnArguments[0]));
   }
@@ -103,14 +166,14 @@ std::vector<int64_t> mockAnswers(const ProjectTestPtr& t) {
 }
 
 TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
-  auto r = testing::exploreGo(fixture("mocks.go"), "Big");
-  SKIP_IF_NOT_TRANSLATED(r);
+  auto r = exploreBig();
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
   for (const auto& t : r.tests) {
     if (hasProblems(t)) continue;
-    auto answers = mockAnswers(t);
+    auto answers = areaAnswers(argumentMock(t));
     ASSERT_EQ(answers.size(), 1U);
     const int64_t got = intValue(t->Result->Data.ReturnArguments.at(0));
     EXPECT_EQ(got, answers[0] > 10 ? 1 : 0);
@@ -120,14 +183,14 @@ TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
 }
 
 TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
-  auto r = testing::exploreGo(fixture("mocks.go"), "Count");
-  SKIP_IF_NOT_TRANSLATED(r);
+  auto r = exploreCount();
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
   for (const auto& t : r.tests) {
     if (hasProblems(t)) continue;
-    auto answers = mockAnswers(t);
+    auto answers = areaAnswers(argumentMock(t));
     ASSERT_EQ(answers.size(), 3U);
     int64_t want = 0;
     for (int64_t i = 0; i < 3; i++) want += answers[static_cast<size_t>(i)] > i ? 1 : 0;
@@ -136,6 +199,28 @@ TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
     results.insert(got);
   }
   EXPECT_GE(results.size(), 2U);
+}
+
+TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
+  auto r = exploreNested();
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  std::set<int64_t> results;
+  for (const auto& t : r.tests) {
+    if (hasProblems(t)) continue;
+    auto mock = argumentMock(t);
+    ASSERT_NE(mock, nullptr);
+    ASSERT_EQ(mock->Calls.size(), 1U);
+    EXPECT_EQ(mock->Calls[0]->MethodName, std::string(kShape) + "//Next");
+    ASSERT_EQ(mock->Calls[0]->ReturnArguments.size(), 1U);
+    auto answers = areaAnswers(std::dynamic_pointer_cast<ast::Mock>(mock->Calls[0]->ReturnArguments[0]));
+    ASSERT_EQ(answers.size(), 1U) << mock->String();
+    const int64_t got = intValue(t->Result->Data.ReturnArguments.at(0));
+    EXPECT_EQ(got, answers[0] > 5 ? 1 : 0);
+    results.insert(got);
+  }
+  EXPECT_EQ(results, (std::set<int64_t>{0, 1}));
 }
 
 TEST(EngineAllocation, MakeWithNegativeLengthHasItsTest) {

@@ -423,7 +423,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
 base::Result<mast::ExpressionPtr> transpiler::handleCallExpression(const goast::CallExpr& call) {
   const goast::Package* pkg = Package != nullptr ? Package->Pkg.get() : nullptr;
   auto arguments = [&](size_t from) -> base::Result<mast::Expressions> {
-    mast::Expressions out = mast::Expressions::Empty();
+    mast::Expressions out;
     for (size_t i = from; i < call.args.size(); ++i) {
       auto a = handleExpression(call.args[i].get());
       if (!a.ok()) return a.err;

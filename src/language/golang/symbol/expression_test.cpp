@@ -220,6 +220,19 @@ TEST_F(GoExpressions, SelectorOnInterfaceValue) {
   EXPECT_TRUE(errs::ContainsError(search.err, errs::ErrUnexpectedInterface));
 }
 
+// A call without arguments has no argument list: the model refuses a
+// present but empty one, which would fail the whole function.
+TEST_F(GoExpressions, CallWithoutArgumentsHasNoArgumentList) {
+  ASSERT_NE(ws_, nullptr);
+  const goast::Expr* expr = Find("Selectors", "o.M()");
+  ASSERT_NE(expr, nullptr);
+  auto got = ws_->t->handleExpression(expr);
+  ASSERT_TRUE(got.ok()) << got.err->Message();
+  auto call = std::dynamic_pointer_cast<mast::Call>(got.value);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->Arguments.IsNil());
+}
+
 // Types that embed each other end the member search instead of looping.
 TEST_F(GoExpressions, MemberSearchEndsOnEmbeddingCycles) {
   ASSERT_NE(ws_, nullptr);

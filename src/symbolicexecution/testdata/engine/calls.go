@@ -16,3 +16,18 @@ func Chain(x int) int {
 func Forever(n int) int {
 	return Forever(n)
 }
+
+func limit() int { return 10 }
+
+type Box struct{ n int }
+
+func (b Box) size() int { return b.n }
+
+// Calls without arguments, of a function and of a method.
+func Fits(x int) int {
+	b := Box{n: x}
+	if b.size() > limit() {
+		return 1
+	}
+	return 0
+}
