@@ -29,6 +29,8 @@ struct Z3Program {
 
 // The arguments for a solver of the given version ("4.8.12"): 4.8 and older
 // take "unicode=false" for plain byte strings, newer versions "encoding=ascii".
+// Both make the alphabet the 256 characters 0-255; the engine relies on it
+// for Go strings (it writes no per-character constraint of its own).
 [[nodiscard]] std::vector<std::string> Z3Arguments(std::string_view version);
 
 // Finds "z3" on PATH as an absolute path and asks it for its version to pick

@@ -285,6 +285,19 @@ TEST(Z3RealTest, LocatesTheSolverAndReadsItsVersion) {
   EXPECT_EQ(version.output.rfind("(:version \"", 0), 0u) << version.output;
 }
 
+// The engine writes no per-character constraint for Go strings: that every
+// character is a byte rests on the alphabet these arguments choose.
+TEST(Z3RealTest, EveryCharacterIsAByte) {
+  auto z3 = NewZ3();
+  const std::string head = "(declare-const s String)\n(assert (= (str.len s) 1))\n";
+  SolveResult above = z3->SolveSMTLibv2(head + "(assert (> (str.to_code s) 255))\n(check-sat)");
+  ASSERT_EQ(above.err, nullptr) << base::ErrorText(above.err);
+  EXPECT_EQ(above.output, "unsat\n");
+  SolveResult top = z3->SolveSMTLibv2(head + "(assert (= (str.to_code s) 255))\n(check-sat)");
+  ASSERT_EQ(top.err, nullptr) << base::ErrorText(top.err);
+  EXPECT_EQ(top.output, "sat\n");
+}
+
 TEST(Z3RealTest, ReadsValuesOfEverySort) {
   auto z3 = NewZ3();
   auto quoted = parser::SMTLibv2StringFromGo("a\"(b\t\\u\xC3\xA9");

@@ -173,9 +173,10 @@ struct TypeConstrainingFunction {
 // One assert for a value of typ, or "" when typ has no restriction.
 [[nodiscard]] base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value,
                                                                 const model::ast::TypePtr& typ);
-// (< (str.len value) 256); for a string of bytes (UTF-8 code units) also
-// every character is a byte, so that positions, lengths and characters of
-// the query are those of the program's bytes.
+// (< (str.len value) 256), for strings of every type. That every character
+// of a Go string (UTF-8 code units) is a byte, so that positions, lengths and
+// characters of the query are those of the program's bytes, is the solver's
+// own rule: z3 runs with an alphabet of 256 characters (solver::Z3Arguments).
 [[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value,
                                                          const model::ast::TypePrimitive* type = nullptr);
 

@@ -123,12 +123,13 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
 
 }  // namespace
 
-smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value, const ast::TypePrimitive* type) {
-  auto size = smt::Less(smt::StringLength(value), smtLibv2StringLengthMaximum);
-  if (type == nullptr || (type->Size & ~ast::CharacterSizeBits) != ast::CharacterEncodingUTF8) return size;
-  auto bytes = smt::List(smt::Atom("re.*"), smt::List(smt::Atom("re.range"), smt::Atom("\"\\u{0}\""),
-                                                      smt::Atom("\"\\u{ff}\"")));
-  return smt::And({size, smt::List(smt::Atom("str.in_re"), std::move(value), std::move(bytes))});
+smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value, const ast::TypePrimitive* /*type*/) {
+  // No per-character constraint: the solver's alphabet is the 256 bytes.
+  // A membership in (re.* (re.range "\u{0}" "\u{ff}")) said the same and made
+  // z3 4.8 unroll the expression ever deeper on queries that also convert
+  // the string's length to a bit-vector, until the time-out, even for unsat
+  // queries as simple as "0 < len(s) <= 9 and not 0 < len(s)".
+  return smt::Less(smt::StringLength(value), smtLibv2StringLengthMaximum);
 }
 
 smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const ast::TypePtr& typ) {

@@ -110,9 +110,7 @@
     (type-constraints-@Slice_int64_int16 ((argument Any)) Bool)
     (type-constraints-@Slice_int16_string22 ((argument Any)) Bool))
   (
-    (and
-      (< (str.len argument) 256)
-      (str.in_re argument (re.* (re.range "\u{0}" "\u{ff}"))))
+    (< (str.len argument) 256)
     (is-@TColor argument)
     (and
       (is-@TNode argument)
@@ -145,10 +143,7 @@
 (declare-const n_0 Pointer)
 (assert (ite (is-nil n_0) true (type-constraints-@TNode (* n_0))))
 (assert (>= (str.len (@TNode.name (* n_0))) 0))
-(assert
-  (and
-    (< (str.len (@TNode.name (* n_0))) 256)
-    (str.in_re (@TNode.name (* n_0)) (re.* (re.range "\u{0}" "\u{ff}")))))
+(assert (< (str.len (@TNode.name (* n_0))) 256))
 (declare-const k_0 Pointer)
 (assert (ite (is-nil k_0) true (type-constraints-@Pointer_int32 (* k_0))))
 (declare-const m_0 Pointer)
