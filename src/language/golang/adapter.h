@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language/adapter.h"
@@ -89,6 +90,11 @@ class Adapter final : public language::Adapter {
 // ranges of the simple statements that began to run, merged.
 [[nodiscard]] std::vector<model::ast::location::Range> AdaptCoverageToFunction(
     const model::ast::location::Function& function, const std::vector<model::ast::location::Range>& covered);
+
+// The problem text a generated test reveals when it panics with panic (the
+// text after "panic: " in go test's output), as the test run reports it; empty
+// for a panic that is no known runtime error (the test then simply failed).
+[[nodiscard]] std::string_view ProblemOfPanic(std::string_view panic);
 
 // The process's adapter; its front end is "quillmark-go" as found on PATH
 // (where the installation puts it).

@@ -205,6 +205,14 @@ void collectCoveredStatements(const model::ast::location::Statement& statement, 
 
 }  // namespace
 
+std::string_view ProblemOfPanic(std::string_view panic) {
+  std::string_view message;
+  for (const goProblem& p : goProblems) {
+    if (panic.starts_with(p.prefix)) message = p.message;
+  }
+  return message;
+}
+
 // The covered line ranges laid onto the function's statement tree: the
 // ranges of the statements that began to run, merged.
 std::vector<Range> AdaptCoverageToFunction(const model::ast::location::Function& function,
@@ -310,12 +318,8 @@ ErrorPtr executeUnitTestFileWithCoverage(model::AnalyzeTestResult& execution, co
         problem->File = testFilePath.starts_with(goPath) ? testFilePath.substr(goPath.size()) : testFilePath;
       }
     }
-    const goProblem* row = nullptr;
-    for (const goProblem& p : goProblems) {
-      if (result.Panic.starts_with(p.prefix)) row = &p;
-    }
-    if (row != nullptr) {
-      problem->Text = std::string(row->message);
+    if (std::string_view revealed = ProblemOfPanic(result.Panic); !revealed.empty()) {
+      problem->Text = std::string(revealed);
       problem->Severity = errors::ProblemSeverityCritical;
     } else {
       problem->Text = !result.Panic.empty() ? result.Panic : errors::ErrUnitTestFailed->Message();

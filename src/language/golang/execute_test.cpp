@@ -114,6 +114,25 @@ TEST(GoExecute, RealGoTest) {
 }
 
 // A run past its time-out is killed and reported; the build folder goes too.
+// The runtime panics the table knows, a slice-bounds panic that reveals the
+// same problem as an index, and panics of the program itself.
+TEST(GoExecute, ProblemOfPanic) {
+  struct {
+    std::string panic;
+    std::string_view problem;
+  } cases[] = {
+      {"runtime error: integer divide by zero", errors::RuntimeExceptionDivideByZero},
+      {"runtime error: index out of range [3] with length 2 [recovered]", errors::RuntimeExceptionIndexOutOfRange},
+      {"runtime error: slice bounds out of range [:5] with capacity 3", errors::RuntimeExceptionIndexOutOfRange},
+      {"runtime error: invalid memory address or nil pointer dereference", errors::RuntimeExceptionNilDereference},
+      {"runtime error: makeslice: len out of range", errors::RuntimeExceptionLengthOutOfRange},
+      {"negative amount", ""},
+      {"", ""},
+      {"runtime error: hash of unhashable type []int", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProblemOfPanic(c.panic), c.problem) << c.panic;
+}
+
 TEST(GoExecute, TimeOut) {
   Adapter adapter = TestAdapter();
   adapter.ExecutionTimeout = std::chrono::seconds(10);
