@@ -199,10 +199,14 @@ class quillmarkExecution {
   // --- Nil dereferences and ranges (expression_unary.cpp, expression_access.cpp) ---
   // Forks the nil-dereference error path of the node original (whose frame
   // is item) when value may be nil there, and constrains the path that goes
-  // on to value not being nil. Literals are never checked.
-  [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(Path& path, const PathItemPtr& item,
-                                                                      const model::ast::NodePtr& original,
-                                                                      const model::ast::ExpressionPtr& value);
+  // on to value not being nil. Literals are never checked. The error path's
+  // test reveals result (a nil dereference unless the caller knows better).
+  [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(
+      Path& path, const PathItemPtr& item, const model::ast::NodePtr& original, const model::ast::ExpressionPtr& value,
+      PathResult result = PathResultNilDereference);
+  // Whether nil slices behave as empty ones in the analysed function's
+  // language (Go: indexing a nil slice is out of range, not a dereference).
+  [[nodiscard]] bool nilSlicesAreEmpty() const;
   // Constrains element, and for objects their outer instance and base
   // parts, to be not nil; ErrUnknownType for a type that is never nil.
   [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);

@@ -66,7 +66,12 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
   auto coverage = ex.initialCoverageOfNode(path.scope, n);
   if (coverage.err) return handlerFailure(coverage.err);
   if ((coverage.value & NodeCoverageErrorNilDereference) != 0) {
-    if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
+    // Go panics with "index out of range" on a nil slice, whose length is 0.
+    const PathResult revealed = map == nullptr && ex.nilSlicesAreEmpty() ? PathResultIndexOutOfRange
+                                                                         : PathResultNilDereference;
+    if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element, revealed)) {
+      return handlerFailure(err);
+    }
   }
   auto index = path.AddTemporary("index", item->Results[1]);
   if (index.err) return handlerFailure(internalError(index.err, n));

@@ -9,6 +9,7 @@
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/language/language.h"
 #include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
@@ -312,9 +313,14 @@ base::ErrorPtr quillmarkExecution::ensureExpressionIsNotNil(Path& path, const as
   }
 }
 
+bool quillmarkExecution::nilSlicesAreEmpty() const {
+  return symbol != nullptr && symbol->File != nullptr && symbol->File->Language == model::language::LanguageGolang;
+}
+
 base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path& path, const PathItemPtr& item,
                                                                            const ast::NodePtr& original,
-                                                                           const ast::ExpressionPtr& value) {
+                                                                           const ast::ExpressionPtr& value,
+                                                                           PathResult result) {
   auto element = reduceSelectToMemoryVariable(value);
   if (element == nullptr) return internalError(errors::ErrMissingExpression, original);
   if (element->KindId() == ast::NodeKind::Literal || element->KindId() == ast::NodeKind::LiteralComposite) {
@@ -338,7 +344,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
     if (languageAdapter == nullptr) return internalError(errors::ErrMissingContextObject, original);
     auto node = languageAdapter->HandleRuntimeProblemSymbolically(path.scope, language::RuntimeProblemNilDereference{});
     if (node.err) return node.err;
-    if (node.value == nullptr) return solveCompletePathAndSendTest(pathError, PathResultNilDereference).err;
+    if (node.value == nullptr) return solveCompletePathAndSendTest(pathError, result).err;
     auto sat = isPathSAT(pathError);
     if (sat.err) return sat.err;
     if (!sat.value) return nullptr;

@@ -199,6 +199,12 @@ TEST(Operators, BinaryVerify) {
   auto m = [&] { return f.Of("m", map); };
   auto iface = StructWith("I", {}, ModifierInterface);
   auto plain = StructWith("P", {{"x", TypeInteger32}});
+  // A map keyed by an alias (as Go's int is).
+  auto alias = std::make_shared<TypeAlias>();
+  alias->Name = "int";
+  alias->Type = TypeInteger64;
+  f.scope.Add("int", alias);
+  auto byAlias = [&] { return f.Of("ma", MapOf(Ref("int"), TypeBoolean)); };
   struct Case {
     const char* name;
     ExpressionPtr expr;
@@ -214,6 +220,8 @@ TEST(Operators, BinaryVerify) {
       {"map == map", Bin("==", m(), m()), "UnsupportedType"},
       {"exists-key right key", Bin("exists-key", m(), s()), "ok"},
       {"exists-key wrong key", Bin("exists-key", m(), i()), "NotTheSameType"},
+      {"exists-key alias key", Bin("exists-key", byAlias(), f.Of("i64", TypeInteger64)), "ok"},
+      {"exists-key alias key, other width", Bin("exists-key", byAlias(), i()), "NotTheSameType"},
       {"slice == nil", Bin("==", f.Of("sl", Array(TypeInteger32)), Make<Nil>()), "ok"},
       // A fixed-size array admits no nil: the operand compatibility check refuses it first.
       {"fixed array == nil", Bin("==", f.Of("fa", FixedArray(TypeInteger32, 3)), Make<Nil>()),

@@ -208,7 +208,10 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
       return otherIsNil ? nullptr : NewInternal(errors::ErrUnsupportedType, self);
     }
     if (Operator == Binary::ExistsKey) {
-      return CompareNodes(resolvedY, m->KeyType) == 0 ? nullptr : NewInternal(errors::ErrNotTheSameType, self);
+      // The key is resolved as the key's type is (Go's int names an alias).
+      auto key = ResolveReferencesAndAliases(scope, m->KeyType);
+      if (key.err != nullptr) return NewInternal(key.err, self);
+      return CompareNodes(resolvedY, key.value) == 0 ? nullptr : NewInternal(errors::ErrNotTheSameType, self);
     }
     return NewInternal(errors::ErrUnsupportedOperator, self);
   }
