@@ -6,7 +6,8 @@
 //   build/release/bench/qm_bench_engine [fixture folder] [seconds per function]
 //
 // The folder defaults to the engine's fixtures (all *.go files there form one
-// package); the time limit to 60 seconds.
+// package); the time limit to 60 seconds. What the translation refused comes
+// first, on standard error, one line per refused declaration.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,8 @@ struct Row {
   double seconds = 0;
   std::string note;
 };
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 Row explore(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
   Row row;
@@ -138,7 +141,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", symbols.err->Message().c_str());
     return 1;
   }
-  for (const auto& p : symbols.problems) std::fprintf(stderr, "translation: %s\n", p->Message().c_str());
+  // A refused declaration's message carries the refused syntax tree and a
+  // stack trace on further lines; its first line names the refusal.
+  for (const auto& p : symbols.problems) {
+    std::fprintf(stderr, "translation: %s\n", firstLine(p != nullptr ? p->Message() : "?").c_str());
+  }
 
   std::vector<std::shared_ptr<model::AnalyzeSymbol>> all;
   for (const auto& [path, file] : symbols.files) {

@@ -1,17 +1,67 @@
-// Exploration of whole Go functions with the real translation and z3.
+// Exploration of whole Go functions with the real translation and z3, and
+// the check that the engine's Go fixtures are one valid package.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "executil/executil.h"
 #include "symbolicexecution/test_explore.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(Engine, AbsoluteValueReachesBothBranches) {
-  auto r = testing::exploreGo("package p\n\nfunc Abs(x int) int {\n\tif x < 0 {\n\t\treturn -x\n\t}\n\treturn x\n}\n",
-                              "Abs");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Abs");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_GE(r.tests.size(), 2U);
+}
+
+struct GoRun {
+  int status = -1;
+  std::string output;
+};
+
+GoRun runGo(const std::vector<std::string>& cmd, const std::string& gopath, const std::string& dir) {
+  executil::Command c;
+  c.Cmd = cmd;
+  c.Directory = dir;
+  c.CombineOutput = true;
+  c.IgnoreExitError = true;
+  c.Timeout = std::chrono::minutes(5);
+  c.Env = {{"GOPATH", gopath},
+           {"GO111MODULE", "off"},
+           {"CGO_ENABLED", "0"},
+           {"GOFLAGS", "-buildvcs=false"},
+           {"GOCACHE", QUILLMARK_GO_CACHE}};
+  auto [r, err] = executil::Run(c);
+  if (err != nullptr || !r) return {-1, err != nullptr ? err->Message() : "no result"};
+  return {r->ExitStatus, r->StdOut};
+}
+
+// The benchmark explores all fixture files as one package, and a test that
+// reads a fixture Go would not compile tests nothing Go could run: every
+// file is gofmt-formatted, and all of them together pass go vet.
+TEST(EngineFixtures, FormOneFormattedPackageThatPassesVet) {
+  language::testing::TempDir gopath;
+  const fs::path package = fs::path(gopath.path()) / "src" / "example" / "p";
+  fs::create_directories(package);
+  std::vector<std::string> gofmt = {"gofmt", "-l"};
+  for (const auto& entry : fs::directory_iterator(QUILLMARK_ENGINE_TESTDATA)) {
+    if (entry.path().extension() != ".go") continue;
+    fs::copy_file(entry.path(), package / entry.path().filename());
+    gofmt.push_back(entry.path().filename().string());
+  }
+  ASSERT_GT(gofmt.size(), 2U);
+  GoRun formatted = runGo(gofmt, gopath.path(), package.string());
+  EXPECT_EQ(formatted.status, 0) << formatted.output;
+  EXPECT_EQ(formatted.output, "") << "not gofmt-formatted";
+  GoRun vet = runGo({"go", "vet", "."}, gopath.path(), package.string());
+  EXPECT_EQ(vet.status, 0) << vet.output;
 }
 
 }  // namespace
@@ -22,10 +72,7 @@ namespace {
 
 // A loop over the bytes of a string with a case of several values.
 TEST(Engine, CountingBytesOfAStringWithASwitch) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc CountVowels(s string) int {\n\tn := 0\n\tfor i := 0; i < len(s); i++ {\n"
-      "\t\tswitch s[i] {\n\t\tcase 'a', 'e':\n\t\t\tn++\n\t\t}\n\t}\n\treturn n\n}\n",
-      "CountVowels", 30);
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "CountVowels", 30);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   EXPECT_GE(r.tests.size(), 2U);

@@ -68,7 +68,7 @@ int64_t sliceLength(const ast::ExpressionPtr& e) {
 }
 
 TEST(EngineAccess, NilPointerDereferenceYieldsATestWithANilInput) {
-  auto r = exploreGo("package p\n\ntype T struct {\n\tV int\n}\n\nfunc F(t *T) int {\n\treturn t.V\n}\n", "F");
+  auto r = exploreGo(fixture("access.go"), "FieldOf");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   int nilTests = 0;
@@ -85,7 +85,7 @@ TEST(EngineAccess, NilPointerDereferenceYieldsATestWithANilInput) {
 }
 
 TEST(EngineAccess, DereferenceOfANilPointerToAnInteger) {
-  auto r = exploreGo("package p\n\nfunc F(p *int) int {\n\treturn *p + 1\n}\n", "F");
+  auto r = exploreGo(fixture("access.go"), "Deref");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool sawNil = false;
@@ -99,7 +99,7 @@ TEST(EngineAccess, DereferenceOfANilPointerToAnInteger) {
 }
 
 TEST(EngineAccess, StringIndexOutOfRangeYieldsItsTest) {
-  auto r = exploreGo("package p\n\nfunc F(s string, i int) byte {\n\treturn s[i]\n}\n", "F");
+  auto r = exploreGo(fixture("access.go"), "ByteAt");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
@@ -125,7 +125,7 @@ TEST(EngineAccess, StringIndexOutOfRangeYieldsItsTest) {
 }
 
 TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
-  auto r = exploreGo("package p\n\nfunc F(a []int, i int) int {\n\treturn a[i]\n}\n", "F");
+  auto r = exploreGo(fixture("access.go"), "ElementAt");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
@@ -152,7 +152,7 @@ TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
 }
 
 TEST(EngineAccess, SubstringBoundsFollowGo) {
-  auto r = exploreGo("package p\n\nfunc F(s string, i int, j int) string {\n\treturn s[i:j]\n}\n", "F");
+  auto r = exploreGo(fixture("access.go"), "Substring");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;

@@ -38,13 +38,14 @@ bool hasProblem(const Test& t, const std::string& what) {
 }
 bool hasAnyProblem(const Test& t) { return t->Result != nullptr && !t->Result->Problems.empty(); }
 
-#define EXPLORE(var, source, name)                      \
-  auto var = testing::exploreGo(source, name);          \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);             \
+// Explores the function name of binary.go.
+#define EXPLORE(var, name)                                           \
+  auto var = testing::exploreGo(testing::fixture("binary.go"), name); \
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                          \
   ASSERT_EQ(var.err, nullptr) << var.err->Message()
 
 TEST(EngineBinary, DivisionYieldsAZeroDivisorTestAndANormalTest) {
-  EXPLORE(r, "package p\n\nfunc Div(a, b int) int {\n\treturn a / b\n}\n", "Div");
+  EXPLORE(r, "Div");
   bool zero = false;
   bool normal = false;
   for (const auto& t : r.tests) {
@@ -69,14 +70,14 @@ TEST(EngineBinary, DivisionYieldsAZeroDivisorTestAndANormalTest) {
 TEST(EngineBinary, FloatDivisionHasNoIntegerOutcomesLeftOpen) {
   // Go's float division never panics: a zero divisor gives an infinity or
   // NaN, and no outcome of the node stays open for ever.
-  EXPLORE(r, "package p\n\nfunc FDiv(a, b float32) float32 {\n\treturn a / b\n}\n", "FDiv");
+  EXPLORE(r, "FDiv");
   ASSERT_FALSE(r.tests.empty());
   for (const auto& t : r.tests) EXPECT_FALSE(hasAnyProblem(t));
   EXPECT_EQ(r.coveragePending & (NodeCoverageErrorDivisionByZero | NodeCoverageErrorTypeOverflow), 0U);
 }
 
 TEST(EngineBinary, Int32AdditionYieldsAnOverflowTestWhoseInputsOverflow) {
-  EXPLORE(r, "package p\n\nfunc Add(a, b int32) int32 {\n\treturn a + b\n}\n", "Add");
+  EXPLORE(r, "Add");
   bool overflow = false;
   bool normal = false;
   for (const auto& t : r.tests) {
@@ -98,10 +99,7 @@ TEST(EngineBinary, Int32AdditionYieldsAnOverflowTestWhoseInputsOverflow) {
 TEST(EngineBinary, OverflowImpossibleOnOnePathIsStillFoundOnAnother) {
   // On the path where b is false the sum is 5 + 1; only where b is true can
   // it overflow, whichever path reaches the addition first.
-  EXPLORE(r,
-          "package p\n\nfunc Inc(a int32, b bool) int32 {\n\tc := int32(5)\n\tif b {\n\t\tc = a\n\t}\n\treturn c + "
-          "1\n}\n",
-          "Inc");
+  EXPLORE(r, "Inc");
   bool overflow = false;
   for (const auto& t : r.tests) {
     if (!hasProblem(t, "overflow of addition")) continue;
@@ -113,10 +111,7 @@ TEST(EngineBinary, OverflowImpossibleOnOnePathIsStillFoundOnAnother) {
 }
 
 TEST(EngineBinary, Uint8ComparisonsTakeBothBranches) {
-  EXPLORE(r,
-          "package p\n\nfunc Cmp(a, b uint8) int {\n\tif a < b {\n\t\treturn 1\n\t}\n\tif a > 200 {\n\t\treturn "
-          "2\n\t}\n\treturn 3\n}\n",
-          "Cmp");
+  EXPLORE(r, "Cmp");
   std::set<int64_t> seen;
   for (const auto& t : r.tests) {
     const int64_t a = arg(t, 0);
@@ -138,9 +133,7 @@ TEST(EngineBinary, ShortCircuitPathsEachGetATest) {
   for (const auto& c : {Case{"And", "&&", [](int64_t a, int64_t b) { return a > 0 && b > 0; }},
                         Case{"Or", "||", [](int64_t a, int64_t b) { return a > 0 || b > 0; }}}) {
     SCOPED_TRACE(c.name);
-    std::string source = std::string("package p\n\nfunc ") + c.name + "(a, b int) int {\n\tif a > 0 " + c.op +
-                         " b > 0 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n";
-    EXPLORE(r, source, c.name);
+    EXPLORE(r, c.name);
     // The three ways through: decided by a alone, by b true, by b false.
     std::set<std::pair<bool, bool>> ways;
     for (const auto& t : r.tests) {
@@ -155,8 +148,7 @@ TEST(EngineBinary, ShortCircuitPathsEachGetATest) {
 }
 
 TEST(EngineBinary, NarrowingCastDecidesTheBranch) {
-  EXPLORE(r, "package p\n\nfunc Narrow(x int32) int {\n\tif int8(x) < 0 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n",
-          "Narrow");
+  EXPLORE(r, "Narrow");
   std::set<int64_t> seen;
   for (const auto& t : r.tests) {
     const int64_t x = arg(t, 0);

@@ -32,9 +32,10 @@ bool isLoopDepthProblem(const base::ErrorPtr& err) {
          p->Severity == errors::ProblemSeverityWarning;
 }
 
-#define EXPLORE(var, source, name)             \
-  auto var = testing::exploreGo(source, name); \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);    \
+// Explores the function name of statements.go.
+#define EXPLORE(var, name)                                               \
+  auto var = testing::exploreGo(testing::fixture("statements.go"), name); \
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                              \
   ASSERT_EQ(var.err, nullptr) << var.err->Message()
 
 // The inner loop runs once per round of the outer one and is left through
@@ -42,10 +43,7 @@ bool isLoopDepthProblem(const base::ErrorPtr& err) {
 // at its 31st round. (Every condition is a solver question, so this takes a
 // while under the sanitizers.)
 TEST(EngineStatements, NestedLoopsAreBoundedPerLoop) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc Nested() int {\n\ts := 0\n\tfor i := 0; i < 40; i++ {\n"
-      "\t\tfor j := 0; j < 1; j++ {\n\t\t\ts++\n\t\t}\n\t}\n\treturn s\n}\n",
-      "Nested", 300);
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "Nested", 300);
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool limit = false;
@@ -57,10 +55,7 @@ TEST(EngineStatements, NestedLoopsAreBoundedPerLoop) {
 // for i := 0; i < len(a); i++ over a slice is run by the simple-loop
 // shortcut: each test's slice has the length the committed count gave.
 TEST(EngineStatements, SimpleLoopOverASlice) {
-  EXPLORE(r,
-          "package p\n\nfunc Find(a []int, x int) int {\n\tfor i := 0; i < len(a); i++ {\n"
-          "\t\tif a[i] == x {\n\t\t\treturn i\n\t\t}\n\t}\n\treturn -1\n}\n",
-          "Find");
+  EXPLORE(r, "Find");
   ASSERT_NE(r.symbolMetrics, nullptr);
   EXPECT_EQ(r.symbolMetrics->OptimizedLoops, 1U);
   EXPECT_EQ(r.symbolMetrics->NonOptimizedLoops, 0U);
@@ -90,11 +85,7 @@ TEST(EngineStatements, SimpleLoopOverASlice) {
 // Go: case 1 falls through into the default clause, which stands before
 // case 2; the default clause itself falls through into case 3.
 TEST(EngineStatements, SwitchWithDefaultNotLastAndFallthrough) {
-  EXPLORE(r,
-          "package p\n\nfunc Classify(x int) int {\n\tr := 0\n\tswitch x {\n\tcase 1:\n\t\tr = 10\n"
-          "\t\tfallthrough\n\tdefault:\n\t\tr = r + 100\n\t\tfallthrough\n\tcase 3:\n\t\tr = r + 1\n"
-          "\tcase 2:\n\t\tr = 20\n\t}\n\treturn r\n}\n",
-          "Classify");
+  EXPLORE(r, "Classify");
   auto classify = [](int64_t x) {
     switch (x) {
       case 1:
@@ -118,11 +109,7 @@ TEST(EngineStatements, SwitchWithDefaultNotLastAndFallthrough) {
 }
 
 TEST(EngineStatements, LabelledBranchesAreRefusedByTheTranslation) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc Outer(n int) int {\n\tc := 0\nloop:\n\tfor i := 0; i < n; i++ {\n"
-      "\t\tfor j := 0; j < n; j++ {\n\t\t\tif j == 1 {\n\t\t\t\tcontinue loop\n\t\t\t}\n"
-      "\t\t\tif i == 2 {\n\t\t\t\tbreak loop\n\t\t\t}\n\t\t\tc++\n\t\t}\n\t}\n\treturn c\n}\n",
-      "Outer");
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "Outer");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   // The model has no labels: the function is not explored, and nothing
   // crashes.
@@ -130,11 +117,7 @@ TEST(EngineStatements, LabelledBranchesAreRefusedByTheTranslation) {
 }
 
 TEST(EngineStatements, MultipleAssignmentSwapsAndSpreadsResults) {
-  EXPLORE(r,
-          "package p\n\nfunc divmod(a, b int) (int, int) {\n\treturn a / 3, a % 3\n}\n\n"
-          "func Swap(a, b int) (int, int, int, int) {\n\ta, b = b, a\n\tq, m := 0, 0\n"
-          "\tq, m = divmod(a, b)\n\treturn a, b, q, m\n}\n",
-          "Swap");
+  EXPLORE(r, "Swap");
   ASSERT_FALSE(r.tests.empty());
   for (const auto& t : r.tests) {
     ASSERT_FALSE(hasAnyProblem(t));
@@ -150,13 +133,7 @@ TEST(EngineStatements, MultipleAssignmentSwapsAndSpreadsResults) {
 // (The translation takes neither the address of a local nor a store
 // through "*p" yet; stores through pointers are shown on model fixtures.)
 TEST(EngineStatements, StoresThroughFieldAndSliceIndex) {
-  EXPLORE(r,
-          "package p\n\ntype P struct {\n\tX int\n\tY int\n}\n\n"
-          "func Stores(s P, x int) (int, int, int, int) {\n"
-          "\tif x > 100 || x < -100 {\n\t\treturn 0, 0, 0, 0\n\t}\n"
-          "\ts.X = x + 2\n\ta := []int{0, 0}\n\ta[1] = x + 3\n"
-          "\treturn x + 1, s.X, a[1], a[0]\n}\n",
-          "Stores");
+  EXPLORE(r, "Stores");
   bool stored = false;
   for (const auto& t : r.tests) {
     if (hasAnyProblem(t)) continue;

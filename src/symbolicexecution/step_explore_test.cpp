@@ -33,11 +33,7 @@ void expectResults(const testing::Explored& r, const std::function<int64_t(int64
 }
 
 TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
-  auto r = testing::exploreGo(
-      "package p\n\n"
-      "func g(x int) int {\n\tif x > 5 {\n\t\t{\n\t\t\treturn x - 5\n\t\t}\n\t}\n\treturn 0\n}\n\n"
-      "func F(x int) int {\n\tif x < -3 {\n\t\t{\n\t\t\treturn 1\n\t\t}\n\t}\n\treturn g(x) + 2\n}\n",
-      "F");
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "NestedReturns");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
@@ -49,12 +45,7 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
 }
 
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
-  auto r = testing::exploreGo(
-      "package p\n\n"
-      "func F(n int) int {\n\ts := 0\n\tfor i := 0; i < 3; i++ {\n"
-      "\t\tswitch i {\n\t\tcase n:\n\t\t\tcontinue\n\t\tcase 2:\n\t\t\tbreak\n\t\t}\n"
-      "\t\ts += 10 + i\n\t}\n\treturn s\n}\n",
-      "F");
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "BreakAndContinue");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
@@ -70,14 +61,7 @@ TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
 }
 
 TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
-  auto r = testing::exploreGo(
-      "package p\n\n"
-      "func F(x int) int {\n\tr := 0\n\tswitch x {\n"
-      "\tcase 1:\n\t\tr += 1\n\t\tfallthrough\n"
-      "\tcase 2:\n\t\tr += 10\n"
-      "\tcase 3:\n\t\tr += 100\n\t\tfallthrough\n"
-      "\tdefault:\n\t\tr += 1000\n\t}\n\treturn r\n}\n",
-      "F");
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "FallthroughEnds");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
@@ -97,7 +81,7 @@ TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
 }
 
 TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
-  auto r = testing::exploreGo("package p\n\nfunc F(x int) {\n\tif x > 1 {\n\t\tx = 2\n\t}\n}\n", "F");
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "NoResult");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
@@ -110,9 +94,7 @@ TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
 }
 
 TEST(StepExplore, MethodWithoutReceiverName) {
-  auto r = testing::exploreGo(
-      "package p\n\ntype T struct {\n\tA int\n}\n\nfunc (T) M(x int) int {\n\tif x > 0 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n",
-      "T.M");
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "Unnamed.M");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();

@@ -43,19 +43,16 @@ std::string returned(const Test& t, size_t i) {
   return literalText(t->Result->Data.ReturnArguments.at(i));
 }
 
-// Explores the function with the 30 s time-out of the command line; a
-// time-out shows as a problem, so none may be left.
-#define EXPLORE_WITHIN_TIMEOUT(var, source, name)     \
-  auto var = testing::exploreGo(source, name, 30);    \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);           \
-  ASSERT_EQ(var.err, nullptr) << var.err->Message(); \
+// Explores the function name of strings.go with the 30 s time-out of the
+// command line; a time-out shows as a problem, so none may be left.
+#define EXPLORE_WITHIN_TIMEOUT(var, name)                                   \
+  auto var = testing::exploreGo(testing::fixture("strings.go"), name, 30); \
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                                 \
+  ASSERT_EQ(var.err, nullptr) << var.err->Message();                        \
   for (const auto& p_ : var.problems) ADD_FAILURE() << p_->Message()
 
 TEST(EngineStrings, HasPrefixReachesEveryBranch) {
-  EXPLORE_WITHIN_TIMEOUT(r,
-                         "package p\n\nfunc HasPrefix(s, prefix string) bool {\n\tif len(prefix) > len(s) {\n"
-                         "\t\treturn false\n\t}\n\treturn s[:len(prefix)] == prefix\n}\n",
-                         "HasPrefix");
+  EXPLORE_WITHIN_TIMEOUT(r, "HasPrefix");
   std::set<std::string> seen;
   for (const auto& t : r.tests) {
     auto s = goBytes(t, 0);
@@ -71,12 +68,7 @@ TEST(EngineStrings, HasPrefixReachesEveryBranch) {
 }
 
 TEST(EngineStrings, AtoiReachesEveryBranch) {
-  EXPLORE_WITHIN_TIMEOUT(r,
-                         "package p\n\nfunc Atoi(s string) (n int32, ok bool) {\n"
-                         "\tif len(s) == 0 || len(s) > 9 {\n\t\treturn 0, false\n\t}\n"
-                         "\tfor i := 0; i < len(s); i++ {\n\t\tc := s[i]\n\t\tif c < '0' || c > '9' {\n"
-                         "\t\t\treturn 0, false\n\t\t}\n\t\tn = n*10 + int32(c-'0')\n\t}\n\treturn n, true\n}\n",
-                         "Atoi");
+  EXPLORE_WITHIN_TIMEOUT(r, "Atoi");
   std::set<std::string> seen;
   for (const auto& t : r.tests) {
     auto s = goBytes(t, 0);

@@ -10,12 +10,19 @@
 // several files: exploreGoFiles). name is the Go name: "F" for a function,
 // "T.M" for the method M of T. The test target must define
 // QUILLMARK_GO_FRONTEND.
+//
+// Whole-function sources belong in the fixture files of testdata/engine
+// (read with fixture("explore.go") where the target defines
+// QUILLMARK_ENGINE_TESTDATA): the engine benchmark explores all of them as
+// one package, so a Go name is used once across all files. Only a program
+// that is not valid Go stays inline.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -105,6 +112,21 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
   static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), out.symbol);
   return out;
 }
+
+#ifdef QUILLMARK_ENGINE_TESTDATA
+// The text of a fixture file of testdata/engine; a missing file fails the
+// test (and yields no source, so the function is not found).
+inline std::string fixture(const std::string& file) {
+  std::ifstream in(std::filesystem::path(QUILLMARK_ENGINE_TESTDATA) / file, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "no engine fixture " << file;
+    return "";
+  }
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+#endif
 
 inline Explored exploreGo(const std::string& source, const std::string& name, uint64_t timeoutSeconds = 60) {
   return exploreGoFiles({{"src/example/p/p.go", source}}, name, timeoutSeconds);

@@ -81,8 +81,7 @@ void checkIntResults(const testing::Explored& r, const std::function<std::option
 }
 
 TEST(EngineExplore, AbsoluteValue) {
-  auto r = testing::exploreGo("package p\n\nfunc Abs(x int) int {\n\tif x < 0 {\n\t\treturn -x\n\t}\n\treturn x\n}\n",
-                              "Abs");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Abs");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r, [](auto a) -> std::optional<int64_t> { return a[0] < 0 ? wrapNeg(a[0]) : a[0]; },
@@ -91,10 +90,7 @@ TEST(EngineExplore, AbsoluteValue) {
 }
 
 TEST(EngineExplore, MaximumOfThree) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc Max(a, b, c int) int {\n\tm := a\n\tif b > m {\n\t\tm = b\n\t}\n\tif c > m {\n\t\tm = c\n\t}\n"
-      "\treturn m\n}\n",
-      "Max");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Max");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r, [](auto a) -> std::optional<int64_t> { return std::max({a[0], a[1], a[2]}); },
@@ -110,9 +106,7 @@ TEST(EngineExplore, MaximumOfThree) {
 }
 
 TEST(EngineExplore, LoopSummingToN) {
-  auto r = testing::exploreGo(
-      "package p\n\nfunc Sum(n int) int {\n\ts := 0\n\tfor i := 1; i <= n; i++ {\n\t\ts += i\n\t}\n\treturn s\n}\n",
-      "Sum");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Sum");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r,
@@ -128,7 +122,7 @@ TEST(EngineExplore, LoopSummingToN) {
 }
 
 TEST(EngineExplore, Division) {
-  auto r = testing::exploreGo("package p\n\nfunc Div(a, b int) int {\n\treturn a / b\n}\n", "Div");
+  auto r = testing::exploreGo(testing::fixture("binary.go"), "Div");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& t : r.tests) {
@@ -148,10 +142,7 @@ TEST(EngineExplore, Division) {
 }
 
 TEST(EngineExplore, MethodOnAStruct) {
-  auto r = testing::exploreGo(
-      "package p\n\ntype Counter struct {\n\tN int\n}\n\nfunc (c Counter) Above(limit int) bool {\n"
-      "\tif c.N > limit {\n\t\treturn true\n\t}\n\treturn false\n}\n",
-      "Counter.Above");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Gauge.Above");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::set<bool> seen;
@@ -170,10 +161,7 @@ TEST(EngineExplore, MethodOnAStruct) {
 // A pointer receiver: the nil receiver reveals the dereference, and a non-nil
 // one is a new object written as "&Counter{…}" whose fields decide the branch.
 TEST(EngineExplore, MethodOnAPointerReceiver) {
-  auto r = testing::exploreGo(
-      "package p\n\ntype Counter struct {\n\tN     int\n\tLimit int\n}\n\nfunc (c *Counter) Inc() bool {\n"
-      "\tif c.N >= c.Limit {\n\t\treturn false\n\t}\n\tc.N++\n\treturn true\n}\n",
-      "Counter.Inc");
+  auto r = testing::exploreGo(testing::fixture("explore.go"), "Counter.Inc");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_TRUE(r.problems.empty()) << r.problems.at(0)->Message();
