@@ -3,6 +3,8 @@
 // on program-model fixtures.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/strconv.h"
 #include "language/fake_adapter_test.h"
 #include "model/ast/test_nodes.h"
@@ -130,15 +132,20 @@ TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
   bool inRange = false;
+  bool nilSlice = false;
   for (const auto& t : r.tests) {
     ASSERT_EQ(t->Data.Arguments.size(), 2U);
     const int64_t n = sliceLength(t->Data.Arguments[0]);
     const int64_t i = intValue(t->Data.Arguments[1]);
     const bool fits = i >= 0 && i < n;
+    // Go has no nil dereference here: a nil slice has length 0, so any
+    // index into it is out of range, which is what Go panics with.
+    EXPECT_FALSE(endsWith(t, errors::RuntimeExceptionNilDereference)) << ast::StringOf(t->Data.Arguments[0]);
     if (endsWith(t, errors::RuntimeExceptionIndexOutOfRange)) {
       EXPECT_FALSE(fits) << "len " << n << " index " << i;
       outOfRange = true;
-    } else if (!endsWith(t, errors::RuntimeExceptionNilDereference)) {
+      nilSlice = nilSlice || isNil(t->Data.Arguments[0]);
+    } else {
       ASSERT_TRUE(fits) << "len " << n << " index " << i;
       auto elements = std::dynamic_pointer_cast<ast::LiteralComposite>(t->Data.Arguments[0]);
       ASSERT_NE(elements, nullptr);
@@ -149,6 +156,36 @@ TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
   }
   EXPECT_TRUE(outOfRange);
   EXPECT_TRUE(inRange);
+  EXPECT_TRUE(nilSlice);
+}
+
+// Go's comma-ok lookup in a map keyed by int (an alias of the 64-bit integer
+// in the model): the function translates, and both answers come out as Go
+// gives them for the generated map.
+TEST(EngineAccess, CommaOkLookupInAMapKeyedByInt) {
+  auto r = exploreGo(fixture("access.go"), "HasIntKey");
+  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  std::set<bool> answers;
+  for (const auto& t : r.tests) {
+    ASSERT_EQ(t->Data.Arguments.size(), 2U);
+    if (t->Result == nullptr || !t->Result->Problems.empty()) continue;
+    const int64_t k = intValue(t->Data.Arguments[1]);
+    bool present = false;
+    if (auto m = std::dynamic_pointer_cast<ast::LiteralComposite>(t->Data.Arguments[0])) {
+      for (const auto& v : m->Values) {
+        auto kv = std::dynamic_pointer_cast<ast::ExpressionKeyValue>(v);
+        ASSERT_NE(kv, nullptr) << ast::StringOf(v);
+        present = present || intValue(kv->Key) == k;
+      }
+    }
+    ASSERT_EQ(t->Result->Data.ReturnArguments.size(), 1U);
+    auto got = std::dynamic_pointer_cast<ast::Literal>(t->Result->Data.ReturnArguments[0]);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Value, present ? "true" : "false") << ast::StringOf(t->Data.Arguments[0]) << " key " << k;
+    answers.insert(present);
+  }
+  EXPECT_EQ(answers, (std::set<bool>{false, true}));
 }
 
 TEST(EngineAccess, SubstringBoundsFollowGo) {

@@ -28,3 +28,9 @@ func ElementAt(a []int, i int) int {
 func Substring(s string, i int, j int) string {
 	return s[i:j]
 }
+
+// Go's comma-ok lookup in a map keyed by int.
+func HasIntKey(m map[int]bool, k int) bool {
+	_, ok := m[k]
+	return ok
+}
