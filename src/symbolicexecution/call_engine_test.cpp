@@ -165,14 +165,26 @@ std::vector<int64_t> areaAnswers(const std::shared_ptr<ast::Mock>& mock) {
   return out;
 }
 
+// The tests of a mock exploration that ended normally; the exploration
+// itself must have ended without error or problem.
+std::vector<ProjectTestPtr> normalTests(const testing::Explored& r) {
+  std::vector<ProjectTestPtr> out;
+  if (r.err != nullptr) {
+    ADD_FAILURE() << r.err->Message();
+    return out;
+  }
+  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
+  for (const auto& t : r.tests) {
+    if (!hasProblems(t)) out.push_back(t);
+  }
+  return out;
+}
+
 TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
   auto r = exploreBig();
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
-  ASSERT_EQ(r.err, nullptr) << r.err->Message();
-  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
-  for (const auto& t : r.tests) {
-    if (hasProblems(t)) continue;
+  for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
     ASSERT_EQ(answers.size(), 1U);
     const int64_t got = intValue(t->Result->Data.ReturnArguments.at(0));
@@ -185,11 +197,8 @@ TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
 TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
   auto r = exploreCount();
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
-  ASSERT_EQ(r.err, nullptr) << r.err->Message();
-  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
-  for (const auto& t : r.tests) {
-    if (hasProblems(t)) continue;
+  for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
     ASSERT_EQ(answers.size(), 3U);
     int64_t want = 0;
@@ -204,11 +213,8 @@ TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
 TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
   auto r = exploreNested();
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
-  ASSERT_EQ(r.err, nullptr) << r.err->Message();
-  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
-  for (const auto& t : r.tests) {
-    if (hasProblems(t)) continue;
+  for (const auto& t : normalTests(r)) {
     auto mock = argumentMock(t);
     ASSERT_NE(mock, nullptr);
     ASSERT_EQ(mock->Calls.size(), 1U);

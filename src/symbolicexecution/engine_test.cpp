@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "executil/executil.h"
+#include "language/golang/go_tool_test.h"
 #include "symbolicexecution/test_explore.h"
 
 namespace quillmark::symbolicexecution {
@@ -21,27 +21,8 @@ TEST(Engine, AbsoluteValueReachesBothBranches) {
   EXPECT_GE(r.tests.size(), 2U);
 }
 
-struct GoRun {
-  int status = -1;
-  std::string output;
-};
-
-GoRun runGo(const std::vector<std::string>& cmd, const std::string& gopath, const std::string& dir) {
-  executil::Command c;
-  c.Cmd = cmd;
-  c.Directory = dir;
-  c.CombineOutput = true;
-  c.IgnoreExitError = true;
-  c.Timeout = std::chrono::minutes(5);
-  c.Env = {{"GOPATH", gopath},
-           {"GO111MODULE", "off"},
-           {"CGO_ENABLED", "0"},
-           {"GOFLAGS", "-buildvcs=false"},
-           {"GOCACHE", QUILLMARK_GO_CACHE}};
-  auto [r, err] = executil::Run(c);
-  if (err != nullptr || !r) return {-1, err != nullptr ? err->Message() : "no result"};
-  return {r->ExitStatus, r->StdOut};
-}
+using language::golang::testing::RunGoTool;
+using GoRun = language::golang::testing::ToolRun;
 
 // The benchmark explores all fixture files as one package, and a test that
 // reads a fixture Go would not compile tests nothing Go could run: every
@@ -57,10 +38,10 @@ TEST(EngineFixtures, FormOneFormattedPackageThatPassesVet) {
     gofmt.push_back(entry.path().filename().string());
   }
   ASSERT_GT(gofmt.size(), 2U);
-  GoRun formatted = runGo(gofmt, gopath.path(), package.string());
+  GoRun formatted = RunGoTool(gofmt, gopath.path(), package.string());
   EXPECT_EQ(formatted.status, 0) << formatted.output;
   EXPECT_EQ(formatted.output, "") << "not gofmt-formatted";
-  GoRun vet = runGo({"go", "vet", "."}, gopath.path(), package.string());
+  GoRun vet = RunGoTool({"go", "vet", "."}, gopath.path(), package.string());
   EXPECT_EQ(vet.status, 0) << vet.output;
 }
 

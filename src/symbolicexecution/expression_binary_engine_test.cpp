@@ -18,10 +18,7 @@ namespace {
 namespace ast = model::ast;
 using Test = std::shared_ptr<model::ProjectTest>;
 
-std::string literalText(const ast::ExpressionPtr& e) {
-  auto l = std::dynamic_pointer_cast<ast::Literal>(e);
-  return l == nullptr ? "" : l->Value;
-}
+using testing::literalText;
 
 int64_t arg(const Test& t, size_t i) { return std::stoll(literalText(t->Data.Arguments.at(i))); }
 bool argBool(const Test& t, size_t i) { return literalText(t->Data.Arguments.at(i)) == "true"; }

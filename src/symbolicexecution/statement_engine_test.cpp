@@ -18,10 +18,7 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using Test = std::shared_ptr<model::ProjectTest>;
 
-std::string literalText(const ast::ExpressionPtr& e) {
-  auto l = std::dynamic_pointer_cast<ast::Literal>(e);
-  return l == nullptr ? "" : l->Value;
-}
+using testing::literalText;
 int64_t arg(const Test& t, size_t i) { return std::stoll(literalText(t->Data.Arguments.at(i))); }
 int64_t returned(const Test& t, size_t i) { return std::stoll(literalText(t->Result->Data.ReturnArguments.at(i))); }
 bool hasAnyProblem(const Test& t) { return t->Result != nullptr && !t->Result->Problems.empty(); }

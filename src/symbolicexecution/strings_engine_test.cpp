@@ -19,10 +19,7 @@ namespace {
 namespace ast = model::ast;
 using Test = std::shared_ptr<model::ProjectTest>;
 
-std::string literalText(const ast::ExpressionPtr& e) {
-  auto l = std::dynamic_pointer_cast<ast::Literal>(e);
-  return l == nullptr ? "" : l->Value;
-}
+using testing::literalText;
 
 // The Go bytes of a string argument: the model's text holds one code point
 // per byte. Empty when a code point is no byte, which a Go string cannot hold.

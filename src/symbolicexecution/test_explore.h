@@ -32,6 +32,7 @@
 #include "language/golang/adapter.h"
 #include "language/temp_dir_test.h"
 #include "model/analyze.h"
+#include "model/ast/kinds.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/language/language.h"
@@ -130,6 +131,12 @@ inline std::string fixture(const std::string& file) {
 
 inline Explored exploreGo(const std::string& source, const std::string& name, uint64_t timeoutSeconds = 60) {
   return exploreGoFiles({{"src/example/p/p.go", source}}, name, timeoutSeconds);
+}
+
+// The text of a literal value, "" for any other node.
+inline std::string literalText(const model::ast::ExpressionPtr& e) {
+  auto l = std::dynamic_pointer_cast<model::ast::Literal>(e);
+  return l == nullptr ? "" : l->Value;
 }
 
 // Whether err says that some part of the engine is not built yet.

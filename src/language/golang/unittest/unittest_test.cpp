@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "executil/executil.h"
+#include "language/golang/go_tool_test.h"
 #include "language/golang/ast/load.h"
 #include "language/golang/ast/types.h"
 #include "language/temp_dir_test.h"
@@ -396,27 +396,8 @@ TEST(Names, NewTestFileSourceTakesTheSourcesClause) {
 
 // --- The real Go tools over every golden file --------------------------------------------
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun Go(const std::vector<std::string>& cmd, const std::string& gopath, const std::string& dir) {
-  executil::Command c;
-  c.Cmd = cmd;
-  c.Directory = dir;
-  c.CombineOutput = true;
-  c.IgnoreExitError = true;
-  c.Timeout = std::chrono::minutes(5);
-  c.Env = {{"GOPATH", gopath + ":/usr/share/gocode"},
-           {"GO111MODULE", "off"},
-           {"CGO_ENABLED", "0"},
-           {"GOFLAGS", "-buildvcs=false"},
-           {"GOCACHE", QUILLMARK_GO_CACHE}};
-  auto [r, err] = executil::Run(c);
-  if (err != nullptr || !r) return {-1, err != nullptr ? err->Message() : "no result"};
-  return {r->ExitStatus, r->StdOut};
-}
+using language::golang::testing::RunGoTool;
+using language::golang::testing::ToolRun;
 
 TEST(GoTools, GoldenFilesFormatVetAndPass) {
   for (const char* golden : {"basic_test.go.golden", "tabledriven_test.go.golden", "basic_existing_test.go.golden",
@@ -427,12 +408,12 @@ TEST(GoTools, GoldenFilesFormatVetAndPass) {
     const std::string test = tmp.path() + "/src/fixture/fixture_quillmark_test.go";
     fs::copy_file(std::string("testdata/golden/") + golden, test);
     const std::string dir = tmp.path() + "/src/fixture";
-    ToolRun fmt = Go({"gofmt", "-l", test}, tmp.path(), dir);
+    ToolRun fmt = RunGoTool({"gofmt", "-l", test}, tmp.path(), dir);
     EXPECT_EQ(fmt.status, 0) << fmt.output;
     EXPECT_EQ(fmt.output, "");
-    ToolRun vet = Go({"go", "vet", "."}, tmp.path(), dir);
+    ToolRun vet = RunGoTool({"go", "vet", "."}, tmp.path(), dir);
     EXPECT_EQ(vet.status, 0) << vet.output;
-    ToolRun run = Go({"go", "test", "-count=1", "."}, tmp.path(), dir);
+    ToolRun run = RunGoTool({"go", "test", "-count=1", "."}, tmp.path(), dir);
     EXPECT_EQ(run.status, 0) << run.output;
   }
 }
