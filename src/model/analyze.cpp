@@ -284,7 +284,8 @@ AnalyzeProblemPtr AddFileOriginToError(const AnalyzeFile& file, const ErrorPtr& 
   }
   auto out = std::make_shared<AnalyzeProblem>();
   out->Origin = origin;
-  if (err != nullptr && typeid(*err) == typeid(errors::Problem)) {
+  const base::Error* e = err.get();
+  if (e != nullptr && typeid(*e) == typeid(errors::Problem)) {
     static_cast<errors::Problem&>(*out) = static_cast<const errors::Problem&>(*err);
     return out;
   }

@@ -89,7 +89,6 @@ std::shared_ptr<ast::StatementAssignmentMultiple> Assign(ast::Expressions x, ast
 }
 std::shared_ptr<ast::TypeArray> Slice(ast::TypePtr element) { return Array(std::move(element), Prim("int", 64)); }
 ast::TypePrimitivePtr Int64() { return Prim("int", 64); }
-ast::TypePrimitivePtr Bool() { return Prim("bool", 0); }
 
 // ---- The engine with z3 ----
 

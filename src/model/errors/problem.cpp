@@ -108,8 +108,10 @@ ProblemSeverity ProblemSeverityForError(const ErrorPtr& err) {
 bool IsCriticalProblem(const ErrorPtr& err) {
   // Only the Problem type itself counts; records that extend it are treated
   // like any other error.
-  if (err == nullptr || typeid(*err) != typeid(Problem)) return true;
-  const auto& p = static_cast<const Problem&>(*err);
+  if (err == nullptr) return true;
+  const base::Error& e = *err;
+  if (typeid(e) != typeid(Problem)) return true;
+  const auto& p = static_cast<const Problem&>(e);
   for (auto m : criticalMessages) {
     if (p.Text == m) return true;
   }
