@@ -177,8 +177,7 @@ struct TypeConstrainingFunction {
 // of a Go string (UTF-8 code units) is a byte, so that positions, lengths and
 // characters of the query are those of the program's bytes, is the solver's
 // own rule: z3 runs with an alphabet of 256 characters (solver::Z3Arguments).
-[[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value,
-                                                         const model::ast::TypePrimitive* type = nullptr);
+[[nodiscard]] smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value);
 
 // ---- Any constructors ----
 

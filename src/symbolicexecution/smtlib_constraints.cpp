@@ -123,7 +123,7 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
 
 }  // namespace
 
-smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value, const ast::TypePrimitive* /*type*/) {
+smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value) {
   // No per-character constraint: the solver's alphabet is the 256 bytes.
   // A membership in (re.* (re.range "\u{0}" "\u{ff}")) said the same and made
   // z3 4.8 unroll the expression ever deeper on queries that also convert
@@ -149,7 +149,7 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
   switch (R->KindId()) {
     case ast::NodeKind::TypePrimitive:
       if (dynamic_cast<const ast::TypePrimitive&>(*R).Kind == ast::TypePrimitiveKind::String) {
-        return smtLibv2StringSizeConstraints(v, &dynamic_cast<const ast::TypePrimitive&>(*R));
+        return smtLibv2StringSizeConstraints(v);
       }
       return smt::TermPtr();
     case ast::NodeKind::TypeArray: {
@@ -433,7 +433,7 @@ ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out, con
       if (p.Kind != ast::TypePrimitiveKind::String) return nullptr;
       auto length = smt::StringLength(variable);
       if (auto err = stringBounds(p, length)) return err;
-      out += smt::Assert(smtLibv2StringSizeConstraints(variable, &p));
+      out += smt::Assert(smtLibv2StringSizeConstraints(variable));
       return nullptr;
     }
     case ast::NodeKind::TypeStruct:
@@ -461,7 +461,7 @@ ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out, con
         if (!encoded.additional.empty()) {
           return internalError(errors::ErrUnexpectedAdditionalConstraint, access.value);
         }
-        out += smt::Assert(smtLibv2StringSizeConstraints(encoded.term, p.get()));
+        out += smt::Assert(smtLibv2StringSizeConstraints(encoded.term));
       }
       return nullptr;
     }
