@@ -80,19 +80,12 @@ std::string tableFile(const std::shared_ptr<model::ProjectFile>& file) {
   return path;
 }
 
-// A qualified model name → its last identifier.
-Key keyOf(const model::AnalyzeSymbol& s) {
-  std::string name = s.Symbol != nullptr ? s.Symbol->Name() : "";
+// The symbol's file and the last identifier of its qualified name.
+Key keyOf(const std::shared_ptr<model::Symbol>& symbol) {
+  std::string name = symbol != nullptr ? symbol->Name() : "";
   size_t cut = name.find_last_of("./");
   if (cut != std::string::npos) name = name.substr(cut + 1);
-  return {tableFile(s.File), name};
-}
-
-Key keyOf(const std::shared_ptr<model::Symbol>& symbol) {
-  model::AnalyzeSymbol as;
-  as.File = symbol->File;
-  as.Symbol = symbol;
-  return keyOf(as);
+  return {tableFile(symbol != nullptr ? symbol->File : nullptr), name};
 }
 
 // A problem's own text, without severity and location.
@@ -156,7 +149,7 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
       for (const auto& p : test->Result->Problems) add(p);
     }
     std::lock_guard<std::mutex> lock(mutex);
-    Key key = keyOf(*symbol);
+    Key key = keyOf(symbol->Symbol);
     run.seconds[key] = took;
     for (const std::string& text : texts) {
       run.problemTexts[key] += text + "; ";

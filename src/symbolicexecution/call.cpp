@@ -18,8 +18,6 @@ namespace quillmark::symbolicexecution {
 namespace ast = model::ast;
 namespace errors = model::errors;
 
-void requeuePath(quillmarkExecution& ex, Path& path) { ex.requeue(path); }
-
 namespace {
 
 enum callPhase : PathItemPhase {

@@ -22,7 +22,7 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::infix;
+using exprnodes::binary;
 using exprnodes::unary;
 
 namespace {
@@ -80,7 +80,7 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
   read->Index = index.value;
   if (map != nullptr) {
     if (item->Parent == nullptr) return missingOperand(n);
-    auto existsKey = infix(collection, BOp::ExistsKey, index.value);
+    auto existsKey = binary(BOp::ExistsKey, collection, index.value);
     // The key-missing path resumes at the parent, which already holds the
     // read's value (the value type's zero).
     path.entryPoint = item->Parent;
@@ -92,8 +92,8 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
-    auto inRange = infix(infix(zero(indexType), BOp::LessOrEqual, index.value), BOp::And,
-                         infix(index.value, BOp::Less, unary(UOp::Length, element)));
+    auto inRange = binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType), index.value),
+                          binary(BOp::Less, index.value, unary(UOp::Length, element)));
     if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   }
   return completeWithValue(path, item, read);
@@ -114,9 +114,10 @@ HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPt
   if (begin.err) return handlerFailure(internalError(begin.err, n));
   auto end = path.AddTemporary("slice-end", item->Results[2]);
   if (end.err) return handlerFailure(internalError(end.err, n));
-  auto inRange = infix(infix(infix(zero(indexType.value), BOp::LessOrEqual, begin.value), BOp::And,
-                             infix(end.value, BOp::LessOrEqual, unary(UOp::Length, element))),
-                       BOp::And, infix(begin.value, BOp::LessOrEqual, end.value));
+  auto inRange = binary(BOp::And,
+                        binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType.value), begin.value),
+                               binary(BOp::LessOrEqual, end.value, unary(UOp::Length, element))),
+                        binary(BOp::LessOrEqual, begin.value, end.value));
   if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   auto r = std::make_shared<ast::ExpressionSlice>();
   r->Element = text;

@@ -19,12 +19,6 @@ namespace quillmark::symbolicexecution::exprnodes {
   return b;
 }
 
-// x op y, in reading order.
-[[nodiscard]] inline model::ast::ExpressionPtr infix(model::ast::ExpressionPtr x, model::ast::ExpressionBinaryOperatorKind op,
-                                                     model::ast::ExpressionPtr y) {
-  return binary(op, std::move(x), std::move(y));
-}
-
 [[nodiscard]] inline model::ast::ExpressionPtr unary(model::ast::ExpressionUnaryOperatorKind op,
                                                      model::ast::ExpressionPtr x) {
   auto u = std::make_shared<model::ast::ExpressionUnary>();

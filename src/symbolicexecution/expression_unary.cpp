@@ -21,7 +21,7 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::infix;
+using exprnodes::binary;
 using exprnodes::unary;
 
 namespace {
@@ -54,7 +54,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   if (t.value->IsIntegral()) {
     path.entryPoint = item;
     auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-      auto tmp = pathError.AddTemporary("inc-dec", infix(v, op, one));
+      auto tmp = pathError.AddTemporary("inc-dec", binary(op, v, one));
       if (tmp.err) return internalError(tmp.err);
       if (auto e = ex.addAssignment(pathError, v, tmp.value)) return internalError(e);
       pathError.entryPoint->Parent->Results.push_back(postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -70,7 +70,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
     });
     if (err) return handlerFailure(err);
   }
-  auto tmp = path.AddTemporary("inc-dec", infix(v, op, one));
+  auto tmp = path.AddTemporary("inc-dec", binary(op, v, one));
   if (tmp.err) return handlerFailure(internalError(tmp.err));
   if (auto err = ex.addAssignment(path, v, tmp.value)) return handlerFailure(internalError(err));
   return completeWithValue(path, item, postfix ? v : ast::ExpressionPtr(tmp.value));

@@ -117,10 +117,10 @@ QUILLMARK_NODE_HANDLER(Append);
 QUILLMARK_NODE_HANDLER(Make);
 QUILLMARK_NODE_HANDLER(New);
 
-// Hands the path back to the scheduler, to resume at its entryPoint. The
-// path's state moves into a new record: the caller returns handlerExit() and
-// does not touch path again.
-void requeuePath(quillmarkExecution& ex, Path& path);
+// Hands the path back to the scheduler, to resume at its entryPoint
+// (quillmarkExecution::requeue): the caller returns handlerExit() and does not
+// touch path again.
+inline void requeuePath(quillmarkExecution& ex, Path& path) { ex.requeue(path); }
 
 // The fork on a condition that nothing has decided yet: a copy on which it
 // is false (covered false) is queued first, then the path itself on which it

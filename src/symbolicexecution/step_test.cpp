@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -528,16 +527,7 @@ TEST(StepNext, PartialPathMarkerEndsThePathAtOnce) {
 }
 
 TEST(StepNext, StatementsBecomeQueryCommentsOnlyAtDebugLevel) {
-  const auto level = log::GetLevel();
-  std::ostringstream lines;
-  log::SetOutput(lines);
-  for (bool debug : {false, true}) {
-    SCOPED_TRACE(debug);
-    if (debug) {
-      log::LevelDebug();
-    } else {
-      log::LevelWarn();
-    }
+  testing::atWarnAndDebugLevel([&](bool debug, const std::ostringstream& lines) {
     quillmarkExecution ex;
     auto path = pathInF();
     auto ret = Return({Lit("1")});
@@ -548,9 +538,7 @@ TEST(StepNext, StatementsBecomeQueryCommentsOnlyAtDebugLevel) {
     }
     EXPECT_EQ(comments, debug ? std::vector<std::string>{ret->String()} : std::vector<std::string>{});
     EXPECT_EQ(lines.str().find("Node: " + ret->String()) != std::string::npos, debug);
-  }
-  log::Reset();
-  log::SetLevel(level);
+  });
 }
 
 TEST(StepNext, CallbackAndCommentContinueWithTheirParent) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
 #include "model/ast/test_nodes.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/test_explore.h"
+#include "symbolicexecution/test_paths.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
@@ -73,16 +73,7 @@ TEST(StepSymbol, StaticInitializersRunBeforeTheBody) {
   init->Body = std::make_shared<ast::StatementBlock>();
   auto c = Struct("C");
   c->Declarations.push_back(init);
-  const auto level = log::GetLevel();
-  std::ostringstream lines;
-  log::SetOutput(lines);
-  for (bool debug : {false, true}) {
-    SCOPED_TRACE(debug);
-    if (debug) {
-      log::LevelDebug();
-    } else {
-      log::LevelWarn();
-    }
+  testing::atWarnAndDebugLevel([&](bool debug, const std::ostringstream&) {
     auto f = Func("C//f");
     auto scope = analysisScope();
     scope.AddGlobal("C", c);
@@ -107,9 +98,7 @@ TEST(StepSymbol, StaticInitializersRunBeforeTheBody) {
     const std::vector<std::string> commented = {"Static initializers begin here.", "Call", "Callback",
                                                 "Static initializers end here.", "body"};
     EXPECT_EQ(kinds, debug ? commented : plain);
-  }
-  log::Reset();
-  log::SetLevel(level);
+  });
 }
 
 TEST(StepSymbol, PointerToAnInterfaceIsRefused) {

@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "base/error.h"
+#include "log/log.h"
 #include "model/ast/scope.h"
 #include "model/ast/test_nodes.h"
 #include "symbolicexecution/path.h"
@@ -32,6 +34,30 @@ inline std::unique_ptr<Path> functionPath() {
   path->scope.MarkGlobal();
   EXPECT_EQ(path->Call(model::ast::testing::Func("f")), nullptr);
   return path;
+}
+
+// Runs fn at the warning level and then at the debug level (debug false,
+// then true) with the log captured in lines; the level and the log's output
+// are restored afterwards, also when fn fails an assertion.
+inline void atWarnAndDebugLevel(const std::function<void(bool debug, const std::ostringstream& lines)>& fn) {
+  struct Restore {
+    log::Level level = log::GetLevel();
+    ~Restore() {
+      log::Reset();
+      log::SetLevel(level);
+    }
+  } restore;
+  std::ostringstream lines;
+  log::SetOutput(lines);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    if (debug) {
+      log::LevelDebug();
+    } else {
+      log::LevelWarn();
+    }
+    fn(debug, lines);
+  }
 }
 
 }  // namespace quillmark::symbolicexecution::testing
