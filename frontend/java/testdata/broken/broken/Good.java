@@ -1,0 +1,3 @@
+package broken;
+
+class Good {}

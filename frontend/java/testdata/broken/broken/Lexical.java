@@ -1,0 +1,5 @@
+package broken;
+
+class Lexical {
+  int x = 1 # 2;
+}

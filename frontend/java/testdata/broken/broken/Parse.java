@@ -1,0 +1,5 @@
+package broken;
+
+class Parse {
+  void f() { int x = 1 + ; }
+}

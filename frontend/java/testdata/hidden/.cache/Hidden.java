@@ -1,0 +1,3 @@
+package cache;
+
+class Hidden {}

@@ -1,0 +1,5 @@
+package latin;
+
+class Latin {
+  String word = "café";
+}
