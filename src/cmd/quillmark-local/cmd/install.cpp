@@ -21,6 +21,7 @@
 #include "base/format.h"
 #include "base/strconv.h"
 #include "bytesutil/bytesutil.h"
+#include "language/java/ast/frontend.h"
 #include "log/log.h"
 
 namespace quillmark::cmd::quillmark_local::cmd {
@@ -375,7 +376,11 @@ base::ErrorPtr SetInstallationEnvironment(const std::string& installPath) {
       err != nullptr) {
     return err;
   }
-  return setenvError("QUILLMARK_JAVA_JAR_PATH", installPath + "/build/usr/share/java");
+  if (base::ErrorPtr err = setenvError("QUILLMARK_JAVA_JAR_PATH", installPath + "/build/usr/share/java");
+      err != nullptr) {
+    return err;
+  }
+  return language::java::ast::InitJARFilePaths();
 }
 
 base::ErrorPtr InstallEmbeddedFiles(const std::string& sharePath, const FileTree& tree, std::string_view version) {

@@ -31,9 +31,10 @@ namespace quillmark::cmd::quillmark_local::cmd {
 [[nodiscard]] base::ErrorPtr UnpackEmbeddedFiles(const std::string& sharePath, const FileTree& tree,
                                                  std::string_view version);
 
-// Appends <install>/bin to PATH (unless it is already an element) and points
+// Appends <install>/bin to PATH (unless it is already an element), points
 // QUILLMARK_DEPENDENCY_CACHE_DIRECTORY_ALTERNATIVE_PATH and
-// QUILLMARK_JAVA_JAR_PATH into the installation. Not thread-safe.
+// QUILLMARK_JAVA_JAR_PATH into the installation and makes the Java front end
+// take the installed parser program. Not thread-safe.
 [[nodiscard]] base::ErrorPtr SetInstallationEnvironment(const std::string& installPath);
 
 // UnpackEmbeddedFiles, then SetInstallationEnvironment: what the root

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "language/java/ast/frontend.h"
+
 namespace quillmark::cmd::quillmark_local::cmd {
 namespace {
 
@@ -256,6 +258,7 @@ TEST(InstallEnvironmentTest, SearchPathIsAppendedOnce) {
   ASSERT_EQ(SetInstallationEnvironment("/s/install"), nullptr);
   EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin:/s/install/bin");
   EXPECT_STREQ(std::getenv("QUILLMARK_JAVA_JAR_PATH"), "/s/install/build/usr/share/java");
+  EXPECT_EQ(language::java::ast::JARFilePath(), "/s/install/build/usr/share/java/FrontendJava.jar");
   EXPECT_STREQ(std::getenv("QUILLMARK_DEPENDENCY_CACHE_DIRECTORY_ALTERNATIVE_PATH"), "/s/install/build/cache");
   ::unsetenv("PATH");
   ASSERT_EQ(SetInstallationEnvironment("/s/install"), nullptr);

@@ -1,0 +1,361 @@
+// Running FrontendJava.jar and reading back its two streams.
+#include "language/java/ast/frontend.h"
+
+#include <re2/re2.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "base/pretty.h"
+#include "base/strconv.h"
+#include "bytesutil/bytesutil.h"
+#include "executil/executil.h"
+#include "executil/process.h"
+#include "language/java/ast/reader.h"
+#include "log/log.h"
+#include "model/analyze.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::ast {
+namespace {
+
+namespace fs = std::filesystem;
+using base::ErrorPtr;
+using base::PrettyValue;
+using model::errors::NewInternalError;
+
+const RE2 reErrorFileParsing("^Error parsing (.+)$");
+const RE2 reProblemLexing(R"(^Problem: Lexical error at line (\d+), column (\d+).\s*(.*)$)");
+const RE2 reProblemParsing(R"(^Problem:(?: \(line (\d+),col (\d+)\))? (.+)$)");
+const RE2 reSkipped(R"re(^Skipped (.+) \(folder "(.+)" is no Java identifier\)$)re");
+const RE2 isASCIIJavaIdentifier("^[a-zA-Z_$][a-zA-Z_$0-9]*$");
+
+const char* const kTemporaryPrefix = "quillmark-javaparser";
+
+std::mutex jarMutex;
+std::optional<std::string> javaFrontendJARFilePath;  // guarded by jarMutex
+
+// The text of a failure as the platform reports it, lower-cased as Go's are.
+std::string reason(const std::error_code& ec) {
+  std::string text = ec.message();
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+ErrorPtr pathError(const std::string& op, const std::string& path, const std::error_code& ec) {
+  return base::NewError(op + " " + path + ": " + reason(ec));
+}
+
+base::DataPtr textData(std::string text) { return base::MakeData(PrettyValue::String(std::move(text))); }
+
+base::DataPtr textsData(const std::vector<std::string>& texts) {
+  std::vector<PrettyValue> elements;
+  for (const std::string& text : texts) elements.push_back(PrettyValue::String(text));
+  return base::MakeData(PrettyValue::List("[]string", std::move(elements)));
+}
+
+std::string_view trimSpace(std::string_view s) {
+  const std::string_view blanks = " \t\n\v\f\r";
+  size_t begin = s.find_first_not_of(blanks);
+  if (begin == std::string_view::npos) return {};
+  return s.substr(begin, s.find_last_not_of(blanks) - begin + 1);
+}
+
+bool hasPrefix(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The last element of path, trailing separators ignored ("/" for the root).
+std::string baseName(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || path.size() == 1) return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
+// A new folder in the system's temporary folder.
+base::Result<std::string> makeTemporaryFolder() {
+  std::error_code ec;
+  fs::path parent = fs::temp_directory_path(ec);
+  if (ec) return base::NewError("mkdirtemp: " + reason(ec));
+  std::string pattern = (parent / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    return pathError("mkdirtemp", pattern, std::error_code(errno, std::generic_category()));
+  }
+  return pattern;
+}
+
+ErrorPtr makeValidFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0750) != 0) {
+    return pathError("mkdir", folder, std::error_code(errno, std::generic_category()));
+  }
+  return nullptr;
+}
+
+ErrorPtr removeTemporaryFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return ec ? pathError("unlinkat", folder, ec) : nullptr;
+}
+
+// Copies the folders and regular files below source into the existing folder
+// destination. Symbolic links (to files or folders) and special files are
+// left out, so nothing outside source enters the copy and no pipe is read;
+// so is the folder skip (the temporary folder, when it lies below source).
+ErrorPtr copyTree(const std::string& source, const std::string& destination, const std::string& skip) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(source, ec);
+  if (ec) return pathError("open", source, ec);
+  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    fs::file_status status = entry.symlink_status(ec);
+    if (ec) return pathError("lstat", entry.path().string(), ec);
+    fs::path target = fs::path(destination) / fs::relative(entry.path(), source, ec);
+    if (ec) return pathError("rel", entry.path().string(), ec);
+    if (fs::is_directory(status)) {
+      if (fs::equivalent(entry.path(), skip, ec)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (::mkdir(target.c_str(), 0750) != 0) {
+        return pathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
+      }
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(entry.path(), target, ec);
+      if (ec) return pathError("copy", entry.path().string() + " to " + target.string(), ec);
+    }
+  }
+  if (ec) return pathError("readdir", source, ec);
+  return nullptr;
+}
+
+std::string stripPrefix(const std::string& path, const std::string& prefix) {
+  return hasPrefix(path, prefix) ? path.substr(prefix.size()) : path;
+}
+
+model::AnalyzeProblemPtr newProblem(ErrorPtr err, std::string text, model::errors::ProblemSeverity severity,
+                                    std::string file, std::optional<model::ast::location::Location> location) {
+  auto problem = model::NewAnalyzeProblem(std::move(err), severity, location);
+  problem->Text = std::move(text);
+  problem->File = std::move(file);
+  return problem;
+}
+
+// A problem line of the program: an error at the line and column (none
+// when the line is empty), or an internal error for a position that is no
+// number.
+ErrorPtr parseProblem(const std::string& line, const std::string& column, const std::string& message,
+                      const std::string& file) {
+  std::optional<model::ast::location::Location> location;
+  if (!line.empty()) {
+    base::Result<int64_t> l = base::ParseInt(line, 10, 64);
+    if (!l.ok()) return NewInternalError(l.err, textData(line));
+    base::Result<int64_t> c = base::ParseInt(column, 10, 64);
+    if (!c.ok()) return NewInternalError(c.err, textData(column));
+    location = model::ast::location::Location{l.value, c.value};
+  }
+  return newProblem(nullptr, message, model::errors::ProblemSeverityError, file, location);
+}
+
+// A line the front end does not know, as a problem of the given severity.
+ErrorPtr unknownLine(std::string_view line, model::errors::ProblemSeverity severity) {
+  ErrorPtr err = base::WrapError(base::ErrorText(ErrUnknownResultFromParser) + ": " + std::string(line),
+                                 ErrUnknownResultFromParser);
+  return newProblem(std::move(err), "", severity, "", std::nullopt);
+}
+
+// The problems that the program's standard error reports, in line order.
+std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::string& parseDirectory) {
+  std::vector<ErrorPtr> problems;
+  std::string errorFile;
+  std::string a, b, c;
+  for (std::string_view raw : bytesutil::Split(stderrText, '\n')) {
+    std::string_view line = trimSpace(raw);
+    if (line.empty()) continue;
+    if (hasPrefix(line, "Project root: ") || hasPrefix(line, "Source directory: ") || hasPrefix(line, "Analyzed ") ||
+        hasPrefix(line, "No source directories found")) {
+      continue;
+    }
+    if (RE2::FullMatch(line, reErrorFileParsing, &a)) {
+      errorFile = stripPrefix(a, parseDirectory);
+    } else if (RE2::FullMatch(line, reProblemLexing, &a, &b, &c) || RE2::FullMatch(line, reProblemParsing, &a, &b, &c)) {
+      problems.push_back(parseProblem(a, b, c, errorFile));
+    } else if (RE2::FullMatch(line, reSkipped, &a, &b)) {
+      problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
+                                    model::errors::ProblemSeverityWarning, stripPrefix(a, parseDirectory),
+                                    std::nullopt));
+    } else if (hasPrefix(line, "IO Error:") || hasPrefix(line, "Error:")) {
+      problems.push_back(unknownLine(line, model::errors::ProblemSeverityError));
+      // Unindented, it is the program's (or the Java launcher's) error exit:
+      // what follows is the help text.
+      if (hasPrefix(raw, "Error:")) break;
+    } else {
+      // Notices of the Java runtime and continuation lines.
+      problems.push_back(unknownLine(line, model::errors::ProblemSeverityWarning));
+    }
+  }
+  return problems;
+}
+
+// Joins a failed removal of the temporary folder into err.
+ErrorPtr withRemoval(ErrorPtr err, ErrorPtr removal) {
+  if (removal == nullptr) return err;
+  if (err == nullptr) return removal;
+  return model::errors::NewCompoundError(removal, nullptr, err);
+}
+
+// FrontendJava.jar in the folder QUILLMARK_JAVA_JAR_PATH names (the working
+// directory when it is empty), else in /usr/share/java.
+base::Result<std::string> jarPathFromEnvironment() {
+  const char* value = std::getenv("QUILLMARK_JAVA_JAR_PATH");
+  if (value == nullptr) return std::string("/usr/share/java/FrontendJava.jar");
+  std::error_code ec;
+  std::string folder = (*value == '\0' ? fs::current_path(ec) : fs::absolute(value, ec)).string();
+  if (ec) return pathError("abs", value, ec);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + "FrontendJava.jar";
+}
+
+ParsePathResult runParser(const std::string& parseDirectory, const std::string& charset) {
+  ParsePathResult result;
+  base::Result<std::string> java = executil::LookPath("java");
+  if (!java.ok()) {
+    result.Err = NewInternalError(model::errors::ErrJavaBinaryNeededForParsing);
+    return result;
+  }
+  executil::Command command;
+  command.Cmd = {java.value, "-jar", JARFilePath()};
+  if (!charset.empty()) command.Cmd.insert(command.Cmd.end(), {"-e", charset});
+  command.Cmd.insert(command.Cmd.end(), {"-p", parseDirectory});
+  command.Capture = true;
+  command.IgnoreExitError = true;
+  command.Timeout = TimeoutJavaParser;
+  // The runtime decodes file names by the locale; ours may be unset.
+  command.Env = {{"LC_ALL", "C.UTF-8"}};
+  auto run = executil::Run(command);
+  if (run.value.has_value()) log::Debugf("Java frontend STDERR: %q", run.value->StdErr);
+  if (!run.ok()) {
+    result.Err = NewInternalError(run.err, textData(parseDirectory));
+    return result;
+  }
+  const executil::ExecutionResult& output = *run.value;
+  result.Problems = readDiagnostics(output.StdErr, parseDirectory);
+
+  if (trimSpace(output.StdOut).empty()) return result;
+  auto files = FastJSONUnmarshal(output.StdOut);
+  if (!files.ok()) {
+    log::Debugf("Cannot parse JSON: %s", output.StdOut);
+    result.Err = NewInternalError(files.err);
+    return result;
+  }
+  result.Files = std::move(files.value);
+  for (const std::shared_ptr<File>& file : result.Files) file->FileName = stripPrefix(file->FileName, parseDirectory);
+  return result;
+}
+
+}  // namespace
+
+ErrorPtr InitJARFilePaths() {
+  base::Result<std::string> path = jarPathFromEnvironment();
+  if (!path.ok()) return path.err;
+  std::lock_guard<std::mutex> lock(jarMutex);
+  javaFrontendJARFilePath = path.value;
+  return nullptr;
+}
+
+std::string JARFilePath() {
+  std::lock_guard<std::mutex> lock(jarMutex);
+  if (!javaFrontendJARFilePath.has_value()) {
+    // Set on first use when nobody called InitJARFilePaths; a folder that
+    // cannot be made absolute stays as it is.
+    base::Result<std::string> path = jarPathFromEnvironment();
+    javaFrontendJARFilePath =
+        path.ok() ? path.value : std::string(std::getenv("QUILLMARK_JAVA_JAR_PATH")) + "/FrontendJava.jar";
+  }
+  return *javaFrontendJARFilePath;
+}
+
+ParsePathResult JavaParserParsePath(const std::string& dataPath, const std::string& charset) {
+  std::string parseDirectory = dataPath;
+  if (parseDirectory.empty() || parseDirectory.back() != '/') parseDirectory += '/';
+
+  ParsePathResult result;
+  if (RE2::FullMatch(baseName(parseDirectory), isASCIIJavaIdentifier)) {
+    std::error_code ec;
+    if (!fs::is_directory(parseDirectory, ec)) {
+      result.Err = NewInternalError(model::errors::ErrNoSuchFileOrDirectory, textData(parseDirectory));
+      return result;
+    }
+    return runParser(parseDirectory, charset);
+  }
+
+  // The program parses nothing below a folder whose name is no Java
+  // identifier: such a folder is parsed through a copy named "valid".
+  base::Result<std::string> temporary = makeTemporaryFolder();
+  if (!temporary.ok()) {
+    result.Err = NewInternalError(temporary.err);
+    return result;
+  }
+  std::string valid = temporary.value + "/valid";
+  if (ErrorPtr err = makeValidFolder(valid); err != nullptr) {
+    result.Err = NewInternalError(err, textData(valid));
+  } else if (ErrorPtr err = copyTree(parseDirectory, valid, temporary.value); err != nullptr) {
+    result.Err = NewInternalError(err, textsData({parseDirectory, valid}));
+  } else {
+    result = runParser(valid + "/", charset);
+  }
+  ErrorPtr removal = removeTemporaryFolder(temporary.value);
+  if (removal != nullptr) removal = NewInternalError(removal, textData(temporary.value));
+  result.Err = withRemoval(result.Err, removal);
+  return result;
+}
+
+ParseFileResult JavaParserParseFile(const std::string& filePath, const std::string& charset) {
+  ParseFileResult result;
+  std::string name = baseName(filePath);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.substr(dot) != ".java" || (!filePath.empty() && filePath.back() == '/')) {
+    result.Err = NewInternalError(ErrNotAJavaSourceFile, textData(filePath));
+    return result;
+  }
+  base::Result<std::string> temporary = makeTemporaryFolder();
+  if (!temporary.ok()) {
+    result.Err = temporary.err;
+    return result;
+  }
+  std::string valid = temporary.value + "/valid";
+  std::string copy = valid + "/" + name;
+  std::error_code ec;
+  if (ErrorPtr err = makeValidFolder(valid); err != nullptr) {
+    result.Err = err;
+  } else if ((void)fs::status(filePath, ec); ec) {
+    result.Err = model::errors::NewCompoundError(pathError("open", filePath, ec), textData(filePath), nullptr);
+  } else if ((void)fs::copy_file(filePath, copy, ec); ec) {
+    result.Err = model::errors::NewCompoundError(pathError("copy", filePath, ec), textData(copy), nullptr);
+  } else {
+    ParsePathResult parsed = JavaParserParsePath(valid, charset);
+    result.Problems = std::move(parsed.Problems);
+    result.Err = parsed.Err;
+    if (result.Err == nullptr) {
+      if (parsed.Files.size() == 1) {
+        result.Unit = parsed.Files[0]->Content;
+      } else if (result.Problems.empty()) {
+        std::vector<std::string> names;
+        for (const std::shared_ptr<File>& file : parsed.Files) names.push_back(file->FileName);
+        result.Err = NewInternalError(ErrNotExactlyOneFile, textsData(names));
+      }
+    }
+  }
+  result.Err = withRemoval(result.Err, removeTemporaryFolder(temporary.value));
+  return result;
+}
+
+}  // namespace quillmark::language::java::ast
