@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "executil/executil.h"
 
@@ -30,7 +29,8 @@ std::string JarPath() {
 
 JarRun RunJar(const std::vector<std::string>& args) {
   executil::Command command;
-  command.Cmd = {"java", "-jar", JarPath()};
+  // The runtime options the front end uses, which also start it faster.
+  command.Cmd = {"java", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1", "-jar", JarPath()};
   command.Cmd.insert(command.Cmd.end(), args.begin(), args.end());
   command.Capture = true;
   command.IgnoreExitError = true;
@@ -92,16 +92,19 @@ TEST(FrontendJavaProgram, CommandLines) {
       {{"-p", dir, "-p", dir}, 1, ErrorExit("-p must only be passed once")},
       {{"-p"}, 1, ErrorExit("-p expects an argument")},
       {{"-p", dir, "-v"}, 1, ErrorExit("-v expects an argument")},
-      {{"-v", "CURRENT", "-p", dir}, 1,
+      {{"-v", "CURRENT", "-p", dir},
+       1,
        ErrorExit("No enum constant com.github.javaparser.ParserConfiguration.LanguageLevel.CURRENT")},
       // Levels the parser library lacks are unknown levels too.
-      {{"-v", "JAVA_17", "-p", dir}, 1,
+      {{"-v", "JAVA_17", "-p", dir},
+       1,
        ErrorExit("No enum constant com.github.javaparser.ParserConfiguration.LanguageLevel.JAVA_17")},
       {{"-e", "no-such-charset", "-p", dir}, 1, ErrorExit("Unknown charset `no-such-charset`")},
       {{"-j", "-s"}, 1, ErrorExit("expected -p")},
       {{}, 1, ErrorExit("expected -p")},
       {{"-p", "testdata/missing"}, 1, ErrorExit("Project directory testdata/missing does not exist.")},
-      {{"-p", "testdata/empty/README.txt"}, 1,
+      {{"-p", "testdata/empty/README.txt"},
+       1,
        ErrorExit("Project directory testdata/empty/README.txt does not exist.")},
       {{"-p", "testdata/empty"}, 1, "Project root: testdata/empty\nNo source directories found.\n"},
   };
@@ -211,11 +214,13 @@ TEST(FrontendJavaProgram, ProblemsOfFilesThatDoNotParse) {
   EXPECT_EQ(FileNames(run.out), std::vector<std::string>{"testdata/broken/broken/Good.java"});
   // Each "Error parsing" line is followed by the problems of that file.
   const std::string err = run.err;
-  size_t parse = err.find("    Error parsing testdata/broken/broken/Parse.java\n"
-                          "  Problem: (line 4,col 24) Parse error. Found \";\", expected one of ");
+  size_t parse = err.find(
+      "    Error parsing testdata/broken/broken/Parse.java\n"
+      "  Problem: (line 4,col 24) Parse error. Found \";\", expected one of ");
   EXPECT_NE(parse, std::string::npos) << err;
-  size_t lexical = err.find("    Error parsing testdata/broken/broken/Lexical.java\n"
-                            "  Problem: Lexical error at line 4, column 13.  Encountered: ");
+  size_t lexical = err.find(
+      "    Error parsing testdata/broken/broken/Lexical.java\n"
+      "  Problem: Lexical error at line 4, column 13.  Encountered: ");
   EXPECT_NE(lexical, std::string::npos) << err;
   EXPECT_NE(err.find("    Analyzed testdata/broken/broken/Good.java\n"), std::string::npos) << err;
 }
@@ -263,8 +268,8 @@ std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
 TEST(FrontendJavaProgram, JsonOfNodes) {
   nlohmann::ordered_json unit = ParseOne({"-p", "testdata/shapes"})["contents"];
   EXPECT_EQ(unit["!"], "com.github.javaparser.ast.CompilationUnit");
-  EXPECT_EQ(unit["range"], nlohmann::ordered_json::parse(
-                               R"({"beginLine":1,"beginColumn":1,"endLine":15,"endColumn":2})"));
+  EXPECT_EQ(unit["range"],
+            nlohmann::ordered_json::parse(R"({"beginLine":1,"beginColumn":1,"endLine":15,"endColumn":2})"));
   EXPECT_FALSE(unit.contains("module"));  // absent properties are left out
 
   // Truth values are literals.

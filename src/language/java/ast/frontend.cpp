@@ -186,7 +186,8 @@ std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::st
     }
     if (RE2::FullMatch(line, reErrorFileParsing, &a)) {
       errorFile = stripPrefix(a, parseDirectory);
-    } else if (RE2::FullMatch(line, reProblemLexing, &a, &b, &c) || RE2::FullMatch(line, reProblemParsing, &a, &b, &c)) {
+    } else if (RE2::FullMatch(line, reProblemLexing, &a, &b, &c) ||
+               RE2::FullMatch(line, reProblemParsing, &a, &b, &c)) {
       problems.push_back(parseProblem(a, b, c, errorFile));
     } else if (RE2::FullMatch(line, reSkipped, &a, &b)) {
       problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
@@ -232,7 +233,9 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
     return result;
   }
   executil::Command command;
-  command.Cmd = {java.value, "-jar", JARFilePath()};
+  command.Cmd = {java.value};
+  command.Cmd.insert(command.Cmd.end(), JavaParserRuntimeOptions.begin(), JavaParserRuntimeOptions.end());
+  command.Cmd.insert(command.Cmd.end(), {"-jar", JARFilePath()});
   if (!charset.empty()) command.Cmd.insert(command.Cmd.end(), {"-e", charset});
   command.Cmd.insert(command.Cmd.end(), {"-p", parseDirectory});
   command.Capture = true;

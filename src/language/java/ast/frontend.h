@@ -16,6 +16,12 @@ namespace quillmark::language::java::ast {
 // The time limit of one run of the parser program over a whole tree.
 inline constexpr base::Duration TimeoutJavaParser = std::chrono::minutes(20);
 
+// The Java runtime's options for one run of the parser program: one
+// collector thread and the quick compiler alone. A run is short and the
+// machine is often busy with other work: this halves the time and the memory
+// of a run over a large tree.
+inline const std::vector<std::string> JavaParserRuntimeOptions = {"-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1"};
+
 inline const base::ErrorPtr ErrNotExactlyOneFile = base::NewError("not exactly one parsed Java file");
 inline const base::ErrorPtr ErrNotAJavaSourceFile = base::NewError("not a Java source code file");
 inline const base::ErrorPtr ErrUnknownResultFromParser = base::NewError("unknown result from parser");

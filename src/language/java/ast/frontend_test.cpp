@@ -4,7 +4,6 @@
 #include "language/java/ast/frontend.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -278,7 +277,8 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
   ParsePathResult result = JavaParserParsePath(workspace(), "ISO-8859-1");
   ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
   EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"src/A.java"});
-  EXPECT_EQ(fakeJavaArgs(), "-jar\n" + JARFilePath() + "\n-e\nISO-8859-1\n-p\n" + workspace() + "/\n");
+  EXPECT_EQ(fakeJavaArgs(), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
+                                "\n-e\nISO-8859-1\n-p\n" + workspace() + "/\n");
 
   // Output the reader cannot read fails, and the problems found are kept.
   fakeJava("Picked up something\n", line + "\n{\"filename\":42}\n");
@@ -287,7 +287,8 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
       << base::ErrorText(result.Err);
   EXPECT_TRUE(result.Files.empty());
   EXPECT_EQ(result.Problems.size(), 1u);
-  EXPECT_EQ(fakeJavaArgs(), "-jar\n" + JARFilePath() + "\n-p\n" + workspace() + "/\n");
+  EXPECT_EQ(fakeJavaArgs(),
+            "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() + "\n-p\n" + workspace() + "/\n");
 }
 
 TEST_F(FrontendTest, JarPathFromTheEnvironment) {
@@ -328,8 +329,8 @@ TEST_F(FrontendTest, ParseFile) {
   EXPECT_TRUE(ContainsError(result.Err, ErrNotAJavaSourceFile));
 
   result = JavaParserParseFile("testdata/frontend/Missing.java");
-  EXPECT_EQ(base::ErrorText(result.Err).rfind(
-                "Compound error: open testdata/frontend/Missing.java: no such file or directory with ", 0),
+  EXPECT_EQ(base::ErrorText(result.Err)
+                .rfind("Compound error: open testdata/frontend/Missing.java: no such file or directory with ", 0),
             0u)
       << base::ErrorText(result.Err);
 
@@ -357,8 +358,8 @@ TEST_F(FrontendTest, GoldenDumps) {
     std::string tree;
     std::string charset;
   };
-  const Case cases[] = {{"nested", ""},    {"siblings", ""}, {"hidden", ""},           {"skipped", ""},
-                        {"shapes", ""},    {"broken", ""},   {"latin1", "ISO-8859-1"}, {"constructs", ""}};
+  const Case cases[] = {{"nested", ""}, {"siblings", ""}, {"hidden", ""},           {"skipped", ""},
+                        {"shapes", ""}, {"broken", ""},   {"latin1", "ISO-8859-1"}, {"constructs", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tree);
     ParsePathResult result = JavaParserParsePath(ProgramFixture(c.tree), c.charset);
