@@ -27,11 +27,12 @@ std::string JarPath() {
   return std::string(std::getenv("QUILLMARK_JAVA_JAR_PATH")) + "/FrontendJava.jar";
 }
 
-JarRun RunJar(const std::vector<std::string>& args) {
+JarRun RunJar(const std::vector<std::string>& args, const std::string& directory = "") {
   executil::Command command;
   // The runtime options the front end uses, which also start it faster.
   command.Cmd = {"java", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1", "-jar", JarPath()};
   command.Cmd.insert(command.Cmd.end(), args.begin(), args.end());
+  command.Directory = directory;
   command.Capture = true;
   command.IgnoreExitError = true;
   command.Env = {{"LC_ALL", "C.UTF-8"}};
@@ -201,11 +202,16 @@ TEST(FrontendJavaProgram, SourceRoots) {
   }
 }
 
-TEST(FrontendJavaProgram, AbsoluteProjectGivesAbsoluteNames) {
+TEST(FrontendJavaProgram, NamesFollowTheProjectPath) {
   const std::string project = std::string(QUILLMARK_SOURCE_DIR) + "/frontend/java/testdata/hidden";
   JarRun run = RunJar({"-p", project});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(FileNames(run.out), std::vector<std::string>{project + "/visible/Visible.java"});
+
+  // The project folder itself is searched even though "." starts with a dot.
+  run = RunJar({"-p", "."}, "testdata/hidden");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileNames(run.out), std::vector<std::string>{"./visible/Visible.java"});
 }
 
 TEST(FrontendJavaProgram, ProblemsOfFilesThatDoNotParse) {

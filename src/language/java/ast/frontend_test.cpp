@@ -164,6 +164,18 @@ TEST_F(FrontendTest, FolderWhoseNameIsNoIdentifierIsParsedThroughACopy) {
   EXPECT_TRUE(fs::is_empty(project + "/tmp"));
 }
 
+// The program parses and prints in a thread with a large stack, and the
+// reader takes a long left-leaning chain without one recursion per term.
+TEST_F(FrontendTest, DeepExpression) {
+  std::string terms = "\"x\"";
+  for (int i = 1; i < 5000; ++i) terms += " + \"x\"";
+  WriteAll(workspace() + "/deep/Deep.java", "package deep;\nclass Deep {\n  String s = " + terms + ";\n}\n");
+  ParsePathResult result = JavaParserParsePath(workspace());
+  ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
+  EXPECT_EQ(Describe(result.Problems), std::vector<std::string>{});
+  EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"deep/Deep.java"});
+}
+
 TEST_F(FrontendTest, MissingFoldersStartNoProcess) {
   fakeJava("", "");
   ParsePathResult result = JavaParserParsePath("testdata/frontend/project");
