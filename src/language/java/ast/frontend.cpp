@@ -110,6 +110,7 @@ ErrorPtr removeTemporaryFolder(const std::string& folder) {
 // destination. Symbolic links (to files or folders) and special files are
 // left out, so nothing outside source enters the copy and no pipe is read;
 // so is the folder skip (the temporary folder, when it lies below source).
+// source ends with "/".
 ErrorPtr copyTree(const std::string& source, const std::string& destination, const std::string& skip) {
   std::error_code ec;
   fs::recursive_directory_iterator it(source, ec);
@@ -118,8 +119,8 @@ ErrorPtr copyTree(const std::string& source, const std::string& destination, con
     const fs::directory_entry& entry = *it;
     fs::file_status status = entry.symlink_status(ec);
     if (ec) return pathError("lstat", entry.path().string(), ec);
-    fs::path target = fs::path(destination) / fs::relative(entry.path(), source, ec);
-    if (ec) return pathError("rel", entry.path().string(), ec);
+    // The walk's paths are source followed by the names below it.
+    fs::path target = fs::path(destination) / entry.path().string().substr(source.size());
     if (fs::is_directory(status)) {
       if (fs::equivalent(entry.path(), skip, ec)) {
         it.disable_recursion_pending();

@@ -170,37 +170,30 @@ public final class App {
           fileStats = true;
           break;
         case "-p":
-          if (i + 1 == args.length) {
-            throw new UsageException("-p expects an argument");
-          }
+          String path = valueOf(args, i++);
           if (project != null) {
             throw new UsageException("-p must only be passed once");
           }
           try {
-            project = Paths.get(args[++i]);
+            project = Paths.get(path);
           } catch (InvalidPathException e) {
             throw new UsageException(e.getMessage());
           }
           break;
         case "-v":
-          if (i + 1 == args.length) {
-            throw new UsageException("-v expects an argument");
-          }
+          String name = valueOf(args, i++);
           try {
-            level = LanguageLevel.valueOf(args[++i]);
+            level = LanguageLevel.valueOf(name);
           } catch (IllegalArgumentException e) {
             throw new UsageException(e.getMessage());
           }
           break;
         case "-e":
-          if (i + 1 == args.length) {
-            throw new UsageException("-e expects an argument");
-          }
-          String name = args[++i];
+          String charsetName = valueOf(args, i++);
           try {
-            charset = Charset.forName(name);
+            charset = Charset.forName(charsetName);
           } catch (IllegalCharsetNameException | UnsupportedCharsetException e) {
-            throw new UsageException("Unknown charset `" + name + "`");
+            throw new UsageException("Unknown charset `" + charsetName + "`");
           }
           break;
         default:
@@ -213,6 +206,14 @@ public final class App {
     if (!Files.isDirectory(project)) {
       throw new UsageException("Project directory " + project + " does not exist.");
     }
+  }
+
+  /** The value after the option args[i]. */
+  private static String valueOf(String[] args, int i) throws UsageException {
+    if (i + 1 == args.length) {
+      throw new UsageException(args[i] + " expects an argument");
+    }
+    return args[i + 1];
   }
 
   /**
