@@ -3,51 +3,46 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 
 namespace quillmark::language::java::ast {
 namespace {
 
+std::vector<std::string> parts(const std::string& dotted) {
+  std::vector<std::string> out;
+  std::size_t begin = 0;
+  for (std::size_t dot; (dot = dotted.find('.', begin)) != std::string::npos; begin = dot + 1) {
+    out.push_back(dotted.substr(begin, dot - begin));
+  }
+  out.push_back(dotted.substr(begin));
+  return out;
+}
+
+// a.b.C as a chain of Names, each qualified by the one before.
 std::shared_ptr<Name> MakeName(const std::string& dotted) {
   std::shared_ptr<Name> out;
-  std::size_t begin = 0;
-  for (;;) {
+  for (const auto& part : parts(dotted)) {
     auto n = std::make_shared<Name>();
-    const auto dot = dotted.find('.', begin);
-    n->Identifier = dotted.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin);
-    n->Qualifier = out;
-    out = n;
-    if (dot == std::string::npos) return out;
-    begin = dot + 1;
+    n->Identifier = part;
+    n->Qualifier = std::exchange(out, n);
   }
+  return out;
 }
 
 // a.B as a class type: each part a ClassOrInterfaceType scoped by the one before.
 std::shared_ptr<ClassOrInterfaceType> MakeClassType(const std::string& dotted) {
   std::shared_ptr<ClassOrInterfaceType> out;
-  std::size_t begin = 0;
-  for (;;) {
+  for (const auto& part : parts(dotted)) {
     auto t = std::make_shared<ClassOrInterfaceType>();
-    const auto dot = dotted.find('.', begin);
     t->Name = std::make_shared<SimpleName>();
-    t->Name->Identifier = dotted.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin);
-    t->Scope = out;
-    out = t;
-    if (dot == std::string::npos) return out;
-    begin = dot + 1;
+    t->Name->Identifier = part;
+    t->Scope = std::exchange(out, t);
   }
-}
-
-std::string raisedText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::InternalFailure& e) {
-    return base::ErrorText(e.error());
-  }
-  return "";
+  return out;
 }
 
 TEST(JavaSyntax, InterfaceMembership) {
@@ -207,8 +202,13 @@ TEST(JavaSyntax, CompactFileRange) {
       {{1, 1, 1, -5}, "negative line or column"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(raisedText([&] { (void)c.range.CompactFileRange(&files, "A.java"); }), c.raised)
-        << c.range.BeginLine << ":" << c.range.BeginColumn << "-" << c.range.EndLine << ":" << c.range.EndColumn;
+    SCOPED_TRACE(c.raised);
+    try {
+      (void)c.range.CompactFileRange(&files, "A.java");
+      ADD_FAILURE() << "no raise";
+    } catch (const base::InternalFailure& e) {
+      EXPECT_EQ(base::ErrorText(e.error()), c.raised);
+    }
   }
   const auto location = Range{2, 3, 4, 5}.Location();
   EXPECT_EQ(location.String(), "2:3-4:5");
