@@ -86,6 +86,10 @@ TEST(JavaSyntax, CheckedDowncasts) {
   EXPECT_EQ(As<BinaryExpr>(ExpressionPtr()), nullptr);
   const Node& constNode = *line;
   EXPECT_EQ(As<NewLine>(&constNode), line.get());
+  std::shared_ptr<const Node> constPtr = line;
+  static_assert(std::is_same_v<decltype(As<NewLine>(constPtr)), std::shared_ptr<const NewLine>>);
+  EXPECT_EQ(As<NewLine>(constPtr).get(), line.get());
+  constPtr.reset();
   // A downcast shares ownership.
   auto kept = As<NewLine>(asNode);
   line.reset();
