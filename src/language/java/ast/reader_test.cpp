@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,6 +88,47 @@ TEST(JavaReader, FixturesHoldEveryRecordTheParserPrints) {
     }
   }
   EXPECT_TRUE(missing.empty()) << "missing " << missing.size() << ", first " << missing.front();
+}
+
+// Every value of the fixtures replaced, one at a time at random, by values of
+// other JSON types: the reader answers with a tree or an error, never a crash
+// (the sanitizers watch), and a tree it gives can be dumped and walked.
+TEST(JavaReader, MutatedLinesNeverCrash) {
+  std::vector<nlohmann::json> lines;
+  for (const char* family : {"declarations", "expressions", "statements", "types", "module"}) {
+    std::istringstream in(readText(std::string("testdata/") + family + ".jsonl"));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  }
+  const nlohmann::json replacements[] = {nullptr, 42, -1, 1.5, "x", "", true, nlohmann::json::object(),
+                                         nlohmann::json::array(), nlohmann::json::array({nullptr})};
+  std::mt19937 random(42);
+  int trees = 0;
+  int errors = 0;
+  for (int round = 0; round < 200; ++round) {
+    nlohmann::json line = lines[random() % lines.size()];
+    // Walk down to a random value, then replace it.
+    nlohmann::json* at = &line;
+    for (;;) {
+      if ((!at->is_object() && !at->is_array()) || at->empty() || random() % 6 == 0) break;
+      auto it = at->begin();
+      std::advance(it, static_cast<long>(random() % at->size()));
+      at = &*it;
+    }
+    *at = replacements[random() % std::size(replacements)];
+    auto files = FastJSONUnmarshal(line.dump());
+    if (files.err != nullptr) {
+      ++errors;
+      continue;
+    }
+    ++trees;
+    for (const auto& f : files.value) {
+      EXPECT_FALSE(Dump(*f).empty());
+      if (f->Content != nullptr) ForEachChild(*f->Content, [](std::string_view, std::ptrdiff_t, const NodePtr&) {});
+    }
+  }
+  // Both outcomes are met, so the mutations reach the readers' rules.
+  EXPECT_GT(trees, 20) << errors;
+  EXPECT_GT(errors, 20) << trees;
 }
 
 TEST(JavaReader, LinesInOrderWithBlankAndCRLFLines) {
