@@ -22,41 +22,20 @@ std::string rangeText(const Range& r) {
 }
 
 // Collects the scalars of one record into its line and its children as items.
-struct LineVisitor {
+struct LineVisitor : fields::ChildForms<LineVisitor> {
   std::string& line;
   std::vector<Item>& children;
   std::size_t depth;
 
-  template <class P>
-  bool Record(const char* name, const char*, const P& child) {
-    if (child != nullptr) children.push_back({name, child.get(), depth + 1});
-    return true;
+  LineVisitor(std::string& l, std::vector<Item>& c, std::size_t d) : line(l), children(c), depth(d) {}
+
+  void Child(const char* name, std::ptrdiff_t index, const NodePtr& child) {
+    std::string label = name;
+    if (index >= 0) label += "[" + std::to_string(index) + "]";
+    if (child == nullptr) label += ": <nil>";
+    children.push_back({std::move(label), child.get(), depth + 1});
   }
-  template <class P>
-  bool Interface(const char* name, const char* key, const P& child) {
-    return Record(name, key, child);
-  }
-  template <class L>
-  bool RecordList(const char* name, const char*, const L& list) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      std::string label = std::string(name) + "[" + std::to_string(i) + "]";
-      if (list[i] == nullptr) {
-        children.push_back({label + ": <nil>", nullptr, depth + 1});
-      } else {
-        children.push_back({std::move(label), list[i].get(), depth + 1});
-      }
-    }
-    return true;
-  }
-  template <class L>
-  bool InterfaceList(const char* name, const char* key, const L& list) {
-    return RecordList(name, key, list);
-  }
-  template <class L>
-  bool OptionalInterfaceList(const char* name, const char* key, const L& list) {
-    if (list.has_value() && list->empty()) children.push_back({std::string(name) + ": []", nullptr, depth + 1});
-    return !list.has_value() || RecordList(name, key, *list);
-  }
+  void EmptyOptionalList(const char* name) { children.push_back({std::string(name) + ": []", nullptr, depth + 1}); }
   bool Bool(const char* name, const char*, bool value) {
     if (value) line += std::string(" ") + name + "=true";
     return true;
@@ -88,7 +67,7 @@ void dumpTree(std::string& out, Item root) {
     line += KindName(item.node->kind);
     if (item.node->Range.has_value()) line += " " + rangeText(*item.node->Range);
     children.clear();
-    LineVisitor v{line, children, item.depth};
+    LineVisitor v(line, children, item.depth);
     (void)fields::VisitFieldsOf(*item.node, v);
     out += line + "\n";
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(std::move(*it));

@@ -10,6 +10,7 @@
 // record is.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 
 #include "language/java/ast/syntax.h"
@@ -28,6 +29,55 @@ namespace quillmark::language::java::ast::fields {
   ;                    \
   }
 #include "language/java/ast/records.def"
+
+// A visitor base that hands every present child to Derived::Child(name,
+// index, child) (index -1 for a single child, list elements in order, null
+// elements included) and a present, empty optional list to
+// Derived::EmptyOptionalList(name); it skips the other forms unless Derived
+// declares them.
+template <class Derived>
+struct ChildForms {
+  template <class P>
+  bool Record(const char* name, const char*, const P& child) {
+    if (child != nullptr) self().Child(name, -1, NodePtr(child));
+    return true;
+  }
+  template <class P>
+  bool Interface(const char* name, const char* key, const P& child) {
+    return Record(name, key, child);
+  }
+  template <class L>
+  bool RecordList(const char* name, const char*, const L& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) self().Child(name, static_cast<std::ptrdiff_t>(i), NodePtr(list[i]));
+    return true;
+  }
+  template <class L>
+  bool InterfaceList(const char* name, const char* key, const L& list) {
+    return RecordList(name, key, list);
+  }
+  template <class L>
+  bool OptionalInterfaceList(const char* name, const char* key, const L& list) {
+    if (!list.has_value()) return true;
+    if (list->empty()) self().EmptyOptionalList(name);
+    return RecordList(name, key, *list);
+  }
+  template <class T>
+  bool Bool(const char*, const char*, const T&) {
+    return true;
+  }
+  template <class T>
+  bool Text(const char*, const char*, const T&) {
+    return true;
+  }
+  template <class T>
+  bool Enum(const char*, const char*, const T&) {
+    return true;
+  }
+  void EmptyOptionalList(const char*) {}
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
 
 // VisitFields of node's own record.
 template <class N, class V>

@@ -223,26 +223,20 @@ struct FieldReader {
     out = r.Dispatch<T>(*v);
     return out != nullptr;
   }
+  // A value that is no array reads as an empty list.
   template <class T>
   bool RecordList(const char*, const char* key, std::vector<std::shared_ptr<T>>& out) {
-    const json* v = find(key);
-    if (v == nullptr || !v->is_array()) return true;
-    return readElements(*v, out, [this](const json& e) { return r.ReadRecord<T>(e); });
+    return readElements(find(key), out, [this](const json& e) { return r.ReadRecord<T>(e); });
   }
   template <class T>
   bool InterfaceList(const char*, const char* key, std::vector<std::shared_ptr<T>>& out) {
-    const json* v = find(key);
-    if (v == nullptr || !v->is_array()) return true;
-    return readElements(*v, out, [this](const json& e) { return r.Dispatch<T>(e); });
+    return readElements(find(key), out, [this](const json& e) { return r.Dispatch<T>(e); });
   }
   // A present key gives a present list, whatever its value.
   template <class T>
-  bool OptionalInterfaceList(const char*, const char* key, std::optional<std::vector<std::shared_ptr<T>>>& out) {
-    const json* v = find(key);
-    if (v == nullptr) return true;
-    out.emplace();
-    if (!v->is_array()) return true;
-    return readElements(*v, *out, [this](const json& e) { return r.Dispatch<T>(e); });
+  bool OptionalInterfaceList(const char* name, const char* key, std::optional<std::vector<std::shared_ptr<T>>>& out) {
+    if (find(key) == nullptr) return true;
+    return InterfaceList(name, key, out.emplace());
   }
   bool Bool(const char*, const char* key, bool& out) {
     const json* v = find(key);
@@ -266,9 +260,10 @@ struct FieldReader {
 
  private:
   template <class P, class ReadOne>
-  bool readElements(const json& array, std::vector<P>& out, ReadOne readOne) {
-    out.reserve(array.size());
-    for (const auto& e : array) {
+  bool readElements(const json* array, std::vector<P>& out, ReadOne readOne) {
+    if (array == nullptr || !array->is_array()) return true;
+    out.reserve(array->size());
+    for (const auto& e : *array) {
       auto element = readOne(e);
       if (element == nullptr) return false;
       out.push_back(std::move(element));

@@ -72,44 +72,12 @@ bool hasKeyword(const Modifiers& modifiers, ModifierKeyword keyword) {
 }
 
 // Hands the children of one record to a callback.
-struct ChildVisitor {
+struct ChildVisitor : fields::ChildForms<ChildVisitor> {
   const std::function<void(std::string_view, std::ptrdiff_t, const NodePtr&)>& visit;
 
-  template <class P>
-  bool Record(const char* name, const char*, const P& child) {
-    if (child != nullptr) visit(name, -1, child);
-    return true;
-  }
-  template <class P>
-  bool Interface(const char* name, const char* key, const P& child) {
-    return Record(name, key, child);
-  }
-  template <class L>
-  bool RecordList(const char* name, const char*, const L& list) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list[i] != nullptr) visit(name, static_cast<std::ptrdiff_t>(i), list[i]);
-    }
-    return true;
-  }
-  template <class L>
-  bool InterfaceList(const char* name, const char* key, const L& list) {
-    return RecordList(name, key, list);
-  }
-  template <class L>
-  bool OptionalInterfaceList(const char* name, const char* key, const L& list) {
-    return !list.has_value() || RecordList(name, key, *list);
-  }
-  template <class T>
-  bool Bool(const char*, const char*, const T&) {
-    return true;
-  }
-  template <class T>
-  bool Text(const char*, const char*, const T&) {
-    return true;
-  }
-  template <class T>
-  bool Enum(const char*, const char*, const T&) {
-    return true;
+  explicit ChildVisitor(const std::function<void(std::string_view, std::ptrdiff_t, const NodePtr&)>& v) : visit(v) {}
+  void Child(const char* name, std::ptrdiff_t index, const NodePtr& child) {
+    if (child != nullptr) visit(name, index, child);
   }
 };
 
@@ -120,7 +88,7 @@ bool IsStatic(const Modifiers& modifiers) { return hasKeyword(modifiers, Modifie
 
 void ForEachChild(const Node& node,
                   const std::function<void(std::string_view field, std::ptrdiff_t index, const NodePtr& child)>& visit) {
-  ChildVisitor v{visit};
+  ChildVisitor v(visit);
   (void)fields::VisitFieldsOf(node, v);
 }
 

@@ -243,9 +243,10 @@ template <class T, class From>
   }
 }
 template <class T, class From>
-[[nodiscard]] std::shared_ptr<T> As(const std::shared_ptr<From>& node) {
-  T* t = As<T>(const_cast<std::remove_const_t<From>*>(node.get()));
-  return t == nullptr ? nullptr : std::shared_ptr<T>(node, t);
+[[nodiscard]] auto As(const std::shared_ptr<From>& node) {
+  auto* t = As<T>(node.get());
+  using Out = std::remove_pointer_t<decltype(t)>;
+  return t == nullptr ? std::shared_ptr<Out>() : std::shared_ptr<Out>(node, t);
 }
 
 // Calls visit with every child of node in field order (list elements in list
