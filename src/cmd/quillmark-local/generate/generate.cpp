@@ -532,6 +532,17 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     // A file the engine failed on keeps its earlier tests: nothing shows
     // that they are stale.
     for (const std::string& source : run.SourcesWithEngineFailures()) analysed.erase(source);
+    // Nor does a package that does not compile: none of its files was
+    // translated, so none of them shows that its tests are stale.
+    std::set<std::string> brokenFolders;
+    for (const auto& problem : result.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
+      if (problem != nullptr && problem->Category == model::errors::ProblemCategorySourceCode && !problem->File.empty()) {
+        brokenFolders.insert(language::fileutil::DirPath(problem->File));
+      }
+    }
+    std::erase_if(analysed, [&](const std::string& source) {
+      return brokenFolders.contains(language::fileutil::DirPath(source));
+    });
     deleteStaleFiles(workspace, language::fileutil::CleanPath(testDirectory), analysed, existing, written, updates);
   }
   outcome.FileFailures = std::move(updates.failures);
