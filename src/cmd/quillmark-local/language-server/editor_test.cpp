@@ -79,6 +79,13 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
                  {"TMPDIR", session->root}};  // where the server makes its cache folder
   if (fake) command.Env["QM_FAKE"] = "1";
   if (!scenario.empty()) command.Env["QM_SCENARIO"] = scenario;
+  if (scenario == "quit") {
+    // What is timed is the program's stop, not the leak scan that the
+    // sanitizer build adds to every exit (over a second for a server that
+    // was exploring).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    command.Env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  }
   command.Capture = true;
   command.IgnoreExitError = true;
   command.Timeout = std::chrono::seconds(600);
@@ -175,7 +182,7 @@ TEST_F(Editor, TheEditorShowsTheProblemsOfEverySavedFileWhereTheyAre) {
   bool divideByZero = false;
   for (const auto& d : shownDivide) {
     // A problem of the exploration sits on the function's declaration, not at 0:0.
-    EXPECT_FALSE(d["lnum"] == 0 && d["col"] == 0) << d;
+    EXPECT_FALSE(d["lnum"] == 0 && d["col"] == 0) << d << "\nserver log:\n" << serverLog();
     if (d["message"].get<std::string>().find("divide by zero") != std::string::npos) {
       divideByZero = true;
       EXPECT_EQ(d["lnum"], 3) << d;

@@ -29,6 +29,8 @@
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/analyze.h"
+#include "model/ast/location/coverage.h"
+#include "model/symbol.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -79,9 +81,10 @@ std::string withSlash(std::string path) {
 std::optional<model::ast::location::Location> problemPlace(const model::AnalyzeProblem& problem) {
   if (problem.Location && problem.Location->Line > 0) return problem.Location;
   const auto& symbol = problem.Origin.Symbol;
-  if (symbol != nullptr && symbol->Function != nullptr) {
-    auto start = symbol->Function->Range().Start;
-    if (start.Line > 0) return start;
+  if (symbol == nullptr) return std::nullopt;
+  if (symbol->Function != nullptr && symbol->Function->Range().Start.Line > 0) return symbol->Function->Range().Start;
+  if (symbol->CoverageStructure != nullptr && symbol->CoverageStructure->Location.Start.Line > 0) {
+    return symbol->CoverageStructure->Location.Start;
   }
   return std::nullopt;
 }
