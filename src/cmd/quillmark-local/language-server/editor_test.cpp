@@ -263,7 +263,11 @@ TEST(EditorQuit, DuringALongSaveEndsTheServerAndItsSolversAndWritesNothing) {
   }
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quitAt);
   ASSERT_TRUE(allGone()) << "still running after 30 s";
-  EXPECT_LE(took.count(), 2000) << "the server and its solvers ended " << took.count() << " ms after the quit";
+  // Measured: about 0.9 s in the sanitizer build, of which 0.5 s is
+  // the editor's wait for an answer to "shutdown" before it sends SIGTERM.
+  // The bound leaves room for a loaded machine; without the stop the server
+  // ran on until the whole generation had ended.
+  EXPECT_LE(took.count(), 5000) << "the server and its solvers ended " << took.count() << " ms after the quit";
   std::cerr << "[ figure   ] the server and its " << pids.size() - 1 << " children (" << seen["z3"].size()
             << " z3) ended " << took.count()
             << " ms after the quit\n";
