@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -200,6 +201,37 @@ TEST_F(EditorFeatures, ASaveThatCannotBeHandledIsShownAndLogged) {
   EXPECT_NE(logged.find("file does not have a workspace"), std::string::npos) << logged;
   EXPECT_NE(logged.find("the run broke"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+}
+
+// The client leaving while a save's generation runs (the end of input, or
+// "exit") stops the generation at once, and nothing more is written.
+TEST_F(EditorFeatures, TheClientLeavingStopsARunningGeneration) {
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{problem("late", errors::ProblemSeverityWarning)};
+  generation_->unitTests = result;
+  generation_->blockUntilStopped = true;
+  for (const std::string& leave : {std::string(), Notification("exit")}) {
+    Pipe in;
+    Pipe out;
+    base::ResetShutdownForTesting();
+    base::ErrorPtr err = base::NewError("not done");
+    std::thread server([&] {
+      err = server_->Listen(in.read, out.write);
+      out.CloseWrite();
+    });
+    ASSERT_EQ(executil::WriteToPipe(in.write, Notification("textDocument/didSave", Save(ws_ + "pkg/a.go"))), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the generation runs
+    auto left = std::chrono::steady_clock::now();
+    if (!leave.empty()) ASSERT_EQ(executil::WriteToPipe(in.write, leave), nullptr);
+    in.CloseWrite();
+    std::string output = ReadAll(out.read);
+    server.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(30));
+    EXPECT_TRUE(base::ShutdownRequested());
+    EXPECT_EQ(err, nullptr);
+    EXPECT_EQ(output, "");  // no diagnostics for a client that left
+  }
+  base::ResetShutdownForTesting();
 }
 
 // With internal debug information hidden, what the editor shows of an
