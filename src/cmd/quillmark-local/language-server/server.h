@@ -2,14 +2,16 @@
 // method with exactly one answer per request, the protocol life cycle, the
 // sending of notifications, requests and answers, and the workspace folders.
 //
-// Client input never ends the server: a message that cannot be decoded, an
-// unknown method, parameters that do not decode, a workspace folder that
-// cannot be used, or a handler that fails is answered with an error (requests)
-// or logged (notifications), and the next message is read. The conversation
-// ends at the end of input (no failure between messages, a failure inside a
-// body), at "exit" (a failure without a preceding "shutdown"), or when the
-// output cannot be written. Log lines never carry the parameters of a
-// message, which may hold whole files.
+// A message that cannot be decoded, an unknown method, parameters that do
+// not decode, a workspace folder that cannot be used, or a handler that fails
+// is answered with an error (requests) or logged (notifications), and the next
+// message is read. The conversation ends at the end of input (no failure
+// between messages, a failure inside a body), at a header block without a
+// usable length (a failure: the stream is out of step), at "exit" (a failure
+// without a preceding "shutdown"), when the output cannot be written, or when
+// the process is told to stop. The client leaving while a generation runs
+// stops the generation at once (see Listen). Log lines never carry the
+// parameters of a message, which may hold whole files.
 #pragma once
 
 #include <chrono>
@@ -80,7 +82,11 @@ class Server {
 
   // Reads and handles messages until the conversation ends. Neither
   // descriptor is closed. Returns no error at the end of input between two
-  // messages and after "exit" that follows "shutdown".
+  // messages and after "exit" that follows "shutdown". A reader thread reads
+  // ahead: the end of input, a read failure or "exit" while a generation
+  // runs raise the process-wide stop request, which ends the generation;
+  // once it is raised (also by a signal) nothing more is written and Listen
+  // returns no error.
   [[nodiscard]] base::ErrorPtr Listen(int inputFd, int outputFd);
   // Does nothing.
   [[nodiscard]] base::ErrorPtr Close();

@@ -29,7 +29,7 @@ struct Frame {
     // A header block that names no usable body (a malformed line, a missing,
     // non-numeric or non-positive length, a body over kMaxMessageBytes). What
     // could be skipped was skipped; `err` says why (never with the input's
-    // bytes) and the next read goes on after it.
+    // bytes). The server ends the conversation on it.
     Skipped,
     // The input cannot be read on: it ended inside a body, or reading failed.
     Failed,
