@@ -263,7 +263,7 @@ TEST(EditorQuit, DuringALongSaveEndsTheServerAndItsSolversAndWritesNothing) {
   }
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quitAt);
   ASSERT_TRUE(allGone()) << "still running after 30 s";
-  // Measured: about 0.9 s in the sanitizer build, of which 0.5 s is
+  // Measured: 0.9 to 1.8 s in the sanitizer build, of which 0.5 s is
   // the editor's wait for an answer to "shutdown" before it sends SIGTERM.
   // The bound leaves room for a loaded machine; without the stop the server
   // ran on until the whole generation had ended.
