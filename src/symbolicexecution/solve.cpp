@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 #include "log/log.h"
 #include "model/ast/json.h"
 #include "model/ast/predicates.h"
@@ -102,8 +103,9 @@ model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
 base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const std::string& formula) {
   // No query gets more time than is left of the function's: a path that
   // would run past the deadline ends with the function's time-out instead.
+  // A stopping process asks nothing more: the path ends as at the deadline.
   auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) {
+  if (left <= std::chrono::steady_clock::duration::zero() || base::ShutdownRequested()) {
     return {{}, errors::ErrTestGenerationTimedOut};
   }
   if (solverProcess != nullptr) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 #include "language/adapter.h"
 #include "language/cache.h"
 #include "log/log.h"
@@ -243,7 +244,7 @@ void quillmarkExecution::runWorker() {
   try {
     while (true) {
       auto path = nextPath();
-      if (path == nullptr) break;
+      if (path == nullptr || base::ShutdownRequested()) break;
 
       if (std::chrono::steady_clock::now() >= deadline) {
         log::Debugf("We exit early because the timeout was reached.");

@@ -66,6 +66,25 @@ PrettyValue errorRecord(const base::ErrorPtr& err) {
   return PrettyValue::Pointer(PrettyValue::Record("errors.errorString", {{"s", PrettyValue::String(err->Message())}}));
 }
 
+// The text of an error inside an internal error while internal debug
+// information is hidden: internal and compound errors at any depth show
+// their texts and data, never their stack traces.
+std::string hiddenText(const base::ErrorPtr& err) {
+  if (err == nullptr) return base::ErrorText(err);
+  if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
+    std::string text = "Internal error: " + hiddenText(e->Err());
+    if (e->Data() != nullptr) text += ":\n" + base::PrettyFormat(e->Data());
+    return text;
+  }
+  if (auto e = std::dynamic_pointer_cast<const CompoundError>(err)) {
+    std::string text = "Compound error: " + hiddenText(e->Current());
+    if (e->Data() != nullptr || e->Child() != nullptr) text += " with " + base::PrettyFormat(e->Data());
+    if (e->Child() != nullptr) text += "\n\t" + hiddenText(e->Child());
+    return text;
+  }
+  return base::ErrorText(err);
+}
+
 ErrorFormattingParameters problemParameters(const language::Adapter* adapter, const Problem& problem, bool hide) {
   if (problem.Text.empty() && problem.Err != nullptr) {
     ErrorFormattingParameters inner = FormatParametersFromError(adapter, problem.Err, hide);
@@ -104,7 +123,7 @@ ErrorFormattingParameters FormatParametersFromError(const language::Adapter* ada
       p.Message = FormatAsGoCode(errorRecord(err));
       return p;
     }
-    p.Message = tabbed(base::ErrorText(e->Err()));
+    p.Message = tabbed(hiddenText(e->Err()));
     if (e->Data() != nullptr) p.Message += "\ndata: " + tabbed(plain(e->Data()));
     return p;
   }

@@ -45,6 +45,12 @@ TEST(FormatErrorTest, InternalAndCompoundErrorsWhileHidden) {
   EXPECT_EQ(Error(nullptr, internal, true), "internal error: wrapped\n\t\tinner\n\tdata: the data");
   auto bare = model::errors::NewInternalError(model::errors::ErrMalformedData);
   EXPECT_EQ(Error(nullptr, bare, true), "internal error: malformed data");
+  // An internal error inside another shows its text and data, never its trace.
+  auto twice = model::errors::NewInternalError(internal);
+  EXPECT_EQ(Error(nullptr, twice, true), "internal error: Internal error: wrapped\n\t\tinner:\n\t\t\"the data\"");
+  auto inCompound = model::errors::NewInternalError(
+      model::errors::NewCompoundError(base::NewError("current"), nullptr, model::errors::NewInternalError(bare)));
+  EXPECT_EQ(Error(nullptr, inCompound, true).find("Stacktrace"), std::string::npos) << Error(nullptr, inCompound, true);
 
   auto compound = model::errors::NewCompoundError(base::NewError("current"), nullptr, base::NewError("child"));
   EXPECT_EQ(Error(nullptr, compound, true), "error: current\n\tchild error: child");

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 #include "cmd/quillmark-local/format/format.h"
 #include "language/adapter.h"
 #include "language/fileutil.h"
@@ -425,7 +426,7 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
   // The exploration: one engine call per worker at a time; each call keeps
   // its own time budget, counted from its own start.
   parallelFor(symbols.size(), workerCount(options_.Workers, symbols.size()), [&](size_t i) {
-    if (jobs[i].explore) jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
+    if (jobs[i].explore && !base::ShutdownRequested()) jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
   });
 
   // Everything visible happens here, in list order.
@@ -500,6 +501,9 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     }
   }
   TestsByFile tests = run.Generate(result, symbols);
+  // A run stopped half-way has explored only part of the functions: it
+  // writes and deletes nothing.
+  if (base::ShutdownRequested()) return base::NewError("the run was stopped");
 
   uint64_t nextID = 1;
   std::vector<std::string> sourcePaths;
@@ -528,6 +532,17 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     // A file the engine failed on keeps its earlier tests: nothing shows
     // that they are stale.
     for (const std::string& source : run.SourcesWithEngineFailures()) analysed.erase(source);
+    // Nor does a package that does not compile: none of its files was
+    // translated, so none of them shows that its tests are stale.
+    std::set<std::string> brokenFolders;
+    for (const auto& problem : result.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
+      if (problem != nullptr && problem->Category == model::errors::ProblemCategorySourceCode && !problem->File.empty()) {
+        brokenFolders.insert(language::fileutil::DirPath(problem->File));
+      }
+    }
+    std::erase_if(analysed, [&](const std::string& source) {
+      return brokenFolders.contains(language::fileutil::DirPath(source));
+    });
     deleteStaleFiles(workspace, language::fileutil::CleanPath(testDirectory), analysed, existing, written, updates);
   }
   outcome.FileFailures = std::move(updates.failures);

@@ -44,6 +44,9 @@ class FakeAdapter final : public language::Adapter {
  public:
   Sources sources;
   std::set<std::string> failRender;
+  // Sources that do not compile: listed without functions, with a "source
+  // code" problem.
+  std::set<std::string> compileErrors;
   std::set<std::string> noSkeleton;
 
   language::CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
@@ -115,6 +118,14 @@ class FakeAdapter final : public language::Adapter {
       file->File->Language = model::language::LanguageGolang;
       auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
       entry->File = file;
+      if (compileErrors.contains(path)) {
+        out.problems.push_back(model::AddFileOriginToError(
+            *file, std::make_shared<model::errors::Problem>(nullptr, "expected operand", model::errors::ProblemSeverityError,
+                                                            model::errors::ProblemCategorySourceCode, path,
+                                                            ast::location::Location{9, 1})));
+        out.files[path] = entry;
+        continue;
+      }
       for (const std::string& name : functions) {
         auto symbol = std::make_shared<model::AnalyzeSymbol>();
         static_cast<model::AnalyzeFile&>(*symbol) = *file;
@@ -299,9 +310,10 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
 }
 
 TEST_F(Driver, DeletesOnlyStaleFilesOfAnalysedAndCleanlyHandledSources) {
-  adapter->sources = {{"a/x.go", {"f"}},     {"a/empty.go", {"g"}}, {"b/y.go", {"h"}},
-                      {"c/other.go", {"k"}}, {"a/fails.go", {"fail"}}};
+  adapter->sources = {{"a/x.go", {"f"}},     {"a/empty.go", {"g"}},   {"b/y.go", {"h"}},         {"c/other.go", {"k"}},
+                      {"a/fails.go", {"fail"}}, {"d/broken.go", {"m"}}, {"d/sibling.go", {}}};
   adapter->failRender = {"b/y.go"};
+  adapter->compileErrors = {"d/broken.go"};
   engine.tests = {{"f", {"1"}}, {"h", {"2"}}, {"k", {"3"}}};
   const std::map<std::string, std::string> before = {
       {"a/x_quillmark_test.go", "old x"},          // rewritten
@@ -311,10 +323,12 @@ TEST_F(Driver, DeletesOnlyStaleFilesOfAnalysedAndCleanlyHandledSources) {
       {"c/other_quillmark_test.go", "old other"},  // filtered out: kept
       {"a/gone_quillmark_test.go", "old gone"},    // no such source: kept
       {"a/x_test.go", "regular"},                  // not generated: kept
+      {"d/broken_quillmark_test.go", "old broken"},    // does not compile: kept
+      {"d/sibling_quillmark_test.go", "old sibling"},  // its package does not compile: kept
   };
   for (const auto& [path, text] : before) writeFile(workspace + "/" + path, text);
 
-  UnitTestsRun r = run({model::AnalyzeFilter("a", ""), model::AnalyzeFilter("b", "")});
+  UnitTestsRun r = run({model::AnalyzeFilter("a", ""), model::AnalyzeFilter("b", ""), model::AnalyzeFilter("d", "")});
 
   std::map<std::string, std::string> after = before;
   after["a/x_quillmark_test.go"] = "1 f(1)\n";

@@ -4,7 +4,12 @@
 // conversation serves every test here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/quillmark-local/language-server/lsp/protocol.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "executil/executil.h"
 
@@ -41,7 +47,7 @@ struct Session {
   std::string calcFolder() const { return workspace + "/src/example/calc"; }
 };
 
-std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake) {
+std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const std::string& scenario = "") {
   auto session = std::make_unique<Session>();
   std::string pattern = (fs::temp_directory_path() / "qm-editor-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -69,8 +75,17 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake) {
                  {"QM_BINARY", server},
                  {"QM_WORKSPACE", session->workspace},
                  {"QM_OUT", session->root + "/seen.json"},
-                 {"QM_LOG", session->root + "/server.log"}};
+                 {"QM_LOG", session->root + "/server.log"},
+                 {"TMPDIR", session->root}};  // where the server makes its cache folder
   if (fake) command.Env["QM_FAKE"] = "1";
+  if (!scenario.empty()) command.Env["QM_SCENARIO"] = scenario;
+  if (scenario == "quit") {
+    // What is timed is the program's stop, not the leak scan that the
+    // sanitizer build adds to every exit (over a second for a server that
+    // was exploring).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    command.Env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  }
   command.Capture = true;
   command.IgnoreExitError = true;
   command.Timeout = std::chrono::seconds(600);
@@ -119,8 +134,8 @@ TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
   EXPECT_EQ(seen["initialize"]["capabilities"]["textDocumentSync"], json::parse(R"({"save":{"includeText":true}})"));
   EXPECT_EQ(seen["initialize"]["capabilities"]["executeCommandProvider"]["commands"],
             json::parse(R"(["quillmark.testReview.acceptTest"])"));
-  // Both saves were handled to their end: the ping behind each was answered.
-  ASSERT_EQ(seen["steps"].size(), 2U);
+  // Every save was handled to its end: the ping behind each was answered.
+  ASSERT_EQ(seen["steps"].size(), 5U);
   for (const auto& step : seen["steps"]) EXPECT_EQ(step["ping"], "pong") << step;
   std::string log = serverLog();
   EXPECT_NE(log.find("Handling notification(textDocument/didSave)"), std::string::npos) << log;
@@ -134,23 +149,56 @@ TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
   EXPECT_EQ(seen["exit"]["signal"], 0);
 }
 
-TEST_F(Editor, ASavePublishesTheProblemsOfTheSavedFile) {
-  const json& seen = session_->seen;
-  if (seen["diagnostics"].empty() && !driverWritesTests()) {
-    GTEST_SKIP() << "the test-generation driver finds nothing in the workspace yet, so no save has problems to publish";
-  }
-  // The compile error of the broken package shows, as the server runs with --debug.
-  std::string uri = lsp::URIFromFilePath(session_->workspace + "/src/example/broken/broken.go");
-  bool found = false;
+// The last list published for a document.
+json lastPublished(const json& seen, const std::string& uri) {
+  json last;
   for (const auto& publish : seen["diagnostics"]) {
-    if (publish["uri"] != uri || publish["diagnostics"].empty()) continue;
-    found = true;
-    for (const auto& d : publish["diagnostics"]) {
-      EXPECT_EQ(d["severity"], 1) << d;
-      EXPECT_EQ(d["code"], d["message"]) << d;
+    if (publish["uri"] == uri) last = publish["diagnostics"];
+  }
+  return last;
+}
+
+TEST_F(Editor, TheEditorShowsTheProblemsOfEverySavedFileWhereTheyAre) {
+  const json& seen = session_->seen;
+  // The type error after "αβγδ": byte column 20 is UTF-16 column 15 on the
+  // wire, which the editor turns back into byte 19 of its line; the range
+  // ends with the line (29 units).
+  json broken = lastPublished(seen, lsp::URIFromFilePath(session_->workspace + "/src/example/broken/broken.go"));
+  ASSERT_EQ(broken.size(), 1U) << seen["diagnostics"];
+  EXPECT_EQ(broken[0]["range"], json::parse(R"({"start":{"line":3,"character":15},"end":{"line":3,"character":29}})"));
+  EXPECT_EQ(broken[0]["severity"], 1);
+  EXPECT_EQ(broken[0]["source"], "quillmark");
+  EXPECT_EQ(broken[0]["code"], broken[0]["message"]);
+
+  // Saved one after the other, and three more saves after them: both
+  // files still show their problems.
+  const json& shownBroken = seen["shown"]["broken/broken.go"];
+  ASSERT_EQ(shownBroken.size(), 1U) << seen["shown"];
+  EXPECT_EQ(shownBroken[0]["lnum"], 3);
+  EXPECT_EQ(shownBroken[0]["col"], 19);
+  EXPECT_EQ(shownBroken[0]["source"], "quillmark");
+  const json& shownDivide = seen["shown"]["divide/divide.go"];
+  ASSERT_FALSE(shownDivide.empty()) << seen["shown"];
+  bool divideByZero = false;
+  for (const auto& d : shownDivide) {
+    // A problem of the exploration sits on the function's declaration, not at 0:0.
+    EXPECT_FALSE(d["lnum"] == 0 && d["col"] == 0) << d << "\nserver log:\n" << serverLog();
+    if (d["message"].get<std::string>().find("divide by zero") != std::string::npos) {
+      divideByZero = true;
+      EXPECT_EQ(d["lnum"], 3) << d;
     }
   }
-  EXPECT_TRUE(found) << seen["diagnostics"];
+  EXPECT_TRUE(divideByZero) << shownDivide;
+}
+
+TEST_F(Editor, ASyntaxErrorKeepsTheTestFileAndShows) {
+  const json& seen = session_->seen;
+  EXPECT_EQ(seen["syntaxTestFile"], true);
+  EXPECT_EQ(seen["syntaxTestFileKept"], true);
+  const json& shownSyntax = seen["shown"]["syntax/syntax.go"];
+  ASSERT_EQ(shownSyntax.size(), 1U) << seen["shown"];
+  EXPECT_NE(shownSyntax[0]["message"].get<std::string>().find("expected operand"), std::string::npos) << shownSyntax;
+  EXPECT_EQ(shownSyntax[0]["lnum"], 8);
 }
 
 TEST_F(Editor, ASaveWritesTheGeneratedTestFile) {
@@ -183,6 +231,58 @@ TEST_F(Editor, AReviewedTestIsAcceptedThroughItsCodeLens) {
       << method;
 }
 
+// Whether a process is gone (a zombie that nobody reaped counts as gone).
+bool processGone(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  if (!status) return true;
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("State:", 0) == 0) return line.find('Z') != std::string::npos;
+  }
+  return true;
+}
+
+// Quitting the editor while a save's generation runs, with a client that
+// names its workspace by "rootUri" alone.
+TEST(EditorQuit, DuringALongSaveEndsTheServerAndItsSolversAndWritesNothing) {
+  auto session = RunNeovim(QUILLMARK_BINARY, false, "quit");
+  auto cleanup = [&] { fs::remove_all(session->root); };
+  ASSERT_TRUE(session->failure.empty()) << session->failure << "\nserver log:\n" << session->serverLog();
+  const json& seen = session->seen;
+  ASSERT_TRUE(seen["pid"].is_number()) << seen;
+  // The save ran in the folder named by "rootUri": its solvers were running.
+  ASSERT_FALSE(seen["z3"].empty()) << seen;
+  EXPECT_EQ(seen["testFileAtQuit"], false);
+
+  std::vector<int> pids{seen["pid"].get<int>()};
+  for (const auto& child : seen["children"]) pids.push_back(std::stoi(child.get<std::string>()));
+  const auto quitAt = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(seen["quitAt"].get<int64_t>()));
+  auto allGone = [&] { return std::all_of(pids.begin(), pids.end(), processGone); };
+  while (!allGone() && std::chrono::steady_clock::now() - quitAt < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quitAt);
+  ASSERT_TRUE(allGone()) << "still running after 30 s";
+  // Measured: 0.9 to 1.8 s in the sanitizer build, of which 0.5 s is
+  // the editor's wait for an answer to "shutdown" before it sends SIGTERM.
+  // The bound leaves room for a loaded machine; without the stop the server
+  // ran on until the whole generation had ended.
+  EXPECT_LE(took.count(), 5000) << "the server and its solvers ended " << took.count() << " ms after the quit";
+  std::cerr << "[ figure   ] the server and its " << pids.size() - 1 << " children (" << seen["z3"].size()
+            << " z3) ended " << took.count()
+            << " ms after the quit\n";
+
+  // Nothing was written after the quit, and the cache folder is gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(fs::exists(session->workspace + "/src/example/slow/slow_quillmark_test.go"));
+  for (const auto& entry : fs::directory_iterator(session->root)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("quillmark-cache", 0), std::string::npos) << entry.path();
+  }
+  std::string log = session->serverLog();
+  EXPECT_NE(log.find("Acceptable workspace"), std::string::npos) << log;
+  cleanup();
+}
+
 // A server whose driver is a fake: every save has one warning, and a review
 // holds three tests. What the editor shows of them does not wait for the
 // real driver.
@@ -205,14 +305,23 @@ TEST_F(EditorWithFakeDriver, SavesPublishDiagnosticsThatTheEditorReads) {
   const json& seen = session_->seen;
   std::string broken = lsp::URIFromFilePath(session_->workspace + "/src/example/broken/broken.go");
   std::string calc = lsp::URIFromFilePath(session_->workspace + "/src/example/calc/calc.go");
-  json warning = json::parse(R"([{"range":{"start":{"line":2,"character":4},"end":{"line":2,"character":4294967295}},
-                                  "severity":2,"code":"readable fake warning","message":"readable fake warning"}])");
-  // The first save shows the warning in broken.go; the second moves it to
-  // calc.go and clears broken.go.
-  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen["diagnostics"];
-  EXPECT_EQ(seen["diagnostics"][0], json({{"uri", broken}, {"diagnostics", warning}}));
-  EXPECT_EQ(seen["diagnostics"][1], json({{"uri", broken}, {"diagnostics", json::array()}}));
-  EXPECT_EQ(seen["diagnostics"][2], json({{"uri", calc}, {"diagnostics", warning}}));
+  // The warning's range ends with its line, counted in UTF-16 units.
+  auto warning = [&](const std::string& file) {
+    std::istringstream lines(readFile(session_->workspace + "/src/example/" + file));
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    return json::array({{{"range", {{"start", {{"line", 2}, {"character", 4}}},
+                                    {"end", {{"line", 2}, {"character", lsp::UTF16Length(line)}}}}},
+                         {"severity", 2},
+                         {"code", "readable fake warning"},
+                         {"source", "quillmark"},
+                         {"message", "readable fake warning"}}});
+  };
+  // Each save shows the warning in its file; the second leaves broken.go's
+  // alone, as it did not analyse it.
+  ASSERT_EQ(seen["diagnostics"].size(), 2U) << seen["diagnostics"];
+  EXPECT_EQ(seen["diagnostics"][0], json({{"uri", broken}, {"diagnostics", warning("broken/broken.go")}}));
+  EXPECT_EQ(seen["diagnostics"][1], json({{"uri", calc}, {"diagnostics", warning("calc/calc.go")}}));
   EXPECT_EQ(seen["exit"]["code"], 0);
 }
 

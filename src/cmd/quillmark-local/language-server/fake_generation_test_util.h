@@ -2,12 +2,15 @@
 // regular test files as plain lines, for tests of the generation features.
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "base/shutdown.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "model/analyze.h"
 #include "model/errors/problem.h"
@@ -105,9 +108,16 @@ class FakeGeneration final : public Generation {
   generate::FileUpdatePolicy policy = 99;
   model::UnitTestStyle style = 99;
 
+  // Set: a save's run lasts until the process is told to stop (at most a
+  // minute), as a long generation does.
+  bool blockUntilStopped = false;
+
   base::Result<model::Result> UnitTests(const generate::Generator& g, const model::AnalyzeFilters& f,
                                         const std::string& dir, generate::FileUpdatePolicy p) override {
     ++calls;
+    for (int i = 0; blockUntilStopped && !base::ShutdownRequested() && i < 6000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     generator = g;
     filters = f;
     testDirectory = dir;

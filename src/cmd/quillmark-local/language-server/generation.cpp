@@ -7,16 +7,44 @@
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
+#include "symbolicexecution/execution.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 
 namespace {
 
+// The engine, with every problem of an exploration tied to its function, so
+// that a problem without a place of its own can be shown on the function's
+// declaration.
+symbolicexecution::AnalyzeResultValue analyzeWithOrigin(const std::string& cachePath,
+                                                        const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+  symbolicexecution::AnalyzeResultValue value = symbolicexecution::AnalyzeResult(cachePath, symbol);
+  if (symbol == nullptr) return value;
+  auto tie = [&](const base::ErrorPtr& problem) -> base::ErrorPtr {
+    if (problem == nullptr) return problem;
+    auto analyzed = model::AsAnalyzeProblem(problem);
+    if (analyzed != nullptr && analyzed->Origin.Symbol != nullptr) return problem;
+    return model::AddFileOriginToError(*symbol, problem);
+  };
+  for (auto& problem : value.problems) problem = tie(problem);
+  for (const auto& test : value.tests) {
+    if (test == nullptr || test->Result == nullptr) continue;
+    for (auto& problem : test->Result->Problems) {
+      if (problem != nullptr && problem->Origin.Symbol == nullptr) problem->Origin = symbol->Origin();
+    }
+  }
+  return value;
+}
+
 class DriverGeneration final : public Generation {
  public:
   base::Result<model::Result> UnitTests(const generate::Generator& generator, const model::AnalyzeFilters& filters,
                                         const std::string& testDirectory, generate::FileUpdatePolicy policy) override {
-    return generate::UnitTests(generator, filters, testDirectory, policy);
+    generate::RunOptions options;
+    options.Analyze = analyzeWithOrigin;
+    auto run = generate::RunUnitTests(generator, filters, testDirectory, policy, options);
+    if (!run.ok()) return run.err;
+    return std::move(run.value.Result);
   }
 
   base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeletons(

@@ -7,6 +7,10 @@
 // relative path becomes a file pattern only after its glob characters are
 // escaped.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <climits>
 #include <cstdint>
 #include <utility>
@@ -16,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 #include "cmd/filter.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/lsp/json_read.h"
@@ -24,6 +29,8 @@
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/analyze.h"
+#include "model/ast/location/coverage.h"
+#include "model/symbol.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -41,6 +48,8 @@ std::string newUUID() {
   uuid_unparse_lower(id, text);
   return text;
 }
+
+uint32_t zeroBased(int64_t oneBased);
 
 int32_t diagnosticSeverity(errors::ProblemSeverity severity) {
   if (severity == errors::ProblemSeverityWarning) return 2;
@@ -66,6 +75,77 @@ std::string withSlash(std::string path) {
   return path;
 }
 
+// Where a problem's diagnostic starts (1-based line, column in bytes): its
+// own location, else the declaration of the function whose exploration
+// found it; nothing when neither is known.
+std::optional<model::ast::location::Location> problemPlace(const model::AnalyzeProblem& problem) {
+  if (problem.Location && problem.Location->Line > 0) return problem.Location;
+  const auto& symbol = problem.Origin.Symbol;
+  if (symbol == nullptr) return std::nullopt;
+  if (symbol->Function != nullptr && symbol->Function->Range().Start.Line > 0) return symbol->Function->Range().Start;
+  if (symbol->CoverageStructure != nullptr && symbol->CoverageStructure->Location.Start.Line > 0) {
+    return symbol->CoverageStructure->Location.Start;
+  }
+  return std::nullopt;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find('\n', start);
+    std::string line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// The lines of the documents that diagnostics point into, read once per save.
+// Editors count a line's characters in UTF-16 code units, the problems count
+// bytes: a range runs from the problem's column to the end of its line, both
+// in UTF-16 units. A line that cannot be read gives the range of its start.
+class DocumentLines {
+ public:
+  lsp::Range LineRange(const lsp::DocumentURI& document, int64_t line, int64_t column) {
+    uint32_t row = zeroBased(line);
+    const std::string* text = lineOf(document, row);
+    if (text == nullptr) return lsp::Range{{row, 0}, {row, 0}};
+    uint32_t end = lsp::UTF16Length(*text);
+    uint32_t start = column > 1 ? lsp::UTF16Length(std::string_view(*text).substr(
+                                      0, std::min<size_t>(static_cast<size_t>(column - 1), text->size())))
+                                : 0;
+    return lsp::Range{{row, start}, {row, end}};
+  }
+
+ private:
+  const std::string* lineOf(const lsp::DocumentURI& document, uint32_t row) {
+    auto it = files_.find(document);
+    if (it == files_.end()) it = files_.emplace(document, read(document)).first;
+    return row < it->second.size() ? &it->second[row] : nullptr;
+  }
+
+  static std::vector<std::string> read(const lsp::DocumentURI& document) {
+    std::vector<std::string> lines;
+    auto path = lsp::FilePathFromURI(document);
+    if (!path.ok()) return lines;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path.value, ec) || std::filesystem::file_size(path.value, ec) > kMaxSourceBytes ||
+        ec) {
+      return lines;
+    }
+    std::ifstream in(path.value, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return SplitLines(text);
+  }
+
+
+  static constexpr size_t kMaxSourceBytes = size_t{64} << 20;
+  std::map<lsp::DocumentURI, std::vector<std::string>> files_;
+};
+
 // The error answer for parameters that do not decode; the decoding failure
 // is logged by key and type only, never with the parameters themselves.
 base::ErrorPtr invalidParams(const Call& call, const base::ErrorPtr& err) {
@@ -87,14 +167,19 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
     log::Infof("Unit test generation on save is disabled.");
     return nullptr;
   }
-  // The saved text is not used: the driver reads the files from disk.
+  // The saved text is not used: the driver reads the files from disk. A
+  // document that cannot be used is told to the user, and the server goes on.
   auto path = lsp::FilePathFromURI(uri);
-  if (!path.ok()) return errors::NewInternalError(path.err, base::MakeData(uri));
+  if (!path.ok()) {
+    log::Infof("Cannot generate tests for %s: %s", uri, path.err);
+    return showMessage(MessageTypeWarning, base::Format("Cannot generate tests for %s: %s", uri, userText(path.err)));
+  }
   auto file = fileInWorkspace(path.value);
-  if (!file.ok()) return file.err;
-  if (file.value.relativePath.empty()) {
-    // The folder itself is no file; as a filter it would select everything.
-    return errors::NewInternalError(errors::ErrNoWorkspaceForFile, base::MakeData(path.value));
+  if (!file.ok() || file.value.relativePath.empty()) {
+    // The folder itself is no file either; as a filter it would select everything.
+    log::Infof("Cannot generate tests for %s: %s", path.value, errors::ErrNoWorkspaceForFile);
+    return showMessage(MessageTypeWarning,
+                       base::Format("Cannot generate tests for %s: %s", path.value, errors::ErrNoWorkspaceForFile));
   }
 
   language::AdapterPtr adapter;
@@ -109,40 +194,68 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
 
   generate::Generator generator{cachePath_, file.value.workspacePath, timeoutInSeconds(), featureFlags_};
   model::AnalyzeFilters filters{model::AnalyzeFilter(EscapeFilePattern(file.value.relativePath), "")};
-  auto run = generation_->UnitTests(generator, filters, file.value.workspacePath, generate::FileUpdatePolicyOverwriteAll);
-  if (!run.ok()) return run.err;
+  auto run = [&] {
+    Generating generating(*this);
+    return generation_->UnitTests(generator, filters, file.value.workspacePath, generate::FileUpdatePolicyOverwriteAll);
+  }();
+  if (base::ShutdownRequested()) return nullptr;  // the client left: nobody to tell
+  if (!run.ok()) {
+    log::Infof("Test generation failed for %s: %s", filePath, run.err);
+    return showMessage(MessageTypeError, base::Format("Test generation failed for %s: %s", filePath, userText(run.err)));
+  }
 
-  for (auto& [document, list] : diagnostics_) list.clear();
+  // The save replaces the diagnostics of the documents it analysed: the
+  // saved file, the files the run listed and the files of its problems.
+  // Other documents keep theirs.
+  std::set<lsp::DocumentURI> analysed{lsp::URIFromFilePath(filePath)};
+  for (const auto& listed : run.value.Files.value_or(std::vector<std::shared_ptr<model::ProjectFile>>{})) {
+    if (listed == nullptr || listed->Path.empty()) continue;
+    model::AnalyzeProblem probe;
+    probe.File = listed->Path;
+    analysed.insert(diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, probe));
+  }
+  std::map<lsp::DocumentURI, std::vector<lsp::Diagnostic>> found;
+  DocumentLines lines;
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
-    if (problem->Severity == errors::ProblemSeverityError && problem->Category == errors::ProblemCategorySourceCode &&
-        !debugMode_) {
-      continue;
-    }
-    std::string message = adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problemText(*problem);
+    std::string message =
+        userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problemText(*problem));
     lsp::Diagnostic diagnostic;
     diagnostic.Severity = diagnosticSeverity(problem->Severity);
     diagnostic.Code = lsp::MakeAny(nlohmann::json(message));
+    diagnostic.Source = "quillmark";
     diagnostic.Message = message;
-    if (problem->Location) {
-      uint32_t line = zeroBased(problem->Location->Line);
-      diagnostic.Range = lsp::Range{{line, zeroBased(problem->Location->Column)}, {line, UINT32_MAX}};
-    }
-    diagnostics_[diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, *problem)]
-        .push_back(std::move(diagnostic));
+    lsp::DocumentURI document = diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, *problem);
+    if (auto place = problemPlace(*problem)) diagnostic.Range = lines.LineRange(document, place->Line, place->Column);
+    analysed.insert(document);
+    found[document].push_back(std::move(diagnostic));
   }
 
-  for (auto it = diagnostics_.begin(); it != diagnostics_.end();) {
-    auto& list = it->second;
+  for (const auto& document : analysed) {
+    auto now = found.find(document);
+    auto before = diagnostics_.find(document);
+    if (now == found.end() && before == diagnostics_.end()) continue;  // nothing shown, nothing to show
+    std::vector<lsp::Diagnostic> list = now != found.end() ? std::move(now->second) : std::vector<lsp::Diagnostic>{};
     std::stable_sort(list.begin(), list.end(),
                      [](const lsp::Diagnostic& a, const lsp::Diagnostic& b) { return a.Message < b.Message; });
     base::JsonWriter w;
-    WriteJson(w, lsp::PublishDiagnosticsParams{it->first, 0, list});
+    WriteJson(w, lsp::PublishDiagnosticsParams{document, 0, list});
     if (w.err() != nullptr) return encodingFailure(w.err());
     if (auto err = notify("textDocument/publishDiagnostics", w.str())) return err;
-    it = list.empty() ? diagnostics_.erase(it) : std::next(it);
+    if (list.empty()) {
+      diagnostics_.erase(document);
+    } else {
+      diagnostics_[document] = std::move(list);
+    }
   }
   return nullptr;
+}
+
+base::ErrorPtr Server::showMessage(int32_t type, const std::string& message) {
+  base::JsonWriter w;
+  WriteJson(w, lsp::ShowMessageParams{type, message});
+  if (w.err() != nullptr) return encodingFailure(w.err());
+  return notify("window/showMessage", w.str());
 }
 
 lsp::DocumentURI Server::diagnosticURIForAnalyzeProblem(const std::string& workspacePath,
@@ -182,14 +295,15 @@ base::ErrorPtr Server::handleRequestQuillmarkTestReviewGenerate(Call& call) {
   std::string relativePath = sourcePath.substr(reviewWorkspace.size());
 
   generate::Generator generator{cachePath_, reviewWorkspace, timeoutInSeconds(), featureFlags_};
-  auto found = generation_->Tests(generator, {model::AnalyzeFilter(EscapeFilePattern(relativePath), "")}, adapter);
+  auto found = [&] {
+    Generating generating(*this);
+    return generation_->Tests(generator, {model::AnalyzeFilter(EscapeFilePattern(relativePath), "")}, adapter);
+  }();
   if (!found.ok()) return found.err;
   language::AnalyzeTests tests = std::move(found.value);
   tests.erase(std::remove(tests.begin(), tests.end(), nullptr), tests.end());
   if (tests.empty()) {
-    base::JsonWriter w;
-    WriteJson(w, lsp::ShowMessageParams{3, "No tests generated"});
-    if (auto err = notify("window/showMessage", w.str())) return err;
+    if (auto err = showMessage(MessageTypeInfo, "No tests generated")) return err;
     return respond(call, std::string_view("null"), nullptr);
   }
 
@@ -240,6 +354,7 @@ base::ErrorPtr Server::handleRequestTextDocumentCodeLens(Call& call) {
   base::JsonWriter w;
   w.BeginArray();
   const auto& unitTests = it->second->ReviewFile.Tests;
+  const std::vector<std::string> reviewLines = SplitLines(it->second->ReviewFile.Data);
   for (size_t index = 0; index < unitTests.size(); ++index) {
     if (unitTests[index] == nullptr) continue;  // a test without a known place gets no lens
     base::JsonWriter args;
@@ -249,7 +364,9 @@ base::ErrorPtr Server::handleRequestTextDocumentCodeLens(Call& call) {
     }
     uint32_t line = zeroBased(unitTests[index]->Position.Line);
     lsp::CodeLens lens;
-    lens.Range = lsp::Range{{line, 0}, {line, 999}};
+    // The lens covers the test's first line, as far as the line reaches.
+    uint32_t end = line < reviewLines.size() ? std::min<uint32_t>(999, lsp::UTF16Length(reviewLines[line])) : 0;
+    lens.Range = lsp::Range{{line, 0}, {line, end}};
     lens.Command.Title = "add test to test file";
     lens.Command.Command = std::string(CommandQuillmarkTestReviewAcceptTest);
     lens.Command.Arguments.push_back(lsp::MakeAny(nlohmann::json::parse(args.str())));
@@ -349,7 +466,10 @@ base::ErrorPtr Server::handleRequestQuillmarkUnitTestSkeleton(Call& call) {
   if (!filters.ok()) return base::WrapError("cannot parse filters: " + filters.err->Message(), filters.err);
 
   generate::Generator generator{cachePath_, workspace.value, timeoutInSeconds(), featureFlags_};
-  auto cursor = generation_->UnitTestSkeletons(generator, filters.value, model::UnitTestStyleTableDrivenQuillmark);
+  auto cursor = [&] {
+    Generating generating(*this);
+    return generation_->UnitTestSkeletons(generator, filters.value, model::UnitTestStyleTableDrivenQuillmark);
+  }();
   if (!cursor.ok()) return cursor.err;
   lsp::RequestMethodQuillmarkUnitTestSkeletonResponse response;
   if (cursor.value) response.CursorLocation = lsp::FileLocation{cursor.value->File, cursor.value->Line, cursor.value->Column};

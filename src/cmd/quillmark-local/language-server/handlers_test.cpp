@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -65,20 +66,41 @@ json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, c
   return {{"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
           {"severity", severity},
           {"code", message},
+          {"source", "quillmark"},
           {"message", message}};
 }
 
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
 TEST_F(EditorFeatures, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
+  // Columns count bytes in problems and UTF-16 units in the editor: "αβγδ"
+  // is 8 bytes and 4 units, "𝔸" 4 bytes and 2 units.
+  writeFile(ws_ + "pkg/a[1]*.go", "package pkg\n\nvar αβγδ, 𝔸 = 1, 2\r\nfunc F() {}\n");
   model::Result result;
   result.Problems = std::vector<model::AnalyzeProblemPtr>{
-      problem("w", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "", model::ast::location::Location{3, 5}),
+      // Byte column 15 is "𝔸": UTF-16 column 10; the line is 19 units long.
+      problem("w", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "", model::ast::location::Location{3, 15}),
       problem("n", errors::ProblemSeverityNotice),
       problem("i", errors::ProblemSeverityInfo),
       problem("c", errors::ProblemSeverityCritical),
       problem("u", errors::ProblemSeverityUnsupported),
-      problem("compile", errors::ProblemSeverityError, errors::ProblemCategorySourceCode),
+      problem("compile", errors::ProblemSeverityError, errors::ProblemCategorySourceCode,
+              "", model::ast::location::Location{9, 1}),  // past the end of the file
       problem("other", errors::ProblemSeverityError, errors::ProblemCategoryNone, "pkg/b.go"),
   };
+  // A problem of an exploration without a place of its own sits on the
+  // declaration of the function.
+  auto explored = problem("divide by zero", errors::ProblemSeverityError);
+  explored->Origin.Symbol = std::make_shared<model::Symbol>();
+  explored->Origin.Symbol->Function = std::make_shared<model::ast::Function>();
+  namespace location = model::ast::location;
+  explored->Origin.Symbol->Function->SetCompactFileRange(
+      {location::NewCompactFileLocationWithoutFile(nullptr, {"", 4, 1}),
+       location::NewCompactFileLocationWithoutFile(nullptr, {"", 4, 12})});
+  result.Problems->push_back(explored);
   generation_->unitTests = result;
   auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "sub/../pkg/a[1]*.go")));
 
@@ -92,28 +114,39 @@ TEST_F(EditorFeatures, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
   EXPECT_EQ(generation_->policy, generate::FileUpdatePolicyOverwriteAll);
 
   // One notification per document, in URI order; a ".go" file's problems
-  // read as the Go adapter words them; compile errors stay hidden.
+  // read as the Go adapter words them; the compile error shows.
   ASSERT_EQ(messages.size(), 2U);
   EXPECT_EQ(messages[0]["method"], "textDocument/publishDiagnostics");
-  EXPECT_EQ(messages[0]["params"]["uri"], "file://" + ws_ + "pkg/a%5B1%5D%2A.go");
-  const uint32_t max = UINT32_MAX;
+  std::string a = "file://" + ws_ + "pkg/a%5B1%5D%2A.go";
+  EXPECT_EQ(messages[0]["params"]["uri"], a);
   EXPECT_EQ(messages[0]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "readable c"),
+                                                                diagnostic(8, 0, 0, 1, "readable compile"),
+                                                                diagnostic(3, 0, 11, 1, "readable divide by zero"),
                                                                 diagnostic(0, 0, 0, 3, "readable i"),
                                                                 diagnostic(0, 0, 0, 4, "readable n"),
                                                                 diagnostic(0, 0, 0, 1, "readable u"),
-                                                                diagnostic(2, 4, max, 2, "readable w")}));
-  EXPECT_EQ(messages[1]["params"]["uri"], "file://" + ws_ + "pkg/b.go");
+                                                                diagnostic(2, 10, 19, 2, "readable w")}));
+  std::string b = "file://" + ws_ + "pkg/b.go";
+  EXPECT_EQ(messages[1]["params"]["uri"], b);
   EXPECT_EQ(messages[1]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "readable other")}));
 
-  // The next save without problems clears both documents once; the one after
-  // publishes nothing.
+  // A save replaces the diagnostics of what it analysed and only those: the
+  // saved file is cleared once, b.go keeps its problem.
   generation_->unitTests = model::Result{};
-  messages = Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")) +
-                  Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")));
-  ASSERT_EQ(messages.size(), 2U);
-  EXPECT_EQ(messages[0]["params"]["diagnostics"], json::array());
-  EXPECT_EQ(messages[1]["params"]["diagnostics"], json::array());
-  EXPECT_EQ(generation_->calls, 3);
+  messages = Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/a[1]*.go")) +
+                  Notification("textDocument/didSave", Save(ws_ + "pkg/a[1]*.go")) +
+                  Notification("textDocument/didSave", Save(ws_ + "pkg/c.go")));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0]["params"], json({{"uri", a}, {"diagnostics", json::array()}}));
+  // A run that lists b.go among its files analysed it: cleared.
+  model::Result listing;
+  listing.Files = std::vector<std::shared_ptr<model::ProjectFile>>{std::make_shared<model::ProjectFile>()};
+  listing.Files->front()->Path = "pkg/b.go";
+  generation_->unitTests = listing;
+  messages = Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/c.go")));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0]["params"], json({{"uri", b}, {"diagnostics", json::array()}}));
+  EXPECT_EQ(generation_->calls, 5);
 }
 
 TEST_F(EditorFeatures, SaveEdgeCases) {
@@ -125,16 +158,8 @@ TEST_F(EditorFeatures, SaveEdgeCases) {
   // Another extension has no adapter: the problem's own text.
   auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "notes.txt")));
   EXPECT_EQ(generation_->filters.at(0).File, "notes.txt");
-  EXPECT_TRUE(messages.empty());  // the compile error stays hidden
-
-  auto debug = Server::NewServer("", {}, "", true, "1");
-  ASSERT_TRUE(debug.ok());
-  ServerTestPeer::SetGeneration(*debug.value, generation_);
-  auto t = Converse(Request(0, "initialize", {{"workspaceFolders", {{{"uri", "file://" + ws_}, {"name", "ws"}}}}}) +
-                        Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
-                    [&](int in, int out) { return debug.value->Listen(in, out); });
-  ASSERT_EQ(t.messages.size(), 2U);
-  EXPECT_EQ(t.messages[1]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "compile")}));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0]["params"]["diagnostics"], json::array({diagnostic(0, 0, 0, 1, "compile")}));
 
   // Switched off: a log line and nothing else.
   LogCapture capture;
@@ -145,9 +170,10 @@ TEST_F(EditorFeatures, SaveEdgeCases) {
   EXPECT_NE(capture.Text().find("Unit test generation on save is disabled."), std::string::npos);
 }
 
-// Nothing a client sends about a save ends the server: it is logged, without
-// the saved text, and the next message is handled.
-TEST_F(EditorFeatures, ASaveThatCannotBeHandledIsLogged) {
+// Nothing a client sends about a save ends the server: the user is told in
+// one message, the log has the line (without the saved text), and the next
+// message is handled.
+TEST_F(EditorFeatures, ASaveThatCannotBeHandledIsShownAndLogged) {
   LogCapture capture;
   generation_->unitTests = base::ErrorPtr(base::NewError("the run broke"));
   auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "../etc/x.go")) +
@@ -155,13 +181,86 @@ TEST_F(EditorFeatures, ASaveThatCannotBeHandledIsLogged) {
                        Notification("textDocument/didSave", {{"textDocument", {{"uri", "file:///%zz"}}}}) +
                        Notification("textDocument/didSave", {{"textDocument", {{"uri", "untitled:Untitled-1"}}}}) +
                        Notification("textDocument/didSave", Save(ws_ + "pkg/a.go")) + Request(1, "quillmark/ping"));
-  ASSERT_EQ(messages.size(), 1U);
-  EXPECT_EQ(messages[0], Result(1, "pong"));
+  ASSERT_EQ(messages.size(), 6U);
+  const std::vector<std::pair<int, std::string>> shown = {
+      {2, "Cannot generate tests for " + root_ + "/etc/x.go: file does not have a workspace"},
+      {2, "Cannot generate tests for " + root_ + "/ws: file does not have a workspace"},
+      {2, "Cannot generate tests for file:///%zz: "},
+      {2, "Cannot generate tests for untitled:Untitled-1: "},
+      {1, "Test generation failed for " + ws_ + "pkg/a.go: the run broke"},
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(messages[i]["method"], "window/showMessage");
+    EXPECT_EQ(messages[i]["params"]["type"], shown[i].first);
+    std::string text = messages[i]["params"]["message"];
+    EXPECT_EQ(text.rfind(shown[i].second, 0), 0U) << text;
+  }
+  EXPECT_EQ(messages[5], Result(1, "pong"));
   EXPECT_EQ(generation_->calls, 1);
   std::string logged = capture.Text();
   EXPECT_NE(logged.find("file does not have a workspace"), std::string::npos) << logged;
   EXPECT_NE(logged.find("the run broke"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+}
+
+// The client leaving while a save's generation runs (the end of input, or
+// "exit") stops the generation at once, and nothing more is written.
+TEST_F(EditorFeatures, TheClientLeavingStopsARunningGeneration) {
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{problem("late", errors::ProblemSeverityWarning)};
+  generation_->unitTests = result;
+  generation_->blockUntilStopped = true;
+  for (const std::string& leave : {std::string(), Notification("exit")}) {
+    Pipe in;
+    Pipe out;
+    base::ResetShutdownForTesting();
+    base::ErrorPtr err = base::NewError("not done");
+    std::thread server([&] {
+      err = server_->Listen(in.read, out.write);
+      out.CloseWrite();
+    });
+    ASSERT_EQ(executil::WriteToPipe(in.write, Notification("textDocument/didSave", Save(ws_ + "pkg/a.go"))), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the generation runs
+    auto left = std::chrono::steady_clock::now();
+    if (!leave.empty()) ASSERT_EQ(executil::WriteToPipe(in.write, leave), nullptr);
+    in.CloseWrite();
+    std::string output = ReadAll(out.read);
+    server.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(30));
+    EXPECT_TRUE(base::ShutdownRequested());
+    EXPECT_EQ(err, nullptr);
+    EXPECT_EQ(output, "");  // no diagnostics for a client that left
+  }
+  base::ResetShutdownForTesting();
+}
+
+// With internal debug information hidden, what the editor shows of an
+// internal error is its text and data; the stack trace stays in the log.
+TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
+  model::ProjectConfigurationFeatureFlags flags;
+  flags.HideInternalDebugInformation = true;
+  auto server = Server::NewServer("", flags, "", false, "1");
+  ASSERT_TRUE(server.ok());
+  ServerTestPeer::SetGeneration(*server.value, generation_);
+  auto internal = errors::NewInternalError(errors::NewInternalError(base::NewError("inner"), base::MakeData(std::string("d"))));
+  ASSERT_NE(internal->Message().find("Stacktrace: "), std::string::npos);
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{problem(internal->Message(), errors::ProblemSeverityInternal)};
+  generation_->unitTests = result;
+  std::string init = Request(0, "initialize", {{"workspaceFolders", {{{"uri", "file://" + ws_}, {"name", "ws"}}}}});
+  auto t = Converse(init + Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
+                    [&](int in, int out) { return server.value->Listen(in, out); });
+  ASSERT_EQ(t.messages.size(), 2U);
+  std::string shown = t.messages[1]["params"]["diagnostics"][0]["message"];
+  EXPECT_EQ(shown, "Internal error: Internal error: inner:\n\"d\"");
+  EXPECT_EQ(t.messages[1]["params"]["diagnostics"][0]["code"], shown);
+
+  generation_->unitTests = base::ErrorPtr(internal);
+  t = Converse(Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
+               [&](int in, int out) { return server.value->Listen(in, out); });
+  ASSERT_EQ(t.messages.size(), 1U);
+  EXPECT_EQ(t.messages[0]["params"]["message"],
+            "Test generation failed for " + ws_ + "notes.txt: Internal error: Internal error: inner:\n\"d\"");
 }
 
 TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {
@@ -189,14 +288,14 @@ TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {
   ASSERT_EQ(messages[0]["result"].size(), 3U);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(messages[0]["result"][i],
-              json({{"range", {{"start", {{"line", i + 1}, {"character", 0}}}, {"end", {{"line", i + 1}, {"character", 999}}}}},
+              json({{"range", {{"start", {{"line", i + 1}, {"character", 0}}}, {"end", {{"line", i + 1}, {"character", 21}}}}},
                     {"command",
                      {{"title", "add test to test file"},
                       {"command", "quillmark.testReview.acceptTest"},
                       {"arguments", {{{"reviewDocumentURI", uri}, {"testIndex", i}}}}}}}));
   }
   EXPECT_EQ(messages[1], Result(3, nullptr));
-  EXPECT_EQ(messages[2], Failure(4, 0, "No running review for review document URI: quillmark-review:/x?id=1"));
+  EXPECT_EQ(messages[2], Failure(4, -32603, "No running review for review document URI: quillmark-review:/x?id=1"));
 
   auto accept = [&](int id, const json& index, const std::string& review) {
     return Request(id, "workspace/executeCommand",
@@ -207,9 +306,9 @@ TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {
   messages = Talk(accept(5, 3, uri) + accept(6, -1, uri) + accept(7, 0, uri + "x") + accept(8, "one", uri) +
                   Request(9, "workspace/executeCommand", {{"command", "other"}}));
   ASSERT_EQ(messages.size(), 5U);
-  EXPECT_EQ(messages[0], Failure(5, 0, "Test index out of range: 3 (max available: 2)"));
-  EXPECT_EQ(messages[1], Failure(6, 0, "Test index out of range: -1 (max available: 2)"));
-  EXPECT_EQ(messages[2], Failure(7, 0, "No review found for the given document: " + uri + "x"));
+  EXPECT_EQ(messages[0], Failure(5, -32603, "Test index out of range: 3 (max available: 2)"));
+  EXPECT_EQ(messages[1], Failure(6, -32603, "Test index out of range: -1 (max available: 2)"));
+  EXPECT_EQ(messages[2], Failure(7, -32603, "No review found for the given document: " + uri + "x"));
   EXPECT_EQ(messages[3]["error"]["message"].get<std::string>().rfind("Failed to unmarshal command arguments: ", 0), 0U);
   EXPECT_EQ(messages[4], Failure(9, -32602, "JSON-RPC invalid params"));
   EXPECT_FALSE(fs::exists(ws_ + "pkg/a_test.go"));
@@ -243,7 +342,7 @@ TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {
   EXPECT_EQ(messages[3]["method"], "quillmark/testReview/finishReview");
   EXPECT_EQ(messages[3]["params"], json({{"virtualDocumentURI", uri}}));
   EXPECT_EQ(messages[4], Result(13, nullptr));
-  EXPECT_EQ(messages[5], Failure(14, 0, "The review of the given document is finished: " + uri));
+  EXPECT_EQ(messages[5], Failure(14, -32603, "The review of the given document is finished: " + uri));
   EXPECT_EQ(readFile(testFile), "// test 1 of pkg/b.go\n// test 0 of pkg/a.go\n// test 2 of pkg/c.go\n");
 }
 
@@ -257,7 +356,7 @@ TEST_F(EditorFeatures, ReviewRequestsThatAreRefused) {
                        generate(3, "go", ws_, "../etc/x.go") + generate(4, "go", "ws", "pkg/a.go") +
                        Request(5, "quillmark/testReview/generate", json::array({"SECRET"})));
   ASSERT_EQ(messages.size(), 5U);
-  EXPECT_EQ(messages[0], Failure(1, 0, "Only Go files are supported for unit test generation."));
+  EXPECT_EQ(messages[0], Failure(1, -32603, "Only Go files are supported for unit test generation."));
   for (int i = 1; i < 4; ++i) {
     EXPECT_NE(messages[i]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos)
         << messages[i];
@@ -275,7 +374,7 @@ TEST_F(EditorFeatures, ReviewRequestsThatAreRefused) {
   generation_->tests = threeTests();
   generation_->adapter->renderError = base::NewError("cannot render");
   messages = Talk(generate(7, "go", ws_, "pkg/a.go"));
-  EXPECT_EQ(messages.at(0), Failure(7, 0, "cannot render"));
+  EXPECT_EQ(messages.at(0), Failure(7, -32603, "cannot render"));
 }
 
 TEST_F(EditorFeatures, Skeletons) {

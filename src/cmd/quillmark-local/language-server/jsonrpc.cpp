@@ -84,7 +84,32 @@ bool readID(const json& v, ID& out) {
 
 }  // namespace
 
-Decoded Decode(std::string_view body) {
+namespace {
+
+// The body with every byte that is not valid UTF-8 replaced by U+FFFD, so
+// that a document holding such bytes still reads as a message; the body
+// itself when it is valid.
+std::string_view validUTF8(std::string_view body, std::string& repaired) {
+  if (base::ValidUtf8(body)) return body;
+  repaired.reserve(body.size() + 16);
+  while (!body.empty()) {
+    base::DecodedRune r = base::DecodeRuneInString(body);
+    size_t n = r.size > 0 ? static_cast<size_t>(r.size) : 1;
+    if (r.rune == base::kRuneError && n == 1) {
+      repaired += "\xEF\xBF\xBD";
+    } else {
+      repaired.append(body.substr(0, n));
+    }
+    body.remove_prefix(n);
+  }
+  return repaired;
+}
+
+}  // namespace
+
+Decoded Decode(std::string_view raw) {
+  std::string repaired;
+  std::string_view body = validUTF8(raw, repaired);
   // The parser keeps its own stack, but copying, printing and comparing a
   // value recurse per level: deeper values are dropped while parsing and the
   // message is refused.

@@ -19,9 +19,11 @@ namespace quillmark::cmd::quillmark_local::language_server::jsonrpc {
 // The codes the server answers with.
 inline constexpr int64_t CodeParseError = -32700;
 inline constexpr int64_t CodeInvalidRequest = -32600;
+inline constexpr int64_t CodeMethodNotFound = -32601;
 inline constexpr int64_t CodeInvalidParams = -32602;
 inline constexpr int64_t CodeInternalError = -32603;
 inline constexpr int64_t CodeUnknownError = -32001;
+inline constexpr int64_t CodeServerNotInitialized = -32002;
 
 // The deepest nesting of objects and arrays a message may have.
 inline constexpr int kMaxNesting = 256;

@@ -7,11 +7,20 @@
 #include <exception>
 #include <utility>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "base/pretty.h"
+#include "base/shutdown.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "cmd/quillmark-local/language-server/transport.h"
@@ -98,26 +107,127 @@ Server::~Server() = default;
 
 base::ErrorPtr Server::Close() { return nullptr; }
 
+namespace {
+
+}  // namespace
+
+// What the reader thread hands to the loop: frames in the order they were
+// read. The reader also watches for the client leaving while a generation
+// runs: the end of input, a read failure or an "exit" notification then
+// stops it at once through the process-wide stop request. Messages that came
+// before the client left are still handled.
+class Inbox {
+ public:
+  Inbox() {
+    callback_ = base::AddShutdownCallback([this] {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      ready_.notify_all();
+    });
+  }
+  ~Inbox() { base::RemoveShutdownCallback(callback_); }
+  Inbox(const Inbox&) = delete;
+  Inbox& operator=(const Inbox&) = delete;
+
+  // The reader's side. A frame that ends the conversation stops a running
+  // generation.
+  void Push(Frame frame, bool ends) {
+    std::lock_guard lock(mutex_);
+    if (ends && generating_) {
+      log::Infof("The client left during a test generation: stopping");
+      base::RequestShutdown();
+    }
+    frames_.push_back(std::move(frame));
+    ready_.notify_all();
+  }
+
+  // The loop's side: the next frame, or nothing once the process is
+  // stopping.
+  std::optional<Frame> Next() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return stopped_ || base::ShutdownRequested() || !frames_.empty(); });
+    if (stopped_ || base::ShutdownRequested()) return std::nullopt;
+    Frame frame = std::move(frames_.front());
+    frames_.pop_front();
+    return frame;
+  }
+
+  // Marks the start and the end of a generation.
+  void SetGenerating(bool on) {
+    std::lock_guard lock(mutex_);
+    generating_ = on;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Frame> frames_;
+  bool generating_ = false;
+  bool stopped_ = false;
+  int callback_ = 0;
+};
+
+namespace {
+
+// Whether a body is the "exit" notification (read cheaply: only the
+// method member matters here, the loop decodes the message in full).
+bool isExitNotification(const std::string& body) {
+  if (body.find("\"exit\"") == std::string::npos) return false;
+  jsonrpc::Decoded decoded = jsonrpc::Decode(body);
+  return decoded.message && decoded.message->kind == jsonrpc::Message::Kind::Notification &&
+         decoded.message->method == "exit";
+}
+
+}  // namespace
+
 base::ErrorPtr Server::Listen(int inputFd, int outputFd) {
-  Connection connection(inputFd, outputFd);
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) return errors::NewInternalError(base::NewError("cannot create a pipe"));
+  Connection connection(inputFd, outputFd, wake[0]);
+  Inbox inbox;
+  // Reads ahead of the loop, so that the client's leaving is seen while a
+  // message is handled; ends with the first frame that ends the conversation.
+  std::thread reader([&] {
+    for (;;) {
+      Frame frame = connection.Read();
+      bool ends = frame.kind != Frame::Kind::Message || isExitNotification(frame.body);
+      inbox.Push(std::move(frame), ends);
+      if (ends) return;
+    }
+  });
   stream_ = &connection;
-  struct Reset {
+  inbox_ = &inbox;
+  struct Stop {
     Server* s;
-    ~Reset() { s->stream_ = nullptr; }
-  } reset{this};
+    std::thread& reader;
+    int wake[2];
+    ~Stop() {
+      s->stream_ = nullptr;
+      s->inbox_ = nullptr;
+      char byte = 1;
+      [[maybe_unused]] ssize_t ignored = ::write(wake[1], &byte, 1);
+      reader.join();
+      ::close(wake[0]);
+      ::close(wake[1]);
+    }
+  } stop{this, reader, {wake[0], wake[1]}};
   exited_ = false;
   exitErr_ = nullptr;
   for (;;) {
     if (exited_) return exitErr_;
-    Frame frame = connection.Read();
+    std::optional<Frame> next = inbox.Next();
+    // Stopping (a signal, or the client left during a generation): nothing
+    // more is written, nothing more is read.
+    if (!next) return nullptr;
+    Frame& frame = *next;
     switch (frame.kind) {
       case Frame::Kind::End:
         return nullptr;
       case Frame::Kind::Failed:
-        return errors::NewInternalError(base::WrapError("cannot read message: " + frame.err->Message(), frame.err));
       case Frame::Kind::Skipped:
-        log::Infof("Skipped a message with a malformed header: %s", frame.err);
-        continue;
+        // After a broken frame the stream cannot be trusted to be in step
+        // with the client's messages: the conversation ends.
+        return errors::NewInternalError(base::WrapError("cannot read message: " + frame.err->Message(), frame.err));
       case Frame::Kind::Message:
         break;
     }
@@ -132,7 +242,9 @@ base::ErrorPtr Server::Listen(int inputFd, int outputFd) {
       }
       continue;
     }
-    if (auto err = handleMessage(*decoded.message)) return err;
+    base::ErrorPtr err = handleMessage(*decoded.message);
+    if (base::ShutdownRequested()) return nullptr;
+    if (err != nullptr) return err;
   }
 }
 
@@ -158,6 +270,10 @@ base::ErrorPtr Server::handleRequest(Call& call) {
                    jsonrpc::NewError(jsonrpc::CodeInvalidRequest,
                                      base::Format("%s: %s", errors::ErrUnexpectedRequestAfterShutdown, call.method)));
   }
+  if (!initialized_ && call.method != "initialize") {
+    return respond(call, std::nullopt,
+                   jsonrpc::NewError(jsonrpc::CodeServerNotInitialized, "server not initialized: " + call.method));
+  }
   base::ErrorPtr err = dispatchRequest(call);
   if (stream_->Broken()) return err;  // the client can no longer be told anything
   if (err == nullptr) return call.answered ? nullptr : respond(call, std::string_view("null"), nullptr);
@@ -168,7 +284,9 @@ base::ErrorPtr Server::handleRequest(Call& call) {
 
 base::ErrorPtr Server::dispatchRequest(Call& call) {
   auto it = requestHandlers_.find(call.method);
-  if (it == requestHandlers_.end()) return respond(call, std::string_view("null"), nullptr);
+  if (it == requestHandlers_.end()) {
+    return respond(call, std::nullopt, jsonrpc::NewError(jsonrpc::CodeMethodNotFound, "method not found: " + call.method));
+  }
   return it->second(*this, call);
 }
 
@@ -195,6 +313,10 @@ base::ErrorPtr Server::handleNotification(const jsonrpc::Message& notification) 
                    : base::ErrorPtr(errors::NewInternalError(errors::ErrReceivedExitNotificationWithoutShutdownRequest));
     return nullptr;
   }
+  if (!initialized_) {
+    log::Infof("Notification %q received before initialize", method);
+    return nullptr;
+  }
   if (method == "textDocument/didSave") {
     lsp::DidSaveTextDocumentParams params;
     if (auto err = lsp::ReadJson(*notification.params, params)) {
@@ -212,12 +334,25 @@ base::ErrorPtr Server::handleNotification(const jsonrpc::Message& notification) 
 }
 
 base::ErrorPtr Server::handleRequestInitialize(Call& call) {
+  if (initialized_) {
+    return respond(call, std::nullopt, jsonrpc::NewError(jsonrpc::CodeInvalidRequest, "server already initialized"));
+  }
   lsp::InitializeParams params;
   if (auto err = lsp::ReadJson(*call.params, params)) {
     log::Infof("Failed to unmarshal params for %q\n\t%s", call.method, err);
     return respond(call, std::nullopt, jsonrpc::ErrInvalidParams());
   }
-  // An "initialize" replaces the folders; one that fails accepts none.
+  // A client that names no workspace folders (an older protocol version)
+  // names its one folder by "rootUri", or by "rootPath" before that.
+  if (!params.WorkspaceFolders) {
+    std::string root = params.RootURI;
+    if (root.empty() && !params.RootPath.empty()) root = lsp::URIFromFilePath(lsp::CleanPath(params.RootPath));
+    if (!root.empty()) {
+      std::string name = lsp::CleanPath(root);
+      params.WorkspaceFolders = std::vector<lsp::WorkspaceFolder>{{root, name.substr(name.rfind('/') + 1)}};
+    }
+  }
+  // An "initialize" that fails accepts no folder.
   workspacePaths_.clear();
   std::vector<std::string> accepted;
   for (const auto& folder : params.WorkspaceFolders.value_or(std::vector<lsp::WorkspaceFolder>{})) {
@@ -241,6 +376,7 @@ base::ErrorPtr Server::handleRequestInitialize(Call& call) {
     accepted.push_back(std::move(workspace));
   }
   workspacePaths_ = std::move(accepted);
+  initialized_ = true;
 
   lsp::InitializeResult result;
   lsp::TextDocumentSyncOptions sync;
@@ -255,7 +391,42 @@ base::ErrorPtr Server::handleRequestInitialize(Call& call) {
 
 base::ErrorPtr Server::write(std::string_view body) {
   if (stream_ == nullptr) return base::NewError("the language server is not listening");
+  // The client left, or the process is told to stop: nobody reads what
+  // would be written.
+  if (base::ShutdownRequested()) return base::NewError("the language server is stopping");
   return stream_->Write(body);
+}
+
+Server::Generating::Generating(Server& server) : inbox_(server.inbox_) {
+  if (inbox_ != nullptr) inbox_->SetGenerating(true);
+}
+
+Server::Generating::~Generating() {
+  if (inbox_ != nullptr) inbox_->SetGenerating(false);
+}
+
+std::string Server::userText(const std::string& text) const {
+  if (!featureFlags_.HideInternalDebugInformation) return text;
+  std::string shown = WithoutStackTraces(text);
+  if (shown.size() != text.size()) log::Debugf("Shown without its stack trace: %s", text);
+  return shown;
+}
+
+std::string WithoutStackTraces(std::string_view text) {
+  // An internal error's text ends with its trace; an error that wraps it
+  // ends with its text, so the trace runs to the end of the whole text.
+  size_t at = 0;
+  for (;;) {
+    at = text.find("Stacktrace: ", at);
+    if (at == std::string_view::npos) return std::string(text);
+    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\t') break;
+    ++at;
+  }
+  std::string_view kept = text.substr(0, at);
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\t' || kept.back() == ' ' || kept.back() == ':')) {
+    kept.remove_suffix(1);
+  }
+  return std::string(kept);
 }
 
 base::ErrorPtr Server::encodingFailure(const base::ErrorPtr& err) {
@@ -286,7 +457,7 @@ base::ErrorPtr Server::respond(Call& call, std::optional<std::string_view> resul
   std::string body;
   if (dataError != nullptr) {
     auto rpc = base::As<jsonrpc::Error>(dataError);
-    body = jsonrpc::EncodeError(&call.id, rpc != nullptr ? rpc->Code() : 0, dataError->Message());
+    body = jsonrpc::EncodeError(&call.id, rpc != nullptr ? rpc->Code() : jsonrpc::CodeInternalError, userText(dataError));
   } else {
     body = jsonrpc::EncodeResult(&call.id, resultJson.value_or(std::string_view()));
   }
@@ -320,7 +491,28 @@ base::Result<std::string> Server::workspacePathFromFilePath(std::string_view fil
   return file.value.workspacePath;
 }
 
+namespace {
+
+void requestShutdownOnSignal(int /*signal*/) { base::RequestShutdown(); }
+
+// An editor that quits ends its server with SIGTERM (or, with its terminal,
+// SIGHUP): both stop a running generation and end the conversation as the
+// end of input does. A handler the process installed already is kept.
+void stopOnTerminationSignals() {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = requestShutdownOnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
 base::ErrorPtr Run(int inputFd, int outputFd, const Settings& settings) {
+  stopOnTerminationSignals();
   auto server = Server::NewServer(settings.cachePath, settings.featureFlags, settings.sharePath, settings.debugMode,
                                   settings.version);
   if (!server.ok()) return server.err;

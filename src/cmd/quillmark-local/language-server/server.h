@@ -2,14 +2,16 @@
 // method with exactly one answer per request, the protocol life cycle, the
 // sending of notifications, requests and answers, and the workspace folders.
 //
-// Client input never ends the server: a message that cannot be decoded, an
-// unknown method, parameters that do not decode, a workspace folder that
-// cannot be used, or a handler that fails is answered with an error (requests)
-// or logged (notifications), and the next message is read. The conversation
-// ends at the end of input (no failure between messages, a failure inside a
-// body), at "exit" (a failure without a preceding "shutdown"), or when the
-// output cannot be written. Log lines never carry the parameters of a
-// message, which may hold whole files.
+// A message that cannot be decoded, an unknown method, parameters that do
+// not decode, a workspace folder that cannot be used, or a handler that fails
+// is answered with an error (requests) or logged (notifications), and the next
+// message is read. The conversation ends at the end of input (no failure
+// between messages, a failure inside a body), at a header block without a
+// usable length (a failure: the stream is out of step), at "exit" (a failure
+// without a preceding "shutdown"), when the output cannot be written, or when
+// the process is told to stop. The client leaving while a generation runs
+// stops the generation at once (see Listen). Log lines never carry the
+// parameters of a message, which may hold whole files.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,7 @@ namespace quillmark::cmd::quillmark_local::language_server {
 
 class Connection;
 class Generation;
+class Inbox;
 struct TestReview;
 
 // The name the server gives itself in the "initialize" answer.
@@ -79,7 +82,11 @@ class Server {
 
   // Reads and handles messages until the conversation ends. Neither
   // descriptor is closed. Returns no error at the end of input between two
-  // messages and after "exit" that follows "shutdown".
+  // messages and after "exit" that follows "shutdown". A reader thread reads
+  // ahead: the end of input, a read failure or "exit" while a generation
+  // runs raise the process-wide stop request, which ends the generation;
+  // once it is raised (also by a signal) nothing more is written and Listen
+  // returns no error.
   [[nodiscard]] base::ErrorPtr Listen(int inputFd, int outputFd);
   // Does nothing.
   [[nodiscard]] base::ErrorPtr Close();
@@ -161,6 +168,28 @@ class Server {
                                                                        const std::string& relativePath,
                                                                        const model::AnalyzeProblem& problem);
   [[nodiscard]] uint64_t timeoutInSeconds() const;
+  // Held while a generation runs: the client leaving meanwhile stops it.
+  class Generating {
+   public:
+    explicit Generating(Server& server);
+    ~Generating();
+    Generating(const Generating&) = delete;
+    Generating& operator=(const Generating&) = delete;
+
+   private:
+    Inbox* inbox_;
+  };
+  // Tells the user something through "window/showMessage".
+  [[nodiscard]] base::ErrorPtr showMessage(int32_t type, const std::string& message);
+  static constexpr int32_t MessageTypeError = 1;
+  static constexpr int32_t MessageTypeWarning = 2;
+  static constexpr int32_t MessageTypeInfo = 3;
+
+  // What the client is shown of a failure or a problem's text: while
+  // internal debug information is hidden, the text without the stack traces
+  // of internal errors (the whole text goes to the log at debug level).
+  [[nodiscard]] std::string userText(const std::string& text) const;
+  [[nodiscard]] std::string userText(const base::ErrorPtr& err) const { return userText(err->Message()); }
 
   [[nodiscard]] base::ErrorPtr write(std::string_view body);
   [[nodiscard]] static base::ErrorPtr encodingFailure(const base::ErrorPtr& err);
@@ -181,14 +210,21 @@ class Server {
   // The test reviews by review-document URI; nothing removes one.
   std::map<lsp::DocumentURI, std::shared_ptr<TestReview>> testReviews_;
   std::shared_ptr<Generation> generation_;
+  // Set by the first "initialize" that is answered; until then requests
+  // are refused and notifications dropped.
+  bool initialized_ = false;
   bool hasSeenShutdown_ = false;
   int32_t nextRequestID_ = 0;
   Connection* stream_ = nullptr;  // only while Listen runs
+  Inbox* inbox_ = nullptr;        // only while Listen runs
   // Set by "exit": the conversation ends after the current message, with
   // exitErr_ as its outcome.
   bool exited_ = false;
   base::ErrorPtr exitErr_;
 };
+
+// The text without the stack traces that internal errors append to it.
+[[nodiscard]] std::string WithoutStackTraces(std::string_view text);
 
 // What the language-server command passes to Run.
 struct Settings {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/shutdown.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/pipe_test_util.h"
 #include "cmd/quillmark-local/language-server/server.h"
@@ -46,6 +47,9 @@ inline std::string Request(const json& id, std::string_view method, const json& 
   return Framed(m.dump());
 }
 
+// An "initialize" without workspace folders.
+inline std::string Initialize(const json& id) { return Request(id, "initialize", json::object()); }
+
 inline std::string Notification(std::string_view method, const json& params = nullptr) {
   json m = {{"jsonrpc", "2.0"}, {"method", method}};
   if (!params.is_null()) m["params"] = params;
@@ -78,6 +82,7 @@ struct Transcript {
 // collects the output until the server is done.
 template <class Fn>
 inline Transcript Converse(const std::string& input, Fn fn) {
+  base::ResetShutdownForTesting();  // a stop request of an earlier conversation
   Pipe in;
   Pipe out;
   std::thread client([&] {

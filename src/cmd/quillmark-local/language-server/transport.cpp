@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "cmd/quillmark-local/language-server/lsp/json_read.h"
@@ -36,7 +37,7 @@ bool parseLength(std::string_view s, size_t& out) {
 
 }  // namespace
 
-Connection::Connection(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
+Connection::Connection(int inputFd, int outputFd, int wakeFd) : in_(inputFd), out_(outputFd), wake_(wakeFd) {}
 
 bool Connection::fill() {
   if (readErr_ != nullptr) return false;
@@ -46,6 +47,16 @@ bool Connection::fill() {
   }
   char chunk[kReadChunk];
   for (;;) {
+    if (wake_ >= 0) {
+      pollfd fds[2] = {{in_, POLLIN, 0}, {wake_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        readErr_ = base::NewError(std::string("poll: ") + std::strerror(errno));
+        return false;
+      }
+      if (fds[1].revents != 0) return false;  // stopped: as the end of input
+      if (fds[0].revents == 0) continue;
+    }
     ssize_t n = ::read(in_, chunk, sizeof chunk);
     if (n > 0) {
       buffer_.append(chunk, static_cast<size_t>(n));

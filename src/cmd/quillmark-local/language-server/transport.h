@@ -29,7 +29,7 @@ struct Frame {
     // A header block that names no usable body (a malformed line, a missing,
     // non-numeric or non-positive length, a body over kMaxMessageBytes). What
     // could be skipped was skipped; `err` says why (never with the input's
-    // bytes) and the next read goes on after it.
+    // bytes). The server ends the conversation on it.
     Skipped,
     // The input cannot be read on: it ended inside a body, or reading failed.
     Failed,
@@ -40,10 +40,12 @@ struct Frame {
 };
 
 // Reads frames from one descriptor and writes them to another; neither is
-// closed here. One thread reads and writes at a time.
+// closed here. One thread reads and one thread writes, each its own half.
 class Connection {
  public:
-  Connection(int inputFd, int outputFd);
+  // wakeFd (optional): a descriptor whose becoming readable ends a waiting
+  // read as the end of input does, so that a reader thread can be stopped.
+  Connection(int inputFd, int outputFd, int wakeFd = -1);
 
   [[nodiscard]] Frame Read();
   // Writes one message with its header. A failure (the peer went away, a
@@ -63,6 +65,7 @@ class Connection {
 
   int in_;
   int out_;
+  int wake_;
   std::string buffer_;
   size_t pos_ = 0;
   base::ErrorPtr readErr_;

@@ -1,12 +1,15 @@
 // Reading and writing the protocol records.
 #include "cmd/quillmark-local/language-server/lsp/protocol.h"
 
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_type.h"
 #include "base/json_writer.h"
+#include "base/strconv.h"
 #include "cmd/quillmark-local/language-server/lsp/json_read.h"
 
 namespace quillmark::cmd::quillmark_local::language_server::lsp {
@@ -338,21 +341,25 @@ Any ToAny(const TextDocumentSyncOptions& v) {
 void WriteJson(base::JsonWriter& w, const ServerCapabilities& v) {
   w.BeginObject();
   optAny(w, "textDocumentSync", v.TextDocumentSync);
-  w.Key("completionProvider").BeginObject();
-  optStrings(w, "triggerCharacters", v.CompletionProvider.TriggerCharacters);
-  optStrings(w, "allCommitCharacters", v.CompletionProvider.AllCommitCharacters);
-  optBool(w, "resolveProvider", v.CompletionProvider.ResolveProvider);
-  w.Key("completionItem").BeginObject();
-  optBool(w, "labelDetailsSupport", v.CompletionProvider.CompletionItem.LabelDetailsSupport);
-  w.EndObject();
-  optBool(w, "workDoneProgress", v.CompletionProvider.WorkDoneProgress);
-  w.EndObject();
+  if (v.CompletionProvider) {
+    w.Key("completionProvider").BeginObject();
+    optStrings(w, "triggerCharacters", v.CompletionProvider->TriggerCharacters);
+    optStrings(w, "allCommitCharacters", v.CompletionProvider->AllCommitCharacters);
+    optBool(w, "resolveProvider", v.CompletionProvider->ResolveProvider);
+    w.Key("completionItem").BeginObject();
+    optBool(w, "labelDetailsSupport", v.CompletionProvider->CompletionItem.LabelDetailsSupport);
+    w.EndObject();
+    optBool(w, "workDoneProgress", v.CompletionProvider->WorkDoneProgress);
+    w.EndObject();
+  }
   optBool(w, "hoverProvider", v.HoverProvider);
-  w.Key("signatureHelpProvider").BeginObject();
-  optStrings(w, "triggerCharacters", v.SignatureHelpProvider.TriggerCharacters);
-  optStrings(w, "retriggerCharacters", v.SignatureHelpProvider.RetriggerCharacters);
-  optBool(w, "workDoneProgress", v.SignatureHelpProvider.WorkDoneProgress);
-  w.EndObject();
+  if (v.SignatureHelpProvider) {
+    w.Key("signatureHelpProvider").BeginObject();
+    optStrings(w, "triggerCharacters", v.SignatureHelpProvider->TriggerCharacters);
+    optStrings(w, "retriggerCharacters", v.SignatureHelpProvider->RetriggerCharacters);
+    optBool(w, "workDoneProgress", v.SignatureHelpProvider->WorkDoneProgress);
+    w.EndObject();
+  }
   optAny(w, "declarationProvider", v.DeclarationProvider);
   optBool(w, "definitionProvider", v.DefinitionProvider);
   optAny(w, "typeDefinitionProvider", v.TypeDefinitionProvider);
@@ -365,18 +372,22 @@ void WriteJson(base::JsonWriter& w, const ServerCapabilities& v) {
   optBool(w, "resolveProvider", v.CodeLensProvider.ResolveProvider);
   optBool(w, "workDoneProgress", v.CodeLensProvider.WorkDoneProgress);
   w.EndObject();
-  w.Key("documentLinkProvider").BeginObject();
-  optBool(w, "resolveProvider", v.DocumentLinkProvider.ResolveProvider);
-  optBool(w, "workDoneProgress", v.DocumentLinkProvider.WorkDoneProgress);
-  w.EndObject();
+  if (v.DocumentLinkProvider) {
+    w.Key("documentLinkProvider").BeginObject();
+    optBool(w, "resolveProvider", v.DocumentLinkProvider->ResolveProvider);
+    optBool(w, "workDoneProgress", v.DocumentLinkProvider->WorkDoneProgress);
+    w.EndObject();
+  }
   optAny(w, "colorProvider", v.ColorProvider);
   optBool(w, "workspaceSymbolProvider", v.WorkspaceSymbolProvider);
   optBool(w, "documentFormattingProvider", v.DocumentFormattingProvider);
   optBool(w, "documentRangeFormattingProvider", v.DocumentRangeFormattingProvider);
-  w.Key("documentOnTypeFormattingProvider").BeginObject();
-  w.Key("firstTriggerCharacter").String(v.DocumentOnTypeFormattingProvider.FirstTriggerCharacter);
-  optStrings(w, "moreTriggerCharacter", v.DocumentOnTypeFormattingProvider.MoreTriggerCharacter);
-  w.EndObject();
+  if (v.DocumentOnTypeFormattingProvider) {
+    w.Key("documentOnTypeFormattingProvider").BeginObject();
+    w.Key("firstTriggerCharacter").String(v.DocumentOnTypeFormattingProvider->FirstTriggerCharacter);
+    optStrings(w, "moreTriggerCharacter", v.DocumentOnTypeFormattingProvider->MoreTriggerCharacter);
+    w.EndObject();
+  }
   optAny(w, "renameProvider", v.RenameProvider);
   optAny(w, "foldingRangeProvider", v.FoldingRangeProvider);
   optAny(w, "selectionRangeProvider", v.SelectionRangeProvider);
@@ -393,13 +404,15 @@ void WriteJson(base::JsonWriter& w, const ServerCapabilities& v) {
   optAny(w, "callHierarchyProvider", v.CallHierarchyProvider);
   optAny(w, "linkedEditingRangeProvider", v.LinkedEditingRangeProvider);
   optAny(w, "semanticTokensProvider", v.SemanticTokensProvider);
-  w.Key("workspace").BeginObject();
-  optAny(w, "fileOperations", v.Workspace.FileOperations);
-  w.Key("workspaceFolders").BeginObject();
-  optBool(w, "supported", v.Workspace.WorkspaceFolders.Supported);
-  optBool(w, "changeNotifications", v.Workspace.WorkspaceFolders.ChangeNotifications);
-  w.EndObject();
-  w.EndObject();
+  if (v.Workspace) {
+    w.Key("workspace").BeginObject();
+    optAny(w, "fileOperations", v.Workspace->FileOperations);
+    w.Key("workspaceFolders").BeginObject();
+    optBool(w, "supported", v.Workspace->WorkspaceFolders.Supported);
+    optBool(w, "changeNotifications", v.Workspace->WorkspaceFolders.ChangeNotifications);
+    w.EndObject();
+    w.EndObject();
+  }
   optAny(w, "monikerProvider", v.MonikerProvider);
   optAny(w, "typeHierarchyProvider", v.TypeHierarchyProvider);
   optAny(w, "inlineValuesProvider", v.InlineValuesProvider);
@@ -522,6 +535,20 @@ void WriteJson(base::JsonWriter& w, const RequestMethodQuillmarkUnitTestSkeleton
     w.Null();
   }
   w.EndObject();
+}
+
+}  // namespace quillmark::cmd::quillmark_local::language_server::lsp
+
+namespace quillmark::cmd::quillmark_local::language_server::lsp {
+
+uint32_t UTF16Length(std::string_view text) {
+  uint64_t units = 0;
+  while (!text.empty()) {
+    base::DecodedRune r = base::DecodeRuneInString(text);
+    units += r.rune > 0xFFFF ? 2 : 1;
+    text.remove_prefix(r.size > 0 ? static_cast<size_t>(r.size) : 1);
+  }
+  return units > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(units);
 }
 
 }  // namespace quillmark::cmd::quillmark_local::language_server::lsp

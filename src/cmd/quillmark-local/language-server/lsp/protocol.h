@@ -131,12 +131,13 @@ struct WorkspaceServerCapabilities {
   WorkspaceFoldersServerCapabilities WorkspaceFolders;
 };
 
-// Members in the order they are written.
+// Members in the order they are written. The optional records are left out
+// when absent: a capability is announced only by a server that serves it.
 struct ServerCapabilities {
   Any TextDocumentSync;
-  CompletionOptions CompletionProvider;
+  std::optional<CompletionOptions> CompletionProvider;
   bool HoverProvider = false;
-  SignatureHelpOptions SignatureHelpProvider;
+  std::optional<SignatureHelpOptions> SignatureHelpProvider;
   Any DeclarationProvider;
   bool DefinitionProvider = false;
   Any TypeDefinitionProvider;
@@ -146,12 +147,12 @@ struct ServerCapabilities {
   bool DocumentSymbolProvider = false;
   Any CodeActionProvider;
   CodeLensOptions CodeLensProvider;
-  DocumentLinkOptions DocumentLinkProvider;
+  std::optional<DocumentLinkOptions> DocumentLinkProvider;
   Any ColorProvider;
   bool WorkspaceSymbolProvider = false;
   bool DocumentFormattingProvider = false;
   bool DocumentRangeFormattingProvider = false;
-  DocumentOnTypeFormattingOptions DocumentOnTypeFormattingProvider;
+  std::optional<DocumentOnTypeFormattingOptions> DocumentOnTypeFormattingProvider;
   Any RenameProvider;
   Any FoldingRangeProvider;
   Any SelectionRangeProvider;
@@ -159,7 +160,7 @@ struct ServerCapabilities {
   Any CallHierarchyProvider;
   Any LinkedEditingRangeProvider;
   Any SemanticTokensProvider;
-  WorkspaceServerCapabilities Workspace;
+  std::optional<WorkspaceServerCapabilities> Workspace;
   Any MonikerProvider;
   Any TypeHierarchyProvider;
   Any InlineValuesProvider;
@@ -295,6 +296,12 @@ struct FileLocation {
 struct RequestMethodQuillmarkUnitTestSkeletonResponse {
   std::optional<FileLocation> CursorLocation;  // null when absent
 };
+
+// The length of a UTF-8 text in UTF-16 code units, the unit of every LSP
+// "character" position: two for a character beyond U+FFFF, one for every
+// other character and for every byte that is not valid UTF-8 (written as
+// U+FFFD).
+[[nodiscard]] uint32_t UTF16Length(std::string_view text);
 
 // Readers. `value` is the parsed parameters; null reads as an empty record.
 // The first type mismatch is returned after the whole record was read.

@@ -78,11 +78,9 @@ TEST(LspWrite, InitializeResultWritesRecordsAlwaysAndLeavesEmptyMembersOut) {
   r.Capabilities.ExecuteCommandProvider.Commands = {"quillmark.testReview.acceptTest"};
   r.ServerInfo = ServerInfo{"quillmark-language-server", "1.2.3"};
   EXPECT_EQ(Write(r),
-            R"({"capabilities":{"textDocumentSync":{"save":{"includeText":true}},"completionProvider":{"completionItem":{}},)"
-            R"("signatureHelpProvider":{},"codeLensProvider":{},"documentLinkProvider":{},)"
-            R"("documentOnTypeFormattingProvider":{"firstTriggerCharacter":""},)"
-            R"("executeCommandProvider":{"commands":["quillmark.testReview.acceptTest"]},)"
-            R"("workspace":{"workspaceFolders":{}}},"serverInfo":{"name":"quillmark-language-server","version":"1.2.3"}})");
+            R"({"capabilities":{"textDocumentSync":{"save":{"includeText":true}},"codeLensProvider":{},)"
+            R"("executeCommandProvider":{"commands":["quillmark.testReview.acceptTest"]}},)"
+            R"("serverInfo":{"name":"quillmark-language-server","version":"1.2.3"}})");
 }
 
 TEST(LspWrite, DiagnosticsAndCommands) {

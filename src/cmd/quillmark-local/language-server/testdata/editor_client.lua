@@ -24,6 +24,54 @@ local function record(method)
   end
 end
 
+-- What the editor shows of a file: its diagnostics as Neovim holds them
+-- (columns in bytes of the buffer's line).
+local function shown(relative)
+  local buffer = vim.fn.bufnr(workspace .. "/" .. relative)
+  local out = {}
+  if buffer < 0 then return out end
+  for _, d in ipairs(vim.diagnostic.get(buffer)) do
+    table.insert(out, { lnum = d.lnum, col = d.col, end_col = d.end_col, message = d.message, severity = d.severity,
+                        source = d.source })
+  end
+  return out
+end
+
+local function exists(relative)
+  return vim.loop.fs_stat(workspace .. "/" .. relative) ~= nil
+end
+
+-- Quits the editor while a save's generation runs, with a client that names
+-- its workspace by "rootUri" alone: the pids of the server and of its z3
+-- children, and the time of the quit, go to $QM_OUT first.
+local function quitDuringASave()
+  local id = vim.lsp.start_client({
+    name = "quillmark",
+    cmd = { bin, "language-server", "--log-path=" .. logPath },
+    root_dir = workspace,
+    before_init = function(params) params.workspaceFolders = nil end,
+    on_init = function(_, result) seen.initialize = result end,
+  })
+  assert(id, "the client did not start")
+  assert(vim.wait(30000, function() return seen.initialize ~= nil end, 20), "no answer to initialize")
+  local client = vim.lsp.get_client_by_id(id)
+  seen.pid = client.rpc.pid
+  vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/src/example/slow/slow.go"))
+  vim.lsp.buf_attach_client(0, id)
+  vim.cmd("write")
+  -- Quit once several solvers run (or a while after the first one started).
+  local function solvers()
+    local pids = vim.fn.systemlist({ "pgrep", "-P", tostring(seen.pid), "-x", "z3" })
+    return vim.v.shell_error == 0 and pids or {}
+  end
+  assert(vim.wait(120000, function() return #solvers() > 0 end, 50), "no z3 child of the server appeared")
+  vim.wait(15000, function() return #solvers() >= 3 end, 50)
+  seen.z3 = solvers()
+  seen.children = vim.fn.systemlist({ "pgrep", "-P", tostring(seen.pid) })
+  seen.testFileAtQuit = exists("src/example/slow/slow_quillmark_test.go")
+  seen.quitAt = vim.loop.hrtime()
+end
+
 local function run()
   local initialized = false
   local exited = false
@@ -33,8 +81,9 @@ local function run()
     cmd = os.getenv("QM_FAKE") and { bin } or { bin, "language-server", "--debug", "--log-path=" .. logPath },
     workspace_folders = { { uri = vim.uri_from_fname(workspace), name = "editorws" } },
     handlers = {
-      ["textDocument/publishDiagnostics"] = function(_, params)
+      ["textDocument/publishDiagnostics"] = function(err, params, ctx, config)
         table.insert(seen.diagnostics, params)
+        vim.lsp.handlers["textDocument/publishDiagnostics"](err, params, ctx, config)
       end,
       ["window/showMessage"] = function(_, params)
         table.insert(seen.messages, params)
@@ -67,6 +116,21 @@ local function run()
   end
   save("src/example/broken/broken.go")
   save("src/example/calc/calc.go")
+  if not os.getenv("QM_FAKE") then
+    save("src/example/divide/divide.go")
+    save("src/example/syntax/syntax.go")
+    seen.syntaxTestFile = exists("src/example/syntax/syntax_quillmark_test.go")
+    -- A syntax error: the test file stays, the error shows.
+    vim.api.nvim_buf_set_lines(0, 7, 8, false, { "\treturn b +" })
+    vim.cmd("write")
+    local ping = client.request_sync("quillmark/ping", vim.NIL, timeout)
+    table.insert(seen.steps, { save = "src/example/syntax/syntax.go", ping = ping and ping.result })
+    seen.syntaxTestFileKept = exists("src/example/syntax/syntax_quillmark_test.go")
+    seen.shown = {}
+    for _, file in ipairs({ "broken/broken.go", "divide/divide.go", "syntax/syntax.go" }) do
+      seen.shown[file] = shown("src/example/" .. file)
+    end
+  end
 
   local review = client.request_sync("quillmark/testReview/generate", {
     language = "go",
@@ -94,6 +158,6 @@ local function run()
   assert(vim.wait(30000, function() return exited end, 20), "the server did not end")
 end
 
-local ok, err = pcall(run)
+local ok, err = pcall(os.getenv("QM_SCENARIO") == "quit" and quitDuringASave or run)
 if not ok then seen.error = tostring(err) end
 finish()

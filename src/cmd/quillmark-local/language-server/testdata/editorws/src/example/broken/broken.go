@@ -1,5 +1,4 @@
 package broken
 
-func Name() int {
-	return "not a number"
-}
+// The greek letters make byte and UTF-16 columns differ.
+var αβγδ int = "not a number"
