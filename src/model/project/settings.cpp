@@ -248,6 +248,18 @@ std::string hostname(const std::string& host) {
 
 }  // namespace
 
+base::Result<mode_t> NewFolderMode(const std::string& path) {
+  auto mode = nearestDirectoryMode(path);
+  if (!mode.ok()) return mode.err;
+  return static_cast<mode_t>(mode.value & 0750);
+}
+
+base::Result<mode_t> NewFileMode(const std::string& path) {
+  auto mode = nearestDirectoryMode(path);
+  if (!mode.ok()) return mode.err;
+  return static_cast<mode_t>(mode.value & 0640);
+}
+
 base::Result<ProjectConfiguration> NewProjectConfigurationFromJSON(std::string_view data) {
   nlohmann::ordered_json document;
   try {
@@ -299,15 +311,17 @@ base::Result<ProjectConfiguration> ConfigurationFromSettings(const std::string& 
 ErrorPtr WriteProjectConfigurationWithFetchDependenciesToJSON(const std::string& dataPath) {
   auto text = fetchDependenciesSettings();
   if (!text.ok()) return text.err;
-  auto mode = nearestDirectoryMode(dataPath);
-  if (!mode.ok()) return internal(mode.err, dataPath);
+  auto folderMode = NewFolderMode(dataPath);
+  if (!folderMode.ok()) return internal(folderMode.err, dataPath);
   const std::string folder = dataPath + "/.quillmark";
-  if (::mkdir(folder.c_str(), mode.value & 0750) != 0 && errno != EEXIST) {
+  if (::mkdir(folder.c_str(), folderMode.value) != 0 && errno != EEXIST) {
     return internal(pathError("mkdir", folder, errno), folder);
   }
   const std::string file = dataPath + "/" + SettingsPathRelative;
+  auto fileMode = NewFileMode(dataPath);
+  if (!fileMode.ok()) return internal(fileMode.err, dataPath);
   // Created exclusively: an existing file, or one made meanwhile, stays as it was.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value & 0640);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode.value);
   if (fd < 0) return internal(pathError("open", file, errno), file);
   ErrorPtr err;
   for (size_t done = 0; done < text.value.size();) {

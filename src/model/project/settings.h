@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "base/error.h"
@@ -26,6 +27,15 @@ struct ValidationErrors : public base::Printable {
   std::vector<base::ErrorPtr> Errors;
   [[nodiscard]] base::PrettyValue ToPretty() const override;
 };
+
+// The permission bits of a new folder at path: those of the nearest existing
+// directory above it, at most 0750 (never world access, whatever the
+// directory above allows). Every folder made inside a project or a cache takes
+// these bits.
+[[nodiscard]] base::Result<mode_t> NewFolderMode(const std::string& path);
+// The permission bits of a new file at path: those of the nearest existing
+// directory above it without execute bits, at most 0640.
+[[nodiscard]] base::Result<mode_t> NewFileMode(const std::string& path);
 
 // Reads and validates <path>/.quillmark/settings.json. A missing file (or
 // folder) fails with an error that contains ErrNoSuchFileOrDirectory; every

@@ -191,3 +191,25 @@ TEST(SettingsTest, OffsetPathForURL) {
 
 }  // namespace
 }  // namespace quillmark::model::project
+
+namespace quillmark::model::project {
+namespace {
+
+TEST(SettingsTest, NewModesFollowTheNearestDirectoryMasked) {
+  ::quillmark::language::testing::TempDir tmp;
+  struct Case {
+    mode_t directory, folder, file;
+  };
+  for (const auto& c : std::initializer_list<Case>{{0777, 0750, 0640}, {0755, 0750, 0640}, {0700, 0700, 0600}, {0710, 0710, 0600}}) {
+    ASSERT_EQ(::chmod(tmp.path().c_str(), c.directory), 0);
+    auto folder = NewFolderMode(tmp.path() + "/missing/deeper/new");
+    auto file = NewFileMode(tmp.path() + "/new");
+    ASSERT_TRUE(folder.ok() && file.ok());
+    EXPECT_EQ(folder.value, c.folder) << std::oct << c.directory;
+    EXPECT_EQ(file.value, c.file) << std::oct << c.directory;
+  }
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0700), 0);
+}
+
+}  // namespace
+}  // namespace quillmark::model::project

@@ -32,6 +32,23 @@ mast::FunctionPtr function(const std::string& name) {
   return f;
 }
 
+std::shared_ptr<mast::Package> packageP() {
+  auto p = std::make_shared<mast::Package>();
+  p->Path = "p";
+  return p;
+}
+
+// Expects fn to raise an InternalFailure whose text contains text.
+template <class F>
+void expectRaise(F fn, const std::string& text) {
+  try {
+    fn();
+    ADD_FAILURE() << "no raise";
+  } catch (const base::InternalFailure& f) {
+    EXPECT_NE(std::string(f.what()).find(text), std::string::npos) << f.what();
+  }
+}
+
 constexpr mast::Modifier kPublic = mast::ModifierVisibilityPublic;
 constexpr mast::Modifier kPackage = mast::ModifierVisibilityPackagePrivate;
 constexpr mast::Modifier kPrivate = mast::ModifierVisibilityPrivate;
@@ -116,18 +133,12 @@ TEST(TranspilerTest, GuardPopsWhenTheHandlerRaisesAndAnEmptyPopRaises) {
       base::InternalFailure);
   EXPECT_TRUE(t->TypeStack.empty());
   EXPECT_TRUE(t->MaxVisibilityStack.empty());
-  try {
-    t->popType();
-    ADD_FAILURE() << "no raise";
-  } catch (const base::InternalFailure& f) {
-    EXPECT_NE(std::string(f.what()).find("empty type stack"), std::string::npos);
-  }
+  expectRaise([&] { t->popType(); }, "empty type stack");
 }
 
 TEST(TranspilerTest, IdentifiersAndOverloads) {
   auto t = newTestTranspiler();
-  auto package = std::make_shared<mast::Package>();
-  package->Path = "p";
+  auto package = packageP();
   auto c = structType("p/C");
   auto nested = structType("p/C//Node");
   auto method = function("p/C//Node");
@@ -159,8 +170,7 @@ TEST(TranspilerTest, IdentifiersAndOverloads) {
 
 TEST(TranspilerTest, AddDependenciesRegistersAndBindsGlobally) {
   auto t = newTestTranspiler();
-  auto package = std::make_shared<mast::Package>();
-  package->Path = "p";
+  auto package = packageP();
   auto outer = structType("p/A");
   auto inner = structType("p/A//B");
   t->addDependencies(outer, nullptr, package);
@@ -170,15 +180,10 @@ TEST(TranspilerTest, AddDependenciesRegistersAndBindsGlobally) {
   EXPECT_EQ(t->Dependencies.at(mast::NodePtr(inner)).count(mast::NodePtr(outer)), 1u);
   EXPECT_EQ(t->Declarations.count(mast::NodePtr(inner)), 1u);
   EXPECT_EQ(t->Scope->Get("p/A//B"), mast::NodePtr(inner));
-  EXPECT_THROW(t->addDependencies(structType("p/A"), nullptr, package), base::InternalFailure);
+  expectRaise([&] { t->addDependencies(structType("p/A"), nullptr, package); }, "already defined in global scope level");
 
   t->Scope->UnmarkGlobal();
-  try {
-    t->addDependencies(structType("p/Z"), nullptr, package);
-    ADD_FAILURE() << "no raise";
-  } catch (const base::InternalFailure& f) {
-    EXPECT_NE(std::string(f.what()).find("global scope level is not marked"), std::string::npos);
-  }
+  expectRaise([&] { t->addDependencies(structType("p/Z"), nullptr, package); }, "global scope level is not marked");
 }
 
 TEST(TranspilerTest, GetTypeFromScopePassesOverVariables) {
@@ -200,8 +205,7 @@ TEST(TranspilerTest, GetTypeFromScopePassesOverVariables) {
 
 TEST(TranspilerTest, Location) {
   auto t = newTestTranspiler();
-  auto package = std::make_shared<mast::Package>();
-  package->Path = "p";
+  auto package = packageP();
   std::vector<std::shared_ptr<Context>> contexts;
   for (const char* path : {"p/A.java", "p/B.java"}) {
     auto file = std::make_shared<model::AnalyzeFile>();
@@ -224,7 +228,7 @@ TEST(TranspilerTest, Location) {
   auto stray = std::make_shared<model::AnalyzeFile>();
   stray->File = std::make_shared<model::ProjectFile>();
   stray->File->Path = "p/Stray.java";
-  EXPECT_THROW((void)t->location(*NewContext(stray), range), base::InternalFailure);
+  expectRaise([&] { (void)t->location(*NewContext(stray), range); }, "p/Stray.java");
   EXPECT_EQ(t->location(*NewContext(stray), std::nullopt), mast::location::NoCompactFileRange);
 }
 
