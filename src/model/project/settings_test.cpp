@@ -35,7 +35,7 @@ const std::string kWritten =
     "{\n\t\"Debug\": {},\n\t\"Code\": {\n\t\t\"FetchDependencies\": true\n\t},\n\t\"TestGeneration\": {\n"
     "\t\t\"TestFilePolicy\": 0,\n\t\t\"UnitTestStyle\": 0\n\t},\n\t\"FeatureFlags\": {}\n}";
 
-TEST(SettingsTest, WritesTheFetchFormOnceWithMaskedBits) {
+TEST(ProjectSettingsTest, WritesTheFetchFormOnceWithMaskedBits) {
   TempDir tmp;
   const std::string data = tmp.path() + "/project";
   ASSERT_EQ(::mkdir(data.c_str(), 0777), 0);
@@ -63,14 +63,14 @@ TEST(SettingsTest, WritesTheFetchFormOnceWithMaskedBits) {
   EXPECT_EQ(readAll(file), "{\"Code\":{}}");
 }
 
-TEST(SettingsTest, WritesIntoAnExistingHiddenFolder) {
+TEST(ProjectSettingsTest, WritesIntoAnExistingHiddenFolder) {
   TempDir tmp;
   fs::create_directories(tmp.path() + "/.quillmark");
   ASSERT_EQ(WriteProjectConfigurationWithFetchDependenciesToJSON(tmp.path()), nullptr);
   EXPECT_EQ(readAll(tmp.path() + "/" + SettingsPathRelative), kWritten);
 }
 
-TEST(SettingsTest, MissingSettingsAreRecognisable) {
+TEST(ProjectSettingsTest, MissingSettingsAreRecognisable) {
   TempDir tmp;
   auto none = ConfigurationFromSettings(tmp.path());
   EXPECT_TRUE(errs::ContainsError(none.err, errs::ErrNoSuchFileOrDirectory));
@@ -83,7 +83,7 @@ TEST(SettingsTest, MissingSettingsAreRecognisable) {
   EXPECT_FALSE(errs::ContainsError(directory.err, errs::ErrNoSuchFileOrDirectory));
 }
 
-TEST(SettingsTest, KeysMatchWithoutRegardToCase) {
+TEST(ProjectSettingsTest, KeysMatchWithoutRegardToCase) {
   for (const char* text : {
            R"({"Code":{"FetchDependencies":true}})",
            R"({"code":{"fetchdependencies":true}})",
@@ -103,7 +103,7 @@ TEST(SettingsTest, KeysMatchWithoutRegardToCase) {
   EXPECT_EQ(c.value.Filters[0].File, "a.java");
 }
 
-TEST(SettingsTest, InvalidSettingsAreRejected) {
+TEST(ProjectSettingsTest, InvalidSettingsAreRejected) {
   struct Case {
     const char* text;
     base::ErrorPtr cause;  // in the validation list; null: a decoding error
@@ -137,7 +137,7 @@ TEST(SettingsTest, InvalidSettingsAreRejected) {
   EXPECT_TRUE(NewProjectConfigurationFromJSON(R"({"PathOffset":"src/","Predefines":{"A1":"b2"}})").ok());
 }
 
-TEST(SettingsTest, InvalidCredentialsStaySecret) {
+TEST(ProjectSettingsTest, InvalidCredentialsStaySecret) {
   for (const char* text : {
            R"({"URL":"https://example.com/a","Credential":{"Kind":"basic","Values":{"password":"s3cretPW","user":""}}})",
            R"({"URL":"https://example.com/a","Credential":{"Kind":"sshkey","Values":{"sshkey":"s3cretPW"}}})",
@@ -151,7 +151,7 @@ TEST(SettingsTest, InvalidCredentialsStaySecret) {
   }
 }
 
-TEST(SettingsTest, OffsetPathForURL) {
+TEST(ProjectSettingsTest, OffsetPathForURL) {
   TempDir tmp;
   const std::string data = tmp.path() + "/myproject";
   fs::create_directories(data);
@@ -195,7 +195,7 @@ TEST(SettingsTest, OffsetPathForURL) {
 namespace quillmark::model::project {
 namespace {
 
-TEST(SettingsTest, NewModesFollowTheNearestDirectoryMasked) {
+TEST(ProjectSettingsTest, NewModesFollowTheNearestDirectoryMasked) {
   ::quillmark::language::testing::TempDir tmp;
   struct Case {
     mode_t directory, folder, file;

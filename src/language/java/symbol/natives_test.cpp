@@ -31,7 +31,7 @@ mast::FunctionPtr withNativeBody(const mast::Function& entry, const std::string&
   return f;
 }
 
-TEST(NativesTest, FixtureVerifies) {
+TEST(JavaNativesTest, FixtureVerifies) {
   mast::Scope scope = fixtureScope();
   auto packages = testing::JavaLangFixture();
   for (const auto& [path, package] : packages) {
@@ -43,7 +43,7 @@ TEST(NativesTest, FixtureVerifies) {
             "java/lang/String//String!9abf27636a492e46fe858f34bef8e9eb");
 }
 
-TEST(NativesTest, EveryBodyVerifiesAndPrints) {
+TEST(JavaNativesTest, EveryBodyVerifiesAndPrints) {
   EXPECT_EQ(natives().size(), 18u);
   mast::Scope scope = fixtureScope();
   std::string printed;
@@ -61,7 +61,7 @@ TEST(NativesTest, EveryBodyVerifiesAndPrints) {
   EXPECT_NE(mast::WalkVerify(empty, withNativeBody(*natives().at(charAt), charAt)), nullptr);
 }
 
-TEST(NativesTest, MangledNamesFindTheirEntry) {
+TEST(JavaNativesTest, MangledNamesFindTheirEntry) {
   const std::string charAt = "java/lang/String//nativeCharAt";
   const auto& entry = natives().at(charAt);
   for (const std::string& name : {charAt, charAt + "!", charAt + "!0123456789abcdef0123456789abcdef"}) {

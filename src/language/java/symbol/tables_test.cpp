@@ -7,7 +7,7 @@
 namespace quillmark::language::java::symbol {
 namespace {
 
-TEST(TablesTest, BinaryOperatorsKeepTheirTextButRemainder) {
+TEST(JavaTablesTest, BinaryOperatorsKeepTheirTextButRemainder) {
   EXPECT_EQ(expressionBinaryOperators.size(), 19u);
   for (const auto& [java, model] : expressionBinaryOperators) {
     std::string_view want = java == ast::BinaryExprOperator::Remainder ? "rem" : ast::String(java);
@@ -15,7 +15,7 @@ TEST(TablesTest, BinaryOperatorsKeepTheirTextButRemainder) {
   }
 }
 
-TEST(TablesTest, CompoundAssignmentsApplyTheirOperator) {
+TEST(JavaTablesTest, CompoundAssignmentsApplyTheirOperator) {
   EXPECT_EQ(assignExprOperators.size(), 8u);
   for (const auto& [java, model] : assignExprOperators) {
     std::string_view text = ast::String(java);
@@ -28,7 +28,7 @@ TEST(TablesTest, CompoundAssignmentsApplyTheirOperator) {
   }
 }
 
-TEST(TablesTest, PackagePathPattern) {
+TEST(JavaTablesTest, PackagePathPattern) {
   std::string name;
   EXPECT_TRUE(RE2::PartialMatch("// a comment\n/* package x; */\npackage shapes.geometry;\nclass A {}", rePackagePath, &name));
   EXPECT_EQ(name, "shapes.geometry");
@@ -36,7 +36,7 @@ TEST(TablesTest, PackagePathPattern) {
   EXPECT_FALSE(RE2::PartialMatch("class A {}", rePackagePath, &name));
 }
 
-TEST(TablesTest, IndexTypeIsInt32) {
+TEST(JavaTablesTest, IndexTypeIsInt32) {
   ASSERT_NE(indexType(), nullptr);
   EXPECT_EQ(indexType(), model::ast::TypeInteger32);
 }

@@ -54,7 +54,7 @@ constexpr mast::Modifier kPackage = mast::ModifierVisibilityPackagePrivate;
 constexpr mast::Modifier kPrivate = mast::ModifierVisibilityPrivate;
 constexpr mast::Modifier kProtected{1u | 16384u};
 
-TEST(TranspilerTest, MinVisibility) {
+TEST(JavaTranspilerTest, MinVisibility) {
   const mast::Modifier staticFinal{mast::ModifierStatic | mast::ModifierFinal};
   struct Case {
     mast::Modifier a, b, want;
@@ -74,7 +74,7 @@ TEST(TranspilerTest, MinVisibility) {
   }
 }
 
-TEST(TranspilerTest, NestedTypesCapTheirVisibility) {
+TEST(JavaTranspilerTest, NestedTypesCapTheirVisibility) {
   auto t = newTestTranspiler();
   auto caps = [&] {
     std::vector<uint32_t> out;
@@ -108,7 +108,7 @@ TEST(TranspilerTest, NestedTypesCapTheirVisibility) {
   }
 }
 
-TEST(TranspilerTest, CyclicPushChangesNothing) {
+TEST(JavaTranspilerTest, CyclicPushChangesNothing) {
   auto t = newTestTranspiler();
   TypeStackGuard a(*t, structType("p/A"));
   TypeStackGuard b(*t, structType("p/A//B", kPackage));
@@ -123,7 +123,7 @@ TEST(TranspilerTest, CyclicPushChangesNothing) {
   EXPECT_EQ(t->MaxVisibilityStack.back().bits, 1u);
 }
 
-TEST(TranspilerTest, GuardPopsWhenTheHandlerRaisesAndAnEmptyPopRaises) {
+TEST(JavaTranspilerTest, GuardPopsWhenTheHandlerRaisesAndAnEmptyPopRaises) {
   auto t = newTestTranspiler();
   EXPECT_THROW(
       {
@@ -136,7 +136,7 @@ TEST(TranspilerTest, GuardPopsWhenTheHandlerRaisesAndAnEmptyPopRaises) {
   expectRaise([&] { t->popType(); }, "empty type stack");
 }
 
-TEST(TranspilerTest, IdentifiersAndOverloads) {
+TEST(JavaTranspilerTest, IdentifiersAndOverloads) {
   auto t = newTestTranspiler();
   auto package = packageP();
   auto c = structType("p/C");
@@ -168,7 +168,7 @@ TEST(TranspilerTest, IdentifiersAndOverloads) {
   EXPECT_EQ(t->Parents.at(mast::NodePtr(method)), c);
 }
 
-TEST(TranspilerTest, AddDependenciesRegistersAndBindsGlobally) {
+TEST(JavaTranspilerTest, AddDependenciesRegistersAndBindsGlobally) {
   auto t = newTestTranspiler();
   auto package = packageP();
   auto outer = structType("p/A");
@@ -186,7 +186,7 @@ TEST(TranspilerTest, AddDependenciesRegistersAndBindsGlobally) {
   expectRaise([&] { t->addDependencies(structType("p/Z"), nullptr, package); }, "global scope level is not marked");
 }
 
-TEST(TranspilerTest, GetTypeFromScopePassesOverVariables) {
+TEST(JavaTranspilerTest, GetTypeFromScopePassesOverVariables) {
   auto t = newTestTranspiler();
   auto outerClass = structType("Outer");
   t->Scope->AddGlobal("Outer", outerClass);
@@ -203,7 +203,7 @@ TEST(TranspilerTest, GetTypeFromScopePassesOverVariables) {
   EXPECT_NE(base::ErrorText(missing.err).find("Missing"), std::string::npos);
 }
 
-TEST(TranspilerTest, Location) {
+TEST(JavaTranspilerTest, Location) {
   auto t = newTestTranspiler();
   auto package = packageP();
   std::vector<std::shared_ptr<Context>> contexts;
