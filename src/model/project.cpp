@@ -22,10 +22,7 @@ using base::PrettyValue;
 namespace {
 
 // The parts of a URL that validation looks at.
-struct ParsedURL {
-  std::string scheme;  // lower case
-  std::string host;    // with its port, as Go's URL.Host
-};
+using ParsedURL = URLParts;
 
 // The error forms of Go's net/url: the wrapping "parse" error quotes the URL
 // without its fragment unless the fragment is what failed.
@@ -36,6 +33,20 @@ std::string escapeError(std::string_view s) { return "invalid URL escape " + bas
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 int unhex(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The escapes of a checked path replaced by their bytes.
+std::string unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isHex(s[i + 1]) && isHex(s[i + 2])) {
+      out += static_cast<char>(unhex(s[i + 1]) << 4 | unhex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 // The parts of a URL whose escapes are checked, as in Go's net/url.
 enum class Part { Path, Host, Zone, UserPassword, Fragment };
@@ -198,6 +209,7 @@ base::Result<ParsedURL> parseURL(const std::string& raw) {
     u.host = std::string(at == std::string_view::npos ? authority : authority.substr(at + 1));
   }
   if (std::string err = checkEscapes(rest, Part::Path); !err.empty()) return urlError(withoutFragment, err);
+  u.path = unescape(rest);
   return checkFragment();
 }
 
@@ -300,6 +312,8 @@ ErrorPtr readStringMap(const nlohmann::json* v, std::map<std::string, std::strin
 }
 
 }  // namespace
+
+base::Result<URLParts> ParseURL(const std::string& raw) { return parseURL(raw); }
 
 void WriteRangeJson(base::JsonWriter& w, const ast::location::Range& r) {
   w.BeginObject();

@@ -51,6 +51,17 @@ struct Credential : public base::Printable {
   [[nodiscard]] base::PrettyValue ToPretty() const override;
 };
 
+// What a parsed URL tells: its scheme (lower case), its host with the port
+// and its path with escapes replaced; an opaque URL ("mailto:x") has no path.
+struct URLParts {
+  std::string scheme;
+  std::string host;
+  std::string path;
+};
+
+// Parses a URL with the rules and error texts of Go's url.Parse.
+[[nodiscard]] base::Result<URLParts> ParseURL(const std::string& raw);
+
 struct ProjectConfigurationDebug {
   std::string FailureUnitTestsPath;
 };

@@ -1,0 +1,45 @@
+#include "language/java/symbol/tables.h"
+
+#include <re2/re2.h>
+
+#include <gtest/gtest.h>
+
+namespace quillmark::language::java::symbol {
+namespace {
+
+TEST(JavaTablesTest, BinaryOperatorsKeepTheirTextButRemainder) {
+  EXPECT_EQ(expressionBinaryOperators.size(), 19u);
+  for (const auto& [java, model] : expressionBinaryOperators) {
+    std::string_view want = java == ast::BinaryExprOperator::Remainder ? "rem" : ast::String(java);
+    EXPECT_EQ(model::ast::Text(model), want) << ast::String(java);
+  }
+}
+
+TEST(JavaTablesTest, CompoundAssignmentsApplyTheirOperator) {
+  EXPECT_EQ(assignExprOperators.size(), 8u);
+  for (const auto& [java, model] : assignExprOperators) {
+    std::string_view text = ast::String(java);
+    std::string_view want = java == ast::AssignExprOperator::Remainder ? "rem" : text.substr(0, text.size() - 1);
+    EXPECT_EQ(model::ast::Text(model), want) << text;
+  }
+  for (auto op : {ast::AssignExprOperator::Assign, ast::AssignExprOperator::LeftShift,
+                  ast::AssignExprOperator::SignedRightShift, ast::AssignExprOperator::UnsignedRightShift}) {
+    EXPECT_EQ(assignExprOperators.count(op), 0u) << ast::String(op);
+  }
+}
+
+TEST(JavaTablesTest, PackagePathPattern) {
+  std::string name;
+  EXPECT_TRUE(RE2::PartialMatch("// a comment\n/* package x; */\npackage shapes.geometry;\nclass A {}", rePackagePath, &name));
+  EXPECT_EQ(name, "shapes.geometry");
+  EXPECT_FALSE(RE2::PartialMatch("class A { String s = \" package x;\"; }", rePackagePath, &name));
+  EXPECT_FALSE(RE2::PartialMatch("class A {}", rePackagePath, &name));
+}
+
+TEST(JavaTablesTest, IndexTypeIsInt32) {
+  ASSERT_NE(indexType(), nullptr);
+  EXPECT_EQ(indexType(), model::ast::TypeInteger32);
+}
+
+}  // namespace
+}  // namespace quillmark::language::java::symbol

@@ -1,0 +1,177 @@
+// The Java translator's state: one `transpiler` lives for the translation of
+// one Java source tree (the project, or one dependency library) on top of the
+// state both translators share. It keeps the stack of types being translated
+// with their visibility caps, the per-file records with their imports, the
+// packages and their files, the member names registered per parent for
+// overload detection, and which dependency library provides which package.
+//
+// Node tables key on the node object and keep the order of first insertion:
+// nothing is ever walked in pointer order. Broken invariants (popping an
+// empty type stack, registering a type without a marked global level or
+// under a bound name, the location of a file without record or package)
+// raise an InternalFailure.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/result.h"
+#include "language/java/ast/syntax.h"
+#include "language/transpiler.h"
+#include "model/analyze.h"
+#include "model/ast/kinds.h"
+#include "model/ast/modifier.h"
+#include "model/ast/package.h"
+#include "model/project.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace mast = quillmark::model::ast;
+namespace jast = quillmark::language::java::ast;
+
+using base::ErrorPtr;
+
+// A map that keeps its entries in the order of their first insertion and
+// finds them by key (identity for pointer keys).
+template <class K, class V, class Hash = std::hash<K>>
+class OrderedMap {
+ public:
+  // The entry of key, made (value-initialised, at the end) when missing.
+  V& operator[](const K& key) {
+    auto [it, added] = index_.try_emplace(key, entries_.size());
+    if (added) entries_.emplace_back(key, V{});
+    return entries_[it->second].second;
+  }
+  [[nodiscard]] V* find(const K& key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+  [[nodiscard]] const V* find(const K& key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+  [[nodiscard]] bool contains(const K& key) const { return index_.count(key) != 0; }
+  [[nodiscard]] size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<std::pair<K, V>> entries_;
+  std::unordered_map<K, size_t, Hash> index_;
+};
+
+// One Java import, in slash form ("java/util/Random"; an on-demand import
+// without its ".*").
+struct importDeclaration {
+  std::string Path;
+  bool Static = false;
+  bool Wildcard = false;
+};
+
+// The record of one parsed file.
+struct fileDeclaration {
+  std::shared_ptr<model::AnalyzeFile> AnalyzeFile;
+  // Single-type and member imports first, on-demand imports after them, each
+  // group in source order.
+  std::vector<importDeclaration> Imports;
+  // The model declarations of the file's top-level types.
+  std::vector<mast::DeclarationPtr> Declarations;
+};
+using fileDeclarationPtr = std::shared_ptr<fileDeclaration>;
+
+class transpiler : public Transpiler {
+ public:
+  // The type declarations being translated, outermost first.
+  std::vector<mast::DeclarationPtr> TypeStack;
+  // One cap per struct type on TypeStack: the most restrictive visibility of
+  // that type and every enclosing struct type.
+  std::vector<mast::Modifier> MaxVisibilityStack;
+  OrderedMap<std::shared_ptr<model::AnalyzeFile>, fileDeclarationPtr> FileDeclarations;
+  // Every package known to the translation, own and loaded.
+  mast::SymbolTable Packages;
+  // The order in which packages are walked.
+  std::vector<std::string> PackageOrder;
+  // The files of each own package, in the order they were handled.
+  OrderedMap<mast::PackagePtr, std::vector<fileDeclarationPtr>> PackageFiles;
+  OrderedMap<fileDeclarationPtr, mast::PackagePtr> PackageOfFile;
+  // Package path to the name its dependency library is cached under
+  // ("stdlib" for the standard library).
+  std::map<std::string, std::string> PackagePathsToDependencies;
+  // The functions declared for each type.
+  OrderedMap<mast::NodePtr, std::vector<mast::FunctionPtr>> TypeFunctions;
+  // The simple names declared more than once in a parent.
+  OrderedMap<mast::NodePtr, std::set<std::string>> Overloads;
+  // Every member registered under its parent, by simple name, in
+  // registration order.
+  OrderedMap<mast::NodePtr, OrderedMap<std::string, std::vector<mast::DeclarationPtr>>> Identifiers;
+  // The enclosing class of each non-static nested class.
+  OrderedMap<mast::TypePtr, mast::TypeNamedPtr> OuterTypeOfInnerClass;
+  // The scope as it was before type declarations were resolved (only while
+  // they are).
+  std::shared_ptr<mast::Scope> resolveTypeDeclarationsScope;
+
+  // Pushes a type declaration; a struct type also pushes its cap. A name
+  // already on the stack fails with ErrUnsupportedCyclicTypeDependency and
+  // changes nothing. Pair every push with a pop: use TypeStackGuard.
+  [[nodiscard]] ErrorPtr pushType(const mast::DeclarationPtr& declaration);
+  // Pops the top type (and its cap when it is a struct type). Raises "empty
+  // type stack" on an empty stack.
+  void popType();
+
+  // Registers a model type made from a Java type declaration: to be
+  // resolved, its Java declaration, its dependency on the enclosing
+  // declaration (not on a package) and its binding under its qualified name
+  // on the global level (raises when that level is not marked or the name is
+  // bound).
+  void addDependencies(const mast::DeclarationPtr& type, std::shared_ptr<const jast::Node> javaDeclaration,
+                       const mast::DeclarationPtr& dependency);
+  // Registers a member under its parent by its simple name; a name met twice
+  // becomes an overload of the parent.
+  void addIdentifier(const mast::DeclarationPtr& parent, const mast::DeclarationPtr& identifier);
+  // Whether name is declared more than once in parent and one of those
+  // declarations is a named type.
+  [[nodiscard]] bool overloadsType(const mast::DeclarationPtr& parent, const std::string& name) const;
+  // The type that the innermost level binding name to a type binds;
+  // ErrUnknownType carrying the name when none does.
+  [[nodiscard]] base::Result<mast::TypePtr> GetTypeFromScope(const std::string& name);
+  // The compact form of a range of a node of the context's file; none for an
+  // absent range. Raises when the file has no record or no package.
+  [[nodiscard]] mast::location::CompactFileRange location(const Context& context,
+                                                          const std::optional<jast::Range>& range) const;
+};
+
+// Pops, when it leaves scope, the type it pushed.
+class TypeStackGuard {
+ public:
+  TypeStackGuard(transpiler& t, const mast::DeclarationPtr& declaration);
+  ~TypeStackGuard() noexcept(false);
+  TypeStackGuard(const TypeStackGuard&) = delete;
+  TypeStackGuard& operator=(const TypeStackGuard&) = delete;
+  // The push's failure; nothing was pushed then.
+  [[nodiscard]] const ErrorPtr& err() const { return err_; }
+
+ private:
+  transpiler* t_;
+  ErrorPtr err_;
+  int uncaught_;
+};
+
+// A new translator for one source tree, with a scope that groups overloaded
+// functions; the shared state's failure unchanged.
+[[nodiscard]] base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cachePath,
+                                                                     const std::string& dataPath,
+                                                                     std::shared_ptr<model::Project> project);
+
+// The most restrictive of two visibilities: private, then package-private,
+// then protected (package-private with inherited visibility), then public.
+// Only the visibility bits are read and the result carries no other bit.
+[[nodiscard]] mast::Modifier minVisibility(mast::Modifier m1, mast::Modifier m2);
+
+}  // namespace quillmark::language::java::symbol
