@@ -25,23 +25,11 @@ namespace quillmark::language::java::ast {
 namespace {
 
 namespace fs = std::filesystem;
+using language::testing::PermissionBits;
+using language::testing::ReadAll;
 using language::testing::TempDir;
+using language::testing::WriteAll;
 using model::errors::ContainsError;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-mode_t Bits(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 class PrinterTest : public ::testing::Test {
  protected:
@@ -243,9 +231,9 @@ TEST_F(PrinterTest, WriteToFileMakesFoldersAndOverwrites) {
   EXPECT_EQ(ReadAll(path), header + "package a;\n\nclass C {}\n");
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  EXPECT_EQ(Bits(dir.path() + "/a"), 0750U & ~mask);
-  EXPECT_EQ(Bits(dir.path() + "/a/b"), 0750U & ~mask);
-  EXPECT_EQ(Bits(path), 0640U & ~mask);
+  EXPECT_EQ(PermissionBits(dir.path() + "/a"), 0750U & ~mask);
+  EXPECT_EQ(PermissionBits(dir.path() + "/a/b"), 0750U & ~mask);
+  EXPECT_EQ(PermissionBits(path), 0640U & ~mask);
 
   // An existing file is overwritten.
   WriteAll(path, "old text that is longer than the unit's text, by far, by very far indeed");
@@ -255,8 +243,8 @@ TEST_F(PrinterTest, WriteToFileMakesFoldersAndOverwrites) {
   // A closed folder lends its bits to what is made below it.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   ASSERT_EQ(WriteToFile(unit, dir.path() + "/x/D.java", ""), nullptr);
-  EXPECT_EQ(Bits(dir.path() + "/x"), 0700U & ~mask);
-  EXPECT_EQ(Bits(dir.path() + "/x/D.java"), 0600U & ~mask);
+  EXPECT_EQ(PermissionBits(dir.path() + "/x"), 0700U & ~mask);
+  EXPECT_EQ(PermissionBits(dir.path() + "/x/D.java"), 0600U & ~mask);
 
   // Failures: of printing (nothing is written), of writing.
   auto broken = UnitWithBody({std::make_shared<BreakStmt>()});
