@@ -27,24 +27,14 @@ namespace quillmark::language::java::ast {
 namespace {
 
 namespace fs = std::filesystem;
+using language::testing::ReadAll;
 using language::testing::TempDir;
+using language::testing::WriteAll;
 using model::errors::ContainsError;
 
 // The program's fixture trees.
 std::string ProgramFixture(const std::string& tree) {
   return std::string(QUILLMARK_SOURCE_DIR) + "/frontend/java/testdata/" + tree;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // Sets an environment variable for the life of the object.

@@ -1,0 +1,2 @@
+package a.b;
+public class C {}
