@@ -279,6 +279,24 @@ base::Result<Z3Program> LocateZ3() {
 
 // ---- Z3 ----
 
+namespace {
+
+// The counters of every Z3 of this process together.
+struct ProcessTotals {
+  std::atomic<uint64_t> Queries{0};
+  std::atomic<uint64_t> OneShotQueries{0};
+  std::atomic<uint64_t> ProcessesStarted{0};
+  std::atomic<uint64_t> Restarts{0};
+  std::atomic<uint64_t> Timeouts{0};
+};
+
+ProcessTotals& processTotals() {
+  static ProcessTotals totals;
+  return totals;
+}
+
+}  // namespace
+
 struct Z3::Run {
   std::string out;
   std::string err;
@@ -316,6 +334,11 @@ Z3::Z3(Z3Program program, uint64_t timeoutInSeconds)
 
 Z3::~Z3() = default;
 
+Z3Counters Z3ProcessCounters() {
+  const auto& t = processTotals();
+  return {t.Queries.load(), t.OneShotQueries.load(), t.ProcessesStarted.load(), t.Restarts.load(), t.Timeouts.load()};
+}
+
 Z3Counters Z3::Counters() const {
   return {queries_.load(), oneShotQueries_.load(), processesStarted_.load(), restarts_.load(), timeouts_.load()};
 }
@@ -323,12 +346,14 @@ Z3Counters Z3::Counters() const {
 Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& deadline) {
   Run run;
   ++oneShotQueries_;
+  ++processTotals().OneShotQueries;
   auto started = StartZ3Process(pool_->program());
   if (!started.ok()) {
     run.startError = started.err;
     return run;
   }
   ++processesStarted_;
+  ++processTotals().ProcessesStarted;
   executil::Process& process = *started.value;
   executil::ExchangeOptions options;
   options.input = formula;
@@ -344,6 +369,7 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
   if (ex.timed_out) {
     run.timedOut = true;
     ++timeouts_;
+    ++processTotals().Timeouts;
     (void)process.KillGroup();
   }
   finish(process, run);
@@ -354,6 +380,7 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
 Z3::Run Z3::solve(std::string_view formula) {
   if (!program_.ok()) return Run{.startError = program_.err};
   ++queries_;
+  ++processTotals().Queries;
   const executil::Deadline deadline = queryDeadline(TimeoutInSeconds.load());
   if (!CanRunInKeptProcess(formula)) return solveOneShot(formula, deadline);
 
@@ -362,7 +389,10 @@ Z3::Run Z3::solve(std::string_view formula) {
     bool started = false;
     auto taken = pool_->Take(started);
     if (!taken.ok()) return Run{.startError = taken.err};
-    if (started) ++processesStarted_;
+    if (started) {
+      ++processesStarted_;
+      ++processTotals().ProcessesStarted;
+    }
     auto kept = std::move(taken.value);
     const std::string markerLine = kept->tag + "-" + std::to_string(++kept->queries) + "\n";
     std::string input;
@@ -397,12 +427,14 @@ Z3::Run Z3::solve(std::string_view formula) {
     if (ex.timed_out) {
       run.timedOut = true;
       ++timeouts_;
+      ++processTotals().Timeouts;
       (void)kept->process->KillGroup();
       return run;  // the process is dropped; the next query starts a new one
     }
     finish(*kept->process, run);
     if (!run.failedExit || attempt > 0) return run;
     ++restarts_;
+    ++processTotals().Restarts;
   }
 }
 

@@ -103,6 +103,10 @@ class Z3 final : public Solver {
   std::atomic<uint64_t> timeouts_{0};
 };
 
+// What every Z3 of this process has done since the process started (for
+// benchmarks that reach the solver only through the engine).
+[[nodiscard]] Z3Counters Z3ProcessCounters();
+
 // A Z3 with the default time limit (the process layer alone; DefaultSolver in
 // chain.h gives the usual chain).
 [[nodiscard]] std::shared_ptr<Z3> NewZ3();
