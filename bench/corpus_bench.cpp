@@ -3,7 +3,9 @@
 // engine worker and once with one per core, then checks the generated tests
 // with the Go toolchain. Prints per function: exploration time, number of
 // tests and the statement coverage the generated tests reach; then the
-// totals, how the generated test functions ended, median and maximum time per
+// totals, the solver queries of both runs (cache hits, one-shot solver
+// processes, solver time-outs, functions at their time-out), how the
+// generated test functions ended, median and maximum time per
 // function and the wall time of both runs; then every failing test with the
 // start of its output, the explored functions below 90% coverage with what
 // the run shows as reason, and the functions the translation refused.
@@ -54,10 +56,12 @@
 #include "language/adapter.h"
 #include "language/golang/adapter.h"
 #include "language/golang/unittest/styler.h"
+#include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
 #include "parser/gotest.h"
+#include "solver/z3.h"
 #include "symbolicexecution/execution.h"
 
 using namespace quillmark;
@@ -118,6 +122,15 @@ struct Run {
   std::map<Key, std::map<std::string, int>> functionProblems;
   std::vector<FileProblem> translationProblems;
   std::map<TestName, TestRecord> records;
+  // The engine's queries (cache hits included) and paths, the queries that
+  // reached the solver, ran in a one-shot solver process or passed its time
+  // limit, the time the engine waited for the solver, and the functions that
+  // reached their time-out.
+  uint64_t queries = 0;
+  uint64_t paths = 0;
+  solver::Z3Counters solved;
+  double solverSeconds = 0;
+  size_t timedOutFunctions = 0;
 };
 
 Run generate(const std::string& workspace, const std::string& cache, uint64_t timeout, unsigned workers) {
@@ -143,6 +156,10 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
       texts.push_back(problem != nullptr ? problemText(*problem) : err->Message());
     };
     add(value.err);
+    bool timedOut = false;
+    for (const auto& err : value.problems) {
+      if (model::errors::ContainsError(err, model::errors::ErrTestGenerationTimedOut)) timedOut = true;
+    }
     for (const auto& err : value.problems) add(err);
     for (const auto& test : value.tests) {
       if (test == nullptr || test->Result == nullptr) continue;
@@ -151,15 +168,26 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
     std::lock_guard<std::mutex> lock(mutex);
     Key key = keyOf(symbol->Symbol);
     run.seconds[key] = took;
+    if (value.symbolMetrics != nullptr) {
+      run.queries += value.symbolMetrics->SolverCalls;
+      run.paths += value.symbolMetrics->GeneratedPaths;
+      run.solverSeconds += static_cast<double>(value.symbolMetrics->SolverTime) / 1e9;
+    }
+    if (timedOut) ++run.timedOutFunctions;
     for (const std::string& text : texts) {
       run.problemTexts[key] += text + "; ";
       ++run.functionProblems[key][text];
     }
     return value;
   };
+  const solver::Z3Counters before = solver::Z3ProcessCounters();
   auto start = Clock::now();
   base::Result<gen::UnitTestsRun> r = gen::RunUnitTests(generator, {}, workspace, gen::FileUpdatePolicyOverwriteAll, options);
   run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const solver::Z3Counters after = solver::Z3ProcessCounters();
+  run.solved = {after.Queries - before.Queries, after.OneShotQueries - before.OneShotQueries,
+                after.ProcessesStarted - before.ProcessesStarted, after.Restarts - before.Restarts,
+                after.Timeouts - before.Timeouts};
   if (r.err != nullptr) {
     std::fprintf(stderr, "run failed: %s\n", r.err->Message().c_str());
     std::exit(1);
@@ -579,6 +607,15 @@ int main(int argc, char** argv) {
   std::printf("wall time: sequential %.2f s, parallel %.2f s (%u cores), speed-up %.2fx\n", sequential.wallSeconds,
               parallel.wallSeconds, std::thread::hardware_concurrency(),
               parallel.wallSeconds > 0 ? sequential.wallSeconds / parallel.wallSeconds : 0.0);
+  for (const auto* run : {&sequential, &parallel}) {
+    const uint64_t hits = run->queries >= run->solved.Queries ? run->queries - run->solved.Queries : 0;
+    std::printf("solver, %s run: queries %llu (%.2f per path), answered from the cache %llu, one-shot processes %llu, "
+                "solver time-outs %llu, waiting for the solver %.2f s, functions at their time-out %zu\n",
+                run == &sequential ? "sequential" : "parallel", static_cast<unsigned long long>(run->queries),
+                run->paths == 0 ? 0.0 : static_cast<double>(run->queries) / static_cast<double>(run->paths),
+                static_cast<unsigned long long>(hits), static_cast<unsigned long long>(run->solved.OneShotQueries),
+                static_cast<unsigned long long>(run->solved.Timeouts), run->solverSeconds, run->timedOutFunctions);
+  }
   bool same = sequential.tests == parallel.tests;
   std::printf("tests per function equal in both runs: %s\n", same ? "yes" : "no");
   for (const auto& [key, n] : sequential.tests) {

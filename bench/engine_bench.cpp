@@ -1,7 +1,8 @@
 // Engine benchmark: explores every function of the engine's Go fixtures with
 // the real translation and z3 and prints, per function, the paths explored,
-// the solver queries, how many of them the answer cache took, the tests and
-// problems found and the wall time.
+// the solver queries, how many of them the answer cache took and how many ran
+// in a one-shot solver process, the tests and problems found, the time spent
+// waiting for the solver and the wall time.
 //
 //   build/release/bench/qm_bench_engine [fixture folder] [seconds per function]
 //
@@ -22,6 +23,7 @@
 #include "language/adapter.h"
 #include "language/golang/adapter.h"
 #include "model/analyze.h"
+#include "model/errors/vocabulary.h"
 #include "model/language/language.h"
 #include "model/project.h"
 #include "solver/timing.h"
@@ -53,6 +55,9 @@ struct Row {
   uint64_t paths = 0;
   uint64_t queries = 0;
   uint64_t cached = 0;
+  uint64_t oneShot = 0;  // queries run in a one-shot solver process
+  double solverSeconds = 0;
+  bool timedOut = false;
   size_t tests = 0;
   size_t problems = 0;
   double seconds = 0;
@@ -81,6 +86,13 @@ Row explore(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSy
         row.queries = top->Counters().Queries;
         uint64_t solved = ex.solverProcess != nullptr ? ex.solverProcess->Counters().Queries : 0;
         row.cached = row.queries >= solved ? row.queries - solved : 0;
+        row.solverSeconds = std::chrono::duration<double>(top->Counters().Total).count();
+      }
+      if (ex.solverProcess != nullptr) row.oneShot = ex.solverProcess->Counters().OneShotQueries;
+      for (const auto& p : result.problems) {
+        if (p != nullptr && p->Message().find(model::errors::ErrTestGenerationTimedOut->Message()) != std::string::npos) {
+          row.timedOut = true;
+        }
       }
       if (!result.problems.empty()) row.note = result.problems.front()->Message();
     }
@@ -155,23 +167,31 @@ int main(int argc, char** argv) {
   }
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->Symbol->Name() < b->Symbol->Name(); });
 
-  std::printf("%-32s %7s %8s %7s %6s %9s %9s  %s\n", "function", "paths", "queries", "cached", "tests", "problems",
-              "seconds", "note");
+  std::printf("%-32s %7s %8s %7s %8s %6s %9s %9s %9s  %s\n", "function", "paths", "queries", "cached", "one-shot",
+              "tests", "problems", "solver s", "seconds", "note");
   Row total;
+  size_t timeouts = 0;
   for (const auto& s : all) {
     Row r = explore(cache.path.string(), s);
-    std::printf("%-32s %7llu %8llu %7llu %6zu %9zu %9.3f  %s\n", r.name.c_str(),
+    std::printf("%-32s %7llu %8llu %7llu %8llu %6zu %9zu %9.3f %9.3f  %s\n", r.name.c_str(),
                 static_cast<unsigned long long>(r.paths), static_cast<unsigned long long>(r.queries),
-                static_cast<unsigned long long>(r.cached), r.tests, r.problems, r.seconds, r.note.c_str());
+                static_cast<unsigned long long>(r.cached), static_cast<unsigned long long>(r.oneShot), r.tests,
+                r.problems, r.solverSeconds, r.seconds, r.note.c_str());
     total.paths += r.paths;
     total.queries += r.queries;
     total.cached += r.cached;
+    total.oneShot += r.oneShot;
     total.tests += r.tests;
     total.problems += r.problems;
+    total.solverSeconds += r.solverSeconds;
     total.seconds += r.seconds;
+    if (r.timedOut) ++timeouts;
   }
-  std::printf("%-32s %7llu %8llu %7llu %6zu %9zu %9.3f\n", "total", static_cast<unsigned long long>(total.paths),
-              static_cast<unsigned long long>(total.queries), static_cast<unsigned long long>(total.cached),
-              total.tests, total.problems, total.seconds);
+  std::printf("%-32s %7llu %8llu %7llu %8llu %6zu %9zu %9.3f %9.3f\n", "total",
+              static_cast<unsigned long long>(total.paths), static_cast<unsigned long long>(total.queries),
+              static_cast<unsigned long long>(total.cached), static_cast<unsigned long long>(total.oneShot),
+              total.tests, total.problems, total.solverSeconds, total.seconds);
+  std::printf("functions %zu, at their time-out %zu, queries per path %.2f\n", all.size(), timeouts,
+              total.paths == 0 ? 0.0 : static_cast<double>(total.queries) / static_cast<double>(total.paths));
   return 0;
 }

@@ -6,7 +6,9 @@ namespace quillmark::solver {
 CachingSolver::CachingSolver(std::shared_ptr<Solver> next, size_t byteLimit)
     : next_(std::move(next)), byteLimit_(byteLimit) {}
 
-SolveResult CachingSolver::SolveSMTLibv2(std::string_view formula) {
+SolveResult CachingSolver::SolveSMTLibv2(std::string_view formula) { return SolveSMTLibv2Until(formula, std::nullopt); }
+
+SolveResult CachingSolver::SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until) {
   {
     std::lock_guard lock(mutex_);
     auto it = answers_.find(formula);
@@ -18,7 +20,7 @@ SolveResult CachingSolver::SolveSMTLibv2(std::string_view formula) {
   }
 
   // Asked without the lock: callers on other threads keep being answered.
-  SolveResult result = next_->SolveSMTLibv2(formula);
+  SolveResult result = next_->SolveSMTLibv2Until(formula, until);
   if (result.err) return result;
 
   std::lock_guard lock(mutex_);

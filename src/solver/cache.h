@@ -38,6 +38,8 @@ class CachingSolver final : public Solver {
 
   // Only successful answers are kept; a cached answer has no usage.
   [[nodiscard]] SolveResult SolveSMTLibv2(std::string_view formula) override;
+  // A cached answer whatever until; a miss passes until on.
+  [[nodiscard]] SolveResult SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until) override;
 
   [[nodiscard]] CacheCounters Counters() const;
 

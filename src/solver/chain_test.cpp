@@ -73,7 +73,11 @@ TEST(CachingSolverTest, OldestAnswersLeaveFirstWithinTheBudget) {
 TEST(TimingSolverTest, CountsQueriesAndTheirTime) {
   auto scripted = std::make_shared<ScriptedSolver>();
   TimingSolver timing(scripted);
-  EXPECT_EQ(timing.SolveSMTLibv2("sleep").output, "answer to sleep");
+  SolveResult slept = timing.SolveSMTLibv2("sleep");
+  EXPECT_EQ(slept.output, "answer to sleep");
+  // The answer carries the wait, for the engine's metrics and trace.
+  ASSERT_NE(slept.usage, nullptr);
+  EXPECT_GE(slept.usage->WallTime, 50ms);
   EXPECT_EQ(timing.SolveSMTLibv2("fail").err, ErrFailure);  // failures are timed too
   TimingCounters counters = timing.Counters();
   EXPECT_EQ(counters.Queries, 2u);
@@ -112,6 +116,25 @@ TEST(ChainTest, TimeoutsPassThroughUncached) {
   EXPECT_EQ(chain.Process->Counters().Timeouts, 2u);
   EXPECT_EQ(chain.Cache->Counters().Hits, 0u);
   EXPECT_GE(chain.Top->Counters().Longest, 1s);
+}
+
+TEST(ChainTest, AQueryDeadlineReachesTheProcessLayer) {
+  Z3Program fake{std::string(QUILLMARK_SOURCE_DIR) + "/src/solver/testdata/fake-solver", {}};
+  Chain chain = NewChain(std::make_shared<Z3>(fake, 60));
+  auto start = std::chrono::steady_clock::now();
+  SolveResult slow = chain.Top->SolveSMTLibv2Until("; out sat\n; sleep 30", start + 300ms);
+  EXPECT_TRUE(model::errors::ContainsError(slow.err, ErrTimeout)) << base::ErrorText(slow.err);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  // A deadline after the time limit leaves the limit in charge; an answer
+  // that comes in time is kept as any other.
+  chain.Process->TimeoutInSeconds = 1;
+  SolveResult limited = chain.Top->SolveSMTLibv2Until("; out sat\n; sleep 30", start + std::chrono::hours(1));
+  EXPECT_TRUE(model::errors::ContainsError(limited.err, ErrTimeout)) << base::ErrorText(limited.err);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(chain.Top->SolveSMTLibv2Until("; out sat", std::chrono::steady_clock::now() + 20s).output, "sat\n");
+  }
+  EXPECT_EQ(chain.Cache->Counters().Hits, 1u);
+  EXPECT_EQ(chain.Process->Counters().Timeouts, 2u);
 }
 
 }  // namespace

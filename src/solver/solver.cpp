@@ -37,11 +37,15 @@ base::DataPtr ExecutionResultData(std::string out, std::string err, int exitStat
   return std::make_shared<ExecutionData>(std::move(out), std::move(err), exitStatus);
 }
 
-ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula) {
+SolveResult Solver::SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& /*until*/) {
+  return SolveSMTLibv2(formula);
+}
+
+ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula, const QueryDeadline& until) {
   static const RE2 reModelIsNotAvailable(R"(^\(error "line \d+ column \d+: model is not available"\)\r?\n)");
   static const RE2 reError(R"(^\(error )");
 
-  SolveResult solved = SolveSMTLibv2(formula);
+  SolveResult solved = SolveSMTLibv2Until(formula, until);
   ParsedSolveResult result;
   if (solved.err) {
     result.err = solved.err;

@@ -23,8 +23,10 @@ class TimingSolver final : public Solver {
  public:
   explicit TimingSolver(std::shared_ptr<Solver> next);
 
-  // Passes formula on unchanged and measures the wall time it takes.
+  // Passes formula on unchanged and measures the wall time it takes; the
+  // answer's usage carries that wall time (a cache hit's too).
   [[nodiscard]] SolveResult SolveSMTLibv2(std::string_view formula) override;
+  [[nodiscard]] SolveResult SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until) override;
 
   [[nodiscard]] TimingCounters Counters() const;
 

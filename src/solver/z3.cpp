@@ -28,6 +28,11 @@ namespace {
 // Idle kept processes per solver program beyond this are ended.
 constexpr size_t kIdleProcessLimit = 16;
 
+// What follows "(reset)" so that the next query finds the state of a fresh
+// process: "(reset)" keeps options, and the one option a query may set is
+// put back to the solver's default.
+constexpr std::string_view kRestoreFreshState = "(set-option :produce-models true)\n";
+
 std::string_view trimSpace(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -170,7 +175,7 @@ bool CanRunInKeptProcess(std::string_view formula) {
     bool named = lexeme.token == Token::Atom || lexeme.token == Token::QuotedSymbol;
     if (named && lexeme.text == "set-option" &&
         !(i > 0 && is(i - 1, Token::Open) && is(i + 1, Token::Atom, ":produce-models") &&
-          is(i + 2, Token::Atom, "true") && is(i + 3, Token::Close))) {
+          (is(i + 2, Token::Atom, "true") || is(i + 2, Token::Atom, "false")) && is(i + 3, Token::Close))) {
       return false;
     }
     // A kept process's statistics count everything it has done since it started.
@@ -279,6 +284,24 @@ base::Result<Z3Program> LocateZ3() {
 
 // ---- Z3 ----
 
+namespace {
+
+// The counters of every Z3 of this process together.
+struct ProcessTotals {
+  std::atomic<uint64_t> Queries{0};
+  std::atomic<uint64_t> OneShotQueries{0};
+  std::atomic<uint64_t> ProcessesStarted{0};
+  std::atomic<uint64_t> Restarts{0};
+  std::atomic<uint64_t> Timeouts{0};
+};
+
+ProcessTotals& processTotals() {
+  static ProcessTotals totals;
+  return totals;
+}
+
+}  // namespace
+
 struct Z3::Run {
   std::string out;
   std::string err;
@@ -316,6 +339,11 @@ Z3::Z3(Z3Program program, uint64_t timeoutInSeconds)
 
 Z3::~Z3() = default;
 
+Z3Counters Z3ProcessCounters() {
+  const auto& t = processTotals();
+  return {t.Queries.load(), t.OneShotQueries.load(), t.ProcessesStarted.load(), t.Restarts.load(), t.Timeouts.load()};
+}
+
 Z3Counters Z3::Counters() const {
   return {queries_.load(), oneShotQueries_.load(), processesStarted_.load(), restarts_.load(), timeouts_.load()};
 }
@@ -323,12 +351,14 @@ Z3Counters Z3::Counters() const {
 Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& deadline) {
   Run run;
   ++oneShotQueries_;
+  ++processTotals().OneShotQueries;
   auto started = StartZ3Process(pool_->program());
   if (!started.ok()) {
     run.startError = started.err;
     return run;
   }
   ++processesStarted_;
+  ++processTotals().ProcessesStarted;
   executil::Process& process = *started.value;
   executil::ExchangeOptions options;
   options.input = formula;
@@ -344,6 +374,7 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
   if (ex.timed_out) {
     run.timedOut = true;
     ++timeouts_;
+    ++processTotals().Timeouts;
     (void)process.KillGroup();
   }
   finish(process, run);
@@ -351,10 +382,12 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
   return run;
 }
 
-Z3::Run Z3::solve(std::string_view formula) {
+Z3::Run Z3::solve(std::string_view formula, const QueryDeadline& until) {
   if (!program_.ok()) return Run{.startError = program_.err};
   ++queries_;
-  const executil::Deadline deadline = queryDeadline(TimeoutInSeconds.load());
+  ++processTotals().Queries;
+  executil::Deadline deadline = queryDeadline(TimeoutInSeconds.load());
+  if (until.has_value() && (!deadline.has_value() || *until < *deadline)) deadline = until;
   if (!CanRunInKeptProcess(formula)) return solveOneShot(formula, deadline);
 
   // A process that dies before it answers is replaced once.
@@ -362,12 +395,15 @@ Z3::Run Z3::solve(std::string_view formula) {
     bool started = false;
     auto taken = pool_->Take(started);
     if (!taken.ok()) return Run{.startError = taken.err};
-    if (started) ++processesStarted_;
+    if (started) {
+      ++processesStarted_;
+      ++processTotals().ProcessesStarted;
+    }
     auto kept = std::move(taken.value);
     const std::string markerLine = kept->tag + "-" + std::to_string(++kept->queries) + "\n";
     std::string input;
-    input.reserve(formula.size() + markerLine.size() + 32);
-    input.append(formula).append("\n(reset)\n(echo \"");
+    input.reserve(formula.size() + markerLine.size() + kRestoreFreshState.size() + 32);
+    input.append(formula).append("\n(reset)\n").append(kRestoreFreshState).append("(echo \"");
     input.append(markerLine, 0, markerLine.size() - 1).append("\")\n");
     uint64_t offset = kept->linesSent;
     kept->linesSent += static_cast<uint64_t>(std::count(input.begin(), input.end(), '\n'));
@@ -397,20 +433,24 @@ Z3::Run Z3::solve(std::string_view formula) {
     if (ex.timed_out) {
       run.timedOut = true;
       ++timeouts_;
+      ++processTotals().Timeouts;
       (void)kept->process->KillGroup();
       return run;  // the process is dropped; the next query starts a new one
     }
     finish(*kept->process, run);
     if (!run.failedExit || attempt > 0) return run;
     ++restarts_;
+    ++processTotals().Restarts;
   }
 }
 
-SolveResult Z3::SolveSMTLibv2(std::string_view formula) {
+SolveResult Z3::SolveSMTLibv2(std::string_view formula) { return SolveSMTLibv2Until(formula, std::nullopt); }
+
+SolveResult Z3::SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until) {
   const bool hide = log::HideSensitiveInformation.load();
   if (!hide) log::Debugf("Solve SMTLibv2 formula:\n%s", formula);
 
-  Run run = solve(formula);
+  Run run = solve(formula, until);
   if (run.startError) return {std::string(), nullptr, run.startError};
   if (!trimSpace(run.err).empty()) {
     base::DataPtr data =

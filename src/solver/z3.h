@@ -45,10 +45,10 @@ struct Z3Program {
 // a complete sequence of commands (parentheses balanced, no string or quoted
 // symbol left open), no quoted symbol holding a backslash (the solver reads
 // "\|" inside one as an escape, so it would read on past the query and
-// wait), no option set but ":produce-models true" ("(reset)" does not
-// restore options; models are produced by default, so that one leaves no
-// trace), and no ":all-statistics" (they cover the process's whole life).
-// Anything else runs in a one-shot process.
+// wait), no option set but ":produce-models" to true or false ("(reset)"
+// does not restore options: after every query the kept process gets the
+// default, true, back), and no ":all-statistics" (they cover the process's
+// whole life). Anything else runs in a one-shot process.
 [[nodiscard]] bool CanRunInKeptProcess(std::string_view formula);
 
 namespace detail {
@@ -80,6 +80,8 @@ class Z3 final : public Solver {
   // a status above 1 or was killed, also after one restart), or the start
   // failure.
   [[nodiscard]] SolveResult SolveSMTLibv2(std::string_view formula) override;
+  // The same, with the sooner of until and the time limit.
+  [[nodiscard]] SolveResult SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until) override;
 
   [[nodiscard]] Z3Counters Counters() const;
 
@@ -90,7 +92,7 @@ class Z3 final : public Solver {
 
  private:
   struct Run;
-  Run solve(std::string_view formula);
+  Run solve(std::string_view formula, const QueryDeadline& until);
   Run solveOneShot(std::string_view formula, const executil::Deadline& deadline);
 
   base::Result<Z3Program> program_;
@@ -102,6 +104,10 @@ class Z3 final : public Solver {
   std::atomic<uint64_t> restarts_{0};
   std::atomic<uint64_t> timeouts_{0};
 };
+
+// What every Z3 of this process has done since the process started (for
+// benchmarks that reach the solver only through the engine).
+[[nodiscard]] Z3Counters Z3ProcessCounters();
 
 // A Z3 with the default time limit (the process layer alone; DefaultSolver in
 // chain.h gives the usual chain).

@@ -210,7 +210,7 @@ TEST(CanRunInKeptProcessTest, OnlyQueriesAKeptProcessAnswersAsAFreshOne) {
       {"(declare-const |a b| Int)(assert (= \"x\\\" \"\"))", true},  // a backslash in a string is plain
       {"; (set-option :random-seed 1) in a comment\n(check-sat)", true},
       {"(echo \"(set-option :x 1)\")", true},
-      {"(set-option :produce-models false)", false},
+      {"(set-option :produce-models false)\n(check-sat)", true},
       {"(set-option :produce-models |true|)", false},
       {"(set-option :random-seed 7)(check-sat)", false},
       {"(|set-option| :timeout 5)", false},
@@ -394,8 +394,6 @@ TEST(Z3RealTest, QueriesAKeptProcessCannotAnswerRunOnceAndLeaveNoTrace) {
   const std::string expectedProbe = FreshAnswer(probe);
   ASSERT_EQ(expectedProbe.rfind("sat\n(", 0), 0u) << expectedProbe;
   const std::string cases[] = {
-      // "(reset)" keeps this option: every later query would lose its model.
-      "(set-option :produce-models false)\n(declare-const y Int)\n(check-sat)\n(get-model)\n",
       "(set-option :random-seed 3)\n(declare-const y Int)\n(assert (> y 1))\n(check-sat)\n(get-value (y))\n",
       // The solver reads "\|" inside a quoted symbol as an escape.
       "(declare-const |a\\b| Int)\n(assert (= |a\\b| 3))\n(check-sat)\n(get-value (|a\\b|))\n",
@@ -414,6 +412,28 @@ TEST(Z3RealTest, QueriesAKeptProcessCannotAnswerRunOnceAndLeaveNoTrace) {
     EXPECT_EQ(after.output, expectedProbe) << "after " << query;
   }
   EXPECT_EQ(z3.Counters().Timeouts, 0u);
+}
+
+TEST(Z3RealTest, QueriesWithoutModelsRunKeptAndTheNextQueryGetsItsModel) {
+  ASSERT_TRUE(LocateZ3().ok());
+  const std::string withoutModel =
+      "(set-option :produce-models false)\n(declare-const y Int)\n(assert (> y 1))\n(check-sat)\n(get-model)\n";
+  const std::string withModel = "(declare-const x Int)\n(assert (> x 3))\n(check-sat)\n(get-model)\n(get-value (x))\n";
+  const std::string expectedWithout = FreshAnswer(withoutModel);
+  const std::string expectedWith = FreshAnswer(withModel);
+  ASSERT_NE(expectedWithout.find("model is not available"), std::string::npos) << expectedWithout;
+  // One caller at a time reuses one kept process, so the query after the
+  // one without models meets the option it set unless it was put back.
+  Z3 z3(LocateZ3().value, 30);
+  for (int round = 0; round < 2; ++round) {
+    SolveResult without = z3.SolveSMTLibv2(withoutModel);
+    ASSERT_EQ(without.err, nullptr) << base::ErrorText(without.err);
+    EXPECT_EQ(without.output, expectedWithout);
+    SolveResult with = z3.SolveSMTLibv2(withModel);
+    ASSERT_EQ(with.err, nullptr) << base::ErrorText(with.err);
+    EXPECT_EQ(with.output, expectedWith);
+  }
+  EXPECT_EQ(z3.Counters().OneShotQueries, 0u);
 }
 
 TEST(Z3RealTest, ReadsAModelOfAHundredThousandEntries) {

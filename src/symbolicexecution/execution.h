@@ -171,9 +171,16 @@ class quillmarkExecution {
   [[nodiscard]] base::Result<bool> solvePathAndSendTest(Path& path, PathResult pathResult, bool isPartial);
   [[nodiscard]] base::Result<bool> solveCompletePathAndSendTest(Path& path, PathResult pathResult);
   [[nodiscard]] base::ErrorPtr solvePartialPathAndSendTest(Path& path);
+  // Solves in two rounds of goals; goals that take more than their share of
+  // the time left give way to the model found without them.
   [[nodiscard]] base::Result<ProjectTestPtr> solvePath(Path& path, PathResult pathResult);
-  [[nodiscard]] base::Result<ProjectTestPtr> solvePathDirectly(Path& path, PathResult pathResult);
-  [[nodiscard]] base::Result<SolveAnswer> solveSMTLibv2(Path& path, const std::string& formula);
+  // One query for the path's test; a query that carries goals ends at
+  // goalsUntil.
+  [[nodiscard]] base::Result<ProjectTestPtr> solvePathDirectly(Path& path, PathResult pathResult,
+                                                              const solver::QueryDeadline& goalsUntil = std::nullopt);
+  // Asks formula, within the function's time and, when given, by until.
+  [[nodiscard]] base::Result<SolveAnswer> solveSMTLibv2(Path& path, const std::string& formula,
+                                                        const solver::QueryDeadline& until = std::nullopt);
   // Whether the test's data was registered before.
   [[nodiscard]] base::Result<bool> registerTest(const ProjectTestPtr& test);
   [[nodiscard]] base::ErrorPtr markUNSATandUpdateReachability(Path& path, const model::ast::NodePtr& n,

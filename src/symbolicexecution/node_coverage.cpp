@@ -269,7 +269,7 @@ bool quillmarkExecution::updateCoverageForNode(const ast::NodePtr& n, NodeCovera
   if (after == NodeCoverageFullyCovered) {
     nodeCoveragePending.erase(n);
     nodeCoverageIntermediateProblem.erase(n);
-    log::Debugf("Coverage.delete: (%s)%s", address(n.get()), n->String());
+    if (log::IsLevelDebug()) log::Debugf("Coverage.delete: (%s)%s", address(n.get()), n->String());
   }
   return true;
 }

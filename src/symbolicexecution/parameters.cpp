@@ -135,7 +135,7 @@ void Parameters::AddReturnArgument(const ast::TypePtr& t, const ast::ExpressionP
 }
 
 void Parameters::ClearReturnArguments() {
-  log::Debugf("Parameters(%s).Returns.Clear", ID());
+  if (log::IsLevelDebug()) log::Debugf("Parameters(%s).Returns.Clear", ID());
   Returns.clear();
 }
 
@@ -148,7 +148,7 @@ void Parameters::SetException(const ast::ExpressionPtr& c) {
 }
 
 void Parameters::ClearException() {
-  log::Debugf("Parameters(%s).Exception.Clear", ID());
+  if (log::IsLevelDebug()) log::Debugf("Parameters(%s).Exception.Clear", ID());
   Exception = nullptr;
 }
 

@@ -95,12 +95,12 @@ std::unique_ptr<Path> Path::Clone() {
   c->types = types;
   c->typesSorted = typesSorted;
   c->ssaCount = ssaCount;
-  log::Debugf("Path(%s).clone()->Path(%s)", ID(), c->ID());
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).clone()->Path(%s)", ID(), c->ID());
   return c;
 }
 
 void Path::Push() {
-  log::Debugf("Path(%s).Scope.push()", ID());
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Scope.push()", ID());
   dataAccess.Push();
   scope.Push();
 }
@@ -118,7 +118,7 @@ void checkScopeLevelRemovable(const ast::Scope& scope) {
 }  // namespace
 
 void Path::Pop() {
-  log::Debugf("Path(%s).Scope.pop()", ID());
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Scope.pop()", ID());
   if (dataAccess.Levels() <= 1) base::Raise("cannot remove last scope level");
   checkScopeLevelRemovable(scope);
   dataAccess.Pop();
@@ -127,7 +127,9 @@ void Path::Pop() {
 
 base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
   if (f == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined));
-  log::Debugf("Path(%s).Scope.call(%s)", ID(), f->Name.empty() ? std::string("<AnonymousFunction>") : f->Name);
+  if (log::IsLevelDebug()) {
+    log::Debugf("Path(%s).Scope.call(%s)", ID(), f->Name.empty() ? std::string("<AnonymousFunction>") : f->Name);
+  }
   scope.Call(f);
   dataAccess.Push();
   int64_t depth = metrics.FunctionCall(f);
@@ -140,7 +142,7 @@ base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
 }
 
 base::ErrorPtr Path::Return() {
-  log::Debugf("Path(%s).Scope.return()", ID());
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Scope.return()", ID());
   if (scope.Stack.empty()) return errors::NewInternalError(errors::ErrEmptyStack);
   checkScopeLevelRemovable(scope);
   if (dataAccess.Levels() <= 1) base::Raise("cannot remove last scope level");

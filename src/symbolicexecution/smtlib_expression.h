@@ -36,6 +36,13 @@ struct EncodedTerm {
 
 [[nodiscard]] EncodedTerm smtLibv2Expression(Path& path, const model::ast::ExpressionPtr& e);
 
+// Comparisons of integer expressions made of text lengths, literals, sums and
+// differences are encoded in integer arithmetic ("(< (str.len s) 5)") where
+// no value can leave the range of the type, since the solver decides those
+// far faster than their bit-vector form. A path whose stash holds this key
+// keeps the bit-vector form throughout (to compare the two).
+inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBitVectors";
+
 // The encoders of collections and texts that the dispatcher calls
 // (smtlib_access.cpp). A struct literal must give every field a value
 // (positionally or by name), else ErrMissingValue / ErrMissingField /

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "mathutil/mathutil.h"
@@ -580,6 +581,81 @@ TEST(SMTExpressions, UnsignedComparisonsAndTruncatingFloatCasts) {
   }
   auto toFloat = encode(*path, cast(Lit("3"), f64));
   EXPECT_EQ(text(toFloat.term), "((_ to_fp 11 53) RNE #x00000003)");
+}
+
+// Comparisons of text lengths run in integer arithmetic where no value can
+// wrap, and keep the bit-vector form where one can. Both forms agree on
+// satisfiability, and the strings of each form's model satisfy the other
+// form's query.
+TEST(SMTExpressions, TextLengthsInIntegerArithmeticAgreeWithBitVectors) {
+  auto len = [](const std::string& name) {
+    auto u = std::make_shared<ast::ExpressionUnary>();
+    u->Operator = UnOp("len");
+    u->X = Var(name, Str());
+    return u;
+  };
+  auto n = [](const std::string& value) { return Lit(value, I64()); };
+  struct Case {
+    const char* name;
+    std::vector<ast::ExpressionPtr> conditions;
+    bool sat;
+    bool integer;  // encoded without bit-vector lengths
+  };
+  const Case cases[] = {
+      {"shorter than five", {Bin(len("s"), "<", n("5"))}, true, true},
+      {"longer than any text", {Bin(len("s"), ">", n("300"))}, false, true},
+      {"one shorter is two longer", {Bin(Bin(len("s"), "-", n("1")), "==", Bin(len("t"), "+", n("2")))}, true, true},
+      {"together at least 12", {Bin(Bin(len("s"), "+", len("t")), ">=", n("12"))}, true, true},
+      {"apart by more than 3, one short", {Bin(Bin(len("s"), "-", len("t")), ">", n("3")), Bin(len("s"), "<", n("6"))},
+       true,
+       true},
+      {"apart by more than 3, both short", {Bin(Bin(len("s"), "-", len("t")), ">", n("3")), Bin(len("s"), "<", n("3"))},
+       false,
+       true},
+      {"three and one more",
+       {Bin(len("s"), "<=", n("3")), Bin(len("s"), ">=", n("3")), Bin(len("t"), "==", Bin(len("s"), "+", n("1")))},
+       true,
+       true},
+      {"different lengths, one empty", {Bin(len("s"), "!=", len("t")), Bin(len("t"), "==", n("0"))}, true, true},
+      {"below a negative bound", {Bin(len("s"), "<", n("-1"))}, false, true},
+      // Eight bytes and more wrap past the largest int: only bit-vectors say so.
+      {"wraps past the largest int", {Bin(Bin(len("s"), "+", n("9223372036854775800")), "<", n("0"))}, true, false},
+  };
+  // The query of the case's conditions in one form: the feasibility query
+  // with the strings fixed to pins, or the full query that asks for them.
+  auto query = [](const Case& c, bool bitVectors, const std::optional<std::string>& pins) {
+    auto path = functionPath();
+    if (bitVectors) path->stash[smtLibv2TextLengthsAsBitVectors] = true;
+    path->AddConstraint(Decl("s", Str()));
+    path->AddConstraint(Decl("t", Str()));
+    for (const auto& condition : c.conditions) path->AddConstraint(condition);
+    path->parameters.Arguments = {Var("s", Str()), Var("t", Str())};
+    auto q = pins ? SATSMTLibv2(*path) : SMTLibv2(*path);
+    EXPECT_EQ(q.err, nullptr) << c.name << base::ErrorText(q.err);
+    std::string text = q.value;
+    if (pins) text.insert(text.rfind("(check-sat)"), *pins);
+    return text;
+  };
+  for (const auto& c : cases) {
+    const std::string integer = query(c, false, std::nullopt);
+    const std::string bitVectors = query(c, true, std::nullopt);
+    EXPECT_EQ(integer.find("int2bv") == std::string::npos, c.integer) << c.name << "\n" << integer;
+    EXPECT_NE(bitVectors.find("int2bv"), std::string::npos) << c.name;
+    if (!c.sat) {
+      EXPECT_FALSE(solve(query(c, false, "")).satisfiable) << c.name;
+      EXPECT_FALSE(solve(query(c, true, "")).satisfiable) << c.name;
+      continue;
+    }
+    auto a = solve(integer);
+    auto b = solve(bitVectors);
+    ASSERT_TRUE(a.satisfiable && b.satisfiable) << c.name;
+    for (const auto& [model, other] : {std::pair{&a, true}, std::pair{&b, false}}) {
+      ASSERT_TRUE(model->values.contains("s") && model->values.contains("t")) << c.name;
+      const std::string pins = "(assert (= s " + model->values["s"]->Text() + "))\n(assert (= t " +
+                               model->values["t"]->Text() + "))\n";
+      EXPECT_TRUE(solve(query(c, other, pins)).satisfiable) << c.name << ": " << pins;
+    }
+  }
 }
 
 TEST(SMTExpressions, ConversionsToText) {

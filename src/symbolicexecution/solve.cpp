@@ -91,6 +91,48 @@ struct GoalsGuard {
   void restore() { path.optimizations = saved; }
 };
 
+// The debugging dump of queries (SMT_OUTPUT), read once per process: "error"
+// also raises the failure of a query.
+enum class FormulaDumping { Off, On, OnAndRaiseFailures };
+
+FormulaDumping formulaDumping() {
+  static const FormulaDumping dumping = [] {
+    const char* value = std::getenv("SMT_OUTPUT");
+    if (value == nullptr) return FormulaDumping::Off;
+    return std::string_view(value) == "error" ? FormulaDumping::OnAndRaiseFailures : FormulaDumping::On;
+  }();
+  return dumping;
+}
+
+// A query with goals (soft constraints, minimisation) may take this share of
+// the time left for it; past it the goals give way.
+constexpr int64_t kGoalsShareDivisor = 4;
+
+// When a query with goals must end: a quarter of the time left of the
+// function, or of the solver's time limit per query when that is shorter.
+solver::QueryDeadline goalsDeadline(std::chrono::steady_clock::time_point functionDeadline) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::seconds(static_cast<int64_t>(std::min<uint64_t>(solver::Z3DefaultTimeoutInSeconds.load(), 86400))));
+  auto left = limit;
+  if (functionDeadline != std::chrono::steady_clock::time_point::max()) left = std::min(left, functionDeadline - now);
+  if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
+  return now + left / kGoalsShareDivisor;
+}
+
+// Whether the path's query writes its goals: the encoding leaves them out
+// once it made an enumeration sort or a text replacement.
+bool queryCarriesGoals(const Path& path) {
+  return !path.optimizations.empty() && !path.hasEnum && !path.hasReplaceConstraint;
+}
+
+// Whether a query failed because its goals ran out of their share (and not
+// because the function's time is over).
+bool goalsRanOutOfTime(const base::ErrorPtr& err) {
+  return errors::ContainsError(err, solver::ErrTimeout) &&
+         !errors::ContainsError(err, errors::ErrTestGenerationTimedOut);
+}
+
 model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
   auto p = std::make_shared<model::AnalyzeProblem>();
   p->Text = std::string(message);
@@ -100,7 +142,8 @@ model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
 
 }  // namespace
 
-base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const std::string& formula) {
+base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const std::string& formula,
+                                                            const solver::QueryDeadline& until) {
   // No query gets more time than is left of the function's: a path that
   // would run past the deadline ends with the function's time-out instead.
   // A stopping process asks nothing more: the path ends as at the deadline.
@@ -115,15 +158,15 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
 
   solver::ParsedSolveResult r;
   for (int attempt = 0; attempt < 3; attempt++) {
-    r = Solver->SolveSMTLibv2AndParseResult(formula);
+    r = Solver->SolveSMTLibv2AndParseResult(formula, until);
     if (r.err == nullptr || !errors::ContainsError(r.err, errors::ErrSysCallBadFileDescriptor)) break;
   }
   LogSolverCall(path, r.usage);
-  if (std::getenv("SMT_OUTPUT") != nullptr) {
+  if (const FormulaDumping dumping = formulaDumping(); dumping != FormulaDumping::Off) {
     writeFormula(formula,
                  base::Format("%s-%s", tracePathIdentity(&path), r.err ? "err" : (r.satisfiable ? "sat" : "unsat")),
                  hideSensitiveInformation);
-    if (r.err && std::string_view(std::getenv("SMT_OUTPUT")) == "error") base::Raise(r.err);
+    if (r.err && dumping == FormulaDumping::OnAndRaiseFailures) base::Raise(r.err);
   }
   if (r.err) {
     if (errors::ContainsError(r.err, solver::ErrTimeout) && std::chrono::steady_clock::now() >= deadline) {
@@ -212,7 +255,14 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
       return {nullptr, err};
     }
   }
-  auto first = solvePathDirectly(path, pathResult);
+  auto first = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
+  if (first.err != nullptr && queryCarriesGoals(path) && goalsRanOutOfTime(first.err)) {
+    // The goals took more than their share: the test takes the model found
+    // without them, and no second round asks for better.
+    if (log::IsLevelDebug()) log::Debugf("Goals of path %s ran out of time: %s", path.ID(), first.err);
+    path.optimizations = {};
+    return solvePathDirectly(path, pathResult);
+  }
   if (first.err) return first;
   goals.restore();
 
@@ -244,7 +294,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   // Running out of the function's time here only costs the improvement: the
   // first test stands, and the worker ends the exploration before the next
   // path.
-  auto second = solvePathDirectly(path, pathResult);
+  auto second = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
   if (second.err == nullptr) return second;
   if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err) ||
       errors::ContainsError(second.err, errors::ErrTestGenerationTimedOut)) {
@@ -254,10 +304,11 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   return {nullptr, second.err};
 }
 
-base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, PathResult pathResult) {
+base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, PathResult pathResult,
+                                                                   const solver::QueryDeadline& goalsUntil) {
   auto query = SMTLibv2(path);
   if (query.err) return {nullptr, query.err};
-  auto answer = solveSMTLibv2(path, query.value);
+  auto answer = solveSMTLibv2(path, query.value, queryCarriesGoals(path) ? goalsUntil : std::nullopt);
   if (answer.err) return {nullptr, answer.err};
   if (!answer.value.sat) {
     LogPathClosed(path, PathClosedReasonUNSAT);

@@ -88,7 +88,7 @@ HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr
   while (item != nullptr) {
     if (debug && item->Phase == 0 && item->Node != nullptr) {
       const auto& n = item->Node;
-      log::Debugf("Node: %s", n->String());
+      if (log::IsLevelDebug()) log::Debugf("Node: %s", n->String());
       // Every statement executed on the path shows up in its queries.
       if (as<ast::Statement>(n) != nullptr && as<ast::Expression>(n) == nullptr &&
           n->KindId() != ast::NodeKind::StatementBlock && n->KindId() != ast::NodeKind::SMTComment) {

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -70,7 +71,13 @@ inline bool symbolNamed(const std::string& qualified, const std::string& name) {
          qualified[qualified.size() - want.size() - 1] == '/';
 }
 
-inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, uint64_t timeoutSeconds = 60) {
+// How the function found is explored: AnalyzeResult unless a test looks
+// inside the engine's record (analyzeInternal).
+using Analyze =
+    std::function<AnalyzeResultValue(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>&)>;
+
+inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, uint64_t timeoutSeconds = 60,
+                               const Analyze& analyze = nullptr) {
   registerGoAdapterOnce();
   Explored out;
   language::testing::TempDir dir;
@@ -110,7 +117,8 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, ui
     out.err = base::NewError("no function " + name + " in the workspace" + why);
     return out;
   }
-  static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), out.symbol);
+  static_cast<AnalyzeResultValue&>(out) =
+      analyze ? analyze(cache.path(), out.symbol) : AnalyzeResult(cache.path(), out.symbol);
   return out;
 }
 

@@ -109,7 +109,7 @@ ast::VariablePtr Path::AddGlobalVariable(const std::string& name, const ast::Typ
 }
 
 ast::VariablePtr Path::SetVariable(const std::string& name) {
-  log::Debugf("Path(%s).Variable.set(%s)", ID(), name);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Variable.set(%s)", ID(), name);
   ast::VariablePtr old = Variable(name);
   auto v = std::make_shared<ast::Variable>();
   v->Name = newSSAVariableName(name, true);
@@ -177,7 +177,7 @@ base::Result<ast::VariablePtr> Path::AddTemporary(const std::string& name, const
 
 std::string Path::AddTemporaryVariableName(const std::string& name) {
   std::string made = newSSAVariableName(temporaryBase(name), false);
-  log::Debugf("Path(%s).TemporaryName.add(%s)", ID(), made);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).TemporaryName.add(%s)", ID(), made);
   return made;
 }
 
@@ -277,7 +277,7 @@ void Path::Reference(const ast::VariablePtr& v, const std::string& variable) {
   ref->Reference = target;
   ref->ScopeLevelIndex = level;
   replaceEntry(nameOfSSAVariableName(v->Name), ref);
-  log::Debugf("Path(%s).Reference.Create(%s, %s, %d)", ID(), v->Name, variable, level);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Reference.Create(%s, %s, %d)", ID(), v->Name, variable, level);
 }
 
 void Path::ReferenceOfReference(const ast::VariablePtr& v, const ast::VariableReference& r) {
@@ -288,12 +288,14 @@ void Path::ReferenceOfReference(const ast::VariablePtr& v, const ast::VariableRe
   ref->Reference = r.Reference;
   ref->ScopeLevelIndex = r.ScopeLevelIndex;
   replaceEntry(nameOfSSAVariableName(v->Name), ref);
-  log::Debugf("Path(%s).Reference.CreateOfReference(%s, %s, %d)", ID(), v->Name, r.Reference, r.ScopeLevelIndex);
+  if (log::IsLevelDebug()) {
+    log::Debugf("Path(%s).Reference.CreateOfReference(%s, %s, %d)", ID(), v->Name, r.Reference, r.ScopeLevelIndex);
+  }
 }
 
 std::shared_ptr<ast::VariableReference> Path::ReferenceSet(const ast::VariableReference& r) {
   std::string b = nameOfSSAVariableName(r.Reference);
-  log::Debugf("Path(%s).Reference.Set(%s)", ID(), b);
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Reference.Set(%s)", ID(), b);
   int level = checkedLevel(r.ScopeLevelIndex);
   if (scope.GetFromLevel(b, level) == nullptr) {
     base::Raise(errors::NewInternalError(errors::ErrUnknownVariable, std::make_shared<ast::VariableReference>(r)));
@@ -332,7 +334,7 @@ void Path::AddConstraint(const ast::NodePtr& c) {
 }
 
 void Path::PopConstraint() {
-  log::Debugf("Path(%s).Constraint.pop()", ID());
+  if (log::IsLevelDebug()) log::Debugf("Path(%s).Constraint.pop()", ID());
   if (constraints.empty()) base::Raise("cannot pop a constraint from an empty constraint list");
   constraints.PopBack();
 }

@@ -103,7 +103,7 @@ void quillmarkExecution::sendProblem(const base::ErrorPtr& err) {
 }
 
 void quillmarkExecution::sendMetrics() {
-  log::Debugf("Send metrics %s", metrics->String());
+  if (log::IsLevelDebug()) log::Debugf("Send metrics %s", metrics->String());
   MetricsChannel.Send(metrics);
 }
 
@@ -291,8 +291,10 @@ void quillmarkExecution::runWorker() {
 
     if (log::IsLevelDebug()) {
       for (const auto& [n, pending] : nodeCoveragePending) {
-        log::Debugf("Coverage.leftover: (%s)%s with %s", address(n.get()), n->String(),
-                    NodeCoverageString(nodeCoverages[n]));
+        if (log::IsLevelDebug()) {
+          log::Debugf("Coverage.leftover: (%s)%s with %s", address(n.get()), n->String(),
+                      NodeCoverageString(nodeCoverages[n]));
+        }
       }
     }
   } catch (...) {

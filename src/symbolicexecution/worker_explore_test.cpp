@@ -12,6 +12,7 @@
 
 #include "model/ast/kinds.h"
 #include "model/errors/vocabulary.h"
+#include "solver/z3.h"
 #include "symbolicexecution/errors.h"
 #include "symbolicexecution/test_explore.h"
 
@@ -103,6 +104,29 @@ TEST(EngineExplore, MaximumOfThree) {
         return taken;
       },
       {"b > m", "b <= m", "c > m", "c <= m"});
+}
+
+// Every query of an exploration, the feasibility checks that ask for no
+// model included, runs in a kept solver process, and the time spent waiting
+// for the solver reaches the function's metrics.
+TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
+  solver::Z3Counters counted;
+  auto analyze = [&](const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+    auto prepared = analyzeInternal(cachePath, symbol, defaultScheduler);
+    AnalyzeResultValue out;
+    out.err = prepared.err;
+    if (prepared.err != nullptr || prepared.value == nullptr) return out;
+    out = collectResults(*prepared.value);
+    if (prepared.value->solverProcess != nullptr) counted = prepared.value->solverProcess->Counters();
+    return out;
+  };
+  auto r = testing::exploreGoFiles({{"src/example/p/p.go", testing::fixture("explore.go")}}, "Max", 60, analyze);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_EQ(r.tests.size(), 3U);
+  EXPECT_GT(counted.Queries, 3U);
+  EXPECT_EQ(counted.OneShotQueries, 0U);
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_GT(r.symbolMetrics->SolverTime, 0);
 }
 
 TEST(EngineExplore, LoopSummingToN) {

@@ -18,6 +18,7 @@
 #include "model/language/language.h"
 #include "model/project.h"
 #include "model/symbol.h"
+#include "solver/chain.h"
 #include "solver/solver.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/test_paths.h"
@@ -368,6 +369,58 @@ TEST(Solve, PathWithoutNewCoverageIsDropped) {
   // The path carries its own problem after those it met on the way.
   ASSERT_EQ(path->problems.size(), 2U);
   EXPECT_EQ(path->problems[1]->Text, errors::RuntimeExceptionDivideByZero);
+}
+
+// Answers a query that carries goals (soft constraints, minimisation) with
+// the solver's time-out and every other query with the real solver; notes
+// for each query whether it had goals and whether it came with a deadline of
+// its own.
+class GoalsOutOfTimeSolver : public solver::Solver {
+ public:
+  solver::SolveResult SolveSMTLibv2(std::string_view formula) override {
+    return SolveSMTLibv2Until(formula, std::nullopt);
+  }
+  solver::SolveResult SolveSMTLibv2Until(std::string_view formula, const solver::QueryDeadline& until) override {
+    const bool goals =
+        formula.find("(minimize") != std::string_view::npos || formula.find("(assert-soft") != std::string_view::npos;
+    asked.emplace_back(goals, until.has_value());
+    if (goals) return {"", nullptr, errors::NewInternalError(solver::ErrTimeout)};
+    return real->SolveSMTLibv2(formula);
+  }
+  std::vector<std::pair<bool, bool>> asked;
+  std::shared_ptr<solver::Solver> real = solver::DefaultSolver();
+};
+
+TEST(Solve, GoalsPastTheirShareGiveWayToTheModelFoundWithoutThem) {
+  auto solver = std::make_shared<GoalsOutOfTimeSolver>();
+  quillmarkExecution ex;
+  ex.Solver = solver;
+  ex.symbol = std::make_shared<model::Symbol>();
+  ex.symbol->Function = Func("f");
+  ex.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  auto path = testing::functionPath();
+  auto x = ex.createDeclaration(*path, "x", Int32(), nullptr);
+  ASSERT_EQ(x.err, nullptr) << base::ErrorText(x.err);
+  auto variable = std::dynamic_pointer_cast<ast::Variable>(x.value);
+  ASSERT_NE(variable, nullptr);
+  path->parameters.Arguments.push_back(variable);
+  auto above = std::make_shared<ast::ExpressionBinary>();
+  above->X = x.value;
+  above->Operator = BinOp(">");
+  above->Y = Lit("5");
+  ex.addConstraint(*path, above);
+
+  auto test = ex.solvePath(*path, PathResultOK);
+  ASSERT_EQ(test.err, nullptr) << base::ErrorText(test.err);
+  ASSERT_EQ(test.value->Data.Arguments.size(), 1U);
+  auto value = std::dynamic_pointer_cast<ast::Literal>(test.value->Data.Arguments[0]);
+  ASSERT_NE(value, nullptr);
+  EXPECT_GT(std::stoll(value->Value), 5);
+  // The query with goals within its share, then the path without goals and
+  // without a deadline of its own; no second round.
+  const std::vector<std::pair<bool, bool>> expected{{true, true}, {false, false}};
+  EXPECT_EQ(solver->asked, expected);
+  EXPECT_TRUE(path->optimizations.empty());
 }
 
 // --- Coverage ---

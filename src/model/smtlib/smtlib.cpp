@@ -26,11 +26,13 @@ const TermPtr atomDistinct = Atom("distinct");
 const TermPtr atomEquals = Atom("=");
 const TermPtr atomGetValue = Atom("get-value");
 const TermPtr atomGreaterOrEqual = Atom(">=");
-[[maybe_unused]] const TermPtr atomGreater = Atom(">");
+const TermPtr atomGreater = Atom(">");
 const TermPtr atomImplies = Atom("=>");
 const TermPtr atomIte = Atom("ite");
-[[maybe_unused]] const TermPtr atomLessOrEqual = Atom("<=");
+const TermPtr atomLessOrEqual = Atom("<=");
 const TermPtr atomLess = Atom("<");
+const TermPtr atomPlus = Atom("+");
+const TermPtr atomMinus = Atom("-");
 const TermPtr atomLet = Atom("let");
 const TermPtr atomMaximize = Atom("maximize");
 const TermPtr atomMinimize = Atom("minimize");
@@ -220,6 +222,14 @@ TermPtr Implies(TermPtr x, TermPtr y) { return List(atomImplies, std::move(x), s
 TermPtr Xor(TermPtr x, TermPtr y) { return List(atomXor, std::move(x), std::move(y)); }
 TermPtr Less(TermPtr x, TermPtr y) { return List(atomLess, std::move(x), std::move(y)); }
 TermPtr GreaterOrEqual(TermPtr x, TermPtr y) { return List(atomGreaterOrEqual, std::move(x), std::move(y)); }
+TermPtr LessOrEqual(TermPtr x, TermPtr y) { return List(atomLessOrEqual, std::move(x), std::move(y)); }
+TermPtr Greater(TermPtr x, TermPtr y) { return List(atomGreater, std::move(x), std::move(y)); }
+TermPtr Plus(TermPtr x, TermPtr y) { return List(atomPlus, std::move(x), std::move(y)); }
+TermPtr Minus(TermPtr x, TermPtr y) { return List(atomMinus, std::move(x), std::move(y)); }
+TermPtr Integer(std::string_view decimal) {
+  if (!decimal.empty() && decimal.front() == '-') return List(atomMinus, Atom(std::string(decimal.substr(1))));
+  return Atom(std::string(decimal));
+}
 TermPtr If(TermPtr condition, TermPtr thenBranch, TermPtr elseBranch) {
   return List(atomIte, std::move(condition), std::move(thenBranch), std::move(elseBranch));
 }

@@ -69,6 +69,13 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr Xor(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr Less(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr GreaterOrEqual(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr LessOrEqual(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr Greater(TermPtr x, TermPtr y);
+// Integer sum and difference (+ x y), (- x y).
+[[nodiscard]] TermPtr Plus(TermPtr x, TermPtr y);
+[[nodiscard]] TermPtr Minus(TermPtr x, TermPtr y);
+// The integer numeral of a decimal text ("5", "-5": "(- 5)").
+[[nodiscard]] TermPtr Integer(std::string_view decimal);
 [[nodiscard]] TermPtr If(TermPtr condition, TermPtr thenBranch, TermPtr elseBranch);
 [[nodiscard]] TermPtr Let(TermPtr variables, TermPtr x);
 [[nodiscard]] TermPtr As(TermPtr x, TermPtr typ);
