@@ -16,7 +16,7 @@ func main() {
 	// go/build must not start the go command to ask about them.
 	os.Setenv("GO111MODULE", "off")
 	if len(os.Args) != 2 {
-		fail("usage: quillmark-go load|format|edit < request.json")
+		fail("usage: quillmark-go load|format|edit|merge < request.json")
 	}
 	dec := json.NewDecoder(os.Stdin)
 	switch os.Args[1] {
@@ -37,6 +37,12 @@ func main() {
 		decode(dec, &req)
 		w := &writer{}
 		runEdit(req, w)
+		emit(w)
+	case "merge":
+		var req mergeRequest
+		decode(dec, &req)
+		w := &writer{}
+		runMerge(req, w)
 		emit(w)
 	default:
 		fail("unknown mode " + os.Args[1])

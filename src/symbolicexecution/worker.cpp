@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/shutdown.h"
 #include "base/format.h"
 #include "language/adapter.h"
 #include "language/cache.h"
@@ -244,6 +245,8 @@ void quillmarkExecution::runWorker() {
     while (true) {
       auto path = nextPath();
       if (path == nullptr) break;
+      // A request to stop the program ends the exploration where it stands.
+      if (base::ShutdownRequested()) break;
 
       if (std::chrono::steady_clock::now() >= deadline) {
         log::Debugf("We exit early because the timeout was reached.");
