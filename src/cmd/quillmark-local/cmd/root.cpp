@@ -200,6 +200,27 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
 
 // ---- help, version, update, language server ----
 
+namespace {
+
+// The filters of a test command. A filter that cannot be parsed is named in
+// the message, whose internal details (a stack trace) show only with --debug.
+base::Result<model::AnalyzeFilters> parseFilters(const commandGenericTestGeneration& generic) {
+  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(generic.Positional.Filters);
+  if (filters.ok()) return filters;
+  const bool hide = generic.options == nullptr || (generic.options->FeatureFlags.HideInternalDebugInformation &&
+                                                   !generic.options->Opts.General.Debug);
+  for (const std::string& filter : generic.Positional.Filters) {
+    base::Result<model::AnalyzeFilters> one = framework::ParseFilterArguments({filter});
+    if (!one.ok()) {
+      return base::NewError(
+          base::Format("cannot parse filter %q: %s", filter, format::Error(nullptr, one.err, hide)));
+    }
+  }
+  return base::NewError(base::Format("cannot parse filters: %s", format::Error(nullptr, filters.err, hide)));
+}
+
+}  // namespace
+
 const op::FieldList& commandHelp::Fields() {
   static const op::FieldList fields = {};
   return fields;
@@ -390,8 +411,8 @@ base::ErrorPtr commandUnitTests::Init(const op::Commander*) {
 }
 
 base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
-  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
-  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+  base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
+  if (!filters.ok()) return filters.err;
 
   base::Result<generate::UnitTestsRun> run = generate::RunUnitTests(makeGenerator(Generic), filters.value,
                                                                      Generic.Workspace.WorkspacePath,
@@ -435,8 +456,8 @@ const op::FieldList& commandUnitTestSkeletons::Fields() {
 base::ErrorPtr commandUnitTestSkeletons::Init(const op::Commander*) { return Generic.Init(); }
 
 base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&) {
-  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
-  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+  base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
+  if (!filters.ok()) return filters.err;
   model::UnitTestStyle style =
       UnitTestStyle == "basic" ? model::UnitTestStyleBasic : model::UnitTestStyleTableDrivenQuillmark;
   std::vector<base::ErrorPtr> fileFailures;

@@ -758,7 +758,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       if (data == disk.data) continue;
       log::Infof("%s: updated unit test file %s", source, name);
       if (merged.value.kept > 0 || merged.value.dropped > 0) {
-        log::Infof("%s: %d earlier unit tests replaced, %d kept (functions this run did not explore to the end)",
+        log::Infof("%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish",
                    source, merged.value.replaced, merged.value.kept);
       }
     }

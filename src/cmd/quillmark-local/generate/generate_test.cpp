@@ -447,7 +447,7 @@ TEST_F(Driver, MergesAPartialRunIntoTheExistingFile) {
   (void)run();
   EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"),
             gen("3 slowMid(a)\n4 slowMid(b)\n5 slowMid(c)\n1 Max(9)\n2 Min(8)\n"));
-  EXPECT_NE(logText.find("a/x.go: 2 earlier unit tests replaced, 3 kept"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("a/x.go: replaced 2 earlier unit tests, kept 3 of functions"), std::string::npos) << logText;
 }
 
 // The write replaces the file through a temporary one: a write that fails
