@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -53,6 +54,22 @@ std::string osError(const char* op, const std::string& path, int err) {
 // The user text of a failure of the file phase (no adapter).
 std::string fileErrorText(const ErrorPtr& err) {
   return format::Error(nullptr, err, log::HideSensitiveInformation.load());
+}
+
+// A path as log lines show it: control characters are escaped, so that a
+// file name can neither steer the terminal nor forge a line of the log.
+std::string shownPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+    } else {
+      out += base::Format("\\x%02x", static_cast<int>(byte));
+    }
+  }
+  return out;
 }
 
 std::string baseName(const std::string& path) {
@@ -191,7 +208,7 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
   for (const std::string& source : sourcePaths) {
     base::Result<Rendered> rendered = render(source);
     if (rendered.err != nullptr) {
-      log::Errorf("%s: %s", source, fileErrorText(rendered.err));
+      log::Errorf("%s: %s", shownPath(source), fileErrorText(rendered.err));
       fail(source, rendered.err);
       continue;
     }
@@ -200,16 +217,16 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
     path = language::fileutil::CleanPath(path);
     std::string name = baseName(path);
     if (existing.contains(path)) {
-      log::Infof("%s: updated unit test file %s", source, name);
+      log::Infof("%s: updated unit test file %s", shownPath(source), name);
     } else {
-      log::Infof("%s: generated unit test file %s", source, name);
+      log::Infof("%s: generated unit test file %s", shownPath(source), name);
     }
     written.insert(path);
 
     std::string folder = language::fileutil::DirPath(path);
     if (!workspace.holdsFolder(folder)) {
       ErrorPtr err = base::NewError(base::Format("%q lies outside the workspace %q", path, workspace.path));
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shownPath(source), name, fileErrorText(err));
       fail(source, err);
       continue;
     }
@@ -219,7 +236,7 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
       continue;
     }
     if (ErrorPtr err = replaceFile(path, rendered.value.data, 0660)) {
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shownPath(source), name, fileErrorText(err));
       fail(source, err);
     }
   }
@@ -305,12 +322,12 @@ std::string problemFile(const ErrorPtr& err) {
   return p != nullptr ? p->File : "";
 }
 
-// Logs one problem and adds it to the result.
-void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
-                         model::Result& result, const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
+// The log line of one problem.
+std::string problemLine(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
+                        const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
   std::string identifier;
   if (symbol != nullptr) {
-    std::string file = symbol->File != nullptr ? symbol->File->Path : "";
+    std::string file = symbol->File != nullptr ? shownPath(symbol->File->Path) : "";
     std::string name = symbol->Symbol != nullptr ? symbol->Symbol->Name() : "";
     if (adapter != nullptr) name = adapter->ReadableSymbolName(name);
     identifier = file + ": " + name;
@@ -320,7 +337,13 @@ void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, c
     }
   }
   if (!identifier.empty()) identifier += ": ";
-  log::Infof("%s%s", identifier, format::Error(adapter, err, flags.HideInternalDebugInformation));
+  return identifier + format::Error(adapter, err, flags.HideInternalDebugInformation);
+}
+
+// Logs one problem and adds it to the result.
+void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
+                         model::Result& result, const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
+  log::Infof("%s", problemLine(flags, adapter, err, symbol));
   result.AddProblem(err);
 }
 
@@ -351,7 +374,7 @@ AdapterPtr adapterOf(const std::map<model::language::Language, AdapterPtr>& look
 }
 
 std::string readableName(const language::Adapter& adapter, const model::AnalyzeSymbol& symbol) {
-  std::string file = symbol.File != nullptr ? symbol.File->Path : "";
+  std::string file = symbol.File != nullptr ? shownPath(symbol.File->Path) : "";
   std::string name = symbol.Symbol != nullptr ? symbol.Symbol->Name() : "";
   return file + ": " + adapter.ReadableSymbolName(name);
 }
@@ -459,7 +482,7 @@ std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
     }
     for (const auto& [path, file] : found.files) {
       if (file == nullptr) continue;
-      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      log::Infof("%s: found %d symbols", shownPath(path), file->Symbols.size());
       symbols.insert(symbols.end(), file->Symbols.begin(), file->Symbols.end());
       result.AddAnalyzeFileWithSymbols(*file);
     }
@@ -476,7 +499,10 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
   struct Job {
     AdapterPtr adapter;
     bool explore = false;
-    symbolicexecution::AnalyzeResultValue value;
+    bool ran = false;
+    bool complete = false;
+    std::vector<ErrorPtr> problems;
+    std::vector<symbolicexecution::ProjectTestPtr> found;
   };
   std::vector<Job> jobs(symbols.size());
   for (size_t i = 0; i < symbols.size(); ++i) {
@@ -490,62 +516,61 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     if (jobs[i].explore) symbol->Symbol->File = symbol->File;
   }
 
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (jobs[i].explore) continue;
+    const model::ast::FunctionPtr& function = symbols[i]->Symbol != nullptr ? symbols[i]->Symbol->Function : nullptr;
+    const std::string name = readableName(*jobs[i].adapter, *symbols[i]);
+    log::Infof("%s: computing test cases", name);
+    if (function == nullptr || !function->Modifier.IsAbstract()) log::Errorf("%s has no function body", name);
+  }
+
   // The exploration: one engine call per worker at a time; each call keeps
-  // its own time budget, counted from its own start.
+  // its own time budget, counted from its own start. Each function's lines
+  // are logged together as soon as its exploration ends, so that a long run
+  // shows its progress; the result is put together afterwards in list order.
   // A request to stop ends the taking of further symbols; a symbol not
   // explored counts as neither explored nor failed.
-  std::vector<char> ran(symbols.size(), 0);
+  std::mutex logMutex;
   parallelFor(symbols.size(), workerCount(options_.Workers, symbols.size()), [&](size_t i) {
-    if (!jobs[i].explore || base::ShutdownRequested()) return;
-    jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
-    ran[i] = 1;
+    Job& job = jobs[i];
+    if (!job.explore || base::ShutdownRequested()) return;
+    const auto& symbol = symbols[i];
+    symbolicexecution::AnalyzeResultValue value = options_.Analyze(generator_.CachePath, symbol);
+    job.ran = true;
+    job.complete = value.err == nullptr;
+    if (value.err != nullptr) {
+      job.problems.push_back(value.err);
+    } else {
+      job.problems = value.problems;
+      job.found = value.tests;
+      for (const auto& test : job.found) {
+        if (test == nullptr || test->Result == nullptr) continue;
+        test->Result->ConvertErrorsToMessages();
+        job.problems.insert(job.problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
+      }
+    }
+    for (const ErrorPtr& problem : job.problems) job.complete = job.complete && !unconfirming(problem);
+    symbol->Symbol->Metrics = value.symbolMetrics;
+
+    const std::string name = readableName(*job.adapter, *symbol);
+    std::lock_guard lock(logMutex);
+    log::Infof("%s: computing test cases", name);
+    log::Infof("%s: found %d problems", name, job.problems.size());
+    for (const ErrorPtr& problem : job.problems) {
+      log::Infof("%s", problemLine(generator_.FeatureFlags, job.adapter.get(), problem, symbol.get()));
+    }
+    log::Infof("%s: computed %d unit tests", name, job.found.size());
   });
 
-  // Everything visible happens here, in list order.
   TestsByFile tests;
   for (size_t i = 0; i < symbols.size(); ++i) {
     const auto& symbol = symbols[i];
     Job& job = jobs[i];
-    const std::string name = readableName(*job.adapter, *symbol);
-    if (job.explore && !ran[i]) continue;  // stopped before its turn
-    log::Infof("%s: computing test cases", name);
-    if (!job.explore) {
-      const model::ast::FunctionPtr& function = symbol->Symbol != nullptr ? symbol->Symbol->Function : nullptr;
-      if (function == nullptr || !function->Modifier.IsAbstract()) log::Errorf("%s has no function body", name);
-      continue;
-    }
-    symbolicexecution::AnalyzeResultValue& value = job.value;
-    std::vector<ErrorPtr> problems;
-    std::vector<symbolicexecution::ProjectTestPtr> found;
-    Outcome& outcome = outcomes_[symbol.get()];
-    outcome.complete = value.err == nullptr;
-    if (value.err != nullptr) {
-      problems.push_back(value.err);
-    } else {
-      problems = value.problems;
-      found = value.tests;
-      for (const auto& test : found) {
-        if (test == nullptr || test->Result == nullptr) continue;
-        test->Result->ConvertErrorsToMessages();
-        problems.insert(problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
-      }
-    }
-    symbol->Symbol->Metrics = value.symbolMetrics;
-
-    log::Infof("%s: found %d problems", name, problems.size());
-    for (const ErrorPtr& problem : problems) {
-      addProblemToResults(generator_.FeatureFlags, job.adapter.get(), result, problem, symbol.get());
-    }
-
-    for (const ErrorPtr& problem : problems) {
-      if (!unconfirming(problem)) continue;
-      outcome.complete = false;
-      break;
-    }
-    outcome.tests = found.size();
-    log::Infof("%s: computed %d unit tests", name, found.size());
+    if (!job.ran) continue;
+    for (const ErrorPtr& problem : job.problems) result.AddProblem(problem);
+    outcomes_[symbol.get()] = Outcome{job.found.size(), job.complete};
     std::vector<std::shared_ptr<model::ProjectTest>> added;
-    for (const auto& test : found) {
+    for (const auto& test : job.found) {
       if (test == nullptr) continue;
       auto analyzeTest = std::make_shared<model::AnalyzeTest>();
       static_cast<model::AnalyzeSymbol&>(*analyzeTest) = *symbol;
@@ -648,6 +673,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
   std::vector<ErrorPtr>& failures = outcome.FileFailures;
 
   for (const std::string& source : sources) {
+    const std::string shown = shownPath(source);
     if (base::ShutdownRequested()) {
       outcome.Interrupted = true;
       break;
@@ -657,7 +683,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     if (hasTests) {
       base::Result<Rendered> rendered = render(source);
       if (rendered.err != nullptr) {
-        log::Errorf("%s: %s", source, fileErrorText(rendered.err));
+        log::Errorf("%s: %s", shown, fileErrorText(rendered.err));
         failures.push_back(rendered.err);
         continue;
       }
@@ -676,12 +702,12 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     } else {
       continue;
     }
-    const std::string name = baseName(path);
+    const std::string name = shownPath(baseName(path));
     const std::string folder = language::fileutil::DirPath(path);
     if (!workspace.holdsFolder(folder)) {
       if (!fresh.has_value()) continue;
       ErrorPtr err = base::NewError(base::Format("%q lies outside the workspace %q", path, workspace.path));
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(err));
       failures.push_back(err);
       continue;
     }
@@ -690,20 +716,20 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     if (disk.kind == OnDisk::Missing && !fresh.has_value()) continue;
     if (disk.kind == OnDisk::Unusable) {
       if (!fresh.has_value()) continue;
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(disk.err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(disk.err));
       failures.push_back(disk.err);
       continue;
     }
     if (disk.kind == OnDisk::Foreign) {
       log::Write(log::Level::Warning,
                  base::Format("%s: left %s as it is: it does not begin with %q, so it is not a file quillmark wrote",
-                              source, name, std::string(GeneratedFileMarker)));
+                              shown, name, std::string(GeneratedFileMarker)));
       continue;
     }
 
     std::string data;
     if (disk.kind == OnDisk::Missing) {
-      log::Infof("%s: generated unit test file %s", source, name);
+      log::Infof("%s: generated unit test file %s", shown, name);
       data = withGeneratedMarker(fresh->data);
     } else {
       const bool clean = cleanlyAnalysed(source);
@@ -711,7 +737,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       if (!fresh.has_value() && bodies == 0) {
         if (!analysed.contains(source)) continue;
         if (!clean || partialFiles) {
-          log::Infof("%s: kept unit test file %s: %s", source, name,
+          log::Infof("%s: kept unit test file %s: %s", shown, name,
                      !clean ? "the source could not be analysed without errors"
                             : "the filter selects some of its functions");
           continue;
@@ -749,17 +775,17 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       if (adapter == nullptr) continue;
       base::Result<language::MergeResult> merged = adapter->MergeUnitTestFile(request);
       if (merged.err != nullptr) {
-        log::Errorf("%s: kept unit test file %s: could not merge the new tests into it: %s", source, name,
+        log::Errorf("%s: kept unit test file %s: could not merge the new tests into it: %s", shown, name,
                     fileErrorText(merged.err));
         failures.push_back(merged.err);
         continue;
       }
       data = withGeneratedMarker(merged.value.data);
       if (data == disk.data) continue;
-      log::Infof("%s: updated unit test file %s", source, name);
+      log::Infof("%s: updated unit test file %s", shown, name);
       if (merged.value.kept > 0 || merged.value.dropped > 0) {
         log::Infof("%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish",
-                   source, merged.value.replaced, merged.value.kept);
+                   shown, merged.value.replaced, merged.value.kept);
       }
     }
 
@@ -769,7 +795,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       continue;
     }
     if (ErrorPtr err = replaceFile(path, data, 0660)) {
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(err));
       failures.push_back(err);
     }
   }
@@ -818,7 +844,7 @@ base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeleton
     }
     for (const auto& [path, file] : found.files) {
       if (file == nullptr) continue;
-      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      log::Infof("%s: found %d symbols", shownPath(path), file->Symbols.size());
       files[path] = file;
       result.AddAnalyzeFileWithSymbols(*file);
     }

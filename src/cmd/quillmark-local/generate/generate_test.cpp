@@ -345,7 +345,15 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
   Outcome parallel = outcome(8);
 
   EXPECT_GT(engine.mostAtOnce.load(), 1);
-  EXPECT_EQ(parallel.log, sequential.log);
+  // The same lines; each function's lines come when its exploration ends.
+  auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sortedLines(parallel.log), sortedLines(sequential.log));
   EXPECT_EQ(parallel.json, sequential.json);
   EXPECT_EQ(parallel.files, sequential.files);
   // The function-level lines of one symbol stay together.
