@@ -41,7 +41,6 @@ using language::AdapterPtr;
 namespace {
 
 constexpr std::string_view generatedGoSuffix = "_quillmark_test.go";
-constexpr std::string_view generatedJavaSuffix = "QuillmarkTest.java";
 
 bool isRegularGoTestFile(std::string_view path) {
   return path.ends_with("_test.go") && !path.ends_with(generatedGoSuffix);
