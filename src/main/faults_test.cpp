@@ -156,6 +156,32 @@ TEST_F(Faults, HostileWorkspace) {
   }
 }
 
+// A full disk (a small tmpfs, where this machine lets the test mount one;
+// generate_test fakes the full disk with the file size limit everywhere):
+// the run fails and the earlier test file stays whole.
+TEST_F(Faults, FullDiskKeepsTheEarlierFile) {
+  const std::string disk = root + "/disk";
+  fs::create_directories(disk);
+  executil::Command mount{.Cmd = {"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}};
+  if (::geteuid() != 0 || executil::Run(mount).err != nullptr) GTEST_SKIP() << "no tmpfs can be mounted here";
+  workspace = disk + "/ws";
+  const std::string earlier = std::string(kMarker) + "\n\npackage calc\n\n// earlier tests\n";
+  writeFile(workspace + "/calc/calc.go", functions(1));
+  writeFile(workspace + "/calc/calc_quillmark_test.go", earlier);
+  {
+    std::ofstream filler(disk + "/filler");
+    std::string block(1024, 'x');
+    for (int i = 0; i < 128 && filler; ++i) filler << block << std::flush;
+  }
+  Outcome o = run({"--test-generation-timeout", "20"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("no space left on device"), std::string::npos) << o.err;
+  EXPECT_EQ(readFile(workspace + "/calc/calc_quillmark_test.go"), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(workspace + "/calc"), fs::directory_iterator()), 2);
+  executil::Command umount{.Cmd = {"umount", disk}};
+  (void)executil::Run(umount);
+}
+
 // The pids of the children and grandchildren of pid.
 std::vector<int> descendants(int pid) {
   std::vector<int> out;
