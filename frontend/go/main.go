@@ -28,22 +28,13 @@ func main() {
 		}
 	case "format":
 		var req formatRequest
-		decode(dec, &req)
-		w := &writer{}
-		runFormat(req, w)
-		emit(w)
+		answer(dec, &req, func(w *writer) { runFormat(req, w) })
 	case "edit":
 		var req editRequest
-		decode(dec, &req)
-		w := &writer{}
-		runEdit(req, w)
-		emit(w)
+		answer(dec, &req, func(w *writer) { runEdit(req, w) })
 	case "merge":
 		var req mergeRequest
-		decode(dec, &req)
-		w := &writer{}
-		runMerge(req, w)
-		emit(w)
+		answer(dec, &req, func(w *writer) { runMerge(req, w) })
 	default:
 		fail("unknown mode " + os.Args[1])
 	}
@@ -53,6 +44,14 @@ func decode(dec *json.Decoder, v interface{}) {
 	if err := dec.Decode(v); err != nil {
 		fail("malformed request: " + err.Error())
 	}
+}
+
+// answer decodes the request into req, runs the mode and writes its answer.
+func answer(dec *json.Decoder, req interface{}, run func(w *writer)) {
+	decode(dec, req)
+	w := &writer{}
+	run(w)
+	emit(w)
 }
 
 func emit(w *writer) {

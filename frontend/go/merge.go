@@ -40,11 +40,7 @@ type mergeResult struct {
 
 func runMerge(req mergeRequest, w *writer) {
 	res, err := merge(req)
-	w.beginObj()
-	if err != nil {
-		w.key("error")
-		w.str(err.Error())
-	} else {
+	writeAnswer(w, err, func() {
 		w.key("source")
 		w.str(res.src)
 		w.key("replaced")
@@ -53,8 +49,7 @@ func runMerge(req mergeRequest, w *writer) {
 		w.int(int64(res.kept))
 		w.key("dropped")
 		w.int(int64(res.dropped))
-	}
-	w.endObj()
+	})
 }
 
 // ownerOf gives the index of the owner of a test function, or -1.
