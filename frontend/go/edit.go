@@ -62,32 +62,34 @@ func parseSource(src string) (*token.FileSet, *ast.File, error) {
 	return fset, f, err
 }
 
-func runFormat(req formatRequest, w *writer) {
-	out, err := format.Source([]byte(req.Source))
+// writeAnswer writes {"error": …} for a failure, else the members body writes.
+func writeAnswer(w *writer, err error, body func()) {
 	w.beginObj()
 	if err != nil {
 		w.key("error")
 		w.str(err.Error())
 	} else {
-		w.key("source")
-		w.str(string(out))
+		body()
 	}
 	w.endObj()
 }
 
+func runFormat(req formatRequest, w *writer) {
+	out, err := format.Source([]byte(req.Source))
+	writeAnswer(w, err, func() {
+		w.key("source")
+		w.str(string(out))
+	})
+}
+
 func runEdit(req editRequest, w *writer) {
 	src, fset, f, err := edit(req)
-	w.beginObj()
-	if err != nil {
-		w.key("error")
-		w.str(err.Error())
-	} else {
+	writeAnswer(w, err, func() {
 		w.key("source")
 		w.str(src)
 		w.key("file")
 		newEncoder(w, fset, nil).file("", f)
-	}
-	w.endObj()
+	})
 }
 
 // edit applies the request and returns the formatted text and its tree.

@@ -75,6 +75,7 @@ func runLoad(req loadRequest, out io.Writer) error {
 	}
 	build.Default.GOPATH = absGOPATH(string(req.GOPATH))
 	build.Default.CgoEnabled = false
+	build.Default.OpenFile = openSource
 	fset := token.NewFileSet()
 	l := &loader{fset: fset, groups: map[string]*pkgState{}, imported: map[string]*imported{}}
 	l.gc = importer.ForCompiler(fset, "gc", nil).(types.ImporterFrom)
@@ -147,7 +148,7 @@ func (l *loader) parseAll(states []*pkgState) {
 // no tree and an error of kind "other".
 func parseFile(fset *token.FileSet, name string, src []byte) (*ast.File, []loadError) {
 	if src == nil {
-		data, err := os.ReadFile(name)
+		data, err := readSource(name)
 		if err != nil {
 			return nil, []loadError{{kind: "other", msg: err.Error(), file: name}}
 		}
@@ -222,7 +223,13 @@ func (l *loader) checkSource(bp *build.Package) (*types.Package, error) {
 		wg.Add(1)
 		go func(i int, name string) {
 			defer wg.Done()
-			files[i], errs[i] = parser.ParseFile(l.fset, filepath.Join(bp.Dir, name), nil, 0)
+			path := filepath.Join(bp.Dir, name)
+			src, err := readSource(path)
+			if err != nil {
+				errs[i] = err
+				return
+			}
+			files[i], errs[i] = parser.ParseFile(l.fset, path, src, 0)
 			markParsed(l.fset, files[i])
 		}(i, name)
 	}
@@ -370,4 +377,44 @@ func absGOPATH(p string) string {
 		return a
 	}
 	return p
+}
+
+// maxSourceSize bounds what is read of one Go file.
+const maxSourceSize = 16 << 20
+
+// openSource opens regular files only: a FIFO or a device named like a Go
+// file (a link to /dev/zero) would block the load or fill the memory.
+func openSource(path string) (io.ReadCloser, error) {
+	// Looked at before it is opened: opening a FIFO blocks.
+	st, err := os.Stat(path)
+	if err != nil {
+		return nil, err
+	}
+	if !st.Mode().IsRegular() {
+		return nil, fmt.Errorf("%s: not a regular file", path)
+	}
+	f, err := os.Open(path)
+	if err != nil {
+		return nil, err
+	}
+	if st, err = f.Stat(); err == nil && !st.Mode().IsRegular() {
+		err = fmt.Errorf("%s: not a regular file", path)
+	}
+	if err == nil && st.Size() > maxSourceSize {
+		err = fmt.Errorf("%s: larger than %d bytes", path, maxSourceSize)
+	}
+	if err != nil {
+		f.Close()
+		return nil, err
+	}
+	return f, nil
+}
+
+func readSource(path string) ([]byte, error) {
+	f, err := openSource(path)
+	if err != nil {
+		return nil, err
+	}
+	defer f.Close()
+	return io.ReadAll(io.LimitReader(f, maxSourceSize+1))
 }

@@ -16,7 +16,7 @@ func main() {
 	// go/build must not start the go command to ask about them.
 	os.Setenv("GO111MODULE", "off")
 	if len(os.Args) != 2 {
-		fail("usage: quillmark-go load|format|edit < request.json")
+		fail("usage: quillmark-go load|format|edit|merge < request.json")
 	}
 	dec := json.NewDecoder(os.Stdin)
 	switch os.Args[1] {
@@ -28,16 +28,13 @@ func main() {
 		}
 	case "format":
 		var req formatRequest
-		decode(dec, &req)
-		w := &writer{}
-		runFormat(req, w)
-		emit(w)
+		answer(dec, &req, func(w *writer) { runFormat(req, w) })
 	case "edit":
 		var req editRequest
-		decode(dec, &req)
-		w := &writer{}
-		runEdit(req, w)
-		emit(w)
+		answer(dec, &req, func(w *writer) { runEdit(req, w) })
+	case "merge":
+		var req mergeRequest
+		answer(dec, &req, func(w *writer) { runMerge(req, w) })
 	default:
 		fail("unknown mode " + os.Args[1])
 	}
@@ -47,6 +44,14 @@ func decode(dec *json.Decoder, v interface{}) {
 	if err := dec.Decode(v); err != nil {
 		fail("malformed request: " + err.Error())
 	}
+}
+
+// answer decodes the request into req, runs the mode and writes its answer.
+func answer(dec *json.Decoder, req interface{}, run func(w *writer)) {
+	decode(dec, req)
+	w := &writer{}
+	run(w)
+	emit(w)
 }
 
 func emit(w *writer) {

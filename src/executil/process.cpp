@@ -1,22 +1,36 @@
-// Starting, killing and reaping child processes with posix_spawn.
+// Starting, killing and reaping child processes.
+//
+// Children are forked on one long-lived thread and ask the kernel to kill
+// them when that thread (so the whole program) ends: a killed quillmark
+// leaves no solver or front end running. posix_spawn cannot set this up, and
+// the signal follows the forking thread, not the process, hence the one
+// thread that never ends. Every running child is also known to a registry
+// whose stop callback kills all of them at once.
 #include "executil/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 
 namespace quillmark::executil {
 namespace {
@@ -54,21 +68,126 @@ Process::Status statusFromWait(int wstatus) {
   return status;
 }
 
-// File actions and attributes that are destroyed with the holder.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions{};
-  posix_spawnattr_t attr{};
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
+// What the child does between fork and exec, prepared in the parent so that
+// the child only makes system calls.
+struct ChildAction {
+  enum Kind { Open, Dup } kind = Dup;
+  int target = -1;
+  const char* path = nullptr;  // Open
+  int flags = 0;               // Open
+  int source = -1;             // Dup
 };
+
+// Runs jobs on one thread that lives as long as the program.
+class Spawner {
+ public:
+  static Spawner& instance() {
+    static Spawner* spawner = new Spawner();  // never destroyed: its thread runs to the end
+    return *spawner;
+  }
+  void run(const std::function<void()>& job) {
+    std::packaged_task<void()> task(job);
+    std::future<void> done = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    done.get();
+  }
+
+ private:
+  Spawner() {
+    std::thread([this] {
+      while (true) {
+        std::packaged_task<void()> task;
+        {
+          std::unique_lock lock(mutex_);
+          wake_.wait(lock, [this] { return !jobs_.empty(); });
+          task = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
+        task();
+      }
+    }).detach();
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<void()>> jobs_;
+};
+
+// The process groups of the running children; a stop request kills them all.
+struct Children {
+  std::mutex mutex;
+  std::set<pid_t> groups;
+  std::once_flag callback;
+};
+
+Children& children() {
+  static Children* c = new Children();  // never destroyed: the stop callback may run at exit
+  return *c;
+}
+
+void killAllChildren() {
+  Children& c = children();
+  std::lock_guard lock(c.mutex);
+  for (pid_t group : c.groups) ::kill(-group, SIGKILL);
+}
+
+void registerChild(pid_t pid) {
+  Children& c = children();
+  std::call_once(c.callback, [] { base::AddShutdownCallback(killAllChildren); });
+  std::lock_guard lock(c.mutex);
+  c.groups.insert(pid);
+  // A stop requested while the child started: the callback has run already.
+  if (base::ShutdownRequested()) ::kill(-pid, SIGKILL);
+}
+
+void unregisterChild(pid_t pid) {
+  Children& c = children();
+  std::lock_guard lock(c.mutex);
+  c.groups.erase(pid);
+}
+
+// The child's side of fork: only system calls until exec. A failure writes
+// errno to errorFd and ends the child.
+[[noreturn]] void execChild(pid_t parent, const std::vector<ChildAction>& actions, const char* directory,
+                            const char* path, char* const* argv, char* const* envp, int errorFd) {
+  auto fail = [errorFd]() {
+    int e = errno;
+    [[maybe_unused]] ssize_t n = ::write(errorFd, &e, sizeof e);
+    ::_exit(127);
+  };
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+  if (::getppid() != parent) ::_exit(127);  // the parent is already gone
+  if (::setpgid(0, 0) != 0) fail();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGXFSZ}) {
+    ::sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  for (const ChildAction& a : actions) {
+    if (a.kind == ChildAction::Open) {
+      int fd = ::open(a.path, a.flags);
+      if (fd < 0) fail();
+      if (fd != a.target) {
+        if (::dup2(fd, a.target) < 0) fail();
+        ::close(fd);
+      }
+    } else if (a.source == a.target) {
+      if (::fcntl(a.target, F_SETFD, 0) != 0) fail();
+    } else if (::dup2(a.source, a.target) < 0) {
+      fail();
+    }
+  }
+  if (directory != nullptr && ::chdir(directory) != 0) fail();
+  ::execve(path, argv, envp);
+  fail();
+  ::_exit(127);
+}
 
 // Pipe ends made during Start; whatever is not handed to the Process is closed.
 struct Pipes {
@@ -202,23 +321,28 @@ base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {
     }
   }
 
-  SpawnSetup setup;
+  if (base::ShutdownRequested()) return base::NewError(base::Format("fork/exec %s: interrupted", path.value));
   Pipes pipes;
   auto makePipe = [&](int index) -> base::ErrorPtr {
     if (::pipe2(&pipes.fds[index], O_CLOEXEC) != 0) return base::NewError("pipe: " + errnoText(errno));
     return nullptr;
   };
+  std::vector<ChildAction> actions;
+  auto openNull = [&](int target, int flags) {
+    actions.push_back({ChildAction::Open, target, "/dev/null", flags | O_CLOEXEC, -1});
+  };
+  auto dup = [&](int source, int target) { actions.push_back({ChildAction::Dup, target, nullptr, 0, source}); };
 
   // Standard input.
   switch (options.stdin_mode) {
     case Stream::Inherit:
       break;
     case Stream::Null:
-      posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+      openNull(0, O_RDONLY);
       break;
     case Stream::Pipe:
       if (auto err = makePipe(0)) return err;
-      posix_spawn_file_actions_adddup2(&setup.actions, pipes.fds[0], 0);
+      dup(pipes.fds[0], 0);
       break;
   }
   // Standard output.
@@ -226,44 +350,29 @@ base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {
     case Stream::Inherit:
       break;
     case Stream::Null:
-      posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+      openNull(1, O_WRONLY);
       break;
     case Stream::Pipe:
       if (auto err = makePipe(2)) return err;
-      posix_spawn_file_actions_adddup2(&setup.actions, pipes.fds[3], 1);
+      dup(pipes.fds[3], 1);
       break;
   }
   // Standard error.
   if (options.stderr_to_stdout) {
-    posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
+    dup(1, 2);
   } else {
     switch (options.stderr_mode) {
       case Stream::Inherit:
         break;
       case Stream::Null:
-        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+        openNull(2, O_WRONLY);
         break;
       case Stream::Pipe:
         if (auto err = makePipe(4)) return err;
-        posix_spawn_file_actions_adddup2(&setup.actions, pipes.fds[5], 2);
+        dup(pipes.fds[5], 2);
         break;
     }
   }
-  if (!options.directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, options.directory.c_str());
-  }
-
-  // Own process group; no blocked signals; default dispositions for the
-  // signals a caller may have ignored or handled.
-  sigset_t empty;
-  sigemptyset(&empty);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
-  posix_spawnattr_setpgroup(&setup.attr, 0);
-  posix_spawnattr_setsigmask(&setup.attr, &empty);
-  posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> argv;
   argv.reserve(options.argv.size() + 1);
@@ -273,10 +382,38 @@ base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {
   envp.reserve(options.env.size() + 1);
   for (auto& entry : options.env) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
 
+  // The child reports a failure before exec through this pipe; exec closes
+  // it, so end of file means the program runs.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return base::NewError("pipe: " + errnoText(errno));
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.value.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-  if (rc != 0) return base::NewError(base::Format("fork/exec %s: %s", path.value, errnoText(rc)));
+  int forkErrno = 0;
+  const pid_t parent = ::getpid();
+  Spawner::instance().run([&] {
+    pid = ::fork();
+    if (pid == 0) execChild(parent, actions, directory, path.value.c_str(), argv.data(), envp.data(), report[1]);
+    if (pid < 0) forkErrno = errno;
+  });
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return base::NewError(base::Format("fork/exec %s: %s", path.value, errnoText(forkErrno)));
+  }
+  int childErrno = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &childErrno, sizeof childErrno);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got > 0) {
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    return base::NewError(base::Format("fork/exec %s: %s", path.value, errnoText(childErrno)));
+  }
+  registerChild(pid);
 
   std::unique_ptr<Process> process(new Process());
   process->pid_ = pid;
@@ -347,8 +484,12 @@ ExchangeResult Process::Exchange(const ExchangeOptions& options) {
       }
     }
     if (err_at >= 0 && fds[err_at].revents != 0) err_open = readAvailable(stderr_fd_, result.err);
+    if (out_at >= 0 && fds[out_at].revents != 0) out_open = readAvailable(stdout_fd_, result.out);
+    if (options.max_output != 0 && result.out.size() + result.err.size() > options.max_output) {
+      result.overflowed = true;
+      return result;
+    }
     if (out_at >= 0 && fds[out_at].revents != 0) {
-      out_open = readAvailable(stdout_fd_, result.out);
       if (options.done && options.done(result.out)) {
         result.done = true;
         if (err_open) readAvailable(stderr_fd_, result.err);
@@ -374,6 +515,13 @@ base::ErrorPtr Process::KillGroup() {
 
 base::Result<Process::Status> Process::Wait() {
   if (reaped_) return status_;
+  // Waited for without reaping first, so that the registry forgets the group
+  // before its id can be taken by another process.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) break;
+  }
+  unregisterChild(pid_);
   int wstatus = 0;
   while (true) {
     pid_t r = ::waitpid(pid_, &wstatus, 0);

@@ -48,6 +48,9 @@ struct ExchangeOptions {
   // exchange. Empty: read until both output pipes end.
   std::function<bool(std::string_view out)> done;
   Deadline deadline;
+  // The most bytes read from stdout and stderr together; 0: no limit. More
+  // ends the exchange with `overflowed` (what was read is kept).
+  size_t max_output = 0;
 };
 
 struct ExchangeResult {
@@ -55,11 +58,14 @@ struct ExchangeResult {
   std::string err;         // read from the stderr pipe
   bool done = false;       // `done` accepted the output
   bool timed_out = false;  // the deadline passed before that (or before the pipes ended)
+  bool overflowed = false;  // the child wrote more than max_output
   base::ErrorPtr error;    // waiting on the pipes failed; the child is in an unknown state
 };
 
-// A child started with posix_spawn in a new process group whose id is the
-// child's pid, so that KillGroup also reaches its grandchildren.
+// A child started in a new process group whose id is the child's pid, so that
+// KillGroup also reaches its grandchildren. The child is killed by the kernel
+// when this program ends in any way, and by a request to stop
+// (base::RequestShutdown); after such a request no child starts.
 class Process {
  public:
   // Starts argv. Fails (nothing left running) when argv is empty, the program

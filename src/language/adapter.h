@@ -74,6 +74,34 @@ struct SymbolsAndPackagesResult {
 using AnalyzeTests = std::vector<std::shared_ptr<model::AnalyzeTest>>;
 using AnalyzeSymbols = std::vector<std::shared_ptr<model::AnalyzeSymbol>>;
 
+// What becomes of the earlier tests of one function when a new rendering of
+// its source file is merged into the generated test file on disk.
+enum class MergeAction {
+  Replace,  // the new tests replace the earlier ones
+  Keep,     // the earlier tests stay; new ones of the function are not taken
+  More,     // whichever of the two holds more tests of the function wins
+};
+
+struct MergeOwner {
+  std::shared_ptr<model::Symbol> symbol;
+  MergeAction action = MergeAction::Replace;
+};
+
+struct MergeRequest {
+  std::string existing;  // the generated test file on disk
+  std::string rendered;  // the new rendering; empty when there is none
+  std::vector<MergeOwner> owners;
+  // Earlier tests of functions not among the owners stay; otherwise they go.
+  bool keepUnowned = false;
+};
+
+struct MergeResult {
+  std::string data;
+  int replaced = 0;  // earlier tests that went
+  int kept = 0;      // earlier tests that stayed
+  int dropped = 0;   // new tests not taken
+};
+
 // Everything that depends on the language of the analysed code. Operations in
 // the order of the interface's table (alphabetical).
 class Adapter {
@@ -100,6 +128,12 @@ class Adapter {
   // A statement to execute in place of the failing operation, or no node when
   // the language has no such construct. A RuntimeProblem the adapter does not
   // know gives neither node nor error.
+  // Merges a new rendering of a generated test file into the one on disk.
+  // Adapters that cannot fail; the driver then leaves a file that holds
+  // earlier tests as it is.
+  [[nodiscard]] virtual base::Result<MergeResult> MergeUnitTestFile(const MergeRequest&) {
+    return base::NewError(ID() + ": merging generated test files is not supported");
+  }
   [[nodiscard]] virtual base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(
       model::ast::Scope& scope, const RuntimeProblem& problem) = 0;
   [[nodiscard]] virtual bool HasPackages() const = 0;

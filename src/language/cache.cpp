@@ -13,6 +13,7 @@
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/ast/binary.h"
+#include "model/ast/names.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -57,7 +58,16 @@ std::string DependencyFileName(const std::string& languageID, const std::string&
       name += c;
     }
   }
-  return "dependency-" + languageID + "-" + name + ".gob";
+  std::string file = "dependency-" + languageID + "-" + name + ".gob";
+  // A name past the file system's limit (a dependency named by a long
+  // workspace path) keeps its head and is told apart by a digest of it all.
+  constexpr size_t maxFileName = 255;
+  if (file.size() > maxFileName) {
+    std::string digest = model::ast::ManglingHash(name);
+    size_t keep = maxFileName - ("dependency-" + languageID + "-").size() - digest.size() - 1 - 4;
+    file = "dependency-" + languageID + "-" + name.substr(0, keep) + "-" + digest + ".gob";
+  }
+  return file;
 }
 
 // A record is one value: {"MetaData": {text: text}, "Packages": {import path:

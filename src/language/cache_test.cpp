@@ -96,6 +96,11 @@ TEST(DeclarationCache, FileNames) {
   EXPECT_EQ(DependencyFileName("java", "stdlib"), "dependency-java-stdlib.gob");
   EXPECT_EQ(DependencyFileName("java", "/home/u/.m2/a\\b:c"), "dependency-java-@@home@@u@@.m2@@a@@b:c.gob");
   EXPECT_EQ(DependencyFileName("golang", "a//b"), "dependency-golang-a@@@@b.gob");
+  // Past the file-name limit: the head and a digest, still apart from a
+  // name that differs only at its end.
+  const std::string deep = "/" + std::string(300, 'w') + "/pkg";
+  EXPECT_EQ(DependencyFileName("golang", deep).size(), 255U);
+  EXPECT_NE(DependencyFileName("golang", deep), DependencyFileName("golang", deep + "2"));
 }
 
 TEST(DeclarationCache, SaveThenLoadInAFreshProcess) {

@@ -240,7 +240,7 @@ VerifyAndCollectResult Transpiler::VerifyAndCollectSymbols(FilesWithSymbols rawF
   }
 
   log::Debugf("Complete and collect all symbols that can be analyzed");
-  std::map<std::string, std::vector<uint64_t>> lineLengths;
+  std::map<std::string, std::shared_ptr<const std::vector<uint64_t>>> lineLengths;
   std::map<std::string, std::vector<location::Range>> lineRanges;
   for (const auto& [function, analyzeSymbol] : Symbols) {
     log::Debugf("Complete symbol %s", function->Name);
@@ -258,7 +258,7 @@ VerifyAndCollectResult Transpiler::VerifyAndCollectSymbols(FilesWithSymbols rawF
       const std::string full = DataOffsetPath + path;
       auto data = fileutil::ReadFile(full);
       if (!data.ok()) return {{}, problems, errors::NewInternalError(data.err, base::MakeData(full))};
-      lineLengths[path] = bytesutil::LineLengths(data.value);
+      lineLengths[path] = std::make_shared<const std::vector<uint64_t>>(bytesutil::LineLengths(data.value));
       lineRanges[path] = location::Ranges(data.value);
     }
     model::Symbol& symbol = *analyzeSymbol->Symbol;

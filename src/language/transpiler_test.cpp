@@ -241,7 +241,10 @@ TEST(VerifyAndCollectSymbols, CollectsSavesAndCountsCoverableLines) {
   EXPECT_EQ(entry->Symbols[0]->Symbol->Function->Name, "pkg.f");  // in the order the translator added them
   const auto& symbol = *entry->Symbols[0]->Symbol;
   EXPECT_NE(symbol.Function, f);  // a copy
-  EXPECT_EQ(symbol.CoverageStructure->Lines, bytesutil::LineLengths(kSource));
+  ASSERT_NE(symbol.CoverageStructure->Lines, nullptr);
+  EXPECT_EQ(*symbol.CoverageStructure->Lines, bytesutil::LineLengths(kSource));
+  // One table for the file, shared by its functions.
+  EXPECT_EQ(entry->Symbols[1]->Symbol->CoverageStructure->Lines, symbol.CoverageStructure->Lines);
   ASSERT_TRUE(symbol.Packages.has_value());
   EXPECT_EQ(symbol.Packages->at("pkg")->Dependencies->at("golang"), std::vector<std::string>{fx.workspace.path()});
 

@@ -83,13 +83,16 @@ TEST_F(EnvironmentFilterTest, AnEmptyEnvironmentStaysEmpty) {
 
 TEST(EnvironmentListTest, FixedNamesPathAndOptionVariables) {
   const auto& names = AllowedEnvironmentVariables();
-  EXPECT_EQ(names.size(), 44u + 1u + 9u);
+  // The 44 fixed names, XDG_CONFIG_HOME (the Linux configuration folder),
+  // PATH and the nine option variables.
+  EXPECT_EQ(names.size(), 44u + 1u + 1u + 9u);
   std::set<std::string> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
   for (const std::string& n : names) {
     for (char c : n) EXPECT_FALSE(c >= 'a' && c <= 'z') << n;
   }
   EXPECT_TRUE(unique.count("PATH"));
+  EXPECT_TRUE(unique.count("XDG_CONFIG_HOME"));
   EXPECT_TRUE(unique.count("PROGRAMFILES(X86)"));
   EXPECT_TRUE(unique.count("QUILLMARK_TEST_GENERATION_TIMEOUT"));
 }

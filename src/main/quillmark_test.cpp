@@ -119,7 +119,7 @@ TEST_F(Quillmark, CommandLineFailures) {
            {{"--bogus"}, "unknown flag `bogus'\n"},
            {{"unit-tests", "--output", "xml"}, "Invalid value `xml' for option `--output'. Allowed values are: go, json or none\n"},
            {{"--test-generation-timeout", "soon"}, "invalid argument for flag `--test-generation-timeout' (expected uint): strconv.ParseUint: parsing \"soon\": invalid syntax\n"},
-           {{"unit-tests", "a.go:x"}, "cannot parse filters: Compound error: invalid line with \"x\"\n"},
+           {{"unit-tests", "a.go:x"}, "cannot parse filter \"a.go:x\": error: invalid line\n\tdata: x\n"},
            {{"update"}, "update mechanism is not implemented for this operating system. Please update by installing the latest version from "},
        }) {
     SCOPED_TRACE(c.args.front());

@@ -122,7 +122,9 @@ void Symbol::WriteJson(base::JsonWriter& w) const {
     w.Key("Location");
     WriteRangeJson(w, c.Location);
     w.Key("Lines").BeginArray();
-    for (auto l : c.Lines) w.Uint(l);
+    if (c.Lines != nullptr) {
+      for (auto l : *c.Lines) w.Uint(l);
+    }
     w.EndArray();
     w.Key("Block");
     std::function<void(const std::shared_ptr<ast::location::Statement>&)> statement =
@@ -236,11 +238,13 @@ ErrorPtr Symbol::UnmarshalJSON(std::string_view data) {
       }
       if (const json* lines = member(*it, "Lines")) {
         if (!lines->is_array()) return mismatch(*lines, "[]uint64");
+        auto table = std::make_shared<std::vector<uint64_t>>();
         for (const auto& l : *lines) {
           uint64_t n = 0;
           if (ErrorPtr err = readInteger(&l, n)) return err;
-          c->Lines.push_back(n);
+          table->push_back(n);
         }
+        c->Lines = std::move(table);
       }
       if (const json* block = member(*it, "Block")) {
         if (ErrorPtr err = readStatement(*block, c->Block, 0)) return err;

@@ -217,7 +217,7 @@ TEST(SymbolTest, DependenciesAndJson) {
   full.File->Language = "golang";
   full.CoverageStructure = std::make_shared<ast::location::Function>();
   full.CoverageStructure->Location = {{3, 1}, {5, 2}};
-  full.CoverageStructure->Lines = {0, 12, 20};
+  full.CoverageStructure->Lines = std::make_shared<const std::vector<uint64_t>>(std::vector<uint64_t>{0, 12, 20});
   full.GlobalUsages.push_back(var("pkg/G", prim("string", 64)));
   full.LinkedFiles = std::set<std::string>{"pkg/g.go"};
   full.Metrics = std::make_shared<metrics::Symbol>();

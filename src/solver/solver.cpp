@@ -55,10 +55,13 @@ ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula, 
 
   re2::StringPiece remaining(solved.output);
   RE2::Consume(&remaining, reModelIsNotAvailable);
+  // The answer's text stays out of errors (and so out of the log) while
+  // sensitive information is hidden.
+  const bool hide = log::HideSensitiveInformation.load();
   if (RE2::PartialMatch(remaining, reError)) {
-    result.err = model::errors::NewInternalError(
-        base::NewError(base::Format("found errors: %s", std::string_view(remaining.data(), remaining.size()))),
-        ExecutionResultData(solved.output, std::string(), 0));
+    std::string text = hide ? "found errors in the solver's answer"
+                            : base::Format("found errors: %s", std::string_view(remaining.data(), remaining.size()));
+    result.err = model::errors::NewInternalError(base::NewError(text), ExecutionResultData(solved.output, std::string(), 0));
     return result;
   }
 
@@ -67,6 +70,9 @@ ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula, 
   result.values = std::move(parsed.values);
   result.mappings = std::move(parsed.mappings);
   result.err = parsed.err;
+  if (hide && parsed.err && !model::errors::ContainsError(parsed.err, parser::ErrTimeout)) {
+    result.err = model::errors::NewInternalError(base::NewError("cannot read the solver's answer"));
+  }
   if (parsed.err && model::errors::ContainsError(parsed.err, parser::ErrTimeout)) {
     base::DataPtr data = log::HideSensitiveInformation.load() ? nullptr : base::MakeData(std::string(formula));
     result.err = model::errors::NewCompoundError(ErrTimeout, data, parsed.err);

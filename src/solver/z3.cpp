@@ -147,10 +147,12 @@ executil::Deadline queryDeadline(uint64_t timeoutInSeconds) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program) {
+base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program,
+                                                               uint64_t hardTimeoutSeconds) {
   executil::ProcessOptions options;
   options.argv.push_back(program.path);
   options.argv.insert(options.argv.end(), program.arguments.begin(), program.arguments.end());
+  if (hardTimeoutSeconds != 0) options.argv.push_back("-T:" + std::to_string(hardTimeoutSeconds));
   options.env = executil::ChildEnvironment({});
   options.stdin_mode = executil::Stream::Pipe;
   options.stdout_mode = executil::Stream::Pipe;
@@ -314,6 +316,10 @@ struct Z3::Run {
 namespace {
 
 // Reaps a process whose streams have ended and records how it ended.
+base::ErrorPtr overflowError() {
+  return base::NewError(base::Format("the solver's answer is longer than %d bytes", MaxAnswerBytes));
+}
+
 template <typename RunT>
 void finish(executil::Process& process, RunT& run) {
   auto status = process.Wait();
@@ -352,7 +358,13 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
   Run run;
   ++oneShotQueries_;
   ++processTotals().OneShotQueries;
-  auto started = StartZ3Process(pool_->program());
+  // z3's own limit lies a little behind ours, which normally ends the query.
+  const uint64_t seconds = TimeoutInSeconds.load();
+  const uint64_t hardLimit =
+      seconds == 0 ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(executil::DefaultExecTimeout).count()) + 5
+      : seconds < (uint64_t{1} << 31) ? seconds + 5
+                                      : 0;
+  auto started = StartZ3Process(pool_->program(), hardLimit);
   if (!started.ok()) {
     run.startError = started.err;
     return run;
@@ -364,10 +376,12 @@ Z3::Run Z3::solveOneShot(std::string_view formula, const executil::Deadline& dea
   options.input = formula;
   options.close_stdin = true;
   options.deadline = deadline;
+  options.max_output = MaxAnswerBytes;
   executil::ExchangeResult ex = process.Exchange(options);
-  if (ex.error) {
+  if (ex.error || ex.overflowed) {
     (void)process.KillGroup();
-    return Run{.startError = ex.error};
+    (void)process.Wait();
+    return Run{.startError = ex.error != nullptr ? ex.error : overflowError()};
   }
   run.out = std::move(ex.out);
   run.err = std::move(ex.err);
@@ -411,6 +425,7 @@ Z3::Run Z3::solve(std::string_view formula, const QueryDeadline& until) {
     executil::ExchangeOptions options;
     options.input = input;
     options.deadline = deadline;
+    options.max_output = MaxAnswerBytes;
     // The marker must be a whole line of its own at the very end.
     options.done = [&markerLine](std::string_view out) {
       if (out.size() < markerLine.size() || out.substr(out.size() - markerLine.size()) != markerLine) return false;
@@ -426,9 +441,9 @@ Z3::Run Z3::solve(std::string_view formula, const QueryDeadline& until) {
       pool_->Give(std::move(kept));
       return run;
     }
-    if (ex.error) {
+    if (ex.error || ex.overflowed) {
       (void)kept->process->KillGroup();
-      return Run{.startError = ex.error};
+      return Run{.startError = ex.error != nullptr ? ex.error : overflowError()};
     }
     if (ex.timed_out) {
       run.timedOut = true;

@@ -39,7 +39,14 @@ struct Z3Program {
 
 // Starts program in its own process with all three streams piped and the
 // child environment of every run, for a caller that talks to it directly.
-[[nodiscard]] base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program);
+// hardTimeoutSeconds (0: none) is handed to z3 itself, so that the query ends
+// also if nothing is left to kill the process.
+[[nodiscard]] base::Result<std::unique_ptr<executil::Process>> StartZ3Process(const Z3Program& program,
+                                                                            uint64_t hardTimeoutSeconds = 0);
+
+// The most bytes of answer read from one query; a solver that writes more is
+// stopped and the query fails.
+inline constexpr size_t MaxAnswerBytes = 16 << 20;
 
 // Whether a kept process answers formula exactly as a fresh process would:
 // a complete sequence of commands (parentheses balanced, no string or quoted

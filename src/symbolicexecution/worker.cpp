@@ -244,7 +244,9 @@ void quillmarkExecution::runWorker() {
   try {
     while (true) {
       auto path = nextPath();
-      if (path == nullptr || base::ShutdownRequested()) break;
+      if (path == nullptr) break;
+      // A request to stop the program ends the exploration where it stands.
+      if (base::ShutdownRequested()) break;
 
       if (std::chrono::steady_clock::now() >= deadline) {
         log::Debugf("We exit early because the timeout was reached.");

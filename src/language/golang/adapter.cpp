@@ -242,6 +242,24 @@ CompletePartialTestResult Adapter::CompletePartialTest(const std::string&, const
 
 base::Result<std::string> Adapter::Format(const std::string& src) { return frontend_.Format(src); }
 
+base::Result<MergeResult> Adapter::MergeUnitTestFile(const MergeRequest& request) {
+  ast::MergeRequest req;
+  req.existing = request.existing;
+  req.fresh = request.rendered;
+  req.keep_unowned = request.keepUnowned;
+  for (const MergeOwner& owner : request.owners) {
+    if (owner.symbol == nullptr) continue;
+    const char* action = owner.action == MergeAction::Replace ? "replace"
+                         : owner.action == MergeAction::Keep  ? "keep"
+                                                              : "more";
+    req.owners.push_back({unittest::TestFunctionNameForSymbol(*owner.symbol, unittest::QuillmarkTestNamePrefix, ""),
+                          unittest::TestFunctionNameForSymbol(*owner.symbol, "", ""), action});
+  }
+  auto merged = frontend_.Merge(req);
+  if (merged.err != nullptr) return merged.err;
+  return MergeResult{std::move(merged.value.source), merged.value.replaced, merged.value.kept, merged.value.dropped};
+}
+
 base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& cachePath, const std::string& dataPath,
                                                             const AnalyzeTests& constTests) {
   if (constTests.empty()) return model::UnitTestFile{};

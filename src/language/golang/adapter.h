@@ -48,6 +48,9 @@ class Adapter final : public language::Adapter {
   base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath,
                                                               const std::string& dataPath,
                                                               const AnalyzeSymbols& symbols) override;
+  // Through the front end's merge: test functions belong to a function by
+  // their names (TestQuillmark<Name><number>, Test<Name>).
+  base::Result<MergeResult> MergeUnitTestFile(const MergeRequest& request) override;
   base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                      const RuntimeProblem& problem) override;
   bool HasPackages() const override { return true; }
@@ -65,6 +68,10 @@ class Adapter final : public language::Adapter {
   SymbolsAndPackagesResult SymbolsAndPackages(const std::string& cachePath, const std::string& dataPath,
                                               const std::shared_ptr<model::AnalyzeProject>& project,
                                               bool collectSymbols) override;
+
+  // The front-end program, run by this path from now on (the installed
+  // absolute path, so that no program of the same name on PATH runs).
+  void SetFrontendProgram(std::string program) { frontend_.set_program(std::move(program)); }
 
   // The time-out of one test run's child process; tests shorten it.
   std::chrono::seconds ExecutionTimeout{UnitTestTimeoutInSeconds + 1};

@@ -2,6 +2,7 @@
 #include "cmd/quillmark-local/cmd/root.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -12,6 +13,7 @@
 
 #include <re2/re2.h>
 
+#include "base/shutdown.h"
 #include "base/format.h"
 #include "base/pretty.h"
 #include "cmd/filter.h"
@@ -115,6 +117,13 @@ base::Result<std::string> UserConfigDir() {
 
 base::Result<std::string> ValidateSharedPath(const std::string& path) {
   std::string sharePath = path;
+  if (!sharePath.empty()) {
+    // Made absolute once: the run changes no directory, but the children it
+    // starts in other folders must find it.
+    base::Result<std::string> absolute = language::fileutil::AbsPath(sharePath);
+    if (!absolute.ok()) return base::ErrorPtr(model::errors::NewInternalError(absolute.err));
+    sharePath = absolute.value;
+  }
   if (sharePath.empty()) {
     base::Result<std::string> config = UserConfigDir();
     if (!config.ok()) return base::ErrorPtr(model::errors::NewInternalError(config.err));
@@ -126,7 +135,35 @@ base::Result<std::string> ValidateSharedPath(const std::string& path) {
   return sharePath;
 }
 
-base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>&) {
+namespace {
+
+// Where an option's value came from, for messages: the option when the
+// arguments give it, else its environment variable.
+std::string optionSource(const std::vector<std::string>& args, const std::string& option, const char* variable) {
+  for (const std::string& arg : args) {
+    if (arg == "--" + option || arg.starts_with("--" + option + "=")) return "--" + option;
+  }
+  if (std::getenv(variable) != nullptr) return base::Format("the environment variable %s", variable);
+  return "--" + option;
+}
+
+// A cache directory given by the user: made absolute and created when
+// missing; it must be a folder we may write to.
+base::Result<std::string> usableCachePath(const std::string& path) {
+  base::Result<std::string> absolute = language::fileutil::AbsPath(path);
+  if (!absolute.ok()) return absolute.err;
+  if (base::ErrorPtr err = language::fileutil::MkdirAll(absolute.value, 0700)) return err;
+  struct stat st {};
+  if (::stat(absolute.value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return base::NewError(base::Format("%s is not a directory", absolute.value));
+  }
+  if (::access(absolute.value.c_str(), W_OK | X_OK) != 0) return osError("access", absolute.value, errno);
+  return absolute.value;
+}
+
+}  // namespace
+
+base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& args) {
   base::Result<std::string> share = ValidateSharedPath(QuillmarkSharePath);
   QuillmarkSharePath = share.ok() ? share.value : std::string();
   if (!share.ok()) {
@@ -149,11 +186,40 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>&) 
     }
     CachePath = pattern;
     cachePathCreated = true;
+  } else {
+    base::Result<std::string> usable = usableCachePath(CachePath);
+    if (!usable.ok()) {
+      return base::NewError(base::Format("cannot use the cache path %q given by %s: %s", CachePath,
+                                         optionSource(args, "cache-path", "QUILLMARK_CACHE_PATH"),
+                                         usable.err->Message()));
+    }
+    CachePath = usable.value;
   }
   return nullptr;
 }
 
 // ---- help, version, update, language server ----
+
+namespace {
+
+// The filters of a test command. A filter that cannot be parsed is named in
+// the message, whose internal details (a stack trace) show only with --debug.
+base::Result<model::AnalyzeFilters> parseFilters(const commandGenericTestGeneration& generic) {
+  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(generic.Positional.Filters);
+  if (filters.ok()) return filters;
+  const bool hide = generic.options == nullptr || (generic.options->FeatureFlags.HideInternalDebugInformation &&
+                                                   !generic.options->Opts.General.Debug);
+  for (const std::string& filter : generic.Positional.Filters) {
+    base::Result<model::AnalyzeFilters> one = framework::ParseFilterArguments({filter});
+    if (!one.ok()) {
+      return base::NewError(
+          base::Format("cannot parse filter %q: %s", filter, format::Error(nullptr, one.err, hide)));
+    }
+  }
+  return base::NewError(base::Format("cannot parse filters: %s", format::Error(nullptr, filters.err, hide)));
+}
+
+}  // namespace
 
 const op::FieldList& commandHelp::Fields() {
   static const op::FieldList fields = {};
@@ -345,13 +411,14 @@ base::ErrorPtr commandUnitTests::Init(const op::Commander*) {
 }
 
 base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
-  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
-  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+  base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
+  if (!filters.ok()) return filters.err;
 
   base::Result<generate::UnitTestsRun> run = generate::RunUnitTests(makeGenerator(Generic), filters.value,
                                                                      Generic.Workspace.WorkspacePath,
                                                                      generate::FileUpdatePolicyOverwriteAll);
   if (run.err) return run.err;
+  if (run.value.Interrupted || base::ShutdownRequested()) return generate::ErrInterrupted;
   model::Result& result = run.value.Result;
 
   if (!Generic.wantStructuredOutput) {
@@ -370,8 +437,10 @@ base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
   }
   std::cout << std::flush;
   // Test files that could not be written or removed fail the command after
-  // the result is out: the error lines above name them.
-  return generate::FileFailuresError(run.value.FileFailures);
+  // the result is out: the error lines above name them. So does a run in
+  // which no source file could be analysed because an adapter failed.
+  if (base::ErrorPtr err = generate::FileFailuresError(run.value.FileFailures)) return err;
+  return generate::AdapterFailuresError(run.value.AdapterFailures, result);
 }
 
 const op::FieldList& commandUnitTestSkeletons::Fields() {
@@ -387,8 +456,8 @@ const op::FieldList& commandUnitTestSkeletons::Fields() {
 base::ErrorPtr commandUnitTestSkeletons::Init(const op::Commander*) { return Generic.Init(); }
 
 base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&) {
-  base::Result<model::AnalyzeFilters> filters = framework::ParseFilterArguments(Generic.Positional.Filters);
-  if (!filters.ok()) return base::NewError(base::Format("cannot parse filters: %s", filters.err->Message()));
+  base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
+  if (!filters.ok()) return filters.err;
   model::UnitTestStyle style =
       UnitTestStyle == "basic" ? model::UnitTestStyleBasic : model::UnitTestStyleTableDrivenQuillmark;
   std::vector<base::ErrorPtr> fileFailures;
@@ -484,6 +553,7 @@ base::ErrorPtr Command::Init(const op::Commander* command) {
     if (base::ErrorPtr err = InstallEmbeddedFiles(Opts.QuillmarkSharePath, *EmbeddedFiles, framework::Version())) {
       return err;
     }
+    if (Installed) Installed(InstallationPath(Opts.QuillmarkSharePath));
   }
 
   const bool updateOrVersion =

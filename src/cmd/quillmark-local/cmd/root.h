@@ -9,6 +9,7 @@
 // feedback line go to standard error (or the log file).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,9 @@ class Command : public framework::Command,
   commandVersion Version;
 
   const FileTree* EmbeddedFiles = nullptr;  // the assets to install; none: no installation
+  // Told the installation folder once the assets are in place (the process
+  // entry points the Go adapter at its installed front end by it).
+  std::function<void(const std::string& installPath)> Installed;
   model::ProjectConfigurationFeatureFlags FeatureFlags;
 
   static const op::FieldList& Fields();

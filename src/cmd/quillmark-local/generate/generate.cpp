@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -40,11 +41,6 @@ using language::AdapterPtr;
 namespace {
 
 constexpr std::string_view generatedGoSuffix = "_quillmark_test.go";
-constexpr std::string_view generatedJavaSuffix = "QuillmarkTest.java";
-
-bool isGeneratedTestFile(std::string_view path) {
-  return path.ends_with(generatedGoSuffix) || path.ends_with(generatedJavaSuffix);
-}
 
 bool isRegularGoTestFile(std::string_view path) {
   return path.ends_with("_test.go") && !path.ends_with(generatedGoSuffix);
@@ -57,6 +53,22 @@ std::string osError(const char* op, const std::string& path, int err) {
 // The user text of a failure of the file phase (no adapter).
 std::string fileErrorText(const ErrorPtr& err) {
   return format::Error(nullptr, err, log::HideSensitiveInformation.load());
+}
+
+// A path as log lines show it: control characters are escaped, so that a
+// file name can neither steer the terminal nor forge a line of the log.
+std::string shownPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+    } else {
+      out += base::Format("\\x%02x", static_cast<int>(byte));
+    }
+  }
+  return out;
 }
 
 std::string baseName(const std::string& path) {
@@ -101,24 +113,31 @@ struct Workspace {
   }
 };
 
-// Writes the whole file, created with mode or truncated; never through a
-// symbolic link.
-ErrorPtr writeFileNoFollow(const std::string& path, const std::string& data, mode_t mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return base::NewError(osError("open", path, errno));
-  size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return base::NewError(osError("write", path, e));
-    }
-    written += static_cast<size_t>(n);
+// The process's file-creation mask, read without changing it (umask(2)
+// would change it for every thread for a moment).
+mode_t processUmask() {
+  auto status = language::fileutil::ReadFile("/proc/self/status");
+  if (status.err == nullptr) {
+    auto at = status.value.find("\nUmask:");
+    if (at != std::string::npos) return static_cast<mode_t>(std::strtoul(status.value.c_str() + at + 7, nullptr, 8));
   }
-  if (::close(fd) != 0) return base::NewError(osError("close", path, errno));
-  return nullptr;
+  return 022;
+}
+
+// Replaces the file at path as a whole: the data goes to a temporary file in
+// the same folder that is then renamed over the target, so that a failure
+// (a full disk) leaves the old file as it was, and a hard link or symbolic
+// link of that name is replaced rather than written through. Only a regular
+// file or nothing may stand at path.
+ErrorPtr replaceFile(const std::string& path, const std::string& data, mode_t mode) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return base::NewError(base::Format("%s is not a regular file", path));
+    mode = st.st_mode & 07777;
+  } else {
+    mode &= ~processUmask();
+  }
+  return language::fileutil::WriteFileAtomic(path, data, mode);
 }
 
 void collectInto(const fs::path& folder, const std::function<bool(const std::string&)>& test,
@@ -188,7 +207,7 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
   for (const std::string& source : sourcePaths) {
     base::Result<Rendered> rendered = render(source);
     if (rendered.err != nullptr) {
-      log::Errorf("%s: %s", source, fileErrorText(rendered.err));
+      log::Errorf("%s: %s", shownPath(source), fileErrorText(rendered.err));
       fail(source, rendered.err);
       continue;
     }
@@ -197,16 +216,16 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
     path = language::fileutil::CleanPath(path);
     std::string name = baseName(path);
     if (existing.contains(path)) {
-      log::Infof("%s: updated unit test file %s", source, name);
+      log::Infof("%s: updated unit test file %s", shownPath(source), name);
     } else {
-      log::Infof("%s: generated unit test file %s", source, name);
+      log::Infof("%s: generated unit test file %s", shownPath(source), name);
     }
     written.insert(path);
 
     std::string folder = language::fileutil::DirPath(path);
     if (!workspace.holdsFolder(folder)) {
       ErrorPtr err = base::NewError(base::Format("%q lies outside the workspace %q", path, workspace.path));
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+      log::Errorf("%s: could not write unit test file to %s: %s", shownPath(source), name, fileErrorText(err));
       fail(source, err);
       continue;
     }
@@ -215,8 +234,8 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
       fail(source, err);
       continue;
     }
-    if (ErrorPtr err = writeFileNoFollow(path, rendered.value.data, 0660)) {
-      log::Errorf("%s: could not write unit test file to %s: %s", source, name, fileErrorText(err));
+    if (ErrorPtr err = replaceFile(path, rendered.value.data, 0660)) {
+      log::Errorf("%s: could not write unit test file to %s: %s", shownPath(source), name, fileErrorText(err));
       fail(source, err);
     }
   }
@@ -231,32 +250,83 @@ std::optional<std::string> generatedGoTestFileOf(const std::string& testDirector
   return language::fileutil::CleanPath(language::fileutil::JoinPath(testDirectory, stem + std::string(generatedGoSuffix)));
 }
 
-// Deletes the existing generated test files of analysed source files that
-// were neither written nor failed in this run.
-void deleteStaleFiles(const Workspace& workspace, const std::string& testDirectory,
-                      const std::set<std::string>& analysed, const std::set<std::string>& existing,
-                      const std::set<std::string>& written, FileUpdates& updates) {
-  for (const std::string& source : analysed) {
-    if (updates.failedSources.contains(source)) continue;
-    std::optional<std::string> stale = generatedGoTestFileOf(testDirectory, source);
-    if (!stale || !existing.contains(*stale) || written.contains(*stale)) continue;
-    if (!workspace.holdsFolder(language::fileutil::DirPath(*stale))) continue;
-    std::string relative = stale->substr(workspace.path == "/" ? 1 : workspace.path.size() + 1);
-    log::Infof("Deleting unit test file %q", relative);
-    if (::unlink(stale->c_str()) != 0) {
-      int e = errno;
-      log::Errorf("Failed to remove unit test file %q", *stale);
-      updates.failures.push_back(base::NewError(osError("remove", *stale, e)));
-    }
+// Whether the text carries the marker of generated files on a line of its
+// own before the package clause.
+bool hasGeneratedMarker(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == GeneratedFileMarker) return true;
+    if (line.starts_with("package ") || line.starts_with("package\t")) return false;
+    at = end + 1;
   }
+  return false;
 }
 
-// Logs one problem and adds it to the result.
-void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
-                         model::Result& result, const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
+std::string withGeneratedMarker(const std::string& data) {
+  if (hasGeneratedMarker(data)) return data;
+  return std::string(GeneratedFileMarker) + "\n\n" + data;
+}
+
+// The largest generated test file read back for a merge.
+constexpr off_t maxTestFileSize = 64 << 20;
+
+// What stands at the place of a test file.
+struct OnDisk {
+  enum Kind { Missing, Generated, Foreign, Unusable } kind = Missing;
+  std::string data;  // for Generated
+  ErrorPtr err;      // for Unusable
+};
+
+OnDisk readTestFile(const std::string& path) {
+  OnDisk disk;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return disk;
+    disk.kind = OnDisk::Unusable;
+    disk.err = base::NewError(osError("lstat", path, errno));
+    return disk;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    disk.kind = OnDisk::Unusable;
+    disk.err = base::NewError(base::Format("%s is not a regular file", path));
+    return disk;
+  }
+  if (st.st_size > maxTestFileSize) {
+    disk.kind = OnDisk::Foreign;
+    return disk;
+  }
+  base::Result<std::string> text = language::fileutil::ReadFile(path);
+  if (text.err != nullptr) {
+    disk.kind = OnDisk::Unusable;
+    disk.err = text.err;
+    return disk;
+  }
+  disk.kind = hasGeneratedMarker(text.value) ? OnDisk::Generated : OnDisk::Foreign;
+  disk.data = std::move(text.value);
+  return disk;
+}
+
+// The file a problem of an adapter names, or "".
+std::string problemFile(const ErrorPtr& err) {
+  if (model::AnalyzeProblemPtr p = model::AsAnalyzeProblem(err); p != nullptr) {
+    if (!p->File.empty()) return p->File;
+    if (p->Origin.File != nullptr) return p->Origin.File->Path;
+    return "";
+  }
+  auto p = std::dynamic_pointer_cast<const model::errors::Problem>(err);
+  return p != nullptr ? p->File : "";
+}
+
+// The log line of one problem.
+std::string problemLine(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
+                        const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
   std::string identifier;
   if (symbol != nullptr) {
-    std::string file = symbol->File != nullptr ? symbol->File->Path : "";
+    std::string file = symbol->File != nullptr ? shownPath(symbol->File->Path) : "";
     std::string name = symbol->Symbol != nullptr ? symbol->Symbol->Name() : "";
     if (adapter != nullptr) name = adapter->ReadableSymbolName(name);
     identifier = file + ": " + name;
@@ -266,8 +336,22 @@ void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, c
     }
   }
   if (!identifier.empty()) identifier += ": ";
-  log::Infof("%s%s", identifier, format::Error(adapter, err, flags.HideInternalDebugInformation));
+  return identifier + format::Error(adapter, err, flags.HideInternalDebugInformation);
+}
+
+// Logs one problem and adds it to the result.
+void addProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,
+                         model::Result& result, const ErrorPtr& err, const model::AnalyzeSymbol* symbol) {
+  log::Infof("%s", problemLine(flags, adapter, err, symbol));
   result.AddProblem(err);
+}
+
+// Whether a problem of an exploration says that it did not run to its end:
+// a time-out, or a failure of the system itself (the solver, the engine).
+bool unconfirming(const ErrorPtr& problem) {
+  if (model::errors::ContainsError(problem, model::errors::ErrTestGenerationTimedOut)) return true;
+  auto p = std::dynamic_pointer_cast<const model::errors::Problem>(problem);
+  return p == nullptr || p->Severity == model::errors::ProblemSeverityInternal;
 }
 
 std::vector<AdapterPtr> adaptersOf(const RunOptions& options) {
@@ -289,7 +373,7 @@ AdapterPtr adapterOf(const std::map<model::language::Language, AdapterPtr>& look
 }
 
 std::string readableName(const language::Adapter& adapter, const model::AnalyzeSymbol& symbol) {
-  std::string file = symbol.File != nullptr ? symbol.File->Path : "";
+  std::string file = symbol.File != nullptr ? shownPath(symbol.File->Path) : "";
   std::string name = symbol.Symbol != nullptr ? symbol.Symbol->Name() : "";
   return file + ": " + adapter.ReadableSymbolName(name);
 }
@@ -374,7 +458,10 @@ std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
   const std::string url =
       project->Project != nullptr && project->Project->Configuration != nullptr ? project->Project->Configuration->URL
                                                                                 : "";
+  adapterFailures_.clear();
+  sourceProblems_.clear();
   for (const AdapterPtr& adapter : adapters) {
+    if (base::ShutdownRequested()) break;
     log::Infof("Search for %s files", adapter->Name());
     language::FilesResult found = adapter->Symbols(generator_.CachePath, url, project, true);
     if (found.err != nullptr) {
@@ -382,6 +469,7 @@ std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
         log::Infof("Unit test generation for %s are not supported with this version", adapter->Name());
       } else {
         addProblemToResults(generator_.FeatureFlags, adapter.get(), result, found.err, nullptr);
+        adapterFailures_.push_back(found.err);
       }
       continue;
     }
@@ -389,10 +477,11 @@ std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
     if (!found.files.empty()) log::Infof("Found %d problems in %s files", found.problems.size(), adapter->Name());
     for (const ErrorPtr& problem : found.problems) {
       addProblemToResults(generator_.FeatureFlags, adapter.get(), result, problem, nullptr);
+      sourceProblems_.push_back(problem);
     }
     for (const auto& [path, file] : found.files) {
       if (file == nullptr) continue;
-      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      log::Infof("%s: found %d symbols", shownPath(path), file->Symbols.size());
       symbols.insert(symbols.end(), file->Symbols.begin(), file->Symbols.end());
       result.AddAnalyzeFileWithSymbols(*file);
     }
@@ -409,7 +498,10 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
   struct Job {
     AdapterPtr adapter;
     bool explore = false;
-    symbolicexecution::AnalyzeResultValue value;
+    bool ran = false;
+    bool complete = false;
+    std::vector<ErrorPtr> problems;
+    std::vector<symbolicexecution::ProjectTestPtr> found;
   };
   std::vector<Job> jobs(symbols.size());
   for (size_t i = 0; i < symbols.size(); ++i) {
@@ -423,49 +515,61 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     if (jobs[i].explore) symbol->Symbol->File = symbol->File;
   }
 
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (jobs[i].explore) continue;
+    const model::ast::FunctionPtr& function = symbols[i]->Symbol != nullptr ? symbols[i]->Symbol->Function : nullptr;
+    const std::string name = readableName(*jobs[i].adapter, *symbols[i]);
+    log::Infof("%s: computing test cases", name);
+    if (function == nullptr || !function->Modifier.IsAbstract()) log::Errorf("%s has no function body", name);
+  }
+
   // The exploration: one engine call per worker at a time; each call keeps
-  // its own time budget, counted from its own start.
+  // its own time budget, counted from its own start. Each function's lines
+  // are logged together as soon as its exploration ends, so that a long run
+  // shows its progress; the result is put together afterwards in list order.
+  // A request to stop ends the taking of further symbols; a symbol not
+  // explored counts as neither explored nor failed.
+  std::mutex logMutex;
   parallelFor(symbols.size(), workerCount(options_.Workers, symbols.size()), [&](size_t i) {
-    if (jobs[i].explore && !base::ShutdownRequested()) jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
+    Job& job = jobs[i];
+    if (!job.explore || base::ShutdownRequested()) return;
+    const auto& symbol = symbols[i];
+    symbolicexecution::AnalyzeResultValue value = options_.Analyze(generator_.CachePath, symbol);
+    job.ran = true;
+    job.complete = value.err == nullptr;
+    if (value.err != nullptr) {
+      job.problems.push_back(value.err);
+    } else {
+      job.problems = value.problems;
+      job.found = value.tests;
+      for (const auto& test : job.found) {
+        if (test == nullptr || test->Result == nullptr) continue;
+        test->Result->ConvertErrorsToMessages();
+        job.problems.insert(job.problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
+      }
+    }
+    for (const ErrorPtr& problem : job.problems) job.complete = job.complete && !unconfirming(problem);
+    symbol->Symbol->Metrics = value.symbolMetrics;
+
+    const std::string name = readableName(*job.adapter, *symbol);
+    std::lock_guard lock(logMutex);
+    log::Infof("%s: computing test cases", name);
+    log::Infof("%s: found %d problems", name, job.problems.size());
+    for (const ErrorPtr& problem : job.problems) {
+      log::Infof("%s", problemLine(generator_.FeatureFlags, job.adapter.get(), problem, symbol.get()));
+    }
+    log::Infof("%s: computed %d unit tests", name, job.found.size());
   });
 
-  // Everything visible happens here, in list order.
   TestsByFile tests;
   for (size_t i = 0; i < symbols.size(); ++i) {
     const auto& symbol = symbols[i];
     Job& job = jobs[i];
-    const std::string name = readableName(*job.adapter, *symbol);
-    log::Infof("%s: computing test cases", name);
-    if (!job.explore) {
-      const model::ast::FunctionPtr& function = symbol->Symbol != nullptr ? symbol->Symbol->Function : nullptr;
-      if (function == nullptr || !function->Modifier.IsAbstract()) log::Errorf("%s has no function body", name);
-      continue;
-    }
-    symbolicexecution::AnalyzeResultValue& value = job.value;
-    std::vector<ErrorPtr> problems;
-    std::vector<symbolicexecution::ProjectTestPtr> found;
-    if (value.err != nullptr) {
-      problems.push_back(value.err);
-      if (symbol->File != nullptr) engineFailures_.insert(symbol->File->Path);
-    } else {
-      problems = value.problems;
-      found = value.tests;
-      for (const auto& test : found) {
-        if (test == nullptr || test->Result == nullptr) continue;
-        test->Result->ConvertErrorsToMessages();
-        problems.insert(problems.end(), test->Result->Problems.begin(), test->Result->Problems.end());
-      }
-    }
-    symbol->Symbol->Metrics = value.symbolMetrics;
-
-    log::Infof("%s: found %d problems", name, problems.size());
-    for (const ErrorPtr& problem : problems) {
-      addProblemToResults(generator_.FeatureFlags, job.adapter.get(), result, problem, symbol.get());
-    }
-
-    log::Infof("%s: computed %d unit tests", name, found.size());
+    if (!job.ran) continue;
+    for (const ErrorPtr& problem : job.problems) result.AddProblem(problem);
+    outcomes_[symbol.get()] = Outcome{job.found.size(), job.complete};
     std::vector<std::shared_ptr<model::ProjectTest>> added;
-    for (const auto& test : found) {
+    for (const auto& test : job.found) {
       if (test == nullptr) continue;
       auto analyzeTest = std::make_shared<model::AnalyzeTest>();
       static_cast<model::AnalyzeSymbol&>(*analyzeTest) = *symbol;
@@ -503,7 +607,10 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
   TestsByFile tests = run.Generate(result, symbols);
   // A run stopped half-way has explored only part of the functions: it
   // writes and deletes nothing.
-  if (base::ShutdownRequested()) return base::NewError("the run was stopped");
+  if (base::ShutdownRequested()) {
+    outcome.Interrupted = true;
+    return outcome;
+  }
 
   uint64_t nextID = 1;
   std::vector<std::string> sourcePaths;
@@ -525,27 +632,179 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
   };
 
   const Workspace workspace(generator.WorkspacePath);
-  std::set<std::string> existing = collectFiles(workspace.path, isGeneratedTestFile);
-  std::set<std::string> written;
-  FileUpdates updates = updateTestFiles(workspace, existing, written, sourcePaths, render);
-  if (policy == FileUpdatePolicyOverwriteAll) {
-    // A file the engine failed on keeps its earlier tests: nothing shows
-    // that they are stale.
-    for (const std::string& source : run.SourcesWithEngineFailures()) analysed.erase(source);
-    // Nor does a package that does not compile: none of its files was
-    // translated, so none of them shows that its tests are stale.
-    std::set<std::string> brokenFolders;
-    for (const auto& problem : result.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
-      if (problem != nullptr && problem->Category == model::errors::ProblemCategorySourceCode && !problem->File.empty()) {
-        brokenFolders.insert(language::fileutil::DirPath(problem->File));
+  outcome.AdapterFailures = run.AdapterFailures();
+
+  // A filter that names functions or a region makes every file's list of
+  // functions partial: the run then judges no other function's tests.
+  bool partialFiles = false;
+  for (const model::AnalyzeFilter& f : filters) partialFiles = partialFiles || !f.Symbol.empty() || f.Range.has_value();
+
+  // Folders (absolute) whose sources the adapters reported problems for; a
+  // problem without a file taints every folder.
+  std::set<std::string> troubledFolders;
+  bool troubledAll = false;
+  for (const ErrorPtr& problem : run.SourceProblems()) {
+    std::string file = problemFile(problem);
+    if (file.empty()) {
+      troubledAll = true;
+    } else {
+      if (file.front() != '/') file = language::fileutil::JoinPath(workspace.path, file);
+      troubledFolders.insert(language::fileutil::DirPath(language::fileutil::CleanPath(file)));
+    }
+  }
+  auto cleanlyAnalysed = [&](const std::string& source) {
+    if (troubledAll) return false;
+    return !troubledFolders.contains(
+        language::fileutil::DirPath(language::fileutil::CleanPath(language::fileutil::JoinPath(workspace.path, source))));
+  };
+
+  std::map<std::string, std::vector<std::shared_ptr<model::AnalyzeSymbol>>> symbolsOfSource;
+  for (const auto& symbol : symbols) {
+    if (symbol->File != nullptr) symbolsOfSource[symbol->File->Path].push_back(symbol);
+  }
+  auto bodiesOf = [&](const std::string& source) {
+    size_t n = 0;
+    for (const auto& symbol : symbolsOfSource[source]) {
+      if (symbol->Symbol != nullptr && symbol->Symbol->Function != nullptr && symbol->Symbol->Function->Body != nullptr) {
+        ++n;
       }
     }
-    std::erase_if(analysed, [&](const std::string& source) {
-      return brokenFolders.contains(language::fileutil::DirPath(source));
-    });
-    deleteStaleFiles(workspace, language::fileutil::CleanPath(testDirectory), analysed, existing, written, updates);
+    return n;
+  };
+
+  std::set<std::string> sources(analysed.begin(), analysed.end());
+  sources.insert(sourcePaths.begin(), sourcePaths.end());
+  const std::string testRoot = language::fileutil::CleanPath(testDirectory);
+  std::vector<ErrorPtr>& failures = outcome.FileFailures;
+
+  for (const std::string& source : sources) {
+    const std::string shown = shownPath(source);
+    if (base::ShutdownRequested()) {
+      outcome.Interrupted = true;
+      break;
+    }
+    const bool hasTests = tests.contains(source);
+    std::optional<Rendered> fresh;
+    if (hasTests) {
+      base::Result<Rendered> rendered = render(source);
+      if (rendered.err != nullptr) {
+        log::Errorf("%s: %s", shown, fileErrorText(rendered.err));
+        failures.push_back(rendered.err);
+        continue;
+      }
+      fresh = std::move(rendered.value);
+    } else if (policy != FileUpdatePolicyOverwriteAll) {
+      continue;
+    }
+
+    std::string path;
+    if (fresh.has_value()) {
+      path = fresh->path;
+      if (path.empty() || path.front() != '/') path = language::fileutil::JoinPath(workspace.path, path);
+      path = language::fileutil::CleanPath(path);
+    } else if (auto stale = generatedGoTestFileOf(testRoot, source)) {
+      path = *stale;
+    } else {
+      continue;
+    }
+    const std::string name = shownPath(baseName(path));
+    const std::string folder = language::fileutil::DirPath(path);
+    if (!workspace.holdsFolder(folder)) {
+      if (!fresh.has_value()) continue;
+      ErrorPtr err = base::NewError(base::Format("%q lies outside the workspace %q", path, workspace.path));
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(err));
+      failures.push_back(err);
+      continue;
+    }
+
+    OnDisk disk = readTestFile(path);
+    if (disk.kind == OnDisk::Missing && !fresh.has_value()) continue;
+    if (disk.kind == OnDisk::Unusable) {
+      if (!fresh.has_value()) continue;
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(disk.err));
+      failures.push_back(disk.err);
+      continue;
+    }
+    if (disk.kind == OnDisk::Foreign) {
+      log::Write(log::Level::Warning,
+                 base::Format("%s: left %s as it is: it does not begin with %q, so it is not a file quillmark wrote",
+                              shown, name, std::string(GeneratedFileMarker)));
+      continue;
+    }
+
+    std::string data;
+    if (disk.kind == OnDisk::Missing) {
+      log::Infof("%s: generated unit test file %s", shown, name);
+      data = withGeneratedMarker(fresh->data);
+    } else {
+      const bool clean = cleanlyAnalysed(source);
+      const size_t bodies = bodiesOf(source);
+      if (!fresh.has_value() && bodies == 0) {
+        if (!analysed.contains(source)) continue;
+        if (!clean || partialFiles) {
+          log::Infof("%s: kept unit test file %s: %s", shown, name,
+                     !clean ? "the source could not be analysed without errors"
+                            : "the filter selects some of its functions");
+          continue;
+        }
+        std::string relative = path.substr(workspace.path == "/" ? 1 : workspace.path.size() + 1);
+        log::Infof("Deleting unit test file %q", relative);
+        if (::unlink(path.c_str()) != 0) {
+          int e = errno;
+          log::Errorf("Failed to remove unit test file %q", path);
+          failures.push_back(base::NewError(osError("remove", path, e)));
+        }
+        continue;
+      }
+
+      // Merge: the functions of this run replace their earlier tests when
+      // their exploration ran to its end; the rest keep theirs.
+      language::MergeRequest request;
+      request.existing = disk.data;
+      request.rendered = fresh.has_value() ? fresh->data : "";
+      request.keepUnowned = partialFiles || !clean;
+      for (const auto& symbol : symbolsOfSource[source]) {
+        auto it = run.Outcomes().find(symbol.get());
+        language::MergeAction action = language::MergeAction::Keep;
+        if (it != run.Outcomes().end() && it->second.tests > 0) {
+          action = it->second.complete ? language::MergeAction::Replace : language::MergeAction::More;
+        }
+        request.owners.push_back({symbol->Symbol, action});
+      }
+      AdapterPtr adapter;
+      if (auto it = tests.find(source); it != tests.end() && !it->second.empty()) {
+        adapter = adapterOf(lookup, it->second.front()->File->Language);
+      } else if (!symbolsOfSource[source].empty() && symbolsOfSource[source].front()->File != nullptr) {
+        adapter = adapterOf(lookup, symbolsOfSource[source].front()->File->Language);
+      }
+      if (adapter == nullptr) continue;
+      base::Result<language::MergeResult> merged = adapter->MergeUnitTestFile(request);
+      if (merged.err != nullptr) {
+        log::Errorf("%s: kept unit test file %s: could not merge the new tests into it: %s", shown, name,
+                    fileErrorText(merged.err));
+        failures.push_back(merged.err);
+        continue;
+      }
+      data = withGeneratedMarker(merged.value.data);
+      if (data == disk.data) continue;
+      log::Infof("%s: updated unit test file %s", shown, name);
+      if (merged.value.kept > 0 || merged.value.dropped > 0) {
+        log::Infof("%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish",
+                   shown, merged.value.replaced, merged.value.kept);
+      }
+    }
+
+    if (ErrorPtr err = language::fileutil::MkdirAll(folder, 0700)) {
+      log::Errorf("Could not create directory for unit test file at %q: %s", folder, fileErrorText(err));
+      failures.push_back(err);
+      continue;
+    }
+    if (ErrorPtr err = replaceFile(path, data, 0660)) {
+      log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(err));
+      failures.push_back(err);
+    }
   }
-  outcome.FileFailures = std::move(updates.failures);
+  if (base::ShutdownRequested()) outcome.Interrupted = true;
   return outcome;
 }
 
@@ -590,7 +849,7 @@ base::Result<std::optional<model::ast::location::FileLocation>> UnitTestSkeleton
     }
     for (const auto& [path, file] : found.files) {
       if (file == nullptr) continue;
-      log::Infof("%s: found %d symbols", path, file->Symbols.size());
+      log::Infof("%s: found %d symbols", shownPath(path), file->Symbols.size());
       files[path] = file;
       result.AddAnalyzeFileWithSymbols(*file);
     }
@@ -632,6 +891,12 @@ ErrorPtr FileFailuresError(const std::vector<ErrorPtr>& failures) {
   if (failures.empty()) return nullptr;
   return base::NewError(base::Format("could not update the unit test files of the workspace: %d failures",
                                      failures.size()));
+}
+
+ErrorPtr AdapterFailuresError(const std::vector<ErrorPtr>& failures, const model::Result& result) {
+  if (failures.empty() || (result.Files.has_value() && !result.Files->empty())) return nullptr;
+  return base::NewError(base::Format("could not analyse the workspace: %s",
+                                     format::Error(nullptr, failures.front(), true)));
 }
 
 }  // namespace quillmark::cmd::quillmark_local::generate

@@ -4,10 +4,12 @@
 #include "cmd/quillmark-local/generate/generate.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -48,6 +50,53 @@ class FakeAdapter final : public language::Adapter {
   // code" problem.
   std::set<std::string> compileErrors;
   std::set<std::string> noSkeleton;
+  // Source files (relative) the adapter reports a problem of.
+  std::set<std::string> troubled;
+
+  // Test lines "ID name(argument)" belong to the function name.
+  base::Result<language::MergeResult> MergeUnitTestFile(const language::MergeRequest& request) override {
+    auto ownerOf = [&](const std::string& line) -> const language::MergeOwner* {
+      auto space = line.find(' '), paren = line.find('(');
+      if (space == std::string::npos || paren == std::string::npos) return nullptr;
+      for (const auto& o : request.owners) {
+        if (o.symbol->Name() == line.substr(space + 1, paren - space - 1)) return &o;
+      }
+      return nullptr;
+    };
+    auto linesOf = [](const std::string& text) {
+      std::vector<std::string> lines;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      return lines;
+    };
+    std::map<const language::MergeOwner*, int> before, after;
+    for (const auto& line : linesOf(request.existing)) ++before[ownerOf(line)];
+    for (const auto& line : linesOf(request.rendered)) ++after[ownerOf(line)];
+    auto keepsOld = [&](const language::MergeOwner* o) {
+      return o->action == language::MergeAction::Keep ||
+             (o->action == language::MergeAction::More && before[o] > after[o]);
+    };
+    language::MergeResult r;
+    for (const auto& line : linesOf(request.existing)) {
+      const language::MergeOwner* o = ownerOf(line);
+      bool test = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+      if (!test || (o != nullptr ? keepsOld(o) : request.keepUnowned)) {
+        r.data += line + "\n";
+        r.kept += test ? 1 : 0;
+      } else {
+        ++r.replaced;
+      }
+    }
+    for (const auto& line : linesOf(request.rendered)) {
+      const language::MergeOwner* o = ownerOf(line);
+      if (o != nullptr && keepsOld(o)) {
+        ++r.dropped;
+      } else {
+        r.data += line + "\n";
+      }
+    }
+    return r;
+  }
 
   language::CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
                                                           const std::shared_ptr<model::AnalyzeTest>&) override {
@@ -111,6 +160,11 @@ class FakeAdapter final : public language::Adapter {
     const model::AnalyzeFilters& filters = project->Project->Configuration->Filters;
     for (const auto& [path, functions] : sources) {
       if (!model::EmptyOrAnyMatch(filters, path, std::nullopt).value) continue;
+      if (troubled.contains(path)) {
+        out.problems.push_back(std::make_shared<model::errors::Problem>(
+            base::NewError("expected declaration"), "", model::errors::ProblemSeverityError,
+            model::errors::ProblemCategoryNone, path));
+      }
       auto file = std::make_shared<model::AnalyzeFile>();
       static_cast<model::AnalyzeProject&>(*file) = *project;
       file->File = std::make_shared<model::ProjectFile>();
@@ -127,6 +181,7 @@ class FakeAdapter final : public language::Adapter {
         continue;
       }
       for (const std::string& name : functions) {
+        if (!model::EmptyOrAnyMatch(filters, path, name).value) continue;
         auto symbol = std::make_shared<model::AnalyzeSymbol>();
         static_cast<model::AnalyzeFile&>(*symbol) = *file;
         symbol->Symbol = std::make_shared<model::Symbol>();
@@ -175,6 +230,10 @@ struct FakeEngine {
     if (name.starts_with("fail")) {
       value.err = model::errors::ErrNotImplemented;
     } else {
+      if (name.starts_with("slow")) {
+        value.problems.push_back(model::NewAnalyzeProblem(model::errors::ErrTestGenerationTimedOut,
+                                                          model::errors::ProblemSeverityWarning, std::nullopt));
+      }
       for (const std::string& argument : tests[name]) {
         auto test = std::make_shared<model::ProjectTest>();
         test->Data.Arguments.push_back(literal(argument));
@@ -186,6 +245,9 @@ struct FakeEngine {
     return value;
   }
 };
+
+// A generated file's text.
+std::string gen(const std::string& body) { return std::string(GeneratedFileMarker) + "\n\n" + body; }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
@@ -258,8 +320,8 @@ TEST_F(Driver, NumbersTestsFromOneInSortedFileOrderWhateverTheEngineOrder) {
   UnitTestsRun r = run();
 
   EXPECT_TRUE(r.FileFailures.empty());
-  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), "1 h(2)\n2 h(5)\n");
-  EXPECT_EQ(readFile(workspace + "/b/y_quillmark_test.go"), "3 f(3)\n4 g(1)\n5 g(9)\n");
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), gen("1 h(2)\n2 h(5)\n"));
+  EXPECT_EQ(readFile(workspace + "/b/y_quillmark_test.go"), gen("3 f(3)\n4 g(1)\n5 g(9)\n"));
   ASSERT_TRUE(r.Result.Tests.has_value());
   std::vector<uint64_t> ids;
   for (const auto& t : *r.Result.Tests) ids.push_back(t->ID);
@@ -282,7 +344,7 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
   auto outcome = [&](unsigned workers) {
     fs::remove_all(workspace);
     fs::create_directories(workspace);
-    writeFile(workspace + "/q/three_quillmark_test.go", "old\n");
+    writeFile(workspace + "/q/three_quillmark_test.go", gen("1 h11(x)\n2 gone(y)\n"));
     logText.clear();
     UnitTestsRun r = run({}, workers);
     base::JsonWriter w;
@@ -294,7 +356,15 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
   Outcome parallel = outcome(8);
 
   EXPECT_GT(engine.mostAtOnce.load(), 1);
-  EXPECT_EQ(parallel.log, sequential.log);
+  // The same lines; each function's lines come when its exploration ends.
+  auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sortedLines(parallel.log), sortedLines(sequential.log));
   EXPECT_EQ(parallel.json, sequential.json);
   EXPECT_EQ(parallel.files, sequential.files);
   // The function-level lines of one symbol stay together.
@@ -306,35 +376,40 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
       << sequential.log;
   EXPECT_NE(sequential.log.find("p/two.go: fn nobody8 has no function body\n"), std::string::npos);
   EXPECT_EQ(sequential.log.find("abstract9 has no function body"), std::string::npos);
-  EXPECT_EQ(sequential.files.at("q/three_quillmark_test.go"), "8 gg10(0)\n9 gg10(8)\n10 gg10(9)\n");
+  // h11 found nothing: its earlier test stays; gone's function is gone.
+  EXPECT_EQ(sequential.files.at("q/three_quillmark_test.go"), gen("1 h11(x)\n8 gg10(0)\n9 gg10(8)\n10 gg10(9)\n"));
 }
 
-TEST_F(Driver, DeletesOnlyStaleFilesOfAnalysedAndCleanlyHandledSources) {
-  adapter->sources = {{"a/x.go", {"f"}},     {"a/empty.go", {"g"}},   {"b/y.go", {"h"}},         {"c/other.go", {"k"}},
-                      {"a/fails.go", {"fail"}}, {"d/broken.go", {"m"}}, {"d/sibling.go", {}}};
+TEST_F(Driver, DeletesOnlyFilesOfCleanlyAnalysedSourcesWithoutFunctions) {
+  adapter->sources = {{"a/x.go", {"f"}},       {"a/nofunc.go", {}},   {"b/y.go", {"h"}},
+                      {"c/other.go", {"k"}},   {"a/fails.go", {"fail"}}, {"a/user.go", {}},
+                      {"a/nothing.go", {"g"}}, {"a/slow.go", {"slow"}}};
   adapter->failRender = {"b/y.go"};
-  adapter->compileErrors = {"d/broken.go"};
   engine.tests = {{"f", {"1"}}, {"h", {"2"}}, {"k", {"3"}}};
   const std::map<std::string, std::string> before = {
-      {"a/x_quillmark_test.go", "old x"},          // rewritten
-      {"a/empty_quillmark_test.go", "old empty"},  // no tests any more: deleted
-      {"a/fails_quillmark_test.go", "old fails"},  // engine failed: kept
-      {"b/y_quillmark_test.go", "old y"},          // rendering failed: kept
-      {"c/other_quillmark_test.go", "old other"},  // filtered out: kept
-      {"a/gone_quillmark_test.go", "old gone"},    // no such source: kept
-      {"a/x_test.go", "regular"},                  // not generated: kept
-      {"d/broken_quillmark_test.go", "old broken"},    // does not compile: kept
-      {"d/sibling_quillmark_test.go", "old sibling"},  // its package does not compile: kept
+      {"a/x_quillmark_test.go", gen("7 f(old)\n")},           // rewritten
+      {"a/nofunc_quillmark_test.go", gen("7 old(1)\n")},      // no function any more: deleted
+      {"a/nothing_quillmark_test.go", gen("7 g(old)\n")},     // no tests found: kept
+      {"a/slow_quillmark_test.go", gen("7 slow(old)\n")},     // timed out: kept
+      {"a/fails_quillmark_test.go", gen("7 fail(old)\n")},    // engine failed: kept
+      {"b/y_quillmark_test.go", gen("7 h(old)\n")},           // rendering failed: kept
+      {"c/other_quillmark_test.go", gen("7 k(old)\n")},       // filtered out: kept
+      {"a/gone_quillmark_test.go", gen("7 gone(old)\n")},     // no such source: kept
+      {"a/user_quillmark_test.go", "the user's own"},         // no marker: kept
+      {"a/x_test.go", "regular"},                             // not generated: kept
   };
   for (const auto& [path, text] : before) writeFile(workspace + "/" + path, text);
 
   UnitTestsRun r = run({model::AnalyzeFilter("a", ""), model::AnalyzeFilter("b", ""), model::AnalyzeFilter("d", "")});
 
   std::map<std::string, std::string> after = before;
-  after["a/x_quillmark_test.go"] = "1 f(1)\n";
-  after.erase("a/empty_quillmark_test.go");
+  after["a/x_quillmark_test.go"] = gen("1 f(1)\n");
+  after.erase("a/nofunc_quillmark_test.go");
   EXPECT_EQ(tree(workspace), after);
-  EXPECT_NE(logText.find("Deleting unit test file \"a/empty_quillmark_test.go\"\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("Deleting unit test file \"a/nofunc_quillmark_test.go\"\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("a/user.go: left user_quillmark_test.go as it is: it does not begin with"),
+            std::string::npos)
+      << logText;
   EXPECT_NE(logText.find("b/y.go: could not generate unit test file for \"b/y.go\": cannot render b/y.go\n"),
             std::string::npos)
       << logText;
@@ -342,12 +417,86 @@ TEST_F(Driver, DeletesOnlyStaleFilesOfAnalysedAndCleanlyHandledSources) {
   EXPECT_NE(FileFailuresError(r.FileFailures), nullptr);
 
   // Policy 1 deletes nothing.
-  writeFile(workspace + "/a/empty_quillmark_test.go", "old empty");
+  writeFile(workspace + "/a/nofunc_quillmark_test.go", gen("7 old(1)\n"));
   adapter->failRender.clear();
   UnitTestsRun kept = run({}, 2, FileUpdatePolicyOverwriteUpdated);
   EXPECT_TRUE(kept.FileFailures.empty());
-  EXPECT_EQ(readFile(workspace + "/a/empty_quillmark_test.go"), "old empty");
+  EXPECT_EQ(readFile(workspace + "/a/nofunc_quillmark_test.go"), gen("7 old(1)\n"));
   EXPECT_EQ(FileFailuresError(kept.FileFailures), nullptr);
+}
+
+// What once deleted a test file and must not: an error in the source or in
+// another file of its package, a filter whose function expression matches
+// nothing.
+TEST_F(Driver, KeepsTheTestFileWhenTheSourceCouldNotBeJudged) {
+  struct Case {
+    const char* name;
+    std::set<std::string> troubled;
+    model::AnalyzeFilters filters;
+  } cases[] = {
+      {"syntax error in the source", {"a/x.go"}, {}},
+      {"error in another file of the package", {"a/other.go"}, {}},
+      {"function filter matching nothing", {}, {model::AnalyzeFilter("a/x.go", "^Nothing$")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(workspace);
+    writeFile(workspace + "/a/x_quillmark_test.go", gen("1 f(old)\n"));
+    adapter->sources = {{"a/x.go", {}}, {"a/other.go", {}}};
+    adapter->troubled = c.troubled;
+    logText.clear();
+    (void)run(c.filters);
+    EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), gen("1 f(old)\n"));
+    EXPECT_NE(logText.find("a/x.go: kept unit test file x_quillmark_test.go: "), std::string::npos) << logText;
+  }
+}
+
+// A run that explores some functions of a file keeps the others' tests; a
+// cut-short exploration does not replace a larger earlier set.
+TEST_F(Driver, MergesAPartialRunIntoTheExistingFile) {
+  adapter->sources = {{"a/x.go", {"Max", "Min", "slowMid"}}};
+  writeFile(workspace + "/a/x_quillmark_test.go",
+            gen("1 Max(old)\n2 Min(old)\n3 slowMid(a)\n4 slowMid(b)\n5 slowMid(c)\n"));
+  engine.tests = {{"Max", {"9"}}, {"Min", {"8"}}, {"slowMid", {"z"}}};
+
+  (void)run({model::AnalyzeFilter("a/x.go", "^Max$")});
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"),
+            gen("2 Min(old)\n3 slowMid(a)\n4 slowMid(b)\n5 slowMid(c)\n1 Max(9)\n"));
+
+  (void)run();
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"),
+            gen("3 slowMid(a)\n4 slowMid(b)\n5 slowMid(c)\n1 Max(9)\n2 Min(8)\n"));
+  EXPECT_NE(logText.find("a/x.go: replaced 2 earlier unit tests, kept 3 of functions"), std::string::npos) << logText;
+}
+
+// The write replaces the file through a temporary one: a write that fails
+// (here: the file size limit, as a full disk would) leaves the old file
+// whole, and a hard link to a file outside the workspace is not written
+// through.
+TEST_F(Driver, WritesAtomically) {
+  const std::string outside = fs::canonical(dir.path()).string() + "/outside_quillmark_test.go";
+  writeFile(outside, gen("1 f(outside)\n"));
+  fs::create_directories(workspace + "/a");
+  fs::create_hard_link(outside, workspace + "/a/x_quillmark_test.go");
+  adapter->sources = {{"a/x.go", {"f"}}};
+  engine.tests = {{"f", {"1"}}};
+  (void)run();
+  EXPECT_EQ(readFile(outside), gen("1 f(outside)\n"));
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), gen("1 f(1)\n"));
+
+  engine.tests = {{"f", {std::string(4096, 'x')}}};
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  UnitTestsRun r = run();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.FileFailures.size(), 1U) << logText;
+  EXPECT_EQ(readFile(workspace + "/a/x_quillmark_test.go"), gen("1 f(1)\n"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(workspace + "/a"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Driver, NeverWritesOutsideTheWorkspaceAndReportsEveryFailedWrite) {
@@ -370,7 +519,7 @@ TEST_F(Driver, NeverWritesOutsideTheWorkspaceAndReportsEveryFailedWrite) {
   EXPECT_EQ(readFile(outside + "/x_quillmark_test.go"), "outside x");
   EXPECT_EQ(readFile(outside + "/secret_quillmark_test.go"), "outside file");
   EXPECT_EQ(tree(outside).size(), 2U);
-  EXPECT_EQ(readFile(workspace + "/ok/w_quillmark_test.go"), "4 k(4)\n");
+  EXPECT_EQ(readFile(workspace + "/ok/w_quillmark_test.go"), gen("4 k(4)\n"));
   EXPECT_NE(logText.find("a/x.go: could not write unit test file to x_quillmark_test.go: "), std::string::npos)
       << logText;
   EXPECT_NE(logText.find("link/secret.go: could not write unit test file to secret_quillmark_test.go: "),

@@ -118,4 +118,27 @@ base::Result<EditResult> Frontend::Edit(const EditRequest& request) const {
   return result;
 }
 
+base::Result<MergeAnswer> Frontend::Merge(const MergeRequest& request) const {
+  json owners = json::array();
+  for (const MergeOwner& o : request.owners) {
+    owners.push_back({{"basic", TextToJSON(o.basic)}, {"table", TextToJSON(o.table)}, {"action", o.action}});
+  }
+  json req = {{"existing", TextToJSON(request.existing)},
+              {"fresh", TextToJSON(request.fresh)},
+              {"owners", std::move(owners)},
+              {"keepUnowned", request.keep_unowned}};
+  auto [out, err] = Run("merge", req.dump());
+  if (err != nullptr) return err;
+  auto [answer, answer_err] = ParseAnswer(out);
+  if (answer_err != nullptr) return answer_err;
+  MergeAnswer result;
+  auto [source, source_err] = ReadText(answer["source"]);
+  if (source_err != nullptr) return source_err;
+  result.source = std::move(source);
+  for (auto [key, into] : {std::pair{"replaced", &result.replaced}, {"kept", &result.kept}, {"dropped", &result.dropped}}) {
+    if (answer.contains(key) && answer[key].is_number_integer()) *into = answer[key].get<int>();
+  }
+  return result;
+}
+
 }  // namespace quillmark::language::golang::ast

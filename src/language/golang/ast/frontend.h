@@ -45,6 +45,28 @@ struct EditResult {
   SourceFile file;
 };
 
+// One tested function in a merge: the names of its test functions in the
+// basic style (prefix, then the test's number) and in the table style.
+struct MergeOwner {
+  std::string basic;
+  std::string table;
+  std::string action;  // "replace", "keep" or "more"
+};
+
+struct MergeRequest {
+  std::string existing;
+  std::string fresh;
+  std::vector<MergeOwner> owners;
+  bool keep_unowned = false;
+};
+
+struct MergeAnswer {
+  std::string source;
+  int replaced = 0;
+  int kept = 0;
+  int dropped = 0;
+};
+
 class Frontend {
  public:
   // program: path of the quillmark-go executable.
@@ -68,6 +90,15 @@ class Frontend {
   // the file's comments and blank lines. Fails with the parser's or
   // formatter's message, or "function NAME not found" for a statement target.
   [[nodiscard]] base::Result<EditResult> Edit(const EditRequest& request) const;
+
+  // Merges the fresh rendering of a generated test file into the existing
+  // one: the existing test functions of owners whose tests are replaced (and
+  // of no owner, unless kept) go, the fresh ones of owners whose earlier tests
+  // stay are not taken, and imports nothing uses any more are removed.
+  [[nodiscard]] base::Result<MergeAnswer> Merge(const MergeRequest& request) const;
+
+  [[nodiscard]] const std::string& program() const { return program_; }
+  void set_program(std::string program) { program_ = std::move(program); }
 
  private:
   base::Result<std::string> Run(const char* mode, const std::string& request) const;

@@ -16,6 +16,7 @@
 #include <dirent.h>
 
 #include "base/pretty.h"
+#include "base/strconv.h"
 #include "language/fileutil.h"
 #include "language/golang/ast/types.h"
 #include "log/log.h"
@@ -88,6 +89,36 @@ std::string CutPrefix(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0 ? s.substr(prefix.size()) : s;
 }
 
+// Names the go command ignores: "_x.go", ".x", "_folder", ".git".
+bool IgnoredName(const std::string& name) { return !name.empty() && (name.front() == '_' || name.front() == '.'); }
+
+// Whether a Go file is one to load: a regular file (after links) of a
+// bounded size whose build constraint is not "ignore". A FIFO or a device
+// (a link to /dev/zero) would block or flood the loader.
+bool ReadableSource(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    log::Infof("Skipping %s: not a regular file", base::Quote(path));
+    return false;
+  }
+  if (st.st_size > MaxSourceFileSize) {
+    log::Infof("Skipping %s: larger than %d bytes", base::Quote(path), MaxSourceFileSize);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.starts_with("/*") || line.starts_with(" ")) continue;
+    if (!line.starts_with("//")) break;  // the package clause or code: no constraint follows
+    if (line == "//go:build ignore" || line == "// +build ignore") {
+      log::Infof("Skipping %s: its build constraint excludes it", base::Quote(path));
+      return false;
+    }
+  }
+  return true;
+}
+
 // Walks one searched path. Directories are read in name order; a link is
 // looked through only to tell a file from a directory and never entered.
 class Walker {
@@ -138,6 +169,8 @@ class Walker {
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
+        // Folders the go command leaves out hold no package of the workspace.
+        if (IgnoredName(name) || name == "vendor" || name == "testdata") continue;
         entries.emplace_back(path, true);
       } else if (S_ISLNK(st.st_mode)) {
         // A link to a directory is neither entered nor collected: following it
@@ -156,6 +189,8 @@ class Walker {
 
   base::ErrorPtr Visit(const std::string& path) {
     if (!HasSuffixFold(path, ".go")) return nullptr;
+    if (IgnoredName(BaseName(path))) return nullptr;
+    if (!ReadableSource(path)) return nullptr;
     if (!filters_.empty()) {
       std::string rel = CutPrefix(path, root_);
       if (rel.size() > 1 && rel.front() == '/') rel.erase(0, 1);
@@ -297,8 +332,11 @@ base::Result<std::string> PackageName(const std::string& workspace, const std::s
   std::stringstream text;
   text << in.rdbuf();
   if (in.bad()) return base::ErrorPtr(errs::NewInternalError(SystemError(errno), PathData(path)));
+  std::string content = text.str();
+  // A byte-order mark in front of the first line is valid Go.
+  if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
   std::string name;
-  if (!RE2::PartialMatch(text.str(), rePackageStatement(), &name)) return errs::ErrNoPackageStatementFound;
+  if (!RE2::PartialMatch(content, rePackageStatement(), &name)) return errs::ErrNoPackageStatementFound;
   // The pattern takes the rest of the line: a comment after the name and the
   // carriage return of a CRLF file are no part of it.
   if (std::size_t c = std::min(name.find("//"), name.find("/*")); c != std::string::npos) name.resize(c);

@@ -4,6 +4,8 @@
 // (one quillmark-go process per load); everything else happens here.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +25,9 @@ using ParserOptions = uint32_t;
 inline constexpr ParserOptions ParserOptionNone = 0;
 // Leaves out files whose path ends in "_test.go" (exact letter case).
 inline constexpr ParserOptions ParserOptionIgnoreTestFiles = 2;
+
+// The largest Go source file loaded; larger ones are skipped.
+inline constexpr off_t MaxSourceFileSize = 16 << 20;
 
 // Where imported packages are found: the standard library under GOROOT's
 // "src" folder and workspace packages under GOPATH's "src" folder.
@@ -89,7 +94,10 @@ struct LoadResult {
 // a file counts as that file. A missing path fails with an internal error over
 // ErrNoSuchFileOrDirectory, an unreadable one with its failure, a failing
 // filter with its failure (each with the path as data); an unreadable entry
-// below a path is logged at debug level and skipped.
+// below a path is logged at debug level and skipped. As the go command does,
+// folders named vendor or testdata and names beginning with "_" or "." are
+// left out; so are files that are not regular (a FIFO, a device), larger than
+// MaxSourceFileSize, or marked "//go:build ignore" (each with an info line).
 [[nodiscard]] base::Result<std::vector<std::string>> filePathsForFilteredPaths(
     const std::vector<std::string>& paths, const model::AnalyzeFilters& filters);
 

@@ -31,7 +31,9 @@ struct Function {
   location::Range Location;  // the whole function
   // The line lengths of the function's file as bytesutil::LineLengths gives
   // them (element n is the length of line n, element 0 is 0).
-  std::vector<uint64_t> Lines;
+  // Shared by the functions of one file (a file of thousands of functions
+  // holds one table, not one per function); null: no table.
+  std::shared_ptr<const std::vector<uint64_t>> Lines;
   std::shared_ptr<Statement> Block;  // the body, may be absent
 
   // ErrEmptyLineOrColumn for an unset line or column of Location, then
