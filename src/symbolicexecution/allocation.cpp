@@ -2,6 +2,7 @@
 // deliver references to them.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/types.h"
@@ -18,15 +19,6 @@ namespace {
 
 HandlerResult deliver(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& reference) {
   return completeWithValue(path, item, reference);
-}
-
-std::shared_ptr<ast::ExpressionBinary> binary(ast::ExpressionBinaryOperatorKind op, const ast::ExpressionPtr& x,
-                                              const ast::ExpressionPtr& y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = x;
-  b->Y = y;
-  return b;
 }
 
 // A zero-valued struct object of t (a struct type that is no interface).
@@ -91,12 +83,12 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       // The negative length is split off before the path is constrained, so
       // the two paths differ exactly in the sign of the length.
       auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) {
-        ex.addConstraint(errorPath, binary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
+        ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
         auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
         return solved.err;
       });
       if (err) return handlerFailure(err);
-      ex.addConstraint(path, binary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
+      ex.addConstraint(path, NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
       auto made = std::make_shared<ast::Make>();
       made->Type = n->Type;
       made->Length = length;

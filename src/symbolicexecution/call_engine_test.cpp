@@ -116,7 +116,7 @@ ast::FunctionPtr shapeFunction(const std::string& name, ast::StatementBlockPtr b
 
 testing::Explored exploreBig() {
   auto big =
-      shapeFunction("Big", gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::IntLit(10)),
+      shapeFunction("Big", gm::Block({gm::If(gm::Bin(">", gm::MethodCall(gm::Ident("s"), "Area"), gm::IntLit(10)),
                                              {gm::Return(gm::IntLit(1))}),
                                       gm::Return(gm::IntLit(0))}));
   return testing::exploreModel(big, shapeDeclarations());
@@ -127,8 +127,8 @@ testing::Explored exploreCount() {
       "Count",
       gm::Block(
           {gm::Define("c", gm::Int(), gm::IntLit(0)),
-           gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin(gm::Ident("i"), "<", gm::IntLit(3)), gm::Inc("i"),
-                   {gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::Ident("i")), {gm::Inc("c")})}),
+           gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin("<", gm::Ident("i"), gm::IntLit(3)), gm::Inc("i"),
+                   {gm::If(gm::Bin(">", gm::MethodCall(gm::Ident("s"), "Area"), gm::Ident("i")), {gm::Inc("c")})}),
            gm::Return(gm::Ident("c"))}));
   return testing::exploreModel(count, shapeDeclarations());
 }
@@ -136,7 +136,7 @@ testing::Explored exploreCount() {
 testing::Explored exploreNested() {
   auto nested = shapeFunction(
       "Nested",
-      gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::MethodCall(gm::Ident("s"), "Next"), "Area"), ">", gm::IntLit(5)),
+      gm::Block({gm::If(gm::Bin(">", gm::MethodCall(gm::MethodCall(gm::Ident("s"), "Next"), "Area"), gm::IntLit(5)),
                         {gm::Return(gm::IntLit(1))}),
                  gm::Return(gm::IntLit(0))}));
   return testing::exploreModel(nested, shapeDeclarations());

@@ -6,6 +6,7 @@
 // out-of-range error path, solved at once as a test.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/errors/errors.h"
@@ -22,8 +23,6 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::binary;
-using exprnodes::unary;
 
 namespace {
 
@@ -80,20 +79,20 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
   read->Index = index.value;
   if (map != nullptr) {
     if (item->Parent == nullptr) return missingOperand(n);
-    auto existsKey = binary(BOp::ExistsKey, collection, index.value);
+    auto existsKey = NewBinary(BOp::ExistsKey, collection, index.value);
     // The key-missing path resumes at the parent, which already holds the
     // read's value (the value type's zero).
     path.entryPoint = item->Parent;
     auto missing = ex.clone(path);
     missing->Cover(n, NodeCoverageFalse);
     missing->entryPoint->Results.push_back(read);
-    ex.addConstraint(*missing, unary(UOp::Not, existsKey));
+    ex.addConstraint(*missing, NewUnary(UOp::Not, existsKey));
     ex.addPath(std::move(missing));
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
-    auto inRange = binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType), index.value),
-                          binary(BOp::Less, index.value, unary(UOp::Length, element)));
+    auto inRange = NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType), index.value),
+                          NewBinary(BOp::Less, index.value, NewUnary(UOp::Length, element)));
     if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   }
   return completeWithValue(path, item, read);
@@ -114,10 +113,10 @@ HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPt
   if (begin.err) return handlerFailure(internalError(begin.err, n));
   auto end = path.AddTemporary("slice-end", item->Results[2]);
   if (end.err) return handlerFailure(internalError(end.err, n));
-  auto inRange = binary(BOp::And,
-                        binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType.value), begin.value),
-                               binary(BOp::LessOrEqual, end.value, unary(UOp::Length, element))),
-                        binary(BOp::LessOrEqual, begin.value, end.value));
+  auto inRange = NewBinary(BOp::And,
+                        NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType.value), begin.value),
+                               NewBinary(BOp::LessOrEqual, end.value, NewUnary(UOp::Length, element))),
+                        NewBinary(BOp::LessOrEqual, begin.value, end.value));
   if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   auto r = std::make_shared<ast::ExpressionSlice>();
   r->Element = text;
@@ -146,7 +145,7 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
       }
       break;
     case ast::NodeKind::TypeEnum:
-      ex.addConstraint(path, unary(UOp::Not, unary(UOp::IsNil, element)));
+      ex.addConstraint(path, NewUnary(UOp::Not, NewUnary(UOp::IsNil, element)));
       break;
     default:
       return handlerFailure(internalError(errors::ErrUnknownType, typ != nullptr ? ast::NodePtr(typ) : n));
@@ -162,7 +161,7 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
 base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodePtr& n,
                                                     const ast::ExpressionPtr& inRange) {
   auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
-    addConstraint(pathError, unary(UOp::Not, inRange));
+    addConstraint(pathError, NewUnary(UOp::Not, inRange));
     return solveCompletePathAndSendTest(pathError, PathResultIndexOutOfRange).err;
   });
   if (err) return err;

@@ -5,6 +5,7 @@
 // paths (expression_overflow.cpp).
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -20,8 +21,6 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using base::ErrorPtr;
 using Op = ast::ExpressionBinaryOperatorKind;
-using exprnodes::binary;
-using exprnodes::negated;
 
 namespace {
 
@@ -89,8 +88,8 @@ bool isComparison(Op op) {
 }
 
 ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
-  auto isNil = exprnodes::unary(ast::ExpressionUnaryOperatorKind::IsNil, operand);
-  return op == Op::Equal ? isNil : negated(isNil);
+  auto isNil = NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, operand);
+  return op == Op::Equal ? isNil : NewNot(isNil);
 }
 
 HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -127,7 +126,7 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
     if (tx.value == nullptr) r = compareToNil(n->Operator, y);
     if (ty.value == nullptr) r = compareToNil(n->Operator, x);
   }
-  if (r == nullptr) r = binary(n->Operator, x, y);
+  if (r == nullptr) r = NewBinary(n->Operator, x, y);
   if (auto err = handUpAtParent(path, item, r, n)) return handlerFailure(err);
   return forkOnCondition(ex, path, n, r);
 }
@@ -161,12 +160,12 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       path.entryPoint = item->Parent;
       auto decided = ex.clone(path);
       decided->assumption = decides;
-      ex.addConstraint(*decided, isAnd ? negated(x) : x);
+      ex.addConstraint(*decided, isAnd ? NewNot(x) : x);
       decided->Cover(n, isAnd ? NodeCoverageFalse : NodeCoverageTrue);
       decided->entryPoint->Results.push_back(x);
       ex.addPath(std::move(decided));
 
-      ex.addConstraint(path, isAnd ? x : negated(x));
+      ex.addConstraint(path, isAnd ? x : NewNot(x));
       path.entryPoint = nextFlowNode(item, n->Y, 2);
       requeuePath(ex, path);
       return handlerExit();
@@ -212,11 +211,11 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   const ast::ExpressionPtr divisor = y.value;
   path.entryPoint = item;
   auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorDivisionByZero, [&](Path& pathError) -> ErrorPtr {
-    ex.addConstraint(pathError, binary(Op::Equal, divisor, zero));
+    ex.addConstraint(pathError, NewBinary(Op::Equal, divisor, zero));
     return ex.solveCompletePathAndSendTest(pathError, PathResultDivisionByZero).err;
   });
   if (err) return err;
-  ex.addConstraint(path, binary(Op::NotEqual, divisor, zero));
+  ex.addConstraint(path, NewBinary(Op::NotEqual, divisor, zero));
   item->Results[1] = divisor;
   return nullptr;
 }
@@ -227,7 +226,7 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
                               const ast::ExpressionPtr& condition) {
   auto falsePath = ex.clone(path);
   falsePath->assumption = PathAssumptionFalse;
-  ex.addConstraint(*falsePath, negated(condition));
+  ex.addConstraint(*falsePath, NewNot(condition));
   falsePath->Cover(n, NodeCoverageFalse);
   ex.addPath(std::move(falsePath));
 
@@ -370,7 +369,7 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
   if (op == Op::Divide || op == Op::Modulo || op == Op::Remainder) {
     if (auto err = checkDivisor(ex, path, item, n)) return handlerFailure(err);
   }
-  return completeWithValue(path, item, binary(op, item->Results[0], item->Results[1]));
+  return completeWithValue(path, item, NewBinary(op, item->Results[0], item->Results[1]));
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -6,6 +6,7 @@
 // before queueing it.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/expression_nodes.h"
@@ -98,7 +99,7 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
   // else path first.
   path.entryPoint = parent;
   auto elsePath = ex.clone(path);
-  ex.addConstraint(*elsePath, exprnodes::negated(v));
+  ex.addConstraint(*elsePath, NewNot(v));
   auto& elseRef = *elsePath;
   auto elseBelow = elsePath->entryPoint;
   auto elseResult = takeBranch(elseRef, n->Else, elseBelow, std::move(elsePath));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "language/adapter.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -21,8 +22,6 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::binary;
-using exprnodes::unary;
 
 namespace {
 
@@ -54,7 +53,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   if (t.value->IsIntegral()) {
     path.entryPoint = item;
     auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-      auto tmp = pathError.AddTemporary("inc-dec", binary(op, v, one));
+      auto tmp = pathError.AddTemporary("inc-dec", NewBinary(op, v, one));
       if (tmp.err) return internalError(tmp.err);
       if (auto e = ex.addAssignment(pathError, v, tmp.value)) return internalError(e);
       pathError.entryPoint->Parent->Results.push_back(postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -70,7 +69,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
     });
     if (err) return handlerFailure(err);
   }
-  auto tmp = path.AddTemporary("inc-dec", binary(op, v, one));
+  auto tmp = path.AddTemporary("inc-dec", NewBinary(op, v, one));
   if (tmp.err) return handlerFailure(internalError(tmp.err));
   if (auto err = ex.addAssignment(path, v, tmp.value)) return handlerFailure(internalError(err));
   return completeWithValue(path, item, postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -94,7 +93,7 @@ HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path
       if (t.value != nullptr && t.value->IsIntegral() && !t.value->Unsigned) {
         path.entryPoint = item;
         auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-          pathError.entryPoint->Parent->Results.push_back(unary(UOp::Negate, v));
+          pathError.entryPoint->Parent->Results.push_back(NewUnary(UOp::Negate, v));
           auto result = ex.exploreOverflowPathNegation(pathError, t.value, v);
           ex.addConstraint(path, constraintNoOverflowPathNegation(v));
           return ex.coverOverflowPath(path, pathError, n, result);
@@ -106,7 +105,7 @@ HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path
     default:
       break;
   }
-  return completeWithValue(path, item, unary(n->Operator, v));
+  return completeWithValue(path, item, NewUnary(n->Operator, v));
 }
 
 // ---- Boolean forks ----
@@ -120,7 +119,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  auto negated = unary(UOp::Not, v);
+  auto negated = NewUnary(UOp::Not, v);
   if (path.assumption == PathAssumptionTrue || path.assumption == PathAssumptionFalse) {
     path.assumption = path.assumption == PathAssumptionTrue ? PathAssumptionFalse : PathAssumptionTrue;
     path.Cover(n, path.assumption == PathAssumptionTrue ? NodeCoverageTrue : NodeCoverageFalse);
@@ -151,7 +150,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
   auto v = operandValue(item);
   if (v == nullptr || item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  auto w = unary(UOp::IsNil, v);
+  auto w = NewUnary(UOp::IsNil, v);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(w);
   return forkOnCondition(ex, path, n, w);
@@ -211,7 +210,7 @@ HandlerResult handleExpressionUnaryThroughPointer(quillmarkExecution& ex, Path& 
     return handlerFailure(internalError(errors::ErrUnknownType, elementType != nullptr ? ast::NodePtr(elementType) : n));
   }
   if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
-  return completeWithValue(path, item, unary(n->Operator, element));
+  return completeWithValue(path, item, NewUnary(n->Operator, element));
 }
 
 HandlerResult handleExpressionUnaryReference(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -228,7 +227,7 @@ HandlerResult handleExpressionUnaryReference(quillmarkExecution& ex, Path& path,
 // ---- Not nil ----
 
 base::ErrorPtr ensureNotNilConstraint(quillmarkExecution& ex, Path& path, const ast::ExpressionPtr& element) {
-  ex.addConstraint(path, unary(UOp::Not, unary(UOp::IsNil, element)));
+  ex.addConstraint(path, NewUnary(UOp::Not, NewUnary(UOp::IsNil, element)));
   return nullptr;
 }
 
@@ -340,7 +339,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
       default:
         break;
     }
-    addConstraint(pathError, unary(UOp::IsNil, element));
+    addConstraint(pathError, NewUnary(UOp::IsNil, element));
     if (languageAdapter == nullptr) return internalError(errors::ErrMissingContextObject, original);
     auto node = languageAdapter->HandleRuntimeProblemSymbolically(path.scope, language::RuntimeProblemNilDereference{});
     if (node.err) return node.err;

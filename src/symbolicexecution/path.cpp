@@ -1,5 +1,6 @@
 // Path state: frames, clone, levels and calls, coverage, data access and
 // held-back flows.
+#include "model/ast/builders.h"
 #include "symbolicexecution/path.h"
 
 #include <cstdint>
@@ -185,9 +186,7 @@ uint64_t Path::nodeCoverageCount(const ast::NodePtr& target) const {
 
 ast::NodePtr resolveVariableReference(const ast::NodePtr& n) {
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
-    auto id = std::make_shared<ast::Identifier>();
-    id->Name = r->Reference;
-    return id;
+    return ast::NewIdentifier(r->Reference);
   }
   return n;
 }

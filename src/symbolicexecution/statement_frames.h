@@ -22,12 +22,4 @@ namespace quillmark::symbolicexecution {
   return handlerFailure(model::errors::NewInternalError(model::errors::ErrUnknownPhase, n));
 }
 
-// The model's negation of a condition value.
-[[nodiscard]] inline model::ast::ExpressionPtr negated(const model::ast::ExpressionPtr& c) {
-  auto u = std::make_shared<model::ast::ExpressionUnary>();
-  u->Operator = model::ast::ExpressionUnaryOperatorKind::Not;
-  u->X = c;
-  return u;
-}
-
 }  // namespace quillmark::symbolicexecution
