@@ -43,9 +43,7 @@ HandlerResult handleAppend(quillmarkExecution& /*ex*/, Path& path, const PathIte
     case 0:
       return handlerNext(nextFlowNode(item, n->Collection, n->Elements.empty() ? 2 : 1));
     case 1: {
-      auto child = std::make_shared<PathItem>();
-      child->Node = n->Elements[static_cast<size_t>(item->Index)];
-      child->Parent = item;
+      auto child = childFrame(item, n->Elements[static_cast<size_t>(item->Index)]);
       setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Elements.size()), 2);
       return handlerNext(child);
     }
@@ -63,7 +61,7 @@ HandlerResult handleAppend(quillmarkExecution& /*ex*/, Path& path, const PathIte
       return deliver(path, item, path.MemoryCreate(t.value, appended));
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 
@@ -95,7 +93,7 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       return deliver(path, item, path.MemoryCreate(n->Type, made));
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 

@@ -29,14 +29,6 @@ enum callPhase : PathItemPhase {
   callPhaseReturned = 4,
 };
 
-// A frame for child n of item that leaves item's phase and index alone.
-PathItemPtr childFrame(const PathItemPtr& item, const ast::NodePtr& n) {
-  auto child = std::make_shared<PathItem>();
-  child->Node = n;
-  child->Parent = item;
-  return child;
-}
-
 // The callee of the call; no function and no error is "unknown function".
 ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
   auto lookup = path.scope.GetFunctionWithEffectiveReceiver(call.Function);
@@ -212,7 +204,7 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
     case callPhaseReturned:
       return returnFromCallee(path, item, call);
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, call));
+      return unknownPhase(call);
   }
 }
 

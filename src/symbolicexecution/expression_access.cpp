@@ -12,7 +12,6 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -32,8 +31,6 @@ ast::ExpressionPtr zero(const ast::TypePrimitivePtr& t) {
   l->Value = "0";
   return l;
 }
-
-HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
 
 // The frame holds at least count operand values.
 bool hasResults(const PathItemPtr& item, size_t count) { return item->Results.size() >= count; }
@@ -171,128 +168,65 @@ base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodeP
 
 HandlerResult handleExpressionIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                     const std::shared_ptr<ast::ExpressionIndex>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Index, 2));
-    case 2:
-      return completeIndex(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Index})) return *step;
+  return completeIndex(ex, path, item, n);
 }
 
 HandlerResult handleExpressionSlice(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                     const std::shared_ptr<ast::ExpressionSlice>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Begin, 2));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->End, 3));
-    case 3:
-      return completeSlice(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Begin, n->End})) return *step;
+  return completeSlice(ex, path, item, n);
 }
 
 HandlerResult handleExpressionSelect(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                      const std::shared_ptr<ast::ExpressionSelect>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return completeSelect(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element})) return *step;
+  return completeSelect(ex, path, item, n);
 }
 
 HandlerResult handleExpressionIndexOf(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionIndexOf>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Search, n->Offset != nullptr ? 2 : 3));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->Offset, 3));
-    case 3: {
-      const size_t count = n->Offset != nullptr ? 3 : 2;
-      if (!hasResults(item, count)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionIndexOf>();
-      r->Element = item->Results[0];
-      r->Search = item->Results[1];
-      if (n->Offset != nullptr) r->Offset = item->Results[2];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  std::vector<ast::NodePtr> operands{n->Element, n->Search};
+  if (n->Offset != nullptr) operands.push_back(n->Offset);
+  if (auto step = evaluateOperands(item, n, operands)) return *step;
+  if (!hasResults(item, operands.size())) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionIndexOf>();
+  r->Element = item->Results[0];
+  r->Search = item->Results[1];
+  if (n->Offset != nullptr) r->Offset = item->Results[2];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionReplace(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionReplace>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Old, 2));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->New, 3));
-    case 3:
-      return handlerNext(nextFlowNode(item, n->Count, 4));
-    case 4: {
-      if (!hasResults(item, 4)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionReplace>();
-      r->Element = item->Results[0];
-      r->Old = item->Results[1];
-      r->New = item->Results[2];
-      r->Count = item->Results[3];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Old, n->New, n->Count})) return *step;
+  if (!hasResults(item, 4)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionReplace>();
+  r->Element = item->Results[0];
+  r->Old = item->Results[1];
+  r->New = item->Results[2];
+  r->Count = item->Results[3];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionFieldValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                          const std::shared_ptr<ast::ExpressionFieldValue>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Value, 1));
-    case 1: {
-      if (!hasResults(item, 1)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionFieldValue>();
-      r->Field = n->Field;
-      r->Value = item->Results[0];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Value})) return *step;
+  if (!hasResults(item, 1)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionFieldValue>();
+  r->Field = n->Field;
+  r->Value = item->Results[0];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionKeyValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                        const std::shared_ptr<ast::ExpressionKeyValue>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Key, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Value, 2));
-    case 2: {
-      if (!hasResults(item, 2)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionKeyValue>();
-      r->Key = item->Results[0];
-      r->Value = item->Results[1];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Key, n->Value})) return *step;
+  if (!hasResults(item, 2)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionKeyValue>();
+  r->Key = item->Results[0];
+  r->Value = item->Results[1];
+  return completeWithValue(path, item, r);
 }
 
 // Code the translation could not express ends the exploration of the

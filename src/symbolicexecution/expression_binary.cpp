@@ -11,7 +11,6 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -23,12 +22,6 @@ using base::ErrorPtr;
 using Op = ast::ExpressionBinaryOperatorKind;
 
 namespace {
-
-enum : PathItemPhase {
-  expressionBinaryPhaseX = 0,
-  expressionBinaryPhaseY = 1,
-  expressionBinaryPhaseComplete = 2,
-};
 
 enum : PathItemPhase {
   literalCompositePhaseStart = 0,
@@ -94,16 +87,7 @@ ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
 
 HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                       const std::shared_ptr<ast::ExpressionBinary>& n) {
-  switch (item->Phase) {
-    case expressionBinaryPhaseX:
-      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
-    case expressionBinaryPhaseY:
-      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
-    case expressionBinaryPhaseComplete:
-      break;
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
-  }
+  if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
   const auto& x = item->Results[0];
   const auto& y = item->Results[1];
@@ -181,7 +165,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       return forkOnCondition(ex, path, n, y);
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 
@@ -274,16 +258,14 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
       if (item->Index < 0 || static_cast<size_t>(item->Index) >= n->Values.size()) {
         return handlerFailure(internalError(errors::ErrMalformedData, n));
       }
-      auto child = std::make_shared<PathItem>();
-      child->Node = n->Values[static_cast<size_t>(item->Index)];
-      child->Parent = item;
+      auto child = childFrame(item, n->Values[static_cast<size_t>(item->Index)]);
       setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Values.size()), literalCompositePhaseBuild);
       return handlerNext(child);
     }
     case literalCompositePhaseBuild:
       break;
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
   auto resolved = ast::ResolveAllReferences(path.scope, n->Type);
   if (resolved.err) return handlerFailure(resolved.err);
@@ -346,16 +328,7 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
   if (op == Op::Or) return handleExpressionBinaryShortCircuit(ex, path, item, n, false);
   if (isComparison(op)) return handleExpressionBinaryWithBooleanResult(ex, path, item, n);
 
-  switch (item->Phase) {
-    case expressionBinaryPhaseX:
-      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
-    case expressionBinaryPhaseY:
-      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
-    case expressionBinaryPhaseComplete:
-      break;
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
-  }
+  if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
 
   if (op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide) {

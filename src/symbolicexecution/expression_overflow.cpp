@@ -11,7 +11,6 @@
 #include "model/ast/predicates.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 

@@ -11,7 +11,6 @@
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/language/language.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -34,8 +33,6 @@ enum : PathItemPhase {
 ast::ExpressionPtr operandValue(const PathItemPtr& item) {
   return item->Results.empty() ? nullptr : item->Results.front();
 }
-
-HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
 
 // ---- The arithmetic family ----
 
@@ -77,8 +74,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
 
 HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                               const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   switch (n->Operator) {
@@ -146,8 +142,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
 // a boolean and constrain on it.
 HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                          const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr || item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto w = NewUnary(UOp::IsNil, v);
@@ -160,8 +155,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
 
 HandlerResult handleExpressionUnaryEnsureNotNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                 const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -186,8 +180,7 @@ HandlerResult handleExpressionUnaryEnsureNotNil(quillmarkExecution& ex, Path& pa
 
 HandlerResult handleExpressionUnaryNeverNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                             const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -199,8 +192,7 @@ HandlerResult handleExpressionUnaryNeverNil(quillmarkExecution& ex, Path& path, 
 // "*" and "addressOf": both read through the pointer.
 HandlerResult handleExpressionUnaryThroughPointer(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                   const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -215,8 +207,7 @@ HandlerResult handleExpressionUnaryThroughPointer(quillmarkExecution& ex, Path& 
 
 HandlerResult handleExpressionUnaryReference(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                              const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -351,9 +342,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
     if (auto e = initNodeCoverages(path.scope, node.value, true)) return e;
     // The error path resumes below its own copy of the checked node's frame
     // chain: the path that goes on keeps changing its frames.
-    auto resume = std::make_shared<PathItem>();
-    resume->Node = node.value;
-    resume->Parent = item != nullptr ? item->Clone() : nullptr;
+    auto resume = childFrame(item != nullptr ? item->Clone() : nullptr, node.value);
     pathError.entryPoint = resume;
     requeuePath(*this, pathError);
     return nullptr;

@@ -24,7 +24,6 @@
 #include "symbolicexecution/loop.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_decode.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -305,9 +304,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
                                            const std::shared_ptr<ast::StatementLoop>& n, const simpleLoop& loop) {
   auto& state = path.simpleLoopStates[n];
   state.RemainingIterations = -1;
-  auto fresh = std::make_shared<PathItem>();
-  fresh->Node = n;
-  fresh->Parent = item->Parent;
+  auto fresh = childFrame(item->Parent, n);
   path.entryPoint = fresh;
 
   auto u = lengthOf(state.Array);

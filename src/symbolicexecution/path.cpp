@@ -35,14 +35,18 @@ PathItemPtr PathItem::Clone() const {
   return top;
 }
 
-PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase) {
-  if (parent == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined, n));
-  parent->Phase = phase;
-  parent->Index = 0;
+PathItemPtr childFrame(const PathItemPtr& parent, const ast::NodePtr& n) {
   auto item = std::make_shared<PathItem>();
   item->Node = n;
   item->Parent = parent;
   return item;
+}
+
+PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase) {
+  if (parent == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined, n));
+  parent->Phase = phase;
+  parent->Index = 0;
+  return childFrame(parent, n);
 }
 
 void setNextPathItemPhase(PathItem& item, PathItemPhase next) {

@@ -9,7 +9,6 @@
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 

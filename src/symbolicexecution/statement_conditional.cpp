@@ -5,7 +5,6 @@
 
 #include "model/ast/builders.h"
 #include "symbolicexecution/handlers.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 

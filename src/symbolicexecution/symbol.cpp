@@ -107,9 +107,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
     for (const auto& n : cfg.unreachableNodes) deleteCoverage(n);
   }
 
-  auto entry = std::make_shared<PathItem>();
-  entry->Node = body;
-  path->entryPoint = entry;
+  path->entryPoint = childFrame(nullptr, body);
   addPath(std::move(path));
   metrics->GeneratedPaths = 1;
   return nullptr;
