@@ -53,7 +53,6 @@ std::vector<std::pair<int64_t, int64_t>> intCases(const testing::Explored& r) {
 
 TEST(EngineCalls, ChainOfCallsHandsResultsBack) {
   auto r = testing::exploreGo(fixture("calls.go"), "Chain");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::set<int64_t> results;
   for (auto [x, got] : intCases(r)) {
@@ -66,7 +65,6 @@ TEST(EngineCalls, ChainOfCallsHandsResultsBack) {
 
 TEST(EngineCalls, CallsWithoutArguments) {
   auto r = testing::exploreGo(fixture("calls.go"), "Fits");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
@@ -79,7 +77,6 @@ TEST(EngineCalls, CallsWithoutArguments) {
 
 TEST(EngineCalls, RecursionStopsAtThirtyActivations) {
   auto r = testing::exploreGo(fixture("calls.go"), "Forever");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_TRUE(r.tests.empty());
   ASSERT_EQ(r.problems.size(), 1U);
@@ -182,7 +179,6 @@ std::vector<ProjectTestPtr> normalTests(const testing::Explored& r) {
 
 TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
   auto r = exploreBig();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
@@ -196,7 +192,6 @@ TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
 
 TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
   auto r = exploreCount();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
@@ -212,7 +207,6 @@ TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
 
 TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
   auto r = exploreNested();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto mock = argumentMock(t);
@@ -231,7 +225,6 @@ TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
 
 TEST(EngineAllocation, MakeWithNegativeLengthHasItsTest) {
   auto r = testing::exploreGo(fixture("allocation.go"), "Zeros");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool negative = false;
   bool made = false;
@@ -262,7 +255,6 @@ TEST(EngineGoals, InputsAreTheSmallestThatTakeEachBranch) {
   };
   for (const auto& c : cases) {
     auto r = testing::exploreGo(fixture("goals.go"), c.function);
-    QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
     ASSERT_EQ(r.err, nullptr) << r.err->Message();
     auto got = intCases(r);
     const std::set<std::pair<int64_t, int64_t>> cases(got.begin(), got.end());
