@@ -186,10 +186,8 @@ HandlerResult handleExpressionSelect(quillmarkExecution& ex, Path& path, const P
 
 HandlerResult handleExpressionIndexOf(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionIndexOf>& n) {
-  std::vector<ast::NodePtr> operands{n->Element, n->Search};
-  if (n->Offset != nullptr) operands.push_back(n->Offset);
-  if (auto step = evaluateOperands(item, n, operands)) return *step;
-  if (!hasResults(item, operands.size())) return missingOperand(n);
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Search, n->Offset})) return *step;
+  if (!hasResults(item, n->Offset != nullptr ? 3 : 2)) return missingOperand(n);
   auto r = std::make_shared<ast::ExpressionIndexOf>();
   r->Element = item->Results[0];
   r->Search = item->Results[1];

@@ -58,17 +58,22 @@ struct HandlerResult {
 
 // The step of a node that evaluates its operands in order before it
 // completes: in phase i (below the number of operands) it starts operands[i]
-// and moves the frame on to phase i + 1; a phase past the last is
+// and moves the frame on to the phase of the next operand; absent (null)
+// operands are passed over and deliver no value. A phase past the last is
 // unknownPhase. nullopt in the phase after the last operand: the handler
 // completes, with the operands' values in item->Results.
 [[nodiscard]] inline std::optional<HandlerResult> evaluateOperands(const PathItemPtr& item,
                                                                    const model::ast::NodePtr& n,
                                                                    const std::vector<model::ast::NodePtr>& operands) {
   const auto count = static_cast<PathItemPhase>(operands.size());
-  if (item->Phase == count) return std::nullopt;
   if (item->Phase > count) return unknownPhase(n);
-  const auto phase = item->Phase;
-  return handlerNext(nextFlowNode(item, operands[phase], phase + 1));
+  auto present = [&](PathItemPhase from) {
+    while (from < count && operands[from] == nullptr) from++;
+    return from;
+  };
+  const auto phase = present(item->Phase);
+  if (phase == count) return std::nullopt;
+  return handlerNext(nextFlowNode(item, operands[phase], present(phase + 1)));
 }
 
 #define QUILLMARK_NODE_HANDLER(K)                                                            \
