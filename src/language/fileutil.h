@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "base/error.h"
+#include "base/path.h"
 #include "base/result.h"
 
 namespace quillmark::language::fileutil {
@@ -22,9 +23,8 @@ namespace quillmark::language::fileutil {
 // The file gets exactly mode.
 [[nodiscard]] base::ErrorPtr WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode);
 
-// Lexical cleaning as Go's filepath.Clean: one "/" between elements, no "."
-// elements, ".." resolved where possible, no trailing "/", "." for nothing.
-[[nodiscard]] std::string CleanPath(const std::string& path);
+// Lexical cleaning as Go's filepath.Clean (base/path.h).
+using base::CleanPath;
 // The cleaned joining of the non-empty elements ("" when all are empty).
 [[nodiscard]] std::string JoinPath(const std::string& a, const std::string& b);
 // The cleaned absolute form of path (relative paths joined to the working

@@ -2,6 +2,7 @@
 // deliver references to them.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/types.h"
@@ -18,15 +19,6 @@ namespace {
 
 HandlerResult deliver(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& reference) {
   return completeWithValue(path, item, reference);
-}
-
-std::shared_ptr<ast::ExpressionBinary> binary(ast::ExpressionBinaryOperatorKind op, const ast::ExpressionPtr& x,
-                                              const ast::ExpressionPtr& y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = x;
-  b->Y = y;
-  return b;
 }
 
 // A zero-valued struct object of t (a struct type that is no interface).
@@ -51,9 +43,7 @@ HandlerResult handleAppend(quillmarkExecution& /*ex*/, Path& path, const PathIte
     case 0:
       return handlerNext(nextFlowNode(item, n->Collection, n->Elements.empty() ? 2 : 1));
     case 1: {
-      auto child = std::make_shared<PathItem>();
-      child->Node = n->Elements[static_cast<size_t>(item->Index)];
-      child->Parent = item;
+      auto child = childFrame(item, n->Elements[static_cast<size_t>(item->Index)]);
       setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Elements.size()), 2);
       return handlerNext(child);
     }
@@ -71,7 +61,7 @@ HandlerResult handleAppend(quillmarkExecution& /*ex*/, Path& path, const PathIte
       return deliver(path, item, path.MemoryCreate(t.value, appended));
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 
@@ -91,19 +81,19 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       // The negative length is split off before the path is constrained, so
       // the two paths differ exactly in the sign of the length.
       auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) {
-        ex.addConstraint(errorPath, binary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
+        ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
         auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
         return solved.err;
       });
       if (err) return handlerFailure(err);
-      ex.addConstraint(path, binary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
+      ex.addConstraint(path, NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
       auto made = std::make_shared<ast::Make>();
       made->Type = n->Type;
       made->Length = length;
       return deliver(path, item, path.MemoryCreate(n->Type, made));
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 

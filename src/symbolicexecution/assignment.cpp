@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -24,13 +25,6 @@ namespace {
 bool isDynamicArrayType(const ast::TypePtr& t) {
   auto a = std::dynamic_pointer_cast<ast::TypeArray>(t);
   return a != nullptr && !a->IsStatic();
-}
-
-std::shared_ptr<ast::ExpressionUnary> unary(ast::ExpressionUnaryOperatorKind op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
 }
 
 // The name a reference target writes to: memory objects keep their own name,
@@ -92,7 +86,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
       if (u->Operator != ast::ExpressionUnaryOperatorKind::Dereference) {
         return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType, target));
       }
-      return createAssignmentRecursive(path, u->X, unary(ast::ExpressionUnaryOperatorKind::Reference, value));
+      return createAssignmentRecursive(path, u->X, NewUnary(ast::ExpressionUnaryOperatorKind::Reference, value));
     }
     case ast::NodeKind::ExpressionIndex: {
       auto i = std::static_pointer_cast<ast::ExpressionIndex>(target);
@@ -189,7 +183,7 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::createDeclaration(Path& pat
   if (nilable.err) return nilable.err;
   if (nilable.value) {
     path.addOptimization(
-        OptimizationItem{unary(ast::ExpressionUnaryOperatorKind::IsNil, result), nullptr, OptimizeAssert, ""});
+        OptimizationItem{NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, result), nullptr, OptimizeAssert, ""});
   }
   if (auto s = ast::ResolveStruct(path.scope, t); s.err == nullptr && s.value != nullptr) {
     auto fixed = setInvisibleAndFinalFieldsToDefaultValue(path, result);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -28,14 +29,6 @@ enum callPhase : PathItemPhase {
   callPhaseReturned = 4,
 };
 
-// A frame for child n of item that leaves item's phase and index alone.
-PathItemPtr childFrame(const PathItemPtr& item, const ast::NodePtr& n) {
-  auto child = std::make_shared<PathItem>();
-  child->Node = n;
-  child->Parent = item;
-  return child;
-}
-
 // The callee of the call; no function and no error is "unknown function".
 ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
   auto lookup = path.scope.GetFunctionWithEffectiveReceiver(call.Function);
@@ -47,13 +40,6 @@ ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
 
 bool hasNamedReceiver(const ast::Function& f) { return f.Receiver != nullptr && !f.Receiver->Name.empty(); }
 
-std::shared_ptr<ast::ExpressionUnary> unary(ast::ExpressionUnaryOperatorKind op, const ast::ExpressionPtr& x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = x;
-  return u;
-}
-
 // A method called on a nil pointer: where the call still needs that outcome,
 // a copy of the path with a nil receiver is solved as a nil dereference; the
 // path itself goes on with a receiver that is not nil.
@@ -62,14 +48,14 @@ base::ErrorPtr checkReceiverForNilDereference(quillmarkExecution& ex, Path& path
   if (receiver->KindId() == ast::NodeKind::Literal || receiver->KindId() == ast::NodeKind::LiteralComposite) {
     return nullptr;
   }
-  auto isNil = unary(ast::ExpressionUnaryOperatorKind::IsNil, receiver);
+  auto isNil = NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, receiver);
   auto err = ex.withNewErrorPath(path, origin, NodeCoverageErrorNilDereference, [&](Path& errorPath) {
     ex.addConstraint(errorPath, isNil);
     auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultNilDereference);
     return solved.err;
   });
   if (err) return err;
-  ex.addConstraint(path, unary(ast::ExpressionUnaryOperatorKind::Not, isNil));
+  ex.addConstraint(path, NewUnary(ast::ExpressionUnaryOperatorKind::Not, isNil));
   return nullptr;
 }
 
@@ -218,7 +204,7 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
     case callPhaseReturned:
       return returnFromCallee(path, item, call);
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, call));
+      return unknownPhase(call);
   }
 }
 

@@ -53,7 +53,6 @@ std::vector<std::pair<int64_t, int64_t>> intCases(const testing::Explored& r) {
 
 TEST(EngineCalls, ChainOfCallsHandsResultsBack) {
   auto r = testing::exploreGo(fixture("calls.go"), "Chain");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::set<int64_t> results;
   for (auto [x, got] : intCases(r)) {
@@ -66,7 +65,6 @@ TEST(EngineCalls, ChainOfCallsHandsResultsBack) {
 
 TEST(EngineCalls, CallsWithoutArguments) {
   auto r = testing::exploreGo(fixture("calls.go"), "Fits");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   std::set<int64_t> results;
@@ -79,7 +77,6 @@ TEST(EngineCalls, CallsWithoutArguments) {
 
 TEST(EngineCalls, RecursionStopsAtThirtyActivations) {
   auto r = testing::exploreGo(fixture("calls.go"), "Forever");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_TRUE(r.tests.empty());
   ASSERT_EQ(r.problems.size(), 1U);
@@ -116,7 +113,7 @@ ast::FunctionPtr shapeFunction(const std::string& name, ast::StatementBlockPtr b
 
 testing::Explored exploreBig() {
   auto big =
-      shapeFunction("Big", gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::IntLit(10)),
+      shapeFunction("Big", gm::Block({gm::If(gm::Bin(">", gm::MethodCall(gm::Ident("s"), "Area"), gm::IntLit(10)),
                                              {gm::Return(gm::IntLit(1))}),
                                       gm::Return(gm::IntLit(0))}));
   return testing::exploreModel(big, shapeDeclarations());
@@ -127,8 +124,8 @@ testing::Explored exploreCount() {
       "Count",
       gm::Block(
           {gm::Define("c", gm::Int(), gm::IntLit(0)),
-           gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin(gm::Ident("i"), "<", gm::IntLit(3)), gm::Inc("i"),
-                   {gm::If(gm::Bin(gm::MethodCall(gm::Ident("s"), "Area"), ">", gm::Ident("i")), {gm::Inc("c")})}),
+           gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin("<", gm::Ident("i"), gm::IntLit(3)), gm::Inc("i"),
+                   {gm::If(gm::Bin(">", gm::MethodCall(gm::Ident("s"), "Area"), gm::Ident("i")), {gm::Inc("c")})}),
            gm::Return(gm::Ident("c"))}));
   return testing::exploreModel(count, shapeDeclarations());
 }
@@ -136,7 +133,7 @@ testing::Explored exploreCount() {
 testing::Explored exploreNested() {
   auto nested = shapeFunction(
       "Nested",
-      gm::Block({gm::If(gm::Bin(gm::MethodCall(gm::MethodCall(gm::Ident("s"), "Next"), "Area"), ">", gm::IntLit(5)),
+      gm::Block({gm::If(gm::Bin(">", gm::MethodCall(gm::MethodCall(gm::Ident("s"), "Next"), "Area"), gm::IntLit(5)),
                         {gm::Return(gm::IntLit(1))}),
                  gm::Return(gm::IntLit(0))}));
   return testing::exploreModel(nested, shapeDeclarations());
@@ -182,7 +179,6 @@ std::vector<ProjectTestPtr> normalTests(const testing::Explored& r) {
 
 TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
   auto r = exploreBig();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
@@ -196,7 +192,6 @@ TEST(EngineCalls, MockedInterfaceDrivesBothBranches) {
 
 TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
   auto r = exploreCount();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto answers = areaAnswers(argumentMock(t));
@@ -212,7 +207,6 @@ TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
 
 TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
   auto r = exploreNested();
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   std::set<int64_t> results;
   for (const auto& t : normalTests(r)) {
     auto mock = argumentMock(t);
@@ -231,7 +225,6 @@ TEST(EngineCalls, NestedMockAnswersTheCallOnTheReturnedInterface) {
 
 TEST(EngineAllocation, MakeWithNegativeLengthHasItsTest) {
   auto r = testing::exploreGo(fixture("allocation.go"), "Zeros");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool negative = false;
   bool made = false;
@@ -262,7 +255,6 @@ TEST(EngineGoals, InputsAreTheSmallestThatTakeEachBranch) {
   };
   for (const auto& c : cases) {
     auto r = testing::exploreGo(fixture("goals.go"), c.function);
-    QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
     ASSERT_EQ(r.err, nullptr) << r.err->Message();
     auto got = intCases(r);
     const std::set<std::pair<int64_t, int64_t>> cases(got.begin(), got.end());

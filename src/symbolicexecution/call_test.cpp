@@ -29,19 +29,6 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using namespace model::ast::testing;  // NOLINT
 
-std::shared_ptr<ast::ExpressionBinary> Bin(ast::ExpressionPtr x, std::string_view op, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->X = std::move(x);
-  b->Operator = BinOp(op);
-  b->Y = std::move(y);
-  return b;
-}
-std::shared_ptr<ast::ExpressionUnary> Un(std::string_view op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = UnOp(op);
-  u->X = std::move(x);
-  return u;
-}
 std::shared_ptr<ast::StatementBlock> Block(std::vector<ast::StatementPtr> list) {
   auto b = std::make_shared<ast::StatementBlock>();
   for (auto& s : list) b->List.push_back(s);
@@ -67,7 +54,7 @@ bool holds(const base::ErrorPtr& err, const base::ErrorPtr& cause) {
 
 TEST(Render, NodesAsPseudoCode) {
   auto x = Ident("x");
-  auto lessThan = Bin(x, "<", Bin(Ident("y"), "+", Lit("1")));
+  auto lessThan = Bin("<", x, Bin("+", Ident("y"), Lit("1")));
   auto declaration = std::make_shared<ast::StatementDeclaration>();
   declaration->Name.push_back("a");
   declaration->Name.push_back("b");
@@ -234,7 +221,7 @@ TEST(TraceLog, PrivateAppendedJsonLines) {
     ex.traceLog = NewTraceLog(false);
     ASSERT_TRUE(ex.traceLog->IsOn());
     ex.LogPathScheduled(*path);
-    ex.LogPathConstrained(*path, Bin(Ident("x"), "<", Ident("y")));
+    ex.LogPathConstrained(*path, Bin("<", Ident("x"), Ident("y")));
     ex.LogPathClosed(*path, PathClosedReasonCovered);
     ex.LogPathObtained(nullptr);
     ASSERT_EQ(ex.traceLog->Close(), nullptr);
@@ -366,7 +353,7 @@ TEST(StaticInitializers, AncestorsFirstFieldsWithComputedDefaultsAndEachTypeOnce
   // Plain code on integers needs nothing.
   auto plain = Func("p//F");
   plain->Parameters.push_back(Var("x", Int32()));
-  plain->Body = Block({Bin(Ident("x"), "+", Lit("1"))});
+  plain->Body = Block({Bin("+", Ident("x"), Lit("1"))});
   auto none = relevantStaticInitializersForFunction(scope, plain);
   ASSERT_EQ(none.err, nullptr);
   EXPECT_TRUE(none.value.empty());

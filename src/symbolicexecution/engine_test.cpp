@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 TEST(Engine, AbsoluteValueReachesBothBranches) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Abs");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_GE(r.tests.size(), 2U);
 }

@@ -1,5 +1,6 @@
 // The engine record of one analysed function and the operations through
-// which every part of the engine reaches it.
+// which every part of the engine reaches it. Internal to the engine: the
+// driver and the language server use analyze.h.
 //
 // One record exists per analysed function. It is built on the caller's
 // thread, and from the moment the worker starts it is read and written by the
@@ -35,6 +36,7 @@
 #include "parser/smtlibv2.h"
 #include "solver/solver.h"
 #include "solver/z3.h"
+#include "symbolicexecution/analyze.h"
 #include "symbolicexecution/node_coverage.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/scheduler.h"
@@ -74,8 +76,6 @@ inline constexpr const char* PathClosedReasonAssumeViolated = "assume-violated";
 class TraceLog;
 // A recognised counting loop over an array (the loop handling's record).
 struct simpleLoop;
-
-using ProjectTestPtr = std::shared_ptr<model::ProjectTest>;
 
 // The answer of the solver to one path query.
 struct SolveAnswer {
@@ -313,18 +313,6 @@ class quillmarkExecution {
   void LogPathClosedTest(Path& path, const ProjectTestPtr& test, bool isPartial);
 };
 
-// The tests, partial tests, problems, still pending coverage and metrics of
-// one analysed function. When err is set, or the function is not explored,
-// the other results are empty.
-struct AnalyzeResultValue {
-  std::vector<ProjectTestPtr> tests;
-  std::vector<ProjectTestPtr> partialTests;
-  std::vector<base::ErrorPtr> problems;
-  NodeCoverage coveragePending = 0;
-  std::shared_ptr<model::metrics::Symbol> symbolMetrics;
-  base::ErrorPtr err;
-};
-
 // The object that holds a base part: element with every selection of an
 // inherited part ("@Base") taken off (expression_unary.cpp).
 [[nodiscard]] model::ast::ExpressionPtr reduceSelectToMemoryVariable(model::ast::ExpressionPtr element);
@@ -363,10 +351,6 @@ struct AnalyzeResultValue {
 // type resolution is returned (expression_binary.cpp).
 [[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
                                                        const model::ast::ExpressionBinary& n);
-
-// The engine's entry point: explores one function symbol (worker.cpp).
-[[nodiscard]] AnalyzeResultValue AnalyzeResult(const std::string& cachePath,
-                                               const std::shared_ptr<model::AnalyzeSymbol>& symbol);
 
 // Whether an error ends the exploration of the function (solver time-outs
 // and running out of memory for program data do not).

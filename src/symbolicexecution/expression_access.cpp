@@ -6,12 +6,12 @@
 // out-of-range error path, solved at once as a test.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -22,8 +22,6 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::binary;
-using exprnodes::unary;
 
 namespace {
 
@@ -33,8 +31,6 @@ ast::ExpressionPtr zero(const ast::TypePrimitivePtr& t) {
   l->Value = "0";
   return l;
 }
-
-HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
 
 // The frame holds at least count operand values.
 bool hasResults(const PathItemPtr& item, size_t count) { return item->Results.size() >= count; }
@@ -80,20 +76,20 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
   read->Index = index.value;
   if (map != nullptr) {
     if (item->Parent == nullptr) return missingOperand(n);
-    auto existsKey = binary(BOp::ExistsKey, collection, index.value);
+    auto existsKey = NewBinary(BOp::ExistsKey, collection, index.value);
     // The key-missing path resumes at the parent, which already holds the
     // read's value (the value type's zero).
     path.entryPoint = item->Parent;
     auto missing = ex.clone(path);
     missing->Cover(n, NodeCoverageFalse);
     missing->entryPoint->Results.push_back(read);
-    ex.addConstraint(*missing, unary(UOp::Not, existsKey));
+    ex.addConstraint(*missing, NewUnary(UOp::Not, existsKey));
     ex.addPath(std::move(missing));
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
-    auto inRange = binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType), index.value),
-                          binary(BOp::Less, index.value, unary(UOp::Length, element)));
+    auto inRange = NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType), index.value),
+                          NewBinary(BOp::Less, index.value, NewUnary(UOp::Length, element)));
     if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   }
   return completeWithValue(path, item, read);
@@ -114,10 +110,10 @@ HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPt
   if (begin.err) return handlerFailure(internalError(begin.err, n));
   auto end = path.AddTemporary("slice-end", item->Results[2]);
   if (end.err) return handlerFailure(internalError(end.err, n));
-  auto inRange = binary(BOp::And,
-                        binary(BOp::And, binary(BOp::LessOrEqual, zero(indexType.value), begin.value),
-                               binary(BOp::LessOrEqual, end.value, unary(UOp::Length, element))),
-                        binary(BOp::LessOrEqual, begin.value, end.value));
+  auto inRange = NewBinary(BOp::And,
+                        NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType.value), begin.value),
+                               NewBinary(BOp::LessOrEqual, end.value, NewUnary(UOp::Length, element))),
+                        NewBinary(BOp::LessOrEqual, begin.value, end.value));
   if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   auto r = std::make_shared<ast::ExpressionSlice>();
   r->Element = text;
@@ -146,7 +142,7 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
       }
       break;
     case ast::NodeKind::TypeEnum:
-      ex.addConstraint(path, unary(UOp::Not, unary(UOp::IsNil, element)));
+      ex.addConstraint(path, NewUnary(UOp::Not, NewUnary(UOp::IsNil, element)));
       break;
     default:
       return handlerFailure(internalError(errors::ErrUnknownType, typ != nullptr ? ast::NodePtr(typ) : n));
@@ -162,7 +158,7 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
 base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodePtr& n,
                                                     const ast::ExpressionPtr& inRange) {
   auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
-    addConstraint(pathError, unary(UOp::Not, inRange));
+    addConstraint(pathError, NewUnary(UOp::Not, inRange));
     return solveCompletePathAndSendTest(pathError, PathResultIndexOutOfRange).err;
   });
   if (err) return err;
@@ -172,128 +168,63 @@ base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodeP
 
 HandlerResult handleExpressionIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                     const std::shared_ptr<ast::ExpressionIndex>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Index, 2));
-    case 2:
-      return completeIndex(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Index})) return *step;
+  return completeIndex(ex, path, item, n);
 }
 
 HandlerResult handleExpressionSlice(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                     const std::shared_ptr<ast::ExpressionSlice>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Begin, 2));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->End, 3));
-    case 3:
-      return completeSlice(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Begin, n->End})) return *step;
+  return completeSlice(ex, path, item, n);
 }
 
 HandlerResult handleExpressionSelect(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                      const std::shared_ptr<ast::ExpressionSelect>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return completeSelect(ex, path, item, n);
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element})) return *step;
+  return completeSelect(ex, path, item, n);
 }
 
 HandlerResult handleExpressionIndexOf(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionIndexOf>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Search, n->Offset != nullptr ? 2 : 3));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->Offset, 3));
-    case 3: {
-      const size_t count = n->Offset != nullptr ? 3 : 2;
-      if (!hasResults(item, count)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionIndexOf>();
-      r->Element = item->Results[0];
-      r->Search = item->Results[1];
-      if (n->Offset != nullptr) r->Offset = item->Results[2];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Search, n->Offset})) return *step;
+  if (!hasResults(item, n->Offset != nullptr ? 3 : 2)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionIndexOf>();
+  r->Element = item->Results[0];
+  r->Search = item->Results[1];
+  if (n->Offset != nullptr) r->Offset = item->Results[2];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionReplace(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionReplace>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Element, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Old, 2));
-    case 2:
-      return handlerNext(nextFlowNode(item, n->New, 3));
-    case 3:
-      return handlerNext(nextFlowNode(item, n->Count, 4));
-    case 4: {
-      if (!hasResults(item, 4)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionReplace>();
-      r->Element = item->Results[0];
-      r->Old = item->Results[1];
-      r->New = item->Results[2];
-      r->Count = item->Results[3];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Element, n->Old, n->New, n->Count})) return *step;
+  if (!hasResults(item, 4)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionReplace>();
+  r->Element = item->Results[0];
+  r->Old = item->Results[1];
+  r->New = item->Results[2];
+  r->Count = item->Results[3];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionFieldValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                          const std::shared_ptr<ast::ExpressionFieldValue>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Value, 1));
-    case 1: {
-      if (!hasResults(item, 1)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionFieldValue>();
-      r->Field = n->Field;
-      r->Value = item->Results[0];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Value})) return *step;
+  if (!hasResults(item, 1)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionFieldValue>();
+  r->Field = n->Field;
+  r->Value = item->Results[0];
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionKeyValue(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                        const std::shared_ptr<ast::ExpressionKeyValue>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->Key, 1));
-    case 1:
-      return handlerNext(nextFlowNode(item, n->Value, 2));
-    case 2: {
-      if (!hasResults(item, 2)) return missingOperand(n);
-      auto r = std::make_shared<ast::ExpressionKeyValue>();
-      r->Key = item->Results[0];
-      r->Value = item->Results[1];
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return unknownPhase(n);
-  }
+  if (auto step = evaluateOperands(item, n, {n->Key, n->Value})) return *step;
+  if (!hasResults(item, 2)) return missingOperand(n);
+  auto r = std::make_shared<ast::ExpressionKeyValue>();
+  r->Key = item->Results[0];
+  r->Value = item->Results[1];
+  return completeWithValue(path, item, r);
 }
 
 // Code the translation could not express ends the exploration of the

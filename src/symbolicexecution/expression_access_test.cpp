@@ -71,7 +71,6 @@ int64_t sliceLength(const ast::ExpressionPtr& e) {
 
 TEST(EngineAccess, NilPointerDereferenceYieldsATestWithANilInput) {
   auto r = exploreGo(fixture("access.go"), "FieldOf");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   int nilTests = 0;
   for (const auto& t : r.tests) {
@@ -88,7 +87,6 @@ TEST(EngineAccess, NilPointerDereferenceYieldsATestWithANilInput) {
 
 TEST(EngineAccess, DereferenceOfANilPointerToAnInteger) {
   auto r = exploreGo(fixture("access.go"), "Deref");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool sawNil = false;
   for (const auto& t : r.tests) {
@@ -102,7 +100,6 @@ TEST(EngineAccess, DereferenceOfANilPointerToAnInteger) {
 
 TEST(EngineAccess, StringIndexOutOfRangeYieldsItsTest) {
   auto r = exploreGo(fixture("access.go"), "ByteAt");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
   bool inRange = false;
@@ -128,7 +125,6 @@ TEST(EngineAccess, StringIndexOutOfRangeYieldsItsTest) {
 
 TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
   auto r = exploreGo(fixture("access.go"), "ElementAt");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
   bool inRange = false;
@@ -164,7 +160,6 @@ TEST(EngineAccess, SliceIndexOutOfRangeYieldsItsTest) {
 // gives them for the generated map.
 TEST(EngineAccess, CommaOkLookupInAMapKeyedByInt) {
   auto r = exploreGo(fixture("access.go"), "HasIntKey");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::set<bool> answers;
   for (const auto& t : r.tests) {
@@ -190,7 +185,6 @@ TEST(EngineAccess, CommaOkLookupInAMapKeyedByInt) {
 
 TEST(EngineAccess, SubstringBoundsFollowGo) {
   auto r = exploreGo(fixture("access.go"), "Substring");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool outOfRange = false;
   bool inRange = false;

@@ -5,12 +5,12 @@
 // paths (expression_overflow.cpp).
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -20,16 +20,8 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using base::ErrorPtr;
 using Op = ast::ExpressionBinaryOperatorKind;
-using exprnodes::binary;
-using exprnodes::negated;
 
 namespace {
-
-enum : PathItemPhase {
-  expressionBinaryPhaseX = 0,
-  expressionBinaryPhaseY = 1,
-  expressionBinaryPhaseComplete = 2,
-};
 
 enum : PathItemPhase {
   literalCompositePhaseStart = 0,
@@ -89,22 +81,13 @@ bool isComparison(Op op) {
 }
 
 ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
-  auto isNil = exprnodes::unary(ast::ExpressionUnaryOperatorKind::IsNil, operand);
-  return op == Op::Equal ? isNil : negated(isNil);
+  auto isNil = NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, operand);
+  return op == Op::Equal ? isNil : NewNot(isNil);
 }
 
 HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                       const std::shared_ptr<ast::ExpressionBinary>& n) {
-  switch (item->Phase) {
-    case expressionBinaryPhaseX:
-      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
-    case expressionBinaryPhaseY:
-      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
-    case expressionBinaryPhaseComplete:
-      break;
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
-  }
+  if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
   const auto& x = item->Results[0];
   const auto& y = item->Results[1];
@@ -127,7 +110,7 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
     if (tx.value == nullptr) r = compareToNil(n->Operator, y);
     if (ty.value == nullptr) r = compareToNil(n->Operator, x);
   }
-  if (r == nullptr) r = binary(n->Operator, x, y);
+  if (r == nullptr) r = NewBinary(n->Operator, x, y);
   if (auto err = handUpAtParent(path, item, r, n)) return handlerFailure(err);
   return forkOnCondition(ex, path, n, r);
 }
@@ -161,12 +144,12 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       path.entryPoint = item->Parent;
       auto decided = ex.clone(path);
       decided->assumption = decides;
-      ex.addConstraint(*decided, isAnd ? negated(x) : x);
+      ex.addConstraint(*decided, isAnd ? NewNot(x) : x);
       decided->Cover(n, isAnd ? NodeCoverageFalse : NodeCoverageTrue);
       decided->entryPoint->Results.push_back(x);
       ex.addPath(std::move(decided));
 
-      ex.addConstraint(path, isAnd ? x : negated(x));
+      ex.addConstraint(path, isAnd ? x : NewNot(x));
       path.entryPoint = nextFlowNode(item, n->Y, 2);
       requeuePath(ex, path);
       return handlerExit();
@@ -182,7 +165,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       return forkOnCondition(ex, path, n, y);
     }
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
 }
 
@@ -212,11 +195,11 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   const ast::ExpressionPtr divisor = y.value;
   path.entryPoint = item;
   auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorDivisionByZero, [&](Path& pathError) -> ErrorPtr {
-    ex.addConstraint(pathError, binary(Op::Equal, divisor, zero));
+    ex.addConstraint(pathError, NewBinary(Op::Equal, divisor, zero));
     return ex.solveCompletePathAndSendTest(pathError, PathResultDivisionByZero).err;
   });
   if (err) return err;
-  ex.addConstraint(path, binary(Op::NotEqual, divisor, zero));
+  ex.addConstraint(path, NewBinary(Op::NotEqual, divisor, zero));
   item->Results[1] = divisor;
   return nullptr;
 }
@@ -227,7 +210,7 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
                               const ast::ExpressionPtr& condition) {
   auto falsePath = ex.clone(path);
   falsePath->assumption = PathAssumptionFalse;
-  ex.addConstraint(*falsePath, negated(condition));
+  ex.addConstraint(*falsePath, NewNot(condition));
   falsePath->Cover(n, NodeCoverageFalse);
   ex.addPath(std::move(falsePath));
 
@@ -275,16 +258,14 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
       if (item->Index < 0 || static_cast<size_t>(item->Index) >= n->Values.size()) {
         return handlerFailure(internalError(errors::ErrMalformedData, n));
       }
-      auto child = std::make_shared<PathItem>();
-      child->Node = n->Values[static_cast<size_t>(item->Index)];
-      child->Parent = item;
+      auto child = childFrame(item, n->Values[static_cast<size_t>(item->Index)]);
       setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Values.size()), literalCompositePhaseBuild);
       return handlerNext(child);
     }
     case literalCompositePhaseBuild:
       break;
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
   auto resolved = ast::ResolveAllReferences(path.scope, n->Type);
   if (resolved.err) return handlerFailure(resolved.err);
@@ -347,16 +328,7 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
   if (op == Op::Or) return handleExpressionBinaryShortCircuit(ex, path, item, n, false);
   if (isComparison(op)) return handleExpressionBinaryWithBooleanResult(ex, path, item, n);
 
-  switch (item->Phase) {
-    case expressionBinaryPhaseX:
-      return handlerNext(nextFlowNode(item, n->X, expressionBinaryPhaseY));
-    case expressionBinaryPhaseY:
-      return handlerNext(nextFlowNode(item, n->Y, expressionBinaryPhaseComplete));
-    case expressionBinaryPhaseComplete:
-      break;
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
-  }
+  if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
 
   if (op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide) {
@@ -370,7 +342,7 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
   if (op == Op::Divide || op == Op::Modulo || op == Op::Remainder) {
     if (auto err = checkDivisor(ex, path, item, n)) return handlerFailure(err);
   }
-  return completeWithValue(path, item, binary(op, item->Results[0], item->Results[1]));
+  return completeWithValue(path, item, NewBinary(op, item->Results[0], item->Results[1]));
 }
 
 }  // namespace quillmark::symbolicexecution

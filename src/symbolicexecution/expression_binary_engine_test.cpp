@@ -38,7 +38,6 @@ bool hasAnyProblem(const Test& t) { return t->Result != nullptr && !t->Result->P
 // Explores the function name of binary.go.
 #define EXPLORE(var, name)                                           \
   auto var = testing::exploreGo(testing::fixture("binary.go"), name); \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                          \
   ASSERT_EQ(var.err, nullptr) << var.err->Message()
 
 TEST(EngineBinary, DivisionYieldsAZeroDivisorTestAndANormalTest) {

@@ -22,13 +22,6 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using namespace model::ast::testing;
 
-std::shared_ptr<ast::ExpressionBinary> Bin(const char* op, ast::ExpressionPtr x, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->Operator = BinOp(op);
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
 
 // A compact infix form: variables by SSA name, literals by value.
 std::string text(const ast::NodePtr& n) {

@@ -6,9 +6,9 @@
 // before queueing it.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -16,43 +16,29 @@ namespace quillmark::symbolicexecution {
 
 namespace ast = model::ast;
 namespace errors = model::errors;
-using exprnodes::newItem;
 
 HandlerResult handleExpressionCast(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                    const std::shared_ptr<ast::ExpressionCast>& n) {
-  switch (item->Phase) {
-    case 0: {
-      auto verified = n->VerifyCast(path.scope);
-      if (verified.err) return handlerFailure(internalError(verified.err, n));
-      return handlerNext(nextFlowNode(item, n->X, 1));
-    }
-    case 1: {
-      if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
-      auto r = std::make_shared<ast::ExpressionCast>();
-      r->X = item->Results[0];
-      r->Type = n->Type;
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+  if (item->Phase == 0) {
+    auto verified = n->VerifyCast(path.scope);
+    if (verified.err) return handlerFailure(internalError(verified.err, n));
   }
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
+  if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  auto r = std::make_shared<ast::ExpressionCast>();
+  r->X = item->Results[0];
+  r->Type = n->Type;
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionConvert(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                       const std::shared_ptr<ast::ExpressionConvert>& n) {
-  switch (item->Phase) {
-    case 0:
-      return handlerNext(nextFlowNode(item, n->X, 1));
-    case 1: {
-      if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
-      auto r = std::make_shared<ast::ExpressionConvert>();
-      r->X = item->Results[0];
-      r->Type = n->Type;
-      return completeWithValue(path, item, r);
-    }
-    default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
-  }
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
+  if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  auto r = std::make_shared<ast::ExpressionConvert>();
+  r->X = item->Results[0];
+  r->Type = n->Type;
+  return completeWithValue(path, item, r);
 }
 
 HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -64,7 +50,7 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
     case 1:
       break;
     default:
-      return handlerFailure(internalError(errors::ErrUnknownPhase, n));
+      return unknownPhase(n);
   }
   if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
   const auto v = item->Results[0];
@@ -79,7 +65,7 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
     auto sat = ex.isPathSAT(p);
     if (sat.err) return handlerFailure(sat.err);
     if (!sat.value) return handlerExit();
-    p.entryPoint = newItem(branch, below);
+    p.entryPoint = childFrame(below, branch);
     if (owned != nullptr) {
       ex.addPath(std::move(owned));
     } else {
@@ -98,7 +84,7 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
   // else path first.
   path.entryPoint = parent;
   auto elsePath = ex.clone(path);
-  ex.addConstraint(*elsePath, exprnodes::negated(v));
+  ex.addConstraint(*elsePath, NewNot(v));
   auto& elseRef = *elsePath;
   auto elseBelow = elsePath->entryPoint;
   auto elseResult = takeBranch(elseRef, n->Else, elseBelow, std::move(elsePath));

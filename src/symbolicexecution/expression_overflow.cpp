@@ -6,11 +6,11 @@
 // the wrapped value and its test shows what the function does afterwards.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -20,15 +20,13 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 using base::ErrorPtr;
 using Op = ast::ExpressionBinaryOperatorKind;
-using exprnodes::binary;
-using exprnodes::negated;
 
 namespace {
 
 ast::ExpressionPtr noOverflow(const ast::TypePrimitivePtr& t, Op unsignedOp, Op signedUpward, Op signedDownward,
                               const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
-  if (t->Unsigned) return binary(unsignedOp, x, y);
-  return binary(Op::And, binary(signedUpward, x, y), binary(signedDownward, x, y));
+  if (t->Unsigned) return NewBinary(unsignedOp, x, y);
+  return NewBinary(Op::And, NewBinary(signedUpward, x, y), NewBinary(signedDownward, x, y));
 }
 
 // The probe of whether an overflow can happen at all at its node: the error
@@ -84,12 +82,12 @@ ast::ExpressionPtr constraintNoOverflowPathMultiplication(const ast::TypePrimiti
 }
 
 ast::ExpressionPtr constraintNoOverflowPathNegation(const ast::ExpressionPtr& x) {
-  return exprnodes::unary(ast::ExpressionUnaryOperatorKind::NegateSignedNoOverflow, x);
+  return NewUnary(ast::ExpressionUnaryOperatorKind::NegateSignedNoOverflow, x);
 }
 
 PathResult quillmarkExecution::exploreOverflowPathAddition(Path& path, const ast::TypePrimitivePtr& t,
                                                            const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
-  addConstraint(path, negated(constraintNoOverflowPathAddition(t, x, y)));
+  addConstraint(path, NewNot(constraintNoOverflowPathAddition(t, x, y)));
   return PathResultOverflowAddition;
 }
 
@@ -101,7 +99,7 @@ void quillmarkExecution::exploreNonOverflowPathAddition(Path& path, const ast::T
 PathResult quillmarkExecution::exploreOverflowPathSubtraction(Path& path, const ast::TypePrimitivePtr& t,
                                                               const ast::ExpressionPtr& x,
                                                               const ast::ExpressionPtr& y) {
-  addConstraint(path, negated(constraintNoOverflowPathSubtraction(t, x, y)));
+  addConstraint(path, NewNot(constraintNoOverflowPathSubtraction(t, x, y)));
   return PathResultOverflowSubtraction;
 }
 
@@ -113,7 +111,7 @@ void quillmarkExecution::exploreNonOverflowPathSubtraction(Path& path, const ast
 PathResult quillmarkExecution::exploreOverflowPathMultiplication(Path& path, const ast::TypePrimitivePtr& t,
                                                                  const ast::ExpressionPtr& x,
                                                                  const ast::ExpressionPtr& y) {
-  addConstraint(path, negated(constraintNoOverflowPathMultiplication(t, x, y)));
+  addConstraint(path, NewNot(constraintNoOverflowPathMultiplication(t, x, y)));
   return PathResultOverflowMultiplication;
 }
 
@@ -125,18 +123,18 @@ void quillmarkExecution::exploreNonOverflowPathMultiplication(Path& path, const 
 
 PathResult quillmarkExecution::exploreOverflowPathDivision(Path& path, const ast::TypePrimitivePtr& /*t*/,
                                                            const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
-  addConstraint(path, negated(binary(Op::DivideSignedNoOverflow, x, y)));
+  addConstraint(path, NewNot(NewBinary(Op::DivideSignedNoOverflow, x, y)));
   return PathResultOverflowDivision;
 }
 
 void quillmarkExecution::exploreNonOverflowPathDivision(Path& path, const ast::TypePrimitivePtr& /*t*/,
                                                         const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
-  addConstraint(path, binary(Op::DivideSignedNoOverflow, x, y));
+  addConstraint(path, NewBinary(Op::DivideSignedNoOverflow, x, y));
 }
 
 PathResult quillmarkExecution::exploreOverflowPathNegation(Path& path, const ast::TypePrimitivePtr& /*t*/,
                                                            const ast::ExpressionPtr& x) {
-  addConstraint(path, negated(constraintNoOverflowPathNegation(x)));
+  addConstraint(path, NewNot(constraintNoOverflowPathNegation(x)));
   return PathResultOverflowNegation;
 }
 
@@ -161,7 +159,7 @@ ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path
     if (pathError.entryPoint == nullptr || pathError.entryPoint->Parent == nullptr) {
       return internalError(errors::ErrMalformedData, n);
     }
-    pathError.entryPoint->Parent->Results.push_back(binary(op, x, y));
+    pathError.entryPoint->Parent->Results.push_back(NewBinary(op, x, y));
     PathResult result = PathResultOK;
     switch (op) {
       case Op::Add:

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "language/adapter.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/language/language.h"
-#include "symbolicexecution/expression_nodes.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -21,8 +21,6 @@ namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using BOp = ast::ExpressionBinaryOperatorKind;
 
-using exprnodes::binary;
-using exprnodes::unary;
 
 namespace {
 
@@ -35,8 +33,6 @@ enum : PathItemPhase {
 ast::ExpressionPtr operandValue(const PathItemPtr& item) {
   return item->Results.empty() ? nullptr : item->Results.front();
 }
-
-HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
 
 // ---- The arithmetic family ----
 
@@ -54,7 +50,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   if (t.value->IsIntegral()) {
     path.entryPoint = item;
     auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-      auto tmp = pathError.AddTemporary("inc-dec", binary(op, v, one));
+      auto tmp = pathError.AddTemporary("inc-dec", NewBinary(op, v, one));
       if (tmp.err) return internalError(tmp.err);
       if (auto e = ex.addAssignment(pathError, v, tmp.value)) return internalError(e);
       pathError.entryPoint->Parent->Results.push_back(postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -70,7 +66,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
     });
     if (err) return handlerFailure(err);
   }
-  auto tmp = path.AddTemporary("inc-dec", binary(op, v, one));
+  auto tmp = path.AddTemporary("inc-dec", NewBinary(op, v, one));
   if (tmp.err) return handlerFailure(internalError(tmp.err));
   if (auto err = ex.addAssignment(path, v, tmp.value)) return handlerFailure(internalError(err));
   return completeWithValue(path, item, postfix ? v : ast::ExpressionPtr(tmp.value));
@@ -78,8 +74,7 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
 
 HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                               const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   switch (n->Operator) {
@@ -94,7 +89,7 @@ HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path
       if (t.value != nullptr && t.value->IsIntegral() && !t.value->Unsigned) {
         path.entryPoint = item;
         auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
-          pathError.entryPoint->Parent->Results.push_back(unary(UOp::Negate, v));
+          pathError.entryPoint->Parent->Results.push_back(NewUnary(UOp::Negate, v));
           auto result = ex.exploreOverflowPathNegation(pathError, t.value, v);
           ex.addConstraint(path, constraintNoOverflowPathNegation(v));
           return ex.coverOverflowPath(path, pathError, n, result);
@@ -106,7 +101,7 @@ HandlerResult handleExpressionUnaryArithmetic(quillmarkExecution& ex, Path& path
     default:
       break;
   }
-  return completeWithValue(path, item, unary(n->Operator, v));
+  return completeWithValue(path, item, NewUnary(n->Operator, v));
 }
 
 // ---- Boolean forks ----
@@ -120,7 +115,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  auto negated = unary(UOp::Not, v);
+  auto negated = NewUnary(UOp::Not, v);
   if (path.assumption == PathAssumptionTrue || path.assumption == PathAssumptionFalse) {
     path.assumption = path.assumption == PathAssumptionTrue ? PathAssumptionFalse : PathAssumptionTrue;
     path.Cover(n, path.assumption == PathAssumptionTrue ? NodeCoverageTrue : NodeCoverageFalse);
@@ -147,11 +142,10 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
 // a boolean and constrain on it.
 HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                          const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr || item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  auto w = unary(UOp::IsNil, v);
+  auto w = NewUnary(UOp::IsNil, v);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(w);
   return forkOnCondition(ex, path, n, w);
@@ -161,8 +155,7 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
 
 HandlerResult handleExpressionUnaryEnsureNotNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                 const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -187,8 +180,7 @@ HandlerResult handleExpressionUnaryEnsureNotNil(quillmarkExecution& ex, Path& pa
 
 HandlerResult handleExpressionUnaryNeverNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                             const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -200,8 +192,7 @@ HandlerResult handleExpressionUnaryNeverNil(quillmarkExecution& ex, Path& path, 
 // "*" and "addressOf": both read through the pointer.
 HandlerResult handleExpressionUnaryThroughPointer(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                   const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -211,13 +202,12 @@ HandlerResult handleExpressionUnaryThroughPointer(quillmarkExecution& ex, Path& 
     return handlerFailure(internalError(errors::ErrUnknownType, elementType != nullptr ? ast::NodePtr(elementType) : n));
   }
   if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
-  return completeWithValue(path, item, unary(n->Operator, element));
+  return completeWithValue(path, item, NewUnary(n->Operator, element));
 }
 
 HandlerResult handleExpressionUnaryReference(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                              const std::shared_ptr<ast::ExpressionUnary>& n) {
-  if (item->Phase == expressionUnaryPhaseOperand) return handlerNext(nextFlowNode(item, n->X, expressionUnaryPhaseComplete));
-  if (item->Phase != expressionUnaryPhaseComplete) return unknownPhase(n);
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   auto resolved = ex.resolveExpression(path, v);
@@ -228,7 +218,7 @@ HandlerResult handleExpressionUnaryReference(quillmarkExecution& ex, Path& path,
 // ---- Not nil ----
 
 base::ErrorPtr ensureNotNilConstraint(quillmarkExecution& ex, Path& path, const ast::ExpressionPtr& element) {
-  ex.addConstraint(path, unary(UOp::Not, unary(UOp::IsNil, element)));
+  ex.addConstraint(path, NewUnary(UOp::Not, NewUnary(UOp::IsNil, element)));
   return nullptr;
 }
 
@@ -340,7 +330,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
       default:
         break;
     }
-    addConstraint(pathError, unary(UOp::IsNil, element));
+    addConstraint(pathError, NewUnary(UOp::IsNil, element));
     if (languageAdapter == nullptr) return internalError(errors::ErrMissingContextObject, original);
     auto node = languageAdapter->HandleRuntimeProblemSymbolically(path.scope, language::RuntimeProblemNilDereference{});
     if (node.err) return node.err;
@@ -352,9 +342,7 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
     if (auto e = initNodeCoverages(path.scope, node.value, true)) return e;
     // The error path resumes below its own copy of the checked node's frame
     // chain: the path that goes on keeps changing its frames.
-    auto resume = std::make_shared<PathItem>();
-    resume->Node = node.value;
-    resume->Parent = item != nullptr ? item->Clone() : nullptr;
+    auto resume = childFrame(item != nullptr ? item->Clone() : nullptr, node.value);
     pathError.entryPoint = resume;
     requeuePath(*this, pathError);
     return nullptr;

@@ -21,11 +21,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/kinds.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/path.h"
 
@@ -44,9 +47,34 @@ struct HandlerResult {
 // Continue the normal flow at item.
 [[nodiscard]] inline HandlerResult handlerNext(PathItemPtr item) { return {flowKindNext, std::move(item), nullptr}; }
 
+// The failure of a frame in a phase its handler does not know.
+[[nodiscard]] inline HandlerResult unknownPhase(const model::ast::NodePtr& n) {
+  return handlerFailure(model::errors::NewInternalError(model::errors::ErrUnknownPhase, n));
+}
+
 // Covers the frame's node as shown (true), hands value to the parent frame
 // and continues there.
 [[nodiscard]] HandlerResult completeWithValue(Path& path, const PathItemPtr& item, const model::ast::ExpressionPtr& value);
+
+// The step of a node that evaluates its operands in order before it
+// completes: in phase i (below the number of operands) it starts operands[i]
+// and moves the frame on to the phase of the next operand; absent (null)
+// operands are passed over and deliver no value. A phase past the last is
+// unknownPhase. nullopt in the phase after the last operand: the handler
+// completes, with the operands' values in item->Results.
+[[nodiscard]] inline std::optional<HandlerResult> evaluateOperands(const PathItemPtr& item,
+                                                                   const model::ast::NodePtr& n,
+                                                                   const std::vector<model::ast::NodePtr>& operands) {
+  const auto count = static_cast<PathItemPhase>(operands.size());
+  if (item->Phase > count) return unknownPhase(n);
+  auto present = [&](PathItemPhase from) {
+    while (from < count && operands[from] == nullptr) from++;
+    return from;
+  };
+  const auto phase = present(item->Phase);
+  if (phase == count) return std::nullopt;
+  return handlerNext(nextFlowNode(item, operands[phase], present(phase + 1)));
+}
 
 #define QUILLMARK_NODE_HANDLER(K)                                                            \
   [[nodiscard]] HandlerResult handle##K(quillmarkExecution& ex, Path& path, const PathItemPtr& item, \

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/strconv.h"
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/walk.h"
@@ -23,7 +24,6 @@
 #include "symbolicexecution/loop.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_decode.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -48,19 +48,8 @@ constexpr NodeCoverage loopCoverageEntered = NodeCoverageTrue | NodeCoverageMult
 
 // --- Small model builders ---
 
-ast::ExpressionPtr binary(ast::ExpressionBinaryOperatorKind op, ast::ExpressionPtr x, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-
 ast::ExpressionPtr lengthOf(ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = ast::ExpressionUnaryOperatorKind::Length;
-  u->X = std::move(x);
-  return u;
+  return NewUnary(ast::ExpressionUnaryOperatorKind::Length, std::move(x));
 }
 
 ast::ExpressionPtr castTo(ast::ExpressionPtr x, const ast::TypePtr& t) {
@@ -233,7 +222,7 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
   bool rules = coverageRules && ex.Configuration.LoopCoverage;
 
   auto leaving = ex.clone(path);
-  ex.addConstraint(*leaving, negated(c));
+  ex.addConstraint(*leaving, NewNot(c));
   if (rules) coverLeaving(*leaving, n);
   auto leavingSAT = ex.isPathSAT(*leaving);
   if (leavingSAT.err) return handlerFailure(leavingSAT.err);
@@ -315,9 +304,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
                                            const std::shared_ptr<ast::StatementLoop>& n, const simpleLoop& loop) {
   auto& state = path.simpleLoopStates[n];
   state.RemainingIterations = -1;
-  auto fresh = std::make_shared<PathItem>();
-  fresh->Node = n;
-  fresh->Parent = item->Parent;
+  auto fresh = childFrame(item->Parent, n);
   path.entryPoint = fresh;
 
   auto u = lengthOf(state.Array);
@@ -336,11 +323,11 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
     length->Type.push_back(loop.ArrayIndexType);
     length->Value.push_back(u);
     query.constraint(length);
-    query.constraint(binary(ast::ExpressionBinaryOperatorKind::Equal, v.value.value,
+    query.constraint(NewBinary(ast::ExpressionBinaryOperatorKind::Equal, v.value.value,
                             integerLiteral(loop.ArrayIndexType, state.TotalIterations)));
     // The loop variable must not overflow before it reaches the length.
     query.constraint(
-        binary(ast::ExpressionBinaryOperatorKind::LessOrEqual, u, castTo(maxValue.value, loop.ArrayIndexType)));
+        NewBinary(ast::ExpressionBinaryOperatorKind::LessOrEqual, u, castTo(maxValue.value, loop.ArrayIndexType)));
     query.argument(iterations);
     query.goal(OptimizationItem{iterations, loop.ArrayIndexType, OptimizeMinimize, ""});
     auto text = SMTLibv2(path);
@@ -364,7 +351,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
   auto parsed = base::ParseInt(count->Value, 10, 64);
   if (parsed.err) return parsed.err;
   int64_t n64 = parsed.value;
-  path.AddConstraint(binary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, u,
+  path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, u,
                             integerLiteral(loop.ArrayIndexType, n64)));
   state.RemainingIterations = n64 - state.TotalIterations;
   state.TotalIterations = n64;
@@ -383,7 +370,7 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
   if (state.RemainingIterations > 0) {
     auto v = simpleLoopVariable(path, loop);
     if (v.err) return handlerFailure(v.err);
-    path.AddConstraint(binary(ast::ExpressionBinaryOperatorKind::Less, v.value.value, u));
+    path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Less, v.value.value, u));
     state.RemainingIterations--;
     item->Results.clear();
     setNextPathItemPhase(*item, loopPhaseIterationStart);
@@ -403,8 +390,8 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
 
   auto committed = integerLiteral(loop.ArrayIndexType, state.TotalIterations);
   auto remaining = ex.clone(path);
-  path.AddConstraint(binary(ast::ExpressionBinaryOperatorKind::Equal, u, committed));
-  remaining->AddConstraint(binary(ast::ExpressionBinaryOperatorKind::Greater, u, committed));
+  path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Equal, u, committed));
+  remaining->AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Greater, u, committed));
   remaining->entryPoint = item->Clone();
   remaining->entryPoint->Phase = loopPhaseSimpleCommit;
   remaining->entryPoint->Index = 0;

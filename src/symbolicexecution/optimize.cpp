@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/vocabulary.h"
@@ -26,10 +27,7 @@ base::ErrorPtr quillmarkExecution::optimizePrimitive(Path& path, const ast::Expr
   }
   auto zero = ast::ZeroValue(path.scope, resolved.value);
   if (zero.err) return zero.err;
-  auto equal = std::make_shared<ast::ExpressionBinary>();
-  equal->Operator = ast::ExpressionBinaryOperatorKind::Equal;
-  equal->X = expression;
-  equal->Y = zero.value;
+  auto equal = ast::NewEqual(expression, zero.value);
   path.addOptimization(OptimizationItem{equal, nullptr, OptimizeAssert, ""});
   if (value == nullptr) return nullptr;
   const auto* literal = dynamic_cast<const ast::Literal*>(value.get());

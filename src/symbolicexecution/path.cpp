@@ -1,5 +1,6 @@
 // Path state: frames, clone, levels and calls, coverage, data access and
 // held-back flows.
+#include "model/ast/builders.h"
 #include "symbolicexecution/path.h"
 
 #include <cstdint>
@@ -34,14 +35,18 @@ PathItemPtr PathItem::Clone() const {
   return top;
 }
 
-PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase) {
-  if (parent == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined, n));
-  parent->Phase = phase;
-  parent->Index = 0;
+PathItemPtr childFrame(const PathItemPtr& parent, const ast::NodePtr& n) {
   auto item = std::make_shared<PathItem>();
   item->Node = n;
   item->Parent = parent;
   return item;
+}
+
+PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase) {
+  if (parent == nullptr) base::Raise(errors::NewInternalError(errors::ErrNodeNotDefined, n));
+  parent->Phase = phase;
+  parent->Index = 0;
+  return childFrame(parent, n);
 }
 
 void setNextPathItemPhase(PathItem& item, PathItemPhase next) {
@@ -187,9 +192,7 @@ uint64_t Path::nodeCoverageCount(const ast::NodePtr& target) const {
 
 ast::NodePtr resolveVariableReference(const ast::NodePtr& n) {
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(n)) {
-    auto id = std::make_shared<ast::Identifier>();
-    id->Name = r->Reference;
-    return id;
+    return ast::NewIdentifier(r->Reference);
   }
   return n;
 }

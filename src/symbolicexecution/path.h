@@ -93,6 +93,8 @@ struct PathItem {
   [[nodiscard]] PathItemPtr Clone() const;
 };
 
+// A fresh frame for child n below parent; parent keeps its phase and index.
+[[nodiscard]] PathItemPtr childFrame(const PathItemPtr& parent, const ast::NodePtr& n);
 // A new frame for child n below parent; parent moves on to phase with Index 0.
 [[nodiscard]] PathItemPtr nextFlowNode(const PathItemPtr& parent, const ast::NodePtr& n, PathItemPhase phase);
 // item.Phase = next, item.Index = 0.

@@ -13,14 +13,30 @@ using ExprResult = base::Result<ast::ExpressionPtr>;
 
 namespace {
 
-// Resolves each given slot of a fresh node in order; the first error wins.
-base::ErrorPtr resolveInto(ast::Scope& scope, std::initializer_list<ast::ExpressionPtr*> slots) {
-  for (ast::ExpressionPtr* slot : slots) {
-    auto r = resolveAllReferencesInExpression(scope, *slot);
-    if (r.err) return r.err;
-    *slot = r.value;
+// A copy of e whose expression children (single or in lists) are resolved in
+// field order; other fields, types among them, are shared. The first error
+// wins.
+ExprResult resolveExpressionChildren(ast::Scope& scope, const ast::ExpressionPtr& e) {
+  auto copy = ast::ShallowCopy(*e);
+  for (const ast::Field& field : ast::FieldsOf(*copy)) {
+    if (field.slot != ast::Slot::Expression) continue;
+    if (field.type == ast::FieldType::Child) {
+      auto child = std::dynamic_pointer_cast<ast::Expression>(field.child->get(field.ptr));
+      if (child == nullptr) continue;
+      auto r = resolveAllReferencesInExpression(scope, child);
+      if (r.err) return r.err;
+      field.child->set(field.ptr, r.value);
+    } else if (field.type == ast::FieldType::ChildList) {
+      for (size_t i = 0, n = field.list->size(field.ptr); i < n; i++) {
+        auto child = std::dynamic_pointer_cast<ast::Expression>(field.list->get(field.ptr, i));
+        if (child == nullptr) continue;
+        auto r = resolveAllReferencesInExpression(scope, child);
+        if (r.err) return r.err;
+        field.list->set(field.ptr, i, r.value);
+      }
+    }
   }
-  return nullptr;
+  return std::dynamic_pointer_cast<ast::Expression>(copy);
 }
 
 }  // namespace
@@ -28,6 +44,8 @@ base::ErrorPtr resolveInto(ast::Scope& scope, std::initializer_list<ast::Express
 ExprResult resolveAllReferencesInExpression(ast::Scope& scope, const ast::ExpressionPtr& expression) {
   if (expression == nullptr) return ast::ExpressionPtr();
   switch (expression->KindId()) {
+    // Values that need no resolution, and the engine's own memory operations,
+    // which hold what the engine made itself.
     case ast::NodeKind::VariableReference:
     case ast::NodeKind::ArrayStore:
     case ast::NodeKind::New:
@@ -38,116 +56,23 @@ ExprResult resolveAllReferencesInExpression(ast::Scope& scope, const ast::Expres
     case ast::NodeKind::Literal:
     case ast::NodeKind::Function:
       return expression;
-    case ast::NodeKind::ExpressionUnary: {
-      const auto& e = static_cast<const ast::ExpressionUnary&>(*expression);
-      auto c = std::make_shared<ast::ExpressionUnary>();
-      c->Operator = e.Operator;
-      c->X = e.X;
-      if (auto err = resolveInto(scope, {&c->X})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionBinary: {
-      const auto& e = static_cast<const ast::ExpressionBinary&>(*expression);
-      auto c = std::make_shared<ast::ExpressionBinary>();
-      c->Operator = e.Operator;
-      c->X = e.X;
-      c->Y = e.Y;
-      if (auto err = resolveInto(scope, {&c->X, &c->Y})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionIndexOf: {
-      const auto& e = static_cast<const ast::ExpressionIndexOf&>(*expression);
-      auto c = std::make_shared<ast::ExpressionIndexOf>();
-      c->Element = e.Element;
-      c->Search = e.Search;
-      c->Offset = e.Offset;
-      if (auto err = resolveInto(scope, {&c->Element, &c->Search, &c->Offset})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionInstanceOf: {
-      const auto& e = static_cast<const ast::ExpressionInstanceOf&>(*expression);
-      auto c = std::make_shared<ast::ExpressionInstanceOf>();
-      c->X = e.X;
-      c->Type = e.Type;
-      if (auto err = resolveInto(scope, {&c->X})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionReplace: {
-      const auto& e = static_cast<const ast::ExpressionReplace&>(*expression);
-      auto c = std::make_shared<ast::ExpressionReplace>();
-      c->Element = e.Element;
-      c->Old = e.Old;
-      c->New = e.New;
-      c->Count = e.Count;
-      if (auto err = resolveInto(scope, {&c->Element, &c->Old, &c->New, &c->Count})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionIndex: {
-      const auto& e = static_cast<const ast::ExpressionIndex&>(*expression);
-      auto c = std::make_shared<ast::ExpressionIndex>();
-      c->Element = e.Element;
-      c->Index = e.Index;
-      if (auto err = resolveInto(scope, {&c->Element, &c->Index})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionKeyValue: {
-      const auto& e = static_cast<const ast::ExpressionKeyValue&>(*expression);
-      auto c = std::make_shared<ast::ExpressionKeyValue>();
-      c->Key = e.Key;
-      c->Value = e.Value;
-      if (auto err = resolveInto(scope, {&c->Value})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionCast: {
-      const auto& e = static_cast<const ast::ExpressionCast&>(*expression);
-      auto c = std::make_shared<ast::ExpressionCast>();
-      c->X = e.X;
-      c->Type = e.Type;
-      if (auto err = resolveInto(scope, {&c->X})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionConvert: {
-      const auto& e = static_cast<const ast::ExpressionConvert&>(*expression);
-      auto c = std::make_shared<ast::ExpressionConvert>();
-      c->X = e.X;
-      c->Type = e.Type;
-      if (auto err = resolveInto(scope, {&c->X})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionSelect: {
-      const auto& e = static_cast<const ast::ExpressionSelect&>(*expression);
-      auto c = std::make_shared<ast::ExpressionSelect>();
-      c->Element = e.Element;
-      c->Selector = e.Selector;
-      if (auto err = resolveInto(scope, {&c->Element})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionConditional: {
-      const auto& e = static_cast<const ast::ExpressionConditional&>(*expression);
-      auto c = std::make_shared<ast::ExpressionConditional>();
-      c->Condition = e.Condition;
-      c->Then = e.Then;
-      c->Else = e.Else;
-      if (auto err = resolveInto(scope, {&c->Condition, &c->Then, &c->Else})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::ExpressionSlice: {
-      const auto& e = static_cast<const ast::ExpressionSlice&>(*expression);
-      auto c = std::make_shared<ast::ExpressionSlice>();
-      c->Element = e.Element;
-      c->Begin = e.Begin;
-      c->End = e.End;
-      if (auto err = resolveInto(scope, {&c->Element, &c->Begin, &c->End})) return err;
-      return ast::ExpressionPtr(c);
-    }
-    case ast::NodeKind::Make: {
-      const auto& e = static_cast<const ast::Make&>(*expression);
-      auto c = std::make_shared<ast::Make>();
-      c->Type = e.Type;
-      c->Length = e.Length;
-      if (auto err = resolveInto(scope, {&c->Length})) return err;
-      return ast::ExpressionPtr(c);
-    }
+    // Operators, accesses and conversions: their operands are resolved, the
+    // types they name stay as they are.
+    case ast::NodeKind::ExpressionUnary:
+    case ast::NodeKind::ExpressionBinary:
+    case ast::NodeKind::ExpressionIndexOf:
+    case ast::NodeKind::ExpressionInstanceOf:
+    case ast::NodeKind::ExpressionReplace:
+    case ast::NodeKind::ExpressionIndex:
+    case ast::NodeKind::ExpressionKeyValue:
+    case ast::NodeKind::ExpressionCast:
+    case ast::NodeKind::ExpressionConvert:
+    case ast::NodeKind::ExpressionSelect:
+    case ast::NodeKind::ExpressionConditional:
+    case ast::NodeKind::ExpressionSlice:
+    case ast::NodeKind::Make:
+      return resolveExpressionChildren(scope, expression);
+    // A composite literal's and a variable's own type is what gets resolved.
     case ast::NodeKind::LiteralComposite: {
       const auto& e = static_cast<const ast::LiteralComposite&>(*expression);
       auto t = ast::resolveAllReferences(scope, e.Type, true);
@@ -166,6 +91,7 @@ ExprResult resolveAllReferencesInExpression(ast::Scope& scope, const ast::Expres
       c->Type = t.value;
       return ast::ExpressionPtr(c);
     }
+    // A call's callee and arguments, in the scope of its type arguments.
     case ast::NodeKind::Call: {
       auto call = std::static_pointer_cast<ast::Call>(expression);
       if (auto err = call->ScopeVisit(scope)) return err;
@@ -174,16 +100,7 @@ ExprResult resolveAllReferencesInExpression(ast::Scope& scope, const ast::Expres
         ast::Call& call;
         ~Exit() { call.ScopeExit(scope); }
       } exit{scope, *call};
-      auto c = std::make_shared<ast::Call>();
-      c->TypeArguments = call->TypeArguments;
-      c->Function = call->Function;
-      if (auto err = resolveInto(scope, {&c->Function})) return err;
-      for (const auto& argument : call->Arguments) {
-        auto r = resolveAllReferencesInExpression(scope, argument);
-        if (r.err) return r.err;
-        c->Arguments.push_back(r.value);
-      }
-      return ast::ExpressionPtr(c);
+      return resolveExpressionChildren(scope, expression);
     }
     case ast::NodeKind::Mock:
       return base::ErrorPtr(errors::NewInternalError(errors::ErrUnsupportedASTNode, expression));

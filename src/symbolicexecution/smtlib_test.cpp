@@ -66,13 +66,6 @@ std::shared_ptr<ast::StatementDeclaration> Decl(const std::string& name, ast::Ty
   return d;
 }
 
-ast::ExpressionPtr Bin(ast::ExpressionPtr x, std::string_view op, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->X = std::move(x);
-  b->Operator = BinOp(op);
-  b->Y = std::move(y);
-  return b;
-}
 
 std::string text(const smt::TermPtr& t) { return t == nullptr ? "<none>" : t->StringOneLine(); }
 
@@ -388,7 +381,7 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   std::string out;
   for (const auto& node : std::vector<ast::NodePtr>{
            Decl("s_0", Str(), {Lit("hi", Str())}), Decl("p_0", Pointer(Str()), {std::make_shared<ast::Nil>()}),
-           Decl("o_0", Ref("S")), Decl("i_0", Int32()), Bin(Var("i_0", Int32()), ">", Lit("3"))}) {
+           Decl("o_0", Ref("S")), Decl("i_0", Int32()), Bin(">", Var("i_0", Int32()), Lit("3"))}) {
     auto c = smtLibv2Constraint(*path, node);
     ASSERT_EQ(c.err, nullptr) << base::ErrorText(c.err);
     out += c.main + c.additional;
@@ -397,7 +390,7 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   for (const auto& node : std::vector<ast::NodePtr>{Decl("s_0", Str(), {Lit("hi", Str())}),
                                                     Decl("p_0", Pointer(Str()), {std::make_shared<ast::Nil>()}),
                                                     Decl("o_0", Ref("S")), Decl("i_0", Int32()),
-                                                    Bin(Var("i_0", Int32()), ">", Lit("3"))}) {
+                                                    Bin(">", Var("i_0", Int32()), Lit("3"))}) {
     path->AddConstraint(node);
   }
   auto query = SATSMTLibv2(*path);
@@ -420,12 +413,6 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
 
 // ---- Expressions ----
 
-ast::ExpressionPtr Un(std::string_view op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = UnOp(op);
-  u->X = std::move(x);
-  return u;
-}
 
 EncodedTerm encode(Path& path, const ast::ExpressionPtr& e) {
   auto r = smtLibv2Expression(path, e);
@@ -482,20 +469,20 @@ TEST(SMTExpressions, OverflowConditionsAgreeWithBruteForceOnEightBits) {
     std::function<bool(int, int)> holds;  // on the bit patterns 0..255
   };
   auto xu = Var("x", U8()), yu = Var("y", U8()), xs = Var("x", I8()), ys = Var("y", I8());
-  auto both = [](ast::ExpressionPtr a, ast::ExpressionPtr b) { return Bin(std::move(a), "&&", std::move(b)); };
+  auto both = [](ast::ExpressionPtr a, ast::ExpressionPtr b) { return Bin("&&", std::move(a), std::move(b)); };
   const Case cases[] = {
-      {"add unsigned", Bin(xu, "add_no_of", yu), [](int x, int y) { return x + y <= 255; }},
-      {"sub unsigned", Bin(xu, "sub_no_uf", yu), [](int x, int y) { return x - y >= 0; }},
-      {"mul unsigned", Bin(xu, "mul_no_of", yu), [](int x, int y) { return x * y <= 255; }},
-      {"add signed of", Bin(xs, "add_s_no_of", ys), [](int x, int y) { return s8(x) + s8(y) <= 127; }},
-      {"add signed uf", Bin(xs, "add_s_no_uf", ys), [](int x, int y) { return s8(x) + s8(y) >= -128; }},
-      {"add signed", both(Bin(xs, "add_s_no_of", ys), Bin(xs, "add_s_no_uf", ys)),
+      {"add unsigned", Bin("add_no_of", xu, yu), [](int x, int y) { return x + y <= 255; }},
+      {"sub unsigned", Bin("sub_no_uf", xu, yu), [](int x, int y) { return x - y >= 0; }},
+      {"mul unsigned", Bin("mul_no_of", xu, yu), [](int x, int y) { return x * y <= 255; }},
+      {"add signed of", Bin("add_s_no_of", xs, ys), [](int x, int y) { return s8(x) + s8(y) <= 127; }},
+      {"add signed uf", Bin("add_s_no_uf", xs, ys), [](int x, int y) { return s8(x) + s8(y) >= -128; }},
+      {"add signed", both(Bin("add_s_no_of", xs, ys), Bin("add_s_no_uf", xs, ys)),
        [](int x, int y) { return s8(x) + s8(y) <= 127 && s8(x) + s8(y) >= -128; }},
-      {"sub signed of", Bin(xs, "sub_s_no_of", ys), [](int x, int y) { return s8(x) - s8(y) <= 127; }},
-      {"sub signed uf", Bin(xs, "sub_s_no_uf", ys), [](int x, int y) { return s8(x) - s8(y) >= -128; }},
-      {"mul signed of", Bin(xs, "mul_s_no_of", ys), [](int x, int y) { return s8(x) * s8(y) <= 127; }},
-      {"mul signed uf", Bin(xs, "mul_s_no_uf", ys), [](int x, int y) { return s8(x) * s8(y) >= -128; }},
-      {"div signed", Bin(xs, "div_s_no_of", ys), [](int x, int y) { return !(s8(x) == -128 && s8(y) == -1); }},
+      {"sub signed of", Bin("sub_s_no_of", xs, ys), [](int x, int y) { return s8(x) - s8(y) <= 127; }},
+      {"sub signed uf", Bin("sub_s_no_uf", xs, ys), [](int x, int y) { return s8(x) - s8(y) >= -128; }},
+      {"mul signed of", Bin("mul_s_no_of", xs, ys), [](int x, int y) { return s8(x) * s8(y) <= 127; }},
+      {"mul signed uf", Bin("mul_s_no_uf", xs, ys), [](int x, int y) { return s8(x) * s8(y) >= -128; }},
+      {"div signed", Bin("div_s_no_of", xs, ys), [](int x, int y) { return !(s8(x) == -128 && s8(y) == -1); }},
       {"neg signed", Un("neg_s_no_of", xs), [](int x, int) { return s8(x) != -128; }},
   };
   const std::string declarations = smt::DeclareConstant(smt::Atom("x"), smt::TypeBitVector(8)) +
@@ -527,7 +514,7 @@ TEST(SMTExpressions, ShiftsAndUnsignedArithmeticAgreeWithBruteForce) {
   auto x = smt::Atom("x");
   auto y = smt::Atom("y");
   for (const auto& c : cases) {
-    auto e = encode(*path, Bin(Var("x", c.type), c.op, Var("y", c.type)));
+    auto e = encode(*path, Bin(c.op, Var("x", c.type), Var("y", c.type)));
     ASSERT_NE(e.term, nullptr) << c.name;
     auto bv8 = smt::TypeBitVector(8);
     std::string query = smt::DefineFunction(f, smt::List(smt::List(x, bv8), smt::List(y, bv8)), bv8, e.term);
@@ -553,12 +540,12 @@ TEST(SMTExpressions, UnsignedComparisonsAndTruncatingFloatCasts) {
     return c;
   };
   const ast::ExpressionPtr facts[] = {
-      Bin(Lit("200", U8()), ">", Lit("100", U8())),
-      Bin(Lit("200", U8()), ">=", Lit("100", U8())),
-      Bin(Lit("100", U8()), "<", Lit("200", U8())),
-      Bin(Lit("100", U8()), "<=", Lit("200", U8())),
-      Bin(Lit("-56", I8()), "<", Lit("100", I8())),
-      Bin(Lit("200", U8()), "/", Lit("3", U8())),
+      Bin(">", Lit("200", U8()), Lit("100", U8())),
+      Bin(">=", Lit("200", U8()), Lit("100", U8())),
+      Bin("<", Lit("100", U8()), Lit("200", U8())),
+      Bin("<=", Lit("100", U8()), Lit("200", U8())),
+      Bin("<", Lit("-56", I8()), Lit("100", I8())),
+      Bin("/", Lit("200", U8()), Lit("3", U8())),
   };
   for (size_t i = 0; i + 1 < std::size(facts); ++i) {
     auto e = encode(*path, facts[i]);
@@ -687,21 +674,21 @@ TEST(SMTExpressions, DispatchAndRefusals) {
   ref->Reference = "@m_3";
   EXPECT_EQ(text(encode(*path, ref).term), "@m_3");
   EXPECT_EQ(text(encode(*path, std::make_shared<ast::Nil>()).term), "nil-pointer");
-  EXPECT_EQ(text(encode(*path, Bin(Var("a", Int32()), "+", Var("b", Int32()))).term), "(bvadd a b)");
-  EXPECT_EQ(text(encode(*path, Bin(Var("a", I16()), "div_s_no_of", Var("b", I16()))).term),
+  EXPECT_EQ(text(encode(*path, Bin("+", Var("a", Int32()), Var("b", Int32()))).term), "(bvadd a b)");
+  EXPECT_EQ(text(encode(*path, Bin("div_s_no_of", Var("a", I16()), Var("b", I16()))).term),
             "(not (and (= a #x8000) (= b #xffff)))");
-  EXPECT_EQ(text(encode(*path, Bin(Var("s", Str()), "has-prefix", Var("t", Str()))).term), "(str.prefixof t s)");
+  EXPECT_EQ(text(encode(*path, Bin("has-prefix", Var("s", Str()), Var("t", Str()))).term), "(str.prefixof t s)");
   // len(s) == 0 of a text becomes a comparison with the empty text.
-  auto lenZero = Bin(Un("len", Var("s", Str())), "==", Lit("0"));
+  auto lenZero = Bin("==", Un("len", Var("s", Str())), Lit("0"));
   EXPECT_EQ(text(encode(*path, lenZero).term), "(= s \"\")");
 
   const std::pair<ast::ExpressionPtr, base::ErrorPtr> refused[] = {
       {std::make_shared<ast::ExpressionConditional>(), errors::ErrUnknownNodeType},
       {std::make_shared<ast::LiteralComposite>(), errors::ErrMissingType},
-      {Bin(Var("a", Int32()), "&&", Var("b", Int32())), errors::ErrUnknownOperator},
+      {Bin("&&", Var("a", Int32()), Var("b", Int32())), errors::ErrUnknownOperator},
       {Un("!", Var("a", Int32())), errors::ErrUnknownOperator},
       {Un("-", Var("s", Str())), errors::ErrUnknownOperator},
-      {Bin(Var("a", Fixed(Int32(), 2)), "<", Var("b", Fixed(Int32(), 2))), errors::ErrUnknownType},
+      {Bin("<", Var("a", Fixed(Int32(), 2)), Var("b", Fixed(Int32(), 2))), errors::ErrUnknownType},
   };
   for (const auto& [node, err] : refused) {
     auto r = smtLibv2Expression(*path, node);
@@ -710,9 +697,9 @@ TEST(SMTExpressions, DispatchAndRefusals) {
   }
   auto odd = Prim("int", 24);
   EXPECT_EQ(smtLibv2Expression(*path, Un("neg_s_no_of", Var("a", odd))).err, mathutil::ErrInvalidBitSize);
-  EXPECT_EQ(smtLibv2Expression(*path, Bin(Var("a", odd), "sub_s_no_of", Var("b", odd))).err,
+  EXPECT_EQ(smtLibv2Expression(*path, Bin("sub_s_no_of", Var("a", odd), Var("b", odd))).err,
             mathutil::ErrInvalidBitSize);
-  EXPECT_EQ(smtLibv2Expression(*path, Bin(Var("a", odd), "add_s_no_of", Var("b", odd))).err, nullptr);
+  EXPECT_EQ(smtLibv2Expression(*path, Bin("add_s_no_of", Var("a", odd), Var("b", odd))).err, nullptr);
 }
 
 TEST(SMTExpressions, MapsWithFewKeyValuesStaySatisfiable) {
@@ -721,7 +708,7 @@ TEST(SMTExpressions, MapsWithFewKeyValuesStaySatisfiable) {
     auto path = functionPath();
     auto m = Map(Prim("bool", 1), Int32());
     path->AddConstraint(Decl("m_0", m));
-    path->AddConstraint(Bin(Un("len", Var("m_0", m)), "==", Lit(length)));
+    path->AddConstraint(Bin("==", Un("len", Var("m_0", m)), Lit(length)));
     auto q = SATSMTLibv2(*path);
     ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
     EXPECT_EQ(solve(q.value).satisfiable, satisfiable) << length << "\n" << q.value;
@@ -770,7 +757,7 @@ TEST(SMTQuery, FullQueryOfAFunctionWithAnIntegerArgument) {
   auto x = path->AddVariable("x", I64());
   ASSERT_EQ(addAssignmentToVariable(*path, x, nullptr), nullptr);
   path->parameters.AddArgument(x);
-  path->AddConstraint(Bin(x, ">", Lit("3", I64())));
+  path->AddConstraint(Bin(">", x, Lit("3", I64())));
   path->parameters.AddReturnArgument(I64(), x);
   path->addOptimization(OptimizationItem{x, I64(), OptimizeMinimize, ""});
   auto q = SMTLibv2(*path);
@@ -790,7 +777,7 @@ TEST(SMTQuery, GoalsByKindAndType) {
   auto s = Var("s_0", Array(Int32(), I64()));
   auto f = Var("f_0", Fixed(Int32(), 2));
   for (const auto& v : {i, s, f}) path->AddConstraint(Decl(v->Name, v->Type));
-  path->addOptimization(OptimizationItem{Bin(i, "<", Lit("7")), nullptr, OptimizeAssert, ""});
+  path->addOptimization(OptimizationItem{Bin("<", i, Lit("7")), nullptr, OptimizeAssert, ""});
   path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, "5"});
   path->addOptimization(OptimizationItem{i, nullptr, OptimizeMaximize, ""});
   path->addOptimization(OptimizationItem{s, nullptr, OptimizeMinimize, ""});
@@ -898,7 +885,7 @@ TEST(SMTQuery, MemoryObjectsOfPrimitiveTypes) {
   auto empty = path->MemoryCreate(Int32(), nullptr);
   auto five = path->MemoryCreate(Int32(), Lit("5"));
   auto text = path->MemoryCreate(Str(), Lit("hi", Str()));
-  path->AddConstraint(Bin(Var(five->Reference, Pointer(Int32())), "!=", std::make_shared<ast::Nil>()));
+  path->AddConstraint(Bin("!=", Var(five->Reference, Pointer(Int32())), std::make_shared<ast::Nil>()));
   auto q = SMTLibv2(*path);
   ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
   EXPECT_NE(q.value.find("(@Pointer_int32 (@Pointer_int32.value (_ BitVec 32)))"), std::string::npos);
@@ -942,7 +929,7 @@ TEST(SMTQuery, WholeFrameOfUsedTypes) {
   path->AddConstraint(Decl("c_0", wide));
   auto flat = Array(I16(), I64());
   path->AddConstraint(Decl("d_0", flat));
-  path->AddConstraint(Bin(Ident("n_0"), "!=", std::make_shared<ast::Nil>()));
+  path->AddConstraint(Bin("!=", Ident("n_0"), std::make_shared<ast::Nil>()));
   auto q = SMTLibv2(*path);
   ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
   expectGolden("frame_used_types.smt2", q.value);

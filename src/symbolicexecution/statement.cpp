@@ -7,7 +7,6 @@
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 

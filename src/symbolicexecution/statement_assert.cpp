@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "model/ast/builders.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -34,7 +34,7 @@ constexpr size_t assumeDepthOfAnalysedFunction = 3;
 // its test with the given result.
 quillmarkExecution::ErrorPathHandler violation(quillmarkExecution& ex, const ast::ExpressionPtr& c, PathResult result) {
   return [&ex, c, result](Path& errorPath) -> base::ErrorPtr {
-    ex.addConstraint(errorPath, negated(c));
+    ex.addConstraint(errorPath, NewNot(c));
     return ex.solvePathAndSendTest(errorPath, result, false).err;
   };
 }
@@ -81,7 +81,7 @@ HandlerResult handleStatementAssume(quillmarkExecution& ex, Path& path, const Pa
         // Inputs that break an assumption of the analysed function are
         // explored for coverage, never turned into a test.
         auto violated = ex.clone(path);
-        ex.addConstraint(*violated, negated(c));
+        ex.addConstraint(*violated, NewNot(c));
         auto sat = ex.isPathSAT(*violated);
         if (sat.err) return handlerFailure(sat.err);
         if (sat.value) {

@@ -3,8 +3,8 @@
 // feasible outcome goes back to the scheduler as its own path.
 #include <memory>
 
+#include "model/ast/builders.h"
 #include "symbolicexecution/handlers.h"
-#include "symbolicexecution/statement_frames.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -68,7 +68,7 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
 
       path.entryPoint = item->Parent;
       auto elsePath = ex.clone(path);
-      ex.addConstraint(*elsePath, negated(c));
+      ex.addConstraint(*elsePath, NewNot(c));
       auto elseSAT = ex.isPathSAT(*elsePath);
       if (elseSAT.err) return handlerFailure(elseSAT.err);
       if (elseSAT.value) {
@@ -172,7 +172,7 @@ HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathIte
 
       path.entryPoint = item;
       auto falsePath = ex.clone(path);
-      ex.addConstraint(*falsePath, negated(c));
+      ex.addConstraint(*falsePath, NewNot(c));
       auto falseSAT = ex.isPathSAT(*falsePath);
       if (falseSAT.err) return handlerFailure(falseSAT.err);
       if (falseSAT.value) {

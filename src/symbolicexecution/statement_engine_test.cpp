@@ -32,7 +32,6 @@ bool isLoopDepthProblem(const base::ErrorPtr& err) {
 // Explores the function name of statements.go.
 #define EXPLORE(var, name)                                               \
   auto var = testing::exploreGo(testing::fixture("statements.go"), name); \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                              \
   ASSERT_EQ(var.err, nullptr) << var.err->Message()
 
 // The inner loop runs once per round of the outer one and is left through
@@ -41,7 +40,6 @@ bool isLoopDepthProblem(const base::ErrorPtr& err) {
 // while under the sanitizers.)
 TEST(EngineStatements, NestedLoopsAreBoundedPerLoop) {
   auto r = testing::exploreGo(testing::fixture("statements.go"), "Nested", 300);
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool limit = false;
   for (const auto& p : r.problems) limit = limit || isLoopDepthProblem(p);
@@ -107,7 +105,6 @@ TEST(EngineStatements, SwitchWithDefaultNotLastAndFallthrough) {
 
 TEST(EngineStatements, LabelledBranchesAreRefusedByTheTranslation) {
   auto r = testing::exploreGo(testing::fixture("statements.go"), "Outer");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   // The model has no labels: the function is not explored, and nothing
   // crashes.
   EXPECT_TRUE(r.tests.empty());

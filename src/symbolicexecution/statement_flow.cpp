@@ -34,8 +34,6 @@ constexpr PathItemPhase tryPhaseCatch = 1;
 constexpr PathItemPhase tryPhaseFinally = 2;
 constexpr PathItemPhase tryPhaseComplete = 3;
 
-HandlerResult unknownPhase(const ast::NodePtr& n) { return handlerFailure(internalError(errors::ErrUnknownPhase, n)); }
-
 // The position of the newest flow the try frame item held back; -1: none.
 int64_t newestFlowOfFrame(const Path& path, const PathItem& item) {
   const size_t depth = frameDepth(item);
@@ -56,9 +54,7 @@ HandlerResult handleStatementReturn(quillmarkExecution& /*ex*/, Path& path, cons
       return handlerNext(item);
     case statementReturnPhaseValues: {
       if (item->Index < 0 || static_cast<size_t>(item->Index) >= n->Returns.size()) return unknownPhase(n);
-      auto child = std::make_shared<PathItem>();
-      child->Node = n->Returns[static_cast<size_t>(item->Index)];
-      child->Parent = item;
+      auto child = childFrame(item, n->Returns[static_cast<size_t>(item->Index)]);
       setNextFlexiblePathItemPhase(*item, static_cast<int64_t>(n->Returns.size()), statementReturnPhaseHandOver);
       return handlerNext(child);
     }

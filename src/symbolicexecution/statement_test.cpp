@@ -33,19 +33,6 @@ using namespace model::ast::testing;
 
 // ---- Fixture builders ----
 
-ast::ExpressionPtr Bin(std::string_view op, ast::ExpressionPtr x, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->Operator = BinOp(op);
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-ast::ExpressionPtr Un(std::string_view op, ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = UnOp(op);
-  u->X = std::move(x);
-  return u;
-}
 ast::ExpressionPtr Index(ast::ExpressionPtr a, ast::ExpressionPtr i) {
   auto n = std::make_shared<ast::ExpressionIndex>();
   n->Element = std::move(a);

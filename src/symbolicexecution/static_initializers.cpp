@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/log.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -48,12 +49,7 @@ std::shared_ptr<ast::Call> callOf(const ast::ExpressionPtr& function) {
 // the literal is marked a static initializer, which allows the assignment to
 // the final field.
 std::shared_ptr<ast::Call> staticFieldWrapper(const ast::Variable& field) {
-  auto target = std::make_shared<ast::Identifier>();
-  target->Name = field.Name;
-  auto assignment = std::make_shared<ast::ExpressionBinary>();
-  assignment->Operator = ast::ExpressionBinaryOperatorKind::Assign;
-  assignment->X = target;
-  assignment->Y = field.DefaultValue;
+  auto assignment = ast::NewAssignment(ast::NewIdentifier(field.Name), field.DefaultValue);
   auto body = std::make_shared<ast::StatementBlock>();
   body->List.push_back(assignment);
   auto wrapper = std::make_shared<ast::Function>();
@@ -117,9 +113,7 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
       }
       append(out, inner.value);
       log::Debugf("Added call for static initializer %q", f->Name);
-      auto name = std::make_shared<ast::Identifier>();
-      name->Name = f->Name;
-      out.push_back(callOf(name));
+      out.push_back(callOf(ast::NewIdentifier(f->Name)));
     });
     if (last) return last;
   }

@@ -34,7 +34,6 @@ void expectResults(const testing::Explored& r, const std::function<int64_t(int64
 
 TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
   auto r = testing::exploreGo(testing::fixture("steps.go"), "NestedReturns");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
       [](int64_t x) -> int64_t {
@@ -46,7 +45,6 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
 
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
   auto r = testing::exploreGo(testing::fixture("steps.go"), "BreakAndContinue");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
       [](int64_t n) -> int64_t {
@@ -62,7 +60,6 @@ TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
 
 TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
   auto r = testing::exploreGo(testing::fixture("steps.go"), "FallthroughEnds");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,
       [](int64_t x) -> int64_t {
@@ -82,7 +79,6 @@ TEST(StepExplore, FallthroughInTheFirstAndTheLastCase) {
 
 TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
   auto r = testing::exploreGo(testing::fixture("steps.go"), "NoResult");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   EXPECT_GE(r.tests.size(), 2u);
@@ -95,7 +91,6 @@ TEST(StepExplore, FunctionWithoutReturnRunsToItsEnd) {
 
 TEST(StepExplore, MethodWithoutReceiverName) {
   auto r = testing::exploreGo(testing::fixture("steps.go"), "Unnamed.M");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   EXPECT_GE(r.tests.size(), 2u);

@@ -44,7 +44,6 @@ std::string returned(const Test& t, size_t i) {
 // command line; a time-out shows as a problem, so none may be left.
 #define EXPLORE_WITHIN_TIMEOUT(var, name)                                   \
   auto var = testing::exploreGo(testing::fixture("strings.go"), name, 30); \
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(var);                                 \
   ASSERT_EQ(var.err, nullptr) << var.err->Message();                        \
   for (const auto& p_ : var.problems) ADD_FAILURE() << p_->Message()
 

@@ -6,6 +6,7 @@
 
 #include "language/adapter.h"
 #include "log/log.h"
+#include "model/ast/builders.h"
 #include "model/ast/getter_setter.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -106,9 +107,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
     for (const auto& n : cfg.unreachableNodes) deleteCoverage(n);
   }
 
-  auto entry = std::make_shared<PathItem>();
-  entry->Node = body;
-  path->entryPoint = entry;
+  path->entryPoint = childFrame(nullptr, body);
   addPath(std::move(path));
   metrics->GeneratedPaths = 1;
   return nullptr;
@@ -149,18 +148,11 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsT
     auto selection = std::make_shared<ast::ExpressionSelect>();
     selection->Element = object;
     selection->Selector = field->Name;
-    auto equal = std::make_shared<ast::ExpressionBinary>();
-    equal->Operator = ast::ExpressionBinaryOperatorKind::Equal;
-    equal->X = selection;
-    equal->Y = value;
+    auto equal = ast::NewEqual(selection, value);
     if (constraint == nullptr) {
       constraint = equal;
     } else {
-      auto both = std::make_shared<ast::ExpressionBinary>();
-      both->Operator = ast::ExpressionBinaryOperatorKind::And;
-      both->X = constraint;
-      both->Y = equal;
-      constraint = both;
+      constraint = ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, constraint, equal);
     }
   }
   return {constraint, nullptr};

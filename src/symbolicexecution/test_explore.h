@@ -2,7 +2,6 @@
 // translation, the engine and z3.
 //
 //   auto r = testing::exploreGo("package p\nfunc Abs(x int) int { ... }\n", "Abs");
-//   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
 //   ASSERT_EQ(r.err, nullptr);
 //   for (const auto& t : r.tests) ... t->Data, t->Result
 //
@@ -147,20 +146,4 @@ inline std::string literalText(const model::ast::ExpressionPtr& e) {
   return l == nullptr ? "" : l->Value;
 }
 
-// Whether err says that some part of the engine is not built yet.
-inline bool engineIncomplete(const base::ErrorPtr& err) {
-  return err != nullptr && model::errors::ContainsError(err, model::errors::ErrNotImplemented);
-}
-
 }  // namespace quillmark::symbolicexecution::testing
-
-// Skips a test whose exploration reached a part of the engine that is not
-// built yet (the test runs for real once it is).
-#define QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(explored)                                        \
-  do {                                                                                       \
-    bool incomplete_ = ::quillmark::symbolicexecution::testing::engineIncomplete((explored).err); \
-    for (const auto& p_ : (explored).problems) {                                            \
-      incomplete_ = incomplete_ || ::quillmark::symbolicexecution::testing::engineIncomplete(p_); \
-    }                                                                                        \
-    if (incomplete_) GTEST_SKIP() << "engine part not built yet";                           \
-  } while (false)

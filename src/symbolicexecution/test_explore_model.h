@@ -46,20 +46,9 @@ inline std::shared_ptr<ast::Variable> Param(std::string name, ast::TypePtr type)
   return ast::testing::Var(std::move(name), std::move(type));
 }
 
-inline std::shared_ptr<ast::ExpressionBinary> Bin(ast::ExpressionPtr x, std::string_view op, ast::ExpressionPtr y) {
-  auto b = std::make_shared<ast::ExpressionBinary>();
-  b->X = std::move(x);
-  b->Operator = ast::testing::BinOp(op);
-  b->Y = std::move(y);
-  return b;
-}
+using ast::testing::Bin;
 // x++
-inline std::shared_ptr<ast::ExpressionUnary> Inc(std::string name) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = ast::testing::UnOp("x++");
-  u->X = Ident(std::move(name));
-  return u;
-}
+inline std::shared_ptr<ast::ExpressionUnary> Inc(std::string name) { return ast::testing::Un("x++", Ident(std::move(name))); }
 // receiver.name() without arguments: the argument list stays absent.
 inline std::shared_ptr<ast::Call> MethodCall(ast::ExpressionPtr receiver, std::string name) {
   auto select = std::make_shared<ast::ExpressionSelect>();

@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "log/log.h"
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
@@ -218,10 +219,7 @@ std::shared_ptr<ast::VariableReference> Path::MemoryCreate(const ast::TypePtr& t
     pointer->Type = t;
     t = pointer;
     if (value != nullptr) {
-      auto reference = std::make_shared<ast::ExpressionUnary>();
-      reference->Operator = ast::ExpressionUnaryOperatorKind::Reference;
-      reference->X = value;
-      stored = reference;
+      stored = ast::NewUnary(ast::ExpressionUnaryOperatorKind::Reference, value);
     }
   }
 

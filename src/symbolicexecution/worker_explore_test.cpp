@@ -83,7 +83,6 @@ void checkIntResults(const testing::Explored& r, const std::function<std::option
 
 TEST(EngineExplore, AbsoluteValue) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Abs");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r, [](auto a) -> std::optional<int64_t> { return a[0] < 0 ? wrapNeg(a[0]) : a[0]; },
       [](auto a) { return std::vector<std::string>{a[0] < 0 ? "negative" : "not negative"}; },
@@ -92,7 +91,6 @@ TEST(EngineExplore, AbsoluteValue) {
 
 TEST(EngineExplore, MaximumOfThree) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Max");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r, [](auto a) -> std::optional<int64_t> { return std::max({a[0], a[1], a[2]}); },
       [](auto a) {
@@ -131,7 +129,6 @@ TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
 
 TEST(EngineExplore, LoopSummingToN) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Sum");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   checkIntResults(
       r,
       [](auto a) -> std::optional<int64_t> {
@@ -147,7 +144,6 @@ TEST(EngineExplore, LoopSummingToN) {
 
 TEST(EngineExplore, Division) {
   auto r = testing::exploreGo(testing::fixture("binary.go"), "Div");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& t : r.tests) {
     if (intArguments(t)[1] == 0) {
@@ -167,7 +163,6 @@ TEST(EngineExplore, Division) {
 
 TEST(EngineExplore, MethodOnAStruct) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Gauge.Above");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::set<bool> seen;
   for (const auto& t : r.tests) {
@@ -186,7 +181,6 @@ TEST(EngineExplore, MethodOnAStruct) {
 // one is a new object written as "&Counter{…}" whose fields decide the branch.
 TEST(EngineExplore, MethodOnAPointerReceiver) {
   auto r = testing::exploreGo(testing::fixture("explore.go"), "Counter.Inc");
-  QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   EXPECT_TRUE(r.problems.empty()) << r.problems.at(0)->Message();
   std::set<std::string> seen;

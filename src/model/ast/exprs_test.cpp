@@ -16,29 +16,18 @@ namespace quillmark::model::ast {
 namespace {
 
 using testing::Array;
+using testing::Bin;
 using testing::Ident;
 using testing::Lit;
 using testing::Pointer;
 using testing::Ref;
 using testing::Struct;
+using testing::Un;
 using testing::Var;
 
 template <class T>
 std::shared_ptr<T> Make() {
   return std::make_shared<T>();
-}
-std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
-  auto n = Make<ExpressionBinary>();
-  n->Operator = testing::BinOp(op);
-  n->X = std::move(x);
-  n->Y = std::move(y);
-  return n;
-}
-std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
-  auto n = Make<ExpressionUnary>();
-  n->Operator = testing::UnOp(op);
-  n->X = std::move(x);
-  return n;
 }
 std::shared_ptr<TypeMap> MapOf(TypePtr k, TypePtr v) {
   auto m = Make<TypeMap>();

@@ -15,22 +15,11 @@
 namespace quillmark::model::ast {
 namespace {
 
+using testing::Bin;
 using testing::Ident;
 using testing::Lit;
+using testing::Un;
 
-std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
-  auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = testing::BinOp(op);
-  n->X = std::move(x);
-  n->Y = std::move(y);
-  return n;
-}
-std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
-  auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = testing::UnOp(op);
-  n->X = std::move(x);
-  return n;
-}
 std::shared_ptr<Literal> Str(std::string v, TypePrimitivePtr t = TypeString64WithUTF8) { return Lit(std::move(v), t); }
 
 // The single problem's message and severity, or "" when there is none.

@@ -21,11 +21,7 @@ std::shared_ptr<ExpressionSelect> Sel(ExpressionPtr element, std::string selecto
 }
 // this.<field> = value
 StatementPtr SetField(const std::string& field, ExpressionPtr value) {
-  auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = ExpressionBinaryOperatorKind::Assign;
-  n->X = Sel(This(), field);
-  n->Y = std::move(value);
-  return n;
+  return NewAssignment(Sel(This(), field), std::move(value));
 }
 std::shared_ptr<ExpressionCast> CastTo(ExpressionPtr x, TypePtr t) {
   auto n = std::make_shared<ExpressionCast>();

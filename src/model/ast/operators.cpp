@@ -54,36 +54,6 @@ ExpressionUnaryOperatorKind ExpressionUnaryOperatorKindFromString(std::string_vi
   return *op;
 }
 
-std::shared_ptr<ExpressionUnary> NewNot(ExpressionPtr x) {
-  auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = Unary::Not;
-  n->X = std::move(x);
-  return n;
-}
-
-std::shared_ptr<ExpressionUnary> NewIsNil(ExpressionPtr x) {
-  auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = Unary::IsNil;
-  n->X = std::move(x);
-  return n;
-}
-
-std::shared_ptr<ExpressionBinary> NewEqual(ExpressionPtr x, ExpressionPtr y) {
-  auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = Binary::Equal;
-  n->X = std::move(x);
-  n->Y = std::move(y);
-  return n;
-}
-
-std::shared_ptr<ExpressionBinary> NewAssignment(ExpressionPtr x, ExpressionPtr y) {
-  auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = Binary::Assign;
-  n->X = std::move(x);
-  n->Y = std::move(y);
-  return n;
-}
-
 // --- ExpressionBinary -----------------------------------------------------------
 
 bool ExpressionBinary::IsShift() const { return ClassOf(Operator) == OperatorClass::Shift; }

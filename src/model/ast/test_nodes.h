@@ -8,16 +8,13 @@
 #include <utility>
 
 #include "base/error.h"
+#include "model/ast/builders.h"
 #include "model/ast/kinds.h"
 #include "model/errors/errors.h"
 
 namespace quillmark::model::ast::testing {
 
-inline std::shared_ptr<Identifier> Ident(std::string name) {
-  auto n = std::make_shared<Identifier>();
-  n->Name = std::move(name);
-  return n;
-}
+inline std::shared_ptr<Identifier> Ident(std::string name) { return NewIdentifier(std::move(name)); }
 
 inline std::shared_ptr<TypeReference> Ref(std::string name) {
   auto n = std::make_shared<TypeReference>();
@@ -52,10 +49,15 @@ inline std::shared_ptr<Variable> Var(std::string name, TypePtr type, Modifier mo
 }
 
 inline std::shared_ptr<Literal> Lit(std::string value, TypePrimitivePtr type = Int32()) {
-  auto n = std::make_shared<Literal>();
-  n->Type = std::move(type);
-  n->Value = std::move(value);
-  return n;
+  return NewLiteral(std::move(value), std::move(type));
+}
+
+// Binary and unary expressions by their operator texts (BinOp, UnOp).
+inline std::shared_ptr<ExpressionBinary> Bin(std::string_view op, ExpressionPtr x, ExpressionPtr y) {
+  return NewBinary(BinOp(op), std::move(x), std::move(y));
+}
+inline std::shared_ptr<ExpressionUnary> Un(std::string_view op, ExpressionPtr x) {
+  return NewUnary(UnOp(op), std::move(x));
 }
 
 inline std::shared_ptr<TypePointer> Pointer(TypePtr to) {
@@ -98,12 +100,7 @@ inline ExpressionPtr FV(std::string field, ExpressionPtr value) {
   return n;
 }
 // &x
-inline ExpressionPtr Addr(ExpressionPtr x) {
-  auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = ExpressionUnaryOperatorKind::Reference;
-  n->X = std::move(x);
-  return n;
-}
+inline ExpressionPtr Addr(ExpressionPtr x) { return NewUnary(ExpressionUnaryOperatorKind::Reference, std::move(x)); }
 inline ExpressionPtr NilValue() { return std::make_shared<model::ast::Nil>(); }
 
 // A function; a method when receiverType is given (receiver named "this").

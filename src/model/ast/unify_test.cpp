@@ -18,13 +18,7 @@ namespace {
 using namespace testing;  // NOLINT
 using errors::ContainsError;
 
-std::shared_ptr<ExpressionBinary> Binary(std::string op, ExpressionPtr x, ExpressionPtr y) {
-  auto b = std::make_shared<ExpressionBinary>();
-  b->Operator = testing::BinOp(op);
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
+using testing::Bin;
 
 TEST(Unify, Table) {
   Scope scope = NewScope();
@@ -116,7 +110,7 @@ TEST(SetLiteralTypes, CastsCopiesOfTheOperandsLiterals) {
   Scope scope = NewScope();
   auto int64 = Prim("int", 64);
   auto shared = NewLiteralInteger(Prim("int", 0), "1");
-  ExpressionPtr sum = Binary("+", Ident("x"), InSlot(shared));
+  ExpressionPtr sum = Bin("+", Ident("x"), InSlot(shared));
   ASSERT_EQ(SetLiteralTypes(scope, sum, int64), nullptr);
   auto b = std::dynamic_pointer_cast<ExpressionBinary>(sum);
   auto cast = std::dynamic_pointer_cast<Literal>(b->Y);
@@ -135,7 +129,7 @@ TEST(SetLiteralTypes, CastsCopiesOfTheOperandsLiterals) {
   EXPECT_EQ(shared->Type->Size, 0);
 
   // The shared constants are never changed either.
-  ExpressionPtr truth = Binary("&&", InSlot(defaultConstantTrue), Ident("b"));
+  ExpressionPtr truth = Bin("&&", InSlot(defaultConstantTrue), Ident("b"));
   ASSERT_EQ(SetLiteralTypes(scope, truth, TypeBoolean), nullptr);
   EXPECT_EQ(defaultConstantTrue->Type, TypeBoolean);
 }
@@ -147,7 +141,7 @@ TEST(SetLiteralTypes, StopsWhereOperandsKeepTheirTypes) {
   auto call = std::make_shared<Call>();
   call->Function = Ident("f");
   call->Arguments.push_back(arg);
-  ExpressionPtr e = Binary("+", call, Lit("2", Prim("int", 0)));
+  ExpressionPtr e = Bin("+", call, Lit("2", Prim("int", 0)));
   ASSERT_EQ(SetLiteralTypes(scope, e, int64), nullptr);
   EXPECT_EQ(arg->Type->Size, 0);
 
@@ -189,9 +183,9 @@ TEST(SetValueTypes, VariablesAndDeclarationsPassTheirTypeOn) {
 TEST(SetLiteralTypes, CopiesThePathToASharedOperand) {
   Scope scope = NewScope();
   auto int64 = Prim("int", 64);
-  auto shared = Binary("+", Ident("x"), Lit("1", Prim("int", 0)));
-  ExpressionPtr product = Binary("*", shared, Ident("y"));
-  ExpressionPtr other = Binary("-", shared, Ident("z"));
+  auto shared = Bin("+", Ident("x"), Lit("1", Prim("int", 0)));
+  ExpressionPtr product = Bin("*", shared, Ident("y"));
+  ExpressionPtr other = Bin("-", shared, Ident("z"));
   ASSERT_EQ(SetLiteralTypes(scope, product, int64), nullptr);
   auto copied = std::dynamic_pointer_cast<ExpressionBinary>(std::dynamic_pointer_cast<ExpressionBinary>(product)->X);
   ASSERT_NE(copied, shared);
@@ -201,7 +195,7 @@ TEST(SetLiteralTypes, CopiesThePathToASharedOperand) {
   EXPECT_EQ(std::dynamic_pointer_cast<ExpressionBinary>(other)->X, shared);
 
   // Nothing to cast: the slot keeps its node.
-  ExpressionPtr plain = Binary("+", Ident("x"), Ident("y"));
+  ExpressionPtr plain = Bin("+", Ident("x"), Ident("y"));
   ExpressionPtr before = plain;
   ASSERT_EQ(SetLiteralTypes(scope, plain, int64), nullptr);
   EXPECT_EQ(plain, before);

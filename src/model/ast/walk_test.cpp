@@ -27,11 +27,7 @@ std::string Label(const NodePtr& n) {
 }
 
 std::shared_ptr<ExpressionBinary> Sum(ExpressionPtr x, ExpressionPtr y) {
-  auto b = std::make_shared<ExpressionBinary>();
-  b->Operator = ExpressionBinaryOperatorKind::Add;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
+  return NewBinary(ExpressionBinaryOperatorKind::Add, std::move(x), std::move(y));
 }
 
 std::shared_ptr<StatementBlock> Block(std::initializer_list<StatementPtr> list) {

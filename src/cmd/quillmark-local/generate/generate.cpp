@@ -30,7 +30,7 @@
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
-#include "symbolicexecution/execution.h"
+#include "symbolicexecution/analyze.h"
 
 namespace quillmark::cmd::quillmark_local::generate {
 

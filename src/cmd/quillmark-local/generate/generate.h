@@ -34,12 +34,10 @@
 #include "model/filter.h"
 #include "model/project.h"
 #include "model/result.h"
+#include "symbolicexecution/analyze.h"
 
 namespace quillmark::language {
 class Adapter;
-}
-namespace quillmark::symbolicexecution {
-struct AnalyzeResultValue;
 }
 
 namespace quillmark::cmd::quillmark_local::generate {

@@ -21,6 +21,7 @@
 #include "language/golang/symbol/internal.h"
 #include "language/golang/symbol/transpiler.h"
 #include "mathutil/mathutil.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -156,7 +157,7 @@ base::Result<mast::ExpressionPtr> compositeLiteral(transpiler& t, const goast::C
   } else if (auto pointer = nodeAs<mast::TypePointer>(elided)) {
     auto pointee = compositeLiteral(t, lit, pointer->Type);
     if (!pointee.ok()) return pointee.err;
-    return unary(Unary::Reference, pointee.value);
+    return mast::ExpressionPtr(NewUnary(Unary::Reference, pointee.value));
   }
   // The types that elided element literals take.
   mast::TypePtr elementType, keyType;
@@ -238,7 +239,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (ident.name == "false") return mast::ExpressionPtr(mast::InSlot(mast::defaultConstantFalse));
       // A type name used as a value (the operand of a method expression).
       if (ident.mode == goast::Mode::TypeExpr) return unknown(expr);
-      return mast::ExpressionPtr(identifier(ident.name));
+      return mast::ExpressionPtr(NewIdentifier(ident.name));
     }
     case goast::NodeKind::BasicLit: {
       const auto& lit = static_cast<const goast::BasicLit&>(*expr);
@@ -307,11 +308,11 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
           // A new node: the operand may be a literal other trees share.
           return literal(lit->Type, "-" + lit->Value);
         }
-        return unary(Unary::Negate, x.value);
+        return mast::ExpressionPtr(NewUnary(Unary::Negate, x.value));
       }
-      if (u.op == "&") return unary(Unary::Reference, x.value);
-      if (u.op == "^") return unary(Unary::Complement, x.value);
-      if (u.op == "!") return unary(Unary::Not, x.value);
+      if (u.op == "&") return mast::ExpressionPtr(NewUnary(Unary::Reference, x.value));
+      if (u.op == "^") return mast::ExpressionPtr(NewUnary(Unary::Complement, x.value));
+      if (u.op == "!") return mast::ExpressionPtr(NewUnary(Unary::Not, x.value));
       return internalError(errs::ErrUnknownOperator, dump(u));
     }
     case goast::NodeKind::BinaryExpr: {
@@ -332,8 +333,8 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
         if (!isUnsigned.has_value()) return internalError(errs::ErrUnsupportedType, dump(b));
         if (*isUnsigned) kind = Binary::ShiftRightUnsigned;
       }
-      if (b.op == "&^") return binary(kind, x.value, unary(Unary::Complement, y.value));
-      return binary(kind, x.value, y.value);
+      if (b.op == "&^") return mast::ExpressionPtr(NewBinary(kind, x.value, NewUnary(Unary::Complement, y.value)));
+      return mast::ExpressionPtr(NewBinary(kind, x.value, y.value));
     }
     case goast::NodeKind::CallExpr:
       return handleCallExpression(static_cast<const goast::CallExpr&>(*expr));
@@ -375,7 +376,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
         if (!high.ok()) return high.err;
         node->End = high.value;
       } else {
-        node->End = unary(Unary::Length, x.value);
+        node->End = NewUnary(Unary::Length, x.value);
       }
       return mast::ExpressionPtr(node);
     }
@@ -406,7 +407,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       const auto& star = static_cast<const goast::StarExpr&>(*expr);
       auto x = handleExpression(star.x.get());
       if (!x.ok()) return internalError(x.err, dump(star));
-      return unary(Unary::Dereference, x.value);
+      return mast::ExpressionPtr(NewUnary(Unary::Dereference, x.value));
     }
     case goast::NodeKind::ParenExpr:
       return handleExpression(static_cast<const goast::ParenExpr&>(*expr).x.get());
@@ -473,7 +474,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleCallExpression(const goast::
       if (call.args.size() != 1) return internalError(errs::ErrExactlyOneArgumentAllowed, dump(call));
       auto x = handleExpression(call.args[0].get());
       if (!x.ok()) return x.err;
-      return cast(unary(Unary::Length, x.value), goast::TypeInt);
+      return cast(NewUnary(Unary::Length, x.value), goast::TypeInt);
     }
     const goast::Object* object = pkg != nullptr ? pkg->ObjectOf(*ident) : nullptr;
     if (object == nullptr) return internalError(errs::ErrUnknownFunction, dump(*ident));
@@ -488,7 +489,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleCallExpression(const goast::
         if (!x.ok()) return x.err;
         return cast(x.value, reference(std::move(name)));
       }
-      callee = identifier(std::move(name));
+      callee = NewIdentifier(std::move(name));
     } else {
       // A predeclared name: only the basic types convert; the other
       // built-in functions and the type error are not supported.
@@ -525,7 +526,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleCallExpression(const goast::
         if (!x.ok()) return x.err;
         return cast(x.value, reference(std::move(name)));
       }
-      callee = identifier(std::move(name));
+      callee = NewIdentifier(std::move(name));
     }
   } else if (const auto* lit = goast::As<goast::FuncLit>(call.fun.get())) {
     auto f = handleFunctionLiteral(*lit);
@@ -617,7 +618,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExistsIndexExpression(const 
   if (!map.ok()) return map.err;
   auto key = handleExpression(expr.index.get());
   if (!key.ok()) return key.err;
-  return binary(Binary::ExistsKey, map.value, key.value);
+  return mast::ExpressionPtr(NewBinary(Binary::ExistsKey, map.value, key.value));
 }
 
 base::Result<mast::FunctionPtr> transpiler::handleFunctionLiteral(const goast::FuncLit& lit) {

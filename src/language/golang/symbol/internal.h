@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "language/golang/ast/load.h"
 #include "language/golang/ast/package.h"
+#include "model/ast/builders.h"
 #include "model/ast/kinds.h"
 #include "model/ast/location/location.h"
 #include "model/errors/errors.h"
@@ -36,30 +37,11 @@ namespace quillmark::language::golang::symbol {
   return failure(model::errors::ErrUnknownNodeType, node);
 }
 
-// --- Model nodes of the translation ---
+// --- Model nodes of the translation (builders.h has the small expressions) ---
 
-[[nodiscard]] inline std::shared_ptr<model::ast::Identifier> identifier(std::string name) {
-  auto i = std::make_shared<model::ast::Identifier>();
-  i->Name = std::move(name);
-  return i;
-}
-
-[[nodiscard]] inline model::ast::ExpressionPtr binary(model::ast::ExpressionBinaryOperatorKind op,
-                                                      model::ast::ExpressionPtr x, model::ast::ExpressionPtr y) {
-  auto b = std::make_shared<model::ast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-
-[[nodiscard]] inline model::ast::ExpressionPtr unary(model::ast::ExpressionUnaryOperatorKind op,
-                                                     model::ast::ExpressionPtr x) {
-  auto u = std::make_shared<model::ast::ExpressionUnary>();
-  u->Operator = op;
-  u->X = std::move(x);
-  return u;
-}
+using model::ast::NewBinary;
+using model::ast::NewIdentifier;
+using model::ast::NewUnary;
 
 [[nodiscard]] inline model::ast::ExpressionPtr cast(model::ast::ExpressionPtr x, model::ast::TypePtr type) {
   auto c = std::make_shared<model::ast::ExpressionCast>();

@@ -21,6 +21,7 @@
 #include "language/golang/ast/types.h"
 #include "language/golang/symbol/internal.h"
 #include "language/golang/symbol/transpiler.h"
+#include "model/ast/builders.h"
 #include "model/ast/scope.h"
 #include "model/ast/temporary.h"
 #include "model/ast/types.h"
@@ -48,7 +49,7 @@ mast::ExpressionPtr integer(const mast::TypePrimitivePtr& type, const std::strin
 }
 
 mast::StatementPtr assign(mast::ExpressionPtr target, mast::ExpressionPtr value) {
-  return binary(Binary::Assign, std::move(target), std::move(value));
+  return NewBinary(Binary::Assign, std::move(target), std::move(value));
 }
 
 std::shared_ptr<mast::StatementDeclaration> declaration(std::vector<std::string> names, std::vector<mast::TypePtr> types,
@@ -484,12 +485,12 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
     for (std::size_t i = 0; i < targets; ++i) {
       if (isBlank(stmt.lhs[i])) continue;
       if (define && isNewName(stmt.lhs[i].get())) {
-        list.push_back(declaration({names[i]}, {nullptr}, {identifier(temporaries[i])}));
+        list.push_back(declaration({names[i]}, {nullptr}, {NewIdentifier(temporaries[i])}));
         continue;
       }
       auto target = handleExpression(stmt.lhs[i].get());
       if (!target.ok()) return target.err;
-      list.push_back(assign(target.value, identifier(temporaries[i])));
+      list.push_back(assign(target.value, NewIdentifier(temporaries[i])));
     }
     return list;
   }
@@ -514,13 +515,13 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
       if (!op.ok()) return op.err;
       mast::ExpressionPtr v = value.value;
       if (stmt.tok == "&^=") {
-        v = binary(Binary::BitwiseAnd, target.value, unary(Unary::Complement, v));
+        v = NewBinary(Binary::BitwiseAnd, target.value, NewUnary(Unary::Complement, v));
       } else if (op.value == Binary::ShiftLeft || op.value == Binary::ShiftRight) {
         auto shift = shiftOperator(Package, *stmt.lhs[i], op.value);
         if (!shift.ok()) return shift.err;
-        v = binary(shift.value, target.value, v);
+        v = NewBinary(shift.value, target.value, v);
       } else if (op.value != Binary::None) {
-        v = binary(op.value, target.value, v);
+        v = NewBinary(op.value, target.value, v);
       }
       left.push_back(target.value);
       right.push_back(v);
@@ -654,8 +655,8 @@ base::Result<mast::StatementPtr> transpiler::handleStatementIf(const goast::IfSt
 base::Result<mast::StatementPtr> transpiler::handleIncDecStatement(const goast::IncDecStmt& stmt) {
   auto operand = handleExpression(stmt.x.get());
   if (!operand.ok()) return operand.err;
-  if (stmt.tok == "++") return mast::StatementPtr(unary(Unary::PostIncrement, operand.value));
-  if (stmt.tok == "--") return mast::StatementPtr(unary(Unary::PostDecrement, operand.value));
+  if (stmt.tok == "++") return mast::StatementPtr(NewUnary(Unary::PostIncrement, operand.value));
+  if (stmt.tok == "--") return mast::StatementPtr(NewUnary(Unary::PostDecrement, operand.value));
   return failure(errs::ErrUnknownNode, &stmt);
 }
 
@@ -676,7 +677,7 @@ base::Result<mast::StatementPtr> transpiler::handleStatementReturn(const goast::
   for (const auto& field : signature->results->list) {
     for (const auto& name : field->names) {
       if (name->name != "_") {
-        r->Returns.push_back(identifier(name->name));
+        r->Returns.push_back(NewIdentifier(name->name));
         continue;
       }
       auto type = handleType(field->type.get());
@@ -700,64 +701,64 @@ StatementList decodeRune() {
   const mast::TypePrimitivePtr& indexType = goast::IndexType();
   auto i32 = [](const std::string& v) { return integer(mast::TypeInteger32, v); };
   auto byteAt = [&](int offset) {
-    mast::ExpressionPtr at = identifier(kIndexName);
-    if (offset > 0) at = binary(Binary::Add, at, integer(indexType, std::to_string(offset)));
-    return cast(index(identifier(kCollectionName), at), mast::TypeInteger32);
+    mast::ExpressionPtr at = NewIdentifier(kIndexName);
+    if (offset > 0) at = NewBinary(Binary::Add, at, integer(indexType, std::to_string(offset)));
+    return cast(index(NewIdentifier(kCollectionName), at), mast::TypeInteger32);
   };
   auto byteName = [](int n) { return "@@qmk_byte" + std::to_string(n); };
   auto between = [&](const std::string& name, const std::string& low, const std::string& high) {
-    return binary(Binary::And, binary(Binary::GreaterOrEqual, identifier(name), i32(low)),
-                  binary(Binary::Less, identifier(name), i32(high)));
+    return NewBinary(Binary::And, NewBinary(Binary::GreaterOrEqual, NewIdentifier(name), i32(low)),
+                  NewBinary(Binary::Less, NewIdentifier(name), i32(high)));
   };
   auto setRune = [&](mast::ExpressionPtr value, int width) {
     StatementList l = StatementList::Empty();
-    l.push_back(assign(identifier(kRuneName), cast(std::move(value), mast::TypeCharacter32)));
-    if (width > 1) l.push_back(assign(identifier(kWidthName), integer(indexType, std::to_string(width))));
+    l.push_back(assign(NewIdentifier(kRuneName), cast(std::move(value), mast::TypeCharacter32)));
+    if (width > 1) l.push_back(assign(NewIdentifier(kWidthName), integer(indexType, std::to_string(width))));
     return l;
   };
   // A sequence of 1 + more bytes whose lead byte keeps leadMask's bits.
   auto sequence = [&](int more, const std::string& leadMask, mast::ExpressionPtr valid) {
     StatementList inner = StatementList::Empty();
     mast::ExpressionPtr continuation;
-    mast::ExpressionPtr code = binary(Binary::ShiftLeft, binary(Binary::BitwiseAnd, identifier(byteName(0)), i32(leadMask)),
+    mast::ExpressionPtr code = NewBinary(Binary::ShiftLeft, NewBinary(Binary::BitwiseAnd, NewIdentifier(byteName(0)), i32(leadMask)),
                                       i32(std::to_string(6 * more)));
     for (int n = 1; n <= more; ++n) {
       inner.push_back(declaration({byteName(n)}, {nullptr}, {byteAt(n)}));
-      auto is = binary(Binary::Equal, binary(Binary::BitwiseAnd, identifier(byteName(n)), i32("192")), i32("128"));
-      continuation = continuation == nullptr ? is : binary(Binary::And, continuation, is);
-      mast::ExpressionPtr bits = binary(Binary::BitwiseAnd, identifier(byteName(n)), i32("63"));
-      if (n < more) bits = binary(Binary::ShiftLeft, bits, i32(std::to_string(6 * (more - n))));
-      code = binary(Binary::BitwiseOr, code, bits);
+      auto is = NewBinary(Binary::Equal, NewBinary(Binary::BitwiseAnd, NewIdentifier(byteName(n)), i32("192")), i32("128"));
+      continuation = continuation == nullptr ? is : NewBinary(Binary::And, continuation, is);
+      mast::ExpressionPtr bits = NewBinary(Binary::BitwiseAnd, NewIdentifier(byteName(n)), i32("63"));
+      if (n < more) bits = NewBinary(Binary::ShiftLeft, bits, i32(std::to_string(6 * (more - n))));
+      code = NewBinary(Binary::BitwiseOr, code, bits);
     }
     StatementList decoded = StatementList::Empty();
     decoded.push_back(declaration({"@@qmk_code"}, {nullptr}, {code}));
-    decoded.push_back(ifStatement(std::move(valid), setRune(identifier("@@qmk_code"), more + 1)));
+    decoded.push_back(ifStatement(std::move(valid), setRune(NewIdentifier("@@qmk_code"), more + 1)));
     inner.push_back(ifStatement(continuation, std::move(decoded)));
     StatementList guarded = StatementList::Empty();
     guarded.push_back(ifStatement(
-        binary(Binary::Less, binary(Binary::Add, identifier(kIndexName), integer(indexType, std::to_string(more))),
-               unary(Unary::Length, identifier(kCollectionName))),
+        NewBinary(Binary::Less, NewBinary(Binary::Add, NewIdentifier(kIndexName), integer(indexType, std::to_string(more))),
+               NewUnary(Unary::Length, NewIdentifier(kCollectionName))),
         std::move(inner)));
     return guarded;
   };
-  auto code = [] { return identifier("@@qmk_code"); };
+  auto code = [] { return NewIdentifier("@@qmk_code"); };
   auto four = ifStatement(between(byteName(0), "240", "245"),
-                          sequence(3, "7", binary(Binary::And, binary(Binary::GreaterOrEqual, code(), i32("65536")),
-                                                  binary(Binary::LessOrEqual, code(), i32("1114111")))));
+                          sequence(3, "7", NewBinary(Binary::And, NewBinary(Binary::GreaterOrEqual, code(), i32("65536")),
+                                                  NewBinary(Binary::LessOrEqual, code(), i32("1114111")))));
   auto three = ifStatement(
       between(byteName(0), "224", "240"),
-      sequence(2, "15", binary(Binary::And, binary(Binary::GreaterOrEqual, code(), i32("2048")),
-                               binary(Binary::Or, binary(Binary::Less, code(), i32("55296")),
-                                      binary(Binary::Greater, code(), i32("57343"))))),
+      sequence(2, "15", NewBinary(Binary::And, NewBinary(Binary::GreaterOrEqual, code(), i32("2048")),
+                               NewBinary(Binary::Or, NewBinary(Binary::Less, code(), i32("55296")),
+                                      NewBinary(Binary::Greater, code(), i32("57343"))))),
       block(StatementList({four})));
   auto two = ifStatement(between(byteName(0), "194", "224"),
-                         sequence(1, "31", binary(Binary::GreaterOrEqual, code(), i32("128"))),
+                         sequence(1, "31", NewBinary(Binary::GreaterOrEqual, code(), i32("128"))),
                          block(StatementList({three})));
-  auto one = ifStatement(binary(Binary::Less, identifier(byteName(0)), i32("128")), setRune(identifier(byteName(0)), 1),
+  auto one = ifStatement(NewBinary(Binary::Less, NewIdentifier(byteName(0)), i32("128")), setRune(NewIdentifier(byteName(0)), 1),
                          block(StatementList({two})));
   StatementList list = StatementList::Empty();
-  list.push_back(assign(identifier(kWidthName), integer(indexType, "1")));
-  list.push_back(assign(identifier(kRuneName), integer(mast::TypeCharacter32, "65533")));
+  list.push_back(assign(NewIdentifier(kWidthName), integer(indexType, "1")));
+  list.push_back(assign(NewIdentifier(kRuneName), integer(mast::TypeCharacter32, "65533")));
   list.push_back(declaration({byteName(0)}, {nullptr}, {byteAt(0)}));
   list.push_back(one);
   return list;
@@ -818,43 +819,43 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
 
   StatementList list = StatementList::Empty();
   StatementList prefix = StatementList::Empty();
-  mast::ExpressionPtr element = identifier(kIndexName);
-  mast::ExpressionPtr condition = binary(Binary::Less, identifier(kIndexName),
-                                         unary(Unary::Length, identifier(kCollectionName)));
+  mast::ExpressionPtr element = NewIdentifier(kIndexName);
+  mast::ExpressionPtr condition = NewBinary(Binary::Less, NewIdentifier(kIndexName),
+                                         NewUnary(Unary::Length, NewIdentifier(kCollectionName)));
   mast::ExpressionPtr step = integer(indexType, "1");
   if (isMap) {
     list.push_back(declaration({kCollectionName}, {nullptr}, {collection.value}));
     list.push_back(declaration({kSubcollectionName, kIndexName}, {nullptr, indexType},
-                               {unary(Unary::Keys, identifier(kCollectionName)), integer(indexType, "0")}));
+                               {NewUnary(Unary::Keys, NewIdentifier(kCollectionName)), integer(indexType, "0")}));
     // The model's key list is indexed by 8 bits.
-    element = index(identifier(kSubcollectionName), cast(identifier(kIndexName), mast::TypeInteger8));
-    condition = binary(Binary::Less, identifier(kIndexName),
-                       cast(unary(Unary::Length, identifier(kCollectionName)), indexType));
+    element = index(NewIdentifier(kSubcollectionName), cast(NewIdentifier(kIndexName), mast::TypeInteger8));
+    condition = NewBinary(Binary::Less, NewIdentifier(kIndexName),
+                       cast(NewUnary(Unary::Length, NewIdentifier(kCollectionName)), indexType));
   } else if (isString) {
     list.push_back(declaration({kCollectionName, kIndexName, kRuneName, kWidthName},
                                {nullptr, indexType, mast::TypeCharacter32, indexType},
                                {collection.value, integer(indexType, "0"), integer(mast::TypeCharacter32, "0"),
                                 integer(indexType, "1")}));
     prefix = decodeRune();
-    step = identifier(kWidthName);
+    step = NewIdentifier(kWidthName);
   } else {
     list.push_back(declaration({kCollectionName, kIndexName}, {nullptr, indexType},
                                {collection.value, integer(indexType, "0")}));
     if (isPointer) {
-      condition = binary(Binary::Less, identifier(kIndexName), integer(indexType, std::to_string(*pointedLength)));
+      condition = NewBinary(Binary::Less, NewIdentifier(kIndexName), integer(indexType, std::to_string(*pointedLength)));
     }
   }
   if (!keyName.empty()) {
     auto k = assignOrDefineIdentifier(token, keyName, element);
     if (!k.ok()) return k.err;
     prefix.push_back(k.value);
-    if (isMap) element = identifier(keyName);
+    if (isMap) element = NewIdentifier(keyName);
   }
   if (!valueName.empty()) {
     mast::ExpressionPtr value =
-        isString ? mast::ExpressionPtr(identifier(kRuneName))
-                 : index(isPointer ? unary(Unary::Dereference, identifier(kCollectionName))
-                                   : mast::ExpressionPtr(identifier(kCollectionName)),
+        isString ? mast::ExpressionPtr(NewIdentifier(kRuneName))
+                 : index(isPointer ? NewUnary(Unary::Dereference, NewIdentifier(kCollectionName))
+                                   : mast::ExpressionPtr(NewIdentifier(kCollectionName)),
                          element);
     auto v = assignOrDefineIdentifier(token, valueName, value);
     if (!v.ok()) return v.err;
@@ -866,7 +867,7 @@ base::Result<mast::StatementPtr> transpiler::handleStatementRange(const goast::R
   auto loop = std::make_shared<mast::StatementLoop>();
   loop->PreCondition = condition;
   loop->Body = body.value;
-  loop->Post = assign(identifier(kIndexName), binary(Binary::Add, identifier(kIndexName), step));
+  loop->Post = assign(NewIdentifier(kIndexName), NewBinary(Binary::Add, NewIdentifier(kIndexName), step));
   list.push_back(loop);
   return mast::StatementPtr(block(std::move(list)));
 }
@@ -907,7 +908,7 @@ base::Result<mast::StatementPtr> transpiler::handleStatementSwitch(const goast::
     subject = temporary.identifier;
   }
   for (auto& c : sw->Cases) {
-    for (auto& value : c->List) value = binary(Binary::Equal, subject, value);
+    for (auto& value : c->List) value = NewBinary(Binary::Equal, subject, value);
   }
   if (list.empty()) return mast::StatementPtr(sw);
   list.push_back(sw);
@@ -917,7 +918,7 @@ base::Result<mast::StatementPtr> transpiler::handleStatementSwitch(const goast::
 base::Result<mast::StatementPtr> assignOrDefineIdentifier(const std::string& token, const std::string& name,
                                                           const mast::ExpressionPtr& value) {
   if (token == ":=") return mast::StatementPtr(declaration({name}, {nullptr}, {value}));
-  if (token == "=") return assign(identifier(name), value);
+  if (token == "=") return assign(NewIdentifier(name), value);
   return internalError(errs::ErrUnknownKind, value);
 }
 

@@ -20,19 +20,6 @@ StatementBlockPtr Block(std::vector<StatementPtr> list) {
   if (list.empty()) b->List.SetPresent();
   return b;
 }
-std::shared_ptr<ExpressionBinary> Bin(std::string op, ExpressionPtr x, ExpressionPtr y) {
-  auto n = std::make_shared<ExpressionBinary>();
-  n->Operator = testing::BinOp(op);
-  n->X = std::move(x);
-  n->Y = std::move(y);
-  return n;
-}
-std::shared_ptr<ExpressionUnary> Un(std::string op, ExpressionPtr x) {
-  auto n = std::make_shared<ExpressionUnary>();
-  n->Operator = testing::UnOp(op);
-  n->X = std::move(x);
-  return n;
-}
 std::shared_ptr<StatementIf> If(ExpressionPtr cond, StatementPtr body, StatementPtr otherwise = nullptr) {
   auto n = std::make_shared<StatementIf>();
   n->Condition = std::move(cond);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/path.h"
 #include "base/result.h"
 
 namespace quillmark::cmd::quillmark_local::language_server::lsp {
@@ -25,10 +26,8 @@ struct URI {
 // a malformed percent escape; the texts quote the URI.
 [[nodiscard]] base::Result<URI> ParseURI(std::string_view text);
 
-// Go's path.Clean: one "/" between elements, no "." elements, ".." elements
-// resolved against the elements before them (at the root they are dropped);
-// "" becomes ".".
-[[nodiscard]] std::string CleanPath(std::string_view path);
+// Go's path.Clean (base/path.h).
+using base::CleanPath;
 
 // The cleaned absolute file path that a "file" URI denotes. Fails when the
 // URI does not parse, its scheme is not "file", its authority names another
