@@ -45,9 +45,9 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
 }
 
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
-  // About 120 solver queries: 10 s alone in the sanitizer build, but several
-  // times that while the whole suite runs in parallel; the budget leaves room.
-  auto r = testing::exploreGo(testing::fixture("steps.go"), "BreakAndContinue", 300);
+  // About 120 solver queries: 10 s alone in the sanitizer build, several times
+  // that while the whole suite runs in parallel.
+  auto r = testing::exploreGo(testing::fixture("steps.go"), "BreakAndContinue");
   QUILLMARK_SKIP_IF_ENGINE_INCOMPLETE(r);
   expectResults(
       r,

@@ -18,6 +18,7 @@
 // that is not valid Go stays inline.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,6 +44,13 @@ namespace quillmark::symbolicexecution::testing {
 
 // Paths relative to the workspace ("src/example/p/p.go") to file texts.
 using GoFiles = std::map<std::string, std::string>;
+
+// The exploration budget of engine tests. Their point is the result, not the
+// time: a function these tests explore finishes in seconds alone, but a
+// loaded 2-core machine running the whole suite in parallel (and the
+// sanitizer build) stretches that many times, so the budget is the engine's
+// own default without configuration, far beyond any such run.
+inline constexpr uint64_t kExploreBudgetSeconds = 600;
 
 struct Explored : AnalyzeResultValue {
   // The analysed symbol (null when the function was not found).
@@ -70,7 +78,8 @@ inline bool symbolNamed(const std::string& qualified, const std::string& name) {
          qualified[qualified.size() - want.size() - 1] == '/';
 }
 
-inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, uint64_t timeoutSeconds = 60) {
+inline Explored exploreGoFiles(const GoFiles& files, const std::string& name,
+                               uint64_t timeoutSeconds = kExploreBudgetSeconds) {
   registerGoAdapterOnce();
   Explored out;
   language::testing::TempDir dir;
@@ -129,7 +138,8 @@ inline std::string fixture(const std::string& file) {
 }
 #endif
 
-inline Explored exploreGo(const std::string& source, const std::string& name, uint64_t timeoutSeconds = 60) {
+inline Explored exploreGo(const std::string& source, const std::string& name,
+                          uint64_t timeoutSeconds = kExploreBudgetSeconds) {
   return exploreGoFiles({{"src/example/p/p.go", source}}, name, timeoutSeconds);
 }
 
