@@ -7,6 +7,12 @@
 #   quillmark_test(<name> SOURCES a_test.cpp ... DEPS <targets>)
 #     One GoogleTest executable, registered with CTest test by test. Tests run
 #     with their own source folder as working directory so testdata/ is found.
+#     In a sanitizer build it gets the AddressSanitizer defaults of
+#     cmake/asan_options.cpp.
+#
+#   quillmark_gcc12_no_restrict(<folder> a.cpp ...)
+#     Turns GCC 12's -Wrestrict off for the given files of src/<folder> (see
+#     the top CMakeLists.txt for why); no effect with another compiler.
 #
 #   quillmark_fuzz_instrument(<library>) and quillmark_fuzz_target(<executable>)
 #     With QUILLMARK_FUZZ (clang only): the library under test gets libFuzzer's
@@ -24,11 +30,31 @@ function(quillmark_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(QUILLMARK_SANITIZE)
+    if(NOT TARGET quillmark_asan_options)
+      add_library(quillmark_asan_options OBJECT ${PROJECT_SOURCE_DIR}/cmake/asan_options.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE quillmark_asan_options)
+  endif()
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(quillmark_gcc12_no_restrict folder)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+          AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13))
+    return()
+  endif()
+  set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    return()
+  endif()
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${dir}/)
+  set_property(SOURCE ${files} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS -Wno-restrict)
 endfunction()
 
 function(quillmark_fuzz_instrument name)

@@ -66,7 +66,7 @@ class Example : public ::testing::Test {
 };
 
 TEST_F(Example, GeneratedTestsAreFormattedVetAndPass) {
-  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "10"},
+  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "120"},
                   {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
   ASSERT_EQ(run.status, 0) << run.err;
 
@@ -107,7 +107,7 @@ TEST_F(Example, GeneratedTestsAreFormattedVetAndPass) {
 // done and reported.
 TEST_F(Example, UnwritableTestFileFailsTheRun) {
   fs::create_directories(workspace + "/src/arith/arith_quillmark_test.go");
-  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "10", "src/arith"},
+  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "120", "src/arith"},
                   {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
   if (run.err.find("computed 0 unit tests") != std::string::npos &&
       run.err.find("generated unit test file") == std::string::npos &&

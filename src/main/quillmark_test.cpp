@@ -92,6 +92,7 @@ TEST_F(Quillmark, NoArgumentsGenerateForTheWorkingDirectory) {
       << o.err;
   EXPECT_NE(o.err.find("Generated 0 tests"), std::string::npos) << o.err;  // the summary is logged
   EXPECT_NE(o.err.find("Give us your feedback at "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\033'), std::string::npos) << o.err;  // no colour: standard error is a pipe
   EXPECT_EQ(o.out, "");  // the feedback line is no output
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "optionparser/optionparser.h"
 #include "optionparser/testutil.h"
@@ -153,7 +154,8 @@ struct World {
     if (r.err) ADD_FAILURE() << r.err->Message();
     parser.CommandHandler = [this](Commander* command, const std::vector<std::string>& args) -> base::ErrorPtr {
       handled = true;
-      chosen = command;
+      // The pointer is valid during the call only: keep a copy.
+      if (command != nullptr) chosen = *command;
       handledArgs = args;
       return nullptr;
     };
@@ -162,7 +164,7 @@ struct World {
   Root root;
   Parser parser;
   bool handled = false;
-  Commander* chosen = nullptr;
+  std::optional<Commander> chosen;
   std::vector<std::string> handledArgs;
 };
 
@@ -292,7 +294,7 @@ TEST(OptionParse, ChosenCommandAndHandler) {
     auto r = w.parser.ParseArgs({"ut", "a", "b"});
     ASSERT_EQ(r.err, nullptr);
     EXPECT_EQ(r.value, (Words{}));  // the list argument took them
-    ASSERT_NE(w.chosen, nullptr);
+    ASSERT_TRUE(w.chosen.has_value());
     EXPECT_EQ(w.chosen->As<Generate>(), &w.root.UnitTests);
     EXPECT_EQ(w.parser.Root().Active, w.parser.Root().Find("unit-tests"));
     EXPECT_TRUE(w.root.UnitTests.executed.empty());  // the handler decides
@@ -300,7 +302,7 @@ TEST(OptionParse, ChosenCommandAndHandler) {
   {
     World w;
     ASSERT_EQ(w.parser.ParseArgs({"update", "x", "y"}).err, nullptr);
-    EXPECT_EQ(w.chosen, nullptr);  // no Execute
+    EXPECT_FALSE(w.chosen.has_value());  // no Execute
     EXPECT_EQ(w.handledArgs, (Words{"x", "y"}));
   }
   {
@@ -315,7 +317,7 @@ TEST(OptionParse, ChosenCommandAndHandler) {
     auto r = w.parser.ParseArgs({});
     ASSERT_EQ(r.err, nullptr);
     EXPECT_TRUE(w.handled);
-    EXPECT_EQ(w.chosen, nullptr);
+    EXPECT_FALSE(w.chosen.has_value());
     EXPECT_TRUE(w.handledArgs.empty());
   }
 }

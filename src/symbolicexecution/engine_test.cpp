@@ -52,7 +52,7 @@ namespace {
 
 // A loop over the bytes of a string with a case of several values.
 TEST(Engine, CountingBytesOfAStringWithASwitch) {
-  auto r = testing::exploreGo(testing::fixture("statements.go"), "CountVowels", 30);
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "CountVowels");
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
   EXPECT_GE(r.tests.size(), 2U);

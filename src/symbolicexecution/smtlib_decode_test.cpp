@@ -166,7 +166,7 @@ std::string mapValue(Path& path, const ast::TypeMap& m, const std::string& keySo
   for (const auto& [k, v] : entries) e = "(store " + e + " " + k + " " + v + ")";
   std::string ks = "((as const (Array (_ BitVec 8) " + keySort + ")) " + zeroKey + ")";
   for (size_t i = 0; i < keys.size(); i++) {
-    char position[8];
+    char position[24];  // room for any size_t, so g++ sees no truncation
     snprintf(position, sizeof position, "#x%02zx", i);
     ks = "(store " + ks + " " + position + " " + keys[i] + ")";
   }

@@ -39,7 +39,7 @@ bool isLoopDepthProblem(const base::ErrorPtr& err) {
 // at its 31st round. (Every condition is a solver question, so this takes a
 // while under the sanitizers.)
 TEST(EngineStatements, NestedLoopsAreBoundedPerLoop) {
-  auto r = testing::exploreGo(testing::fixture("statements.go"), "Nested", 300);
+  auto r = testing::exploreGo(testing::fixture("statements.go"), "Nested");
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   bool limit = false;
   for (const auto& p : r.problems) limit = limit || isLoopDepthProblem(p);

@@ -44,6 +44,8 @@ TEST(StepExplore, ReturnsInNestedBlocksAndInACallee) {
 }
 
 TEST(StepExplore, BreakEndsTheSwitchAndContinuePassesIt) {
+  // About 120 solver queries: 10 s alone in the sanitizer build, several times
+  // that while the whole suite runs in parallel.
   auto r = testing::exploreGo(testing::fixture("steps.go"), "BreakAndContinue");
   expectResults(
       r,

@@ -40,10 +40,10 @@ std::string returned(const Test& t, size_t i) {
   return literalText(t->Result->Data.ReturnArguments.at(i));
 }
 
-// Explores the function name of strings.go with the 30 s time-out of the
-// command line; a time-out shows as a problem, so none may be left.
-#define EXPLORE_WITHIN_TIMEOUT(var, name)                                   \
-  auto var = testing::exploreGo(testing::fixture("strings.go"), name, 30); \
+// Explores the function name of strings.go to its end; a time-out shows as a
+// problem, so none may be left.
+#define EXPLORE_WITHIN_TIMEOUT(var, name)                               \
+  auto var = testing::exploreGo(testing::fixture("strings.go"), name); \
   ASSERT_EQ(var.err, nullptr) << var.err->Message();                        \
   for (const auto& p_ : var.problems) ADD_FAILURE() << p_->Message()
 

@@ -17,6 +17,7 @@
 // that is not valid Go stays inline.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,13 @@ namespace quillmark::symbolicexecution::testing {
 
 // Paths relative to the workspace ("src/example/p/p.go") to file texts.
 using GoFiles = std::map<std::string, std::string>;
+
+// The exploration budget of engine tests. Their point is the result, not the
+// time: a function these tests explore finishes in seconds alone, but a
+// loaded 2-core machine running the whole suite in parallel (and the
+// sanitizer build) stretches that many times, so the budget is the engine's
+// own default without configuration, far beyond any such run.
+inline constexpr uint64_t kExploreBudgetSeconds = 600;
 
 struct Explored : AnalyzeResultValue {
   // The analysed symbol (null when the function was not found).
@@ -75,8 +83,8 @@ inline bool symbolNamed(const std::string& qualified, const std::string& name) {
 using Analyze =
     std::function<AnalyzeResultValue(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>&)>;
 
-inline Explored exploreGoFiles(const GoFiles& files, const std::string& name, uint64_t timeoutSeconds = 60,
-                               const Analyze& analyze = nullptr) {
+inline Explored exploreGoFiles(const GoFiles& files, const std::string& name,
+                               uint64_t timeoutSeconds = kExploreBudgetSeconds, const Analyze& analyze = nullptr) {
   registerGoAdapterOnce();
   Explored out;
   language::testing::TempDir dir;
@@ -136,7 +144,8 @@ inline std::string fixture(const std::string& file) {
 }
 #endif
 
-inline Explored exploreGo(const std::string& source, const std::string& name, uint64_t timeoutSeconds = 60) {
+inline Explored exploreGo(const std::string& source, const std::string& name,
+                          uint64_t timeoutSeconds = kExploreBudgetSeconds) {
   return exploreGoFiles({{"src/example/p/p.go", source}}, name, timeoutSeconds);
 }
 

@@ -141,7 +141,7 @@ inline InterfaceDeclarations Interface(std::string name, std::vector<std::shared
 // analysed; err is set when the standard library cannot be saved.
 inline Explored exploreModel(const model::ast::FunctionPtr& function,
                              const std::vector<model::ast::DeclarationPtr>& declarations,
-                             uint64_t timeoutSeconds = 60) {
+                             uint64_t timeoutSeconds = kExploreBudgetSeconds) {
   registerGoAdapterOnce();
   Explored out;
   language::testing::TempDir cache;

@@ -468,9 +468,14 @@ base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&
 
 // ---- the root ----
 
-std::string FeedbackLine() {
-  return std::string("\033[0;34mGive us your feedback at ") + QUILLMARK_FEEDBACK_ADDRESS +
-         " and let us know how we can improve quillmark.\033[0m\n";
+std::string FeedbackLine(bool colour) {
+  std::string line = std::string("Give us your feedback at ") + QUILLMARK_FEEDBACK_ADDRESS +
+                     " and let us know how we can improve quillmark.";
+  return colour ? "\033[0;34m" + line + "\033[0m\n" : line + "\n";
+}
+
+bool ColourWanted(bool terminal, const char* noColor) {
+  return terminal && (noColor == nullptr || *noColor == '\0');
 }
 
 Command::Command() {
@@ -588,7 +593,9 @@ base::ErrorPtr Command::Close() {
     }
     // The feedback line is no output of the run: it goes to standard error,
     // so that standard output holds only the result.
-    if (!FeatureFlags.DisableFeedbackMessage) std::cerr << FeedbackLine() << std::flush;
+    if (!FeatureFlags.DisableFeedbackMessage) {
+      std::cerr << FeedbackLine(ColourWanted(::isatty(STDERR_FILENO) == 1, std::getenv("NO_COLOR"))) << std::flush;
+    }
   }
 
   if (Opts.cachePathCreated) {
