@@ -293,6 +293,14 @@ std::string readableName(const language::Adapter& adapter, const model::AnalyzeS
   return file + ": " + adapter.ReadableSymbolName(name);
 }
 
+// The error a raise carried, or one with the exception's text.
+ErrorPtr raisedError(const std::exception& failure) {
+  if (const auto* raised = dynamic_cast<const base::InternalFailure*>(&failure); raised != nullptr) {
+    if (raised->error() != nullptr) return raised->error();
+  }
+  return base::NewError(failure.what());
+}
+
 unsigned workerCount(unsigned asked, size_t jobs) {
   unsigned n = asked != 0 ? asked : std::thread::hardware_concurrency();
   if (n == 0) n = 1;
@@ -425,7 +433,14 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
   // The exploration: one engine call per worker at a time; each call keeps
   // its own time budget, counted from its own start.
   parallelFor(symbols.size(), workerCount(options_.Workers, symbols.size()), [&](size_t i) {
-    if (jobs[i].explore) jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
+    if (!jobs[i].explore) return;
+    // A raise inside one exploration fails that function alone.
+    try {
+      jobs[i].value = options_.Analyze(generator_.CachePath, symbols[i]);
+    } catch (const std::exception& failure) {
+      jobs[i].value = symbolicexecution::AnalyzeResultValue{};
+      jobs[i].value.err = raisedError(failure);
+    }
   });
 
   // Everything visible happens here, in list order.
@@ -511,7 +526,13 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     for (const auto& t : list) t->Test->ID = nextID++;
     const auto& first = list.front();
     AdapterPtr adapter = adapterOf(lookup, first->File->Language);
-    base::Result<model::UnitTestFile> file = adapter->GenerateUnitTest(generator.CachePath, "", list);
+    // A raise while rendering fails this file alone.
+    base::Result<model::UnitTestFile> file{model::UnitTestFile{}, nullptr};
+    try {
+      file = adapter->GenerateUnitTest(generator.CachePath, "", list);
+    } catch (const std::exception& failure) {
+      file = base::Result<model::UnitTestFile>(raisedError(failure));
+    }
     if (file.err != nullptr) {
       return base::NewError(
           base::Format("could not generate unit test file for %q: %s", source, file.err->Message()));

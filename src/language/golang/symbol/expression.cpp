@@ -228,6 +228,44 @@ mast::TypeStructPtr pointeeStruct(transpiler& t, const goast::Expr& operand) {
 
 }  // namespace
 
+// A numeric literal whose untyped constant the type checker has given a basic
+// type (`x == 0` with a float64 x, `s[0] - '0'`, `var x int8 = 1 << s`): a
+// literal of that type with the constant's value. Nothing when the type is
+// not recorded, still untyped, or no number.
+std::optional<mast::ExpressionPtr> transpiler::typedConstant(const goast::BasicLit& lit) {
+  if (!lit.value.has_value() || Package == nullptr || Package->Pkg == nullptr) return std::nullopt;
+  const goast::Constant& value = *lit.value;
+  if (value.kind != goast::Constant::Kind::Int && value.kind != goast::Constant::Kind::Float) return std::nullopt;
+  const goast::Type* type = Package->Pkg->TypeOf(lit);
+  if (type == nullptr || type->kind != goast::Type::Kind::Basic) return std::nullopt;
+  const auto& primitives = goast::GoPrimitiveTypeToSymbolicType();
+  auto it = primitives.find(type->name);
+  if (it == primitives.end()) return std::nullopt;
+  auto resolved = mast::ResolveReferencesAndAliases(*Scope, it->second);
+  if (!resolved.ok()) return std::nullopt;
+  auto primitive = nodeAs<mast::TypePrimitive>(resolved.value);
+  if (primitive == nullptr || primitive->Size == 0) return std::nullopt;
+  const bool integral = value.kind == goast::Constant::Kind::Int;
+  switch (primitive->Kind) {
+    case mast::TypePrimitiveKind::Int:
+      if (!integral) return std::nullopt;
+      return literal(primitive, value.text);
+    case mast::TypePrimitiveKind::Char: {
+      if (!integral) return std::nullopt;
+      auto code = base::ParseInt(value.text, 10, 64);
+      if (!code.ok() || code.value < 0 || code.value > 0x10FFFF) return std::nullopt;
+      return literal(primitive, base::QuoteRune(static_cast<char32_t>(code.value)));
+    }
+    case mast::TypePrimitiveKind::Float: {
+      auto text = mathutil::ParseFloat(integral ? value.text : value.float64);
+      if (!text.ok()) return std::nullopt;
+      return literal(primitive, text.value);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr* expr) {
   if (expr == nullptr) return unknown(expr);
   switch (expr->kind) {
@@ -242,7 +280,15 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
     }
     case goast::NodeKind::BasicLit: {
       const auto& lit = static_cast<const goast::BasicLit&>(*expr);
-      if (lit.token == "INT") return literal(mast::TypeInteger, lit.literal);
+      if (auto typed = typedConstant(lit)) return *typed;
+      // Every integer form (0x, 0o, 0b, old octal, "_") by the value the type
+      // checker computed.
+      if (lit.token == "INT") {
+        if (lit.value.has_value() && lit.value->kind == goast::Constant::Kind::Int) {
+          return literal(mast::TypeInteger, lit.value->text);
+        }
+        return literal(mast::TypeInteger, lit.literal);
+      }
       if (lit.token == "FLOAT") {
         std::string text = lit.literal;
         if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

@@ -150,6 +150,28 @@ void transpiler::reportFunctionProblems(const functionDeclaration& fd, const std
   }
 }
 
+transpiler::BodyResult transpiler::guardedFunctionStep(const functionDeclaration& fd,
+                                                        const goast::SourceFile* source,
+                                                        const std::function<BodyResult()>& step) {
+  const int levels = Scope->CurrentScopeLevel();
+  const size_t calls = Scope->Stack.size();
+  ErrorPtr raised;
+  try {
+    return step();
+  } catch (const base::InternalFailure& failure) {
+    raised = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
+  } catch (const std::exception& failure) {
+    raised = base::NewError(failure.what());
+  }
+  Scope->PopToScopeLevel(levels);
+  if (Scope->Stack.size() > calls) Scope->Stack.resize(calls);
+  std::optional<loc::Location> location;
+  if (source != nullptr && fd.Declaration != nullptr) location = at(*source, fd.Declaration->pos);
+  const std::string name = fd.Function != nullptr ? fd.Function->Name : std::string();
+  ErrorPtr err = base::WrapError(base::Format("function %s: %s", name, raised->Message()), raised);
+  return {{}, model::NewAnalyzeProblem(err, errs::ProblemSeverityForError(raised), location)};
+}
+
 ErrorPtr transpiler::handleFuncDeclBodiesResolveTypes(const functionDeclaration& fd) {
   const mast::FunctionPtr& fn = fd.Function;
   log::Debugf("Handle types for function %q", fn->Name);
@@ -260,7 +282,10 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
     for (const fileDeclaration& file : PackageFiles[package]) {
       (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          reportFunctionProblems(fd, file.AnalyzeFile, {}, handleFuncDeclBodiesResolveTypes(fd), problems);
+          BodyResult r = guardedFunctionStep(fd, file.Source, [&] {
+            return BodyResult{{}, handleFuncDeclBodiesResolveTypes(fd)};
+          });
+          reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
         }
         return nullptr;
       });
@@ -284,7 +309,7 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
       File = file.Source;
       (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          BodyResult r = handleFuncDeclBodies(fd);
+          BodyResult r = guardedFunctionStep(fd, file.Source, [&] { return handleFuncDeclBodies(fd); });
           reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
         }
         return nullptr;
