@@ -228,6 +228,44 @@ mast::TypeStructPtr pointeeStruct(transpiler& t, const goast::Expr& operand) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a basic integer type, 0 for any other type.
+int integerWidth(const goast::Type* t) {
+  if (t == nullptr || t->kind != goast::Type::Kind::Basic) return 0;
+  static const std::map<std::string, int, std::less<>> widths{
+      {"int8", 8},    {"uint8", 8},   {"byte", 8},   {"int16", 16}, {"uint16", 16}, {"int32", 32},   {"uint32", 32},
+      {"rune", 32},   {"int64", 64},  {"uint64", 64}, {"int", 64},   {"uint", 64},   {"uintptr", 64},
+  };
+  auto it = widths.find(t->name);
+  return it == widths.end() ? 0 : it->second;
+}
+
+mast::ExpressionPtr castTo(mast::ExpressionPtr x, mast::TypePtr type) {
+  auto c = std::make_shared<mast::ExpressionCast>();
+  c->X = std::move(x);
+  c->Type = std::move(type);
+  return c;
+}
+
+}  // namespace
+
+mast::ExpressionPtr shiftExpression(const goast::PackageInfo* package, const goast::Expr& left,
+                                    const goast::Expr& count, Binary kind, mast::ExpressionPtr x,
+                                    mast::ExpressionPtr y) {
+  if (package == nullptr || package->Pkg == nullptr) return binary(kind, std::move(x), std::move(y));
+  const goast::Type* l = package->Pkg->Underlying(left.type);
+  const int leftWidth = integerWidth(l);
+  const int countWidth = integerWidth(package->Pkg->Underlying(count.type));
+  auto leftType = ConvertGoTypeToSymbolicType(*package->Pkg, left.type);
+  auto isUnsigned = integerSignedness(l);
+  if (leftWidth == 0 || countWidth <= leftWidth || !leftType.ok() || !isUnsigned.has_value()) {
+    return binary(kind, std::move(x), std::move(y));
+  }
+  mast::TypePtr wide = *isUnsigned ? mast::TypeIntegerUnsigned64 : mast::TypeInteger64;
+  return castTo(binary(kind, castTo(std::move(x), wide), castTo(std::move(y), wide)), leftType.value);
+}
+
 // A numeric literal whose untyped constant the type checker has given a basic
 // type (`x == 0` with a float64 x, `s[0] - '0'`, `var x int8 = 1 << s`): a
 // literal of that type with the constant's value. Nothing when the type is
@@ -319,7 +357,12 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (lit.token == "STRING") {
         auto value = base::Unquote(lit.literal);
         if (!value.ok()) return base::NewError("cannot unquote string literal: " + value.err->Message());
-        return literal(mast::TypeString64WithUTF8, value.value);
+        // A Go string is bytes; the model's text holds one character per byte
+        // (U+0000 to U+00FF), so "é" is the two characters of its UTF-8 bytes.
+        std::string text;
+        text.reserve(value.value.size() * 2);
+        for (unsigned char byte : value.value) base::AppendRune(text, static_cast<char32_t>(byte));
+        return literal(mast::TypeString64WithUTF8, text);
       }
       return internalError(errs::ErrUnsupportedTypeKind, dump(lit));
     }
@@ -379,6 +422,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
         if (*isUnsigned) kind = Binary::ShiftRightUnsigned;
       }
       if (b.op == "&^") return binary(kind, x.value, unary(Unary::Complement, y.value));
+      if (b.op == "<<" || b.op == ">>") return shiftExpression(Package, *b.x, *b.y, kind, x.value, y.value);
       return binary(kind, x.value, y.value);
     }
     case goast::NodeKind::CallExpr:

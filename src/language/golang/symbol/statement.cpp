@@ -518,7 +518,7 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
       } else if (op.value == Binary::ShiftLeft || op.value == Binary::ShiftRight) {
         auto shift = shiftOperator(Package, *stmt.lhs[i], op.value);
         if (!shift.ok()) return shift.err;
-        v = binary(shift.value, target.value, v);
+        v = shiftExpression(Package, *stmt.lhs[i], *stmt.rhs[i], shift.value, target.value, v);
       } else if (op.value != Binary::None) {
         v = binary(op.value, target.value, v);
       }
