@@ -145,7 +145,12 @@ void transpiler::reportFunctionProblems(const functionDeclaration& fd, const std
     report(p);
   }
   if (stepErr != nullptr) {
-    Taint(fd.Function, stepErr);
+    // A problem record of severity error or internal would taint the whole
+    // file; a raise inside one function (a located problem) taints it alone.
+    auto located = model::AsAnalyzeProblem(stepErr);
+    Taint(fd.Function, located != nullptr && located->Location.has_value() && located->Err != nullptr
+                           ? located->Err
+                           : stepErr);
     report(stepErr);
   }
 }

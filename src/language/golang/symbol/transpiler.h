@@ -187,6 +187,7 @@ class transpiler : public Transpiler {
   // An absent statement gives an empty list.
   [[nodiscard]] base::Result<StatementList> handleStatement(const goast::Stmt* stmt);
   [[nodiscard]] base::Result<mast::StatementBlockPtr> handleStatementBlock(const goast::BlockStmt& block);
+  [[nodiscard]] base::Result<StatementList> orderedAssignment(const goast::AssignStmt& stmt);
   [[nodiscard]] base::Result<StatementList> handleAssignStatement(const goast::AssignStmt& stmt);
   [[nodiscard]] base::Result<StatementList> handleDeclStatement(const goast::DeclStmt& stmt);
   [[nodiscard]] base::Result<mast::StatementPtr> handleExpressionStatement(const goast::ExprStmt& stmt);
