@@ -279,9 +279,10 @@ std::optional<mast::ExpressionPtr> transpiler::typedConstant(const goast::BasicL
   const auto& primitives = goast::GoPrimitiveTypeToSymbolicType();
   auto it = primitives.find(type->name);
   if (it == primitives.end()) return std::nullopt;
-  auto resolved = mast::ResolveReferencesAndAliases(*Scope, it->second);
-  if (!resolved.ok()) return std::nullopt;
-  auto primitive = nodeAs<mast::TypePrimitive>(resolved.value);
+  // int and uint are named types of the model (references): their literals
+  // stay untyped, and inference gives them those names, as their variables
+  // have.
+  auto primitive = nodeAs<mast::TypePrimitive>(it->second);
   if (primitive == nullptr || primitive->Size == 0) return std::nullopt;
   const bool integral = value.kind == goast::Constant::Kind::Int;
   switch (primitive->Kind) {
