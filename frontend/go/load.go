@@ -81,6 +81,7 @@ func runLoad(req loadRequest, out io.Writer) error {
 	l.gc = importer.ForCompiler(fset, "gc", nil).(types.ImporterFrom)
 	states := make([]*pkgState, len(req.Packages))
 	for i, g := range req.Packages {
+		g.Files = buildableFiles(g.Files)
 		states[i] = &pkgState{req: g}
 		if _, dup := l.groups[string(g.Path)]; !dup {
 			l.groups[string(g.Path)] = states[i]
@@ -101,6 +102,28 @@ func runLoad(req loadRequest, out io.Writer) error {
 		}
 	}
 	return nil
+}
+
+// buildableFiles keeps the files that go build would compile on this machine
+// (cgo off): build constraint lines and _GOOS/_GOARCH name suffixes are
+// honoured. A file whose constraints cannot be read is kept, so that its
+// error is reported when it is parsed.
+func buildableFiles(files []bytesString) []bytesString {
+	kept := files[:0:0]
+	for _, f := range files {
+		name := string(f)
+		// The workspace takes ".go" in any letter case; the constraints are
+		// read as for a ".go" file of that name.
+		base := filepath.Base(name)
+		base = base[:len(base)-len(filepath.Ext(base))] + ".go"
+		ctxt := build.Default
+		ctxt.OpenFile = func(string) (io.ReadCloser, error) { return os.Open(name) }
+		match, err := ctxt.MatchFile(filepath.Dir(name), base)
+		if match || err != nil {
+			kept = append(kept, f)
+		}
+	}
+	return kept
 }
 
 // parseAll parses every file of every group on several threads; the file set

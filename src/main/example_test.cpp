@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -121,6 +122,36 @@ TEST_F(Example, UnwritableTestFileFailsTheRun) {
   EXPECT_NE(run.err.find("Generated "), std::string::npos) << run.err;  // the summary still comes
   EXPECT_NE(run.err.find("could not update the unit test files of the workspace: 1 failures\n"), std::string::npos)
       << run.err;
+}
+
+// Small functions that each once broke a run or gave a wrong test (a type
+// that raised during translation, build constraints, literals in every form,
+// shifts, non-ASCII strings, assignment order, NaN, names ending in digits):
+// the run ends normally and every generated test holds under Go, run alone,
+// passing or panicking as its record expects (scripts/go-check-generated).
+TEST_F(Example, FaultFixturesHoldUnderGo) {
+  const std::string faults = root + "/faults";
+  fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/gofaults", faults, fs::copy_options::recursive);
+  Ran run = runIn(faults,
+                  {QUILLMARK_BINARY, "--workspace", faults, "--test-generation-timeout", "60", "--output", "json"},
+                  {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(900));
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The function whose translation raised is a problem of its file.
+  EXPECT_NE(run.err.find("src/faults/crash.go:8:1: internal error: function faults/Join: "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("faults.Plain: computed 2 unit tests"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("faults.init"), std::string::npos) << run.err;
+  {
+    std::ofstream out(root + "/result.json", std::ios::binary);
+    out << run.out;
+  }
+  Ran check = runIn(faults, {"python3", std::string(QUILLMARK_SOURCE_DIR) + "/scripts/go-check-generated", faults,
+                             root + "/result.json"},
+                    {{"HOME", QUILLMARK_GO_HOME}, {"PATH", systemPath}, {"GOCACHE", QUILLMARK_GO_CACHE}},
+                    std::chrono::seconds(900));
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find(" contradicted=0 "), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find(" tests=0 "), std::string::npos) << check.out;
 }
 
 }  // namespace

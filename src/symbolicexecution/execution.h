@@ -62,6 +62,7 @@ enum PathResult : int8_t {
   PathResultOverflowMultiplication = 10,
   PathResultOverflowNegation = 11,
   PathResultOverflowSubtraction = 12,
+  PathResultNegativeShift = 13,
 };
 
 // Why a path was closed without a test.

@@ -204,6 +204,33 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   return nullptr;
 }
 
+// The sign check of a shift count: a shift by a negative count traps, as in
+// Go (a front end whose language masks the count masks it itself). The count
+// is the operand under the casts that bring it to the shifted operand's type,
+// since a cast can drop its sign; the path goes on with a count that is not
+// negative.
+ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                         const std::shared_ptr<ast::ExpressionBinary>& n) {
+  ast::ExpressionPtr count = item->Results[1];
+  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(count)) count = cast->X;
+  std::shared_ptr<ast::Literal> literal;
+  if (isIntegralLiteral(count, &literal)) return nullptr;
+  auto t = ast::ExpressionPrimitiveType(path.scope, count);
+  if (t.err) return t.err;
+  if (t.value == nullptr || !t.value->IsIntegral() || t.value->Unsigned) return nullptr;
+  auto zero = std::make_shared<ast::Literal>();
+  zero->Type = t.value;
+  zero->Value = "0";
+  path.entryPoint = item;
+  auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> ErrorPtr {
+    ex.addConstraint(pathError, NewBinary(Op::Less, count, zero));
+    return ex.solveCompletePathAndSendTest(pathError, PathResultNegativeShift).err;
+  });
+  if (err) return err;
+  ex.addConstraint(path, NewBinary(Op::GreaterOrEqual, count, zero));
+  return nullptr;
+}
+
 }  // namespace
 
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
@@ -341,6 +368,9 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
   }
   if (op == Op::Divide || op == Op::Modulo || op == Op::Remainder) {
     if (auto err = checkDivisor(ex, path, item, n)) return handlerFailure(err);
+  }
+  if (op == Op::ShiftLeft || op == Op::ShiftRight || op == Op::ShiftRightUnsigned) {
+    if (auto err = checkShiftCount(ex, path, item, n)) return handlerFailure(err);
   }
   return completeWithValue(path, item, NewBinary(op, item->Results[0], item->Results[1]));
 }

@@ -75,6 +75,15 @@ base::Result<NodeCoverage> coverageOfUnary(ast::Scope& scope, const std::shared_
   return {T, nullptr};
 }
 
+// A shift by a signed count that is no literal may trap (negative count).
+NodeCoverage shiftCountCoverage(ast::Scope& scope, ast::ExpressionPtr count) {
+  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(count)) count = cast->X;
+  if (std::dynamic_pointer_cast<ast::Literal>(count) != nullptr) return 0;
+  auto t = ast::ExpressionPrimitiveType(scope, count);
+  if (t.err != nullptr || t.value == nullptr || !t.value->IsIntegral() || t.value->Unsigned) return 0;
+  return NodeCoverageErrorOutOfRange;
+}
+
 base::Result<NodeCoverage> coverageOfBinary(ast::Scope& scope, const std::shared_ptr<ast::ExpressionBinary>& n) {
   auto op = ast::Text(n->Operator);
   if (op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=" || op == "&&" || op == "||" ||
@@ -89,6 +98,7 @@ base::Result<NodeCoverage> coverageOfBinary(ast::Scope& scope, const std::shared
     if (!traps.value) return {T, nullptr};
   }
   if (op == "mod" || op == "rem") return {T | NodeCoverageErrorDivisionByZero, nullptr};
+  if (op == "<<" || op == ">>" || op == ">>>") return {T | shiftCountCoverage(scope, n->Y), nullptr};
   if (op != "/" && op != "*" && op != "+" && op != "-") return {T, nullptr};
 
   auto p = ast::ExpressionPrimitiveType(scope, n->X);

@@ -515,6 +515,8 @@ base::Result<AnalyzeProblemPtr> problemForPathResult(PathResult pathResult, cons
       return {problemWithMessage(errors::RuntimeExceptionOverflowNegation), nullptr};
     case PathResultOverflowSubtraction:
       return {problemWithMessage(errors::RuntimeExceptionOverflowSubtraction), nullptr};
+    case PathResultNegativeShift:
+      return {problemWithMessage(errors::RuntimeExceptionNegativeShift), nullptr};
   }
   return {nullptr, internalError(errors::ErrUnknownPathResult, data)};
 }

@@ -295,6 +295,7 @@ TEST(Solve, ProblemForEveryPathResult) {
       {PathResultOverflowMultiplication, errors::RuntimeExceptionOverflowMultiplication},
       {PathResultOverflowNegation, errors::RuntimeExceptionOverflowNegation},
       {PathResultOverflowSubtraction, errors::RuntimeExceptionOverflowSubtraction},
+      {PathResultNegativeShift, errors::RuntimeExceptionNegativeShift},
   };
   for (const auto& [result, text] : cases) {
     auto p = problemForPathResult(result, nullptr);
@@ -306,7 +307,7 @@ TEST(Solve, ProblemForEveryPathResult) {
                                     errors::ErrNoProblemForPathResult));
   EXPECT_TRUE(errors::ContainsError(problemForPathResult(PathResultException, nullptr).err,
                                     errors::ErrArgumentIsNil));
-  EXPECT_TRUE(errors::ContainsError(problemForPathResult(static_cast<PathResult>(13), nullptr).err,
+  EXPECT_TRUE(errors::ContainsError(problemForPathResult(static_cast<PathResult>(14), nullptr).err,
                                     errors::ErrUnknownPathResult));
 }
 
@@ -460,7 +461,7 @@ TEST(Coverage, InitialCoverageOfOperators) {
       {bin(f64, "+", f64), 1},
       {bin(i32, "<", i32), 3},
       {bin(i32, "rem", i32), 17},
-      {bin(i32, "<<", i32), 1},
+      {bin(i32, "<<", i32), NodeCoverageTrue | NodeCoverageErrorOutOfRange},  // a negative count traps
       {un("-", i32), 33},
       {un("-", u32), 1},
       {un("!", i32), 3},

@@ -47,6 +47,7 @@ constexpr goProblem goProblems[] = {
     {"runtime error: integer divide by zero", errors::RuntimeExceptionDivideByZero},
     {"runtime error: invalid memory address or nil pointer dereference", errors::RuntimeExceptionNilDereference},
     {"runtime error: makeslice: len out of range", errors::RuntimeExceptionLengthOutOfRange},
+    {"runtime error: negative shift amount", errors::RuntimeExceptionNegativeShift},
     {"runtime error: slice bounds out of range", errors::RuntimeExceptionIndexOutOfRange},
 };
 

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 8> severityNames = {
 constexpr std::array criticalMessages = {
     RuntimeExceptionDivideByZero,        RuntimeExceptionGlobalBufferOverflow, RuntimeExceptionHeapBufferOverflow,
     RuntimeExceptionLengthOutOfRange,    RuntimeExceptionIndexOutOfRange,      RuntimeExceptionMemoryOutOfBound,
-    RuntimeExceptionNilDereference,      RuntimeExceptionSegmentationFault,    RuntimeExceptionStackBufferOverflow,
+    RuntimeExceptionNegativeShift,       RuntimeExceptionNilDereference,      RuntimeExceptionSegmentationFault,    RuntimeExceptionStackBufferOverflow,
     RuntimeExceptionStackBufferUnderflow, RuntimeExceptionUseAfterFree,
 };
 

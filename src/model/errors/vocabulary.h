@@ -312,6 +312,7 @@ inline constexpr std::string_view RuntimeExceptionMaxLoopDepthReached = "test ge
 inline constexpr std::string_view RuntimeExceptionMaxRecursionDepthReached = "test generation stopped because the maximum recursion depth was reached";
 inline constexpr std::string_view RuntimeExceptionLengthOutOfRange = "length out of range";
 inline constexpr std::string_view RuntimeExceptionMemoryOutOfBound = "memory error: out of bound pointer";
+inline constexpr std::string_view RuntimeExceptionNegativeShift = "negative shift amount";
 inline constexpr std::string_view RuntimeExceptionNilDereference = "nil dereference";
 inline constexpr std::string_view RuntimeExceptionOverflowAddition = "overflow of addition";
 inline constexpr std::string_view RuntimeExceptionOverflowDivision = "overflow of division";

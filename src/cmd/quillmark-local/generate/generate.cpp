@@ -3,6 +3,7 @@
 #include "cmd/quillmark-local/generate/generate.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <exception>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -378,8 +381,61 @@ std::string readableName(const language::Adapter& adapter, const model::AnalyzeS
   return file + ": " + adapter.ReadableSymbolName(name);
 }
 
+// The error a raise carried, or one with the exception's text.
+ErrorPtr raisedError(const std::exception& failure) {
+  if (const auto* raised = dynamic_cast<const base::InternalFailure*>(&failure); raised != nullptr) {
+    if (raised->error() != nullptr) return raised->error();
+  }
+  return base::NewError(failure.what());
+}
+
+std::string firstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The quota of the process's cgroups: v2 (cpu.max of its group and every
+// parent) and v1 (cfs quota and period of the cpu controller), the smallest.
+std::optional<unsigned> cgroupQuota() {
+  std::optional<unsigned> smallest;
+  auto take = [&](std::optional<unsigned> q) {
+    if (q.has_value() && (!smallest.has_value() || *q < *smallest)) smallest = q;
+  };
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(groups, line)) {
+    // "0::/path" (v2) or "4:cpu,cpuacct:/path" (v1).
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    std::string path = line.substr(second + 1);
+    if (controllers.empty()) {
+      while (true) {
+        take(CpuQuota(firstLine("/sys/fs/cgroup" + (path == "/" ? "" : path) + "/cpu.max")));
+        if (path.empty() || path == "/") break;
+        path = path.substr(0, path.rfind('/'));
+        if (path.empty()) path = "/";
+      }
+    } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      for (const std::string& root : {"/sys/fs/cgroup/" + controllers + path, "/sys/fs/cgroup/cpu" + path,
+                                       std::string("/sys/fs/cgroup/cpu")}) {
+        const std::string quota = firstLine(root + "/cpu.cfs_quota_us");
+        const std::string period = firstLine(root + "/cpu.cfs_period_us");
+        if (!quota.empty() && !period.empty()) {
+          take(CpuQuota(quota + " " + period));
+          break;
+        }
+      }
+    }
+  }
+  return smallest;
+}
+
 unsigned workerCount(unsigned asked, size_t jobs) {
-  unsigned n = asked != 0 ? asked : std::thread::hardware_concurrency();
+  unsigned n = asked != 0 ? asked : UsableCpus();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<size_t>(n, std::max<size_t>(jobs, 1)));
 }
@@ -414,6 +470,27 @@ void parallelFor(size_t count, unsigned workers, const std::function<void(size_t
 }
 
 }  // namespace
+
+std::optional<unsigned> CpuQuota(const std::string& cpuMax) {
+  std::istringstream in(cpuMax);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || period <= 0 || quota == "max") return std::nullopt;
+  char* end = nullptr;
+  const long long q = std::strtoll(quota.c_str(), &end, 10);
+  if (end == quota.c_str() || *end != '\0' || q <= 0) return std::nullopt;  // v1 says -1 for none
+  return static_cast<unsigned>(std::max<long long>(1, (q + period - 1) / period));
+}
+
+unsigned UsableCpus() {
+  unsigned n = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+  if (n == 0) n = std::thread::hardware_concurrency();
+  if (std::optional<unsigned> quota = cgroupQuota(); quota.has_value() && *quota < n) n = *quota;
+  return std::max(n, 1u);
+}
 
 // ---- project records ----
 
@@ -534,7 +611,14 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     Job& job = jobs[i];
     if (!job.explore || base::ShutdownRequested()) return;
     const auto& symbol = symbols[i];
-    symbolicexecution::AnalyzeResultValue value = options_.Analyze(generator_.CachePath, symbol);
+    symbolicexecution::AnalyzeResultValue value;
+    // A raise inside one exploration fails that function alone.
+    try {
+      value = options_.Analyze(generator_.CachePath, symbol);
+    } catch (const std::exception& failure) {
+      value = symbolicexecution::AnalyzeResultValue{};
+      value.err = raisedError(failure);
+    }
     job.ran = true;
     job.complete = value.err == nullptr;
     if (value.err != nullptr) {
@@ -622,7 +706,13 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     for (const auto& t : list) t->Test->ID = nextID++;
     const auto& first = list.front();
     AdapterPtr adapter = adapterOf(lookup, first->File->Language);
-    base::Result<model::UnitTestFile> file = adapter->GenerateUnitTest(generator.CachePath, "", list);
+    // A raise while rendering fails this file alone.
+    base::Result<model::UnitTestFile> file{model::UnitTestFile{}, nullptr};
+    try {
+      file = adapter->GenerateUnitTest(generator.CachePath, "", list);
+    } catch (const std::exception& failure) {
+      file = base::Result<model::UnitTestFile>(raisedError(failure));
+    }
     if (file.err != nullptr) {
       return base::NewError(
           base::Format("could not generate unit test file for %q: %s", source, file.err->Message()));

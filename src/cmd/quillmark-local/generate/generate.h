@@ -75,7 +75,7 @@ using Engine = std::function<symbolicexecution::AnalyzeResultValue(const std::st
 struct RunOptions {
   // Empty: the symbolic-execution engine.
   Engine Analyze;
-  // Engine workers exploring functions at once; 0: one per core.
+  // Engine workers exploring functions at once; 0: one per CPU the process may use (UsableCpus).
   unsigned Workers = 0;
   // Adapters in order; empty: the registered adapters.
   std::vector<std::shared_ptr<language::Adapter>> Adapters;
@@ -174,5 +174,13 @@ struct UnitTestsRun {
 // The end of a run stopped by a request (a signal).
 inline const base::ErrorPtr ErrInterrupted =
     base::NewError("interrupted: the run was stopped; test files are either as before or complete");
+
+// The CPUs this process may use: those of its affinity mask, fewer when a
+// cgroup CPU quota (v2 "cpu.max", v1 "cpu.cfs_quota_us") allows less; at
+// least 1. This is the worker count when RunOptions::Workers is 0.
+[[nodiscard]] unsigned UsableCpus();
+// The CPUs a cgroup v2 "cpu.max" text ("max 100000", "150000 100000")
+// allows, rounded up; nothing when it sets no limit or cannot be read.
+[[nodiscard]] std::optional<unsigned> CpuQuota(const std::string& cpuMax);
 
 }  // namespace quillmark::cmd::quillmark_local::generate

@@ -4,6 +4,7 @@
 #include "cmd/quillmark-local/generate/generate.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -549,6 +551,33 @@ TEST_F(Driver, SkeletonsExtendRegularTestFilesAndPointAtTheFirstSkeleton) {
   EXPECT_EQ(readFile(workspace + "/b/y_quillmark_test.go"), "generated y");
   EXPECT_NE(logText.find("b/y.go: updated unit test file y_test.go\n"), std::string::npos) << logText;
   EXPECT_NE(logText.find("c/z.go: generated test at c/z.go:3:3\n"), std::string::npos) << logText;
+}
+
+TEST(Workers, CpuQuotaOfCgroupTexts) {
+  const std::pair<const char*, std::optional<unsigned>> cases[] = {
+      {"max 100000", std::nullopt},  {"200000 100000", 2u},  {"150000 100000", 2u}, {"50000 100000", 1u},
+      {"-1 100000", std::nullopt},   {"", std::nullopt},     {"abc 100000", std::nullopt},
+      {"100000 0", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(CpuQuota(text), want) << text;
+}
+
+// The worker count follows the affinity mask (as under taskset), which
+// sched_getaffinity reads for the calling thread.
+TEST(Workers, UsableCpusFollowTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  const unsigned all = UsableCpus();
+  EXPECT_GE(all, 1u);
+  EXPECT_LE(all, static_cast<unsigned>(CPU_COUNT(&saved)));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCpus(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 }  // namespace

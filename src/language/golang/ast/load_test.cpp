@@ -344,14 +344,16 @@ TEST(GoLoad, StandardPackagesAsWorkspace) {
   std::cout << "strings, strconv and unsafe loaded in " << ms << " ms\n";
   ASSERT_NE(r.Program, nullptr) << (r.Errors.empty() ? "" : r.Errors[0]->Message());
   EXPECT_EQ(Keys(r.Grouping), (std::vector<std::string>{"strconv", "strings", "unsafe"}));
-  // Build constraints are not read, so strconv's generator (package main)
-  // and its bootstrap twin join the package and give errors; strings, which
-  // converts through unsafe.Pointer, checks cleanly only when the group named
-  // unsafe leaves the built-in package alone.
+  // Build constraints hold, so strconv's generator (package main, "ignore")
+  // and its bootstrap twin stay out and the package checks cleanly; strings,
+  // which converts through unsafe.Pointer, checks cleanly only when the group
+  // named unsafe leaves the built-in package alone.
+  for (const char* name : {"strings", "strconv"}) {
+    const PackageInfo& p = r.Program->Packages.at(name);
+    EXPECT_TRUE(p.HasInfo()) << name;
+    for (const LoadError& e : p.Errors()) ADD_FAILURE() << e.file << ":" << e.line << ": " << e.message;
+  }
   const PackageInfo& strings = r.Program->Packages.at("strings");
-  EXPECT_TRUE(strings.HasInfo());
-  for (const LoadError& e : strings.Errors()) ADD_FAILURE() << e.file << ":" << e.line << ": " << e.message;
-  EXPECT_FALSE(r.Program->Packages.at("strconv").Errors().empty());
 
   // Objects read from compiled export data point into the real source file
   // at the start of their line.

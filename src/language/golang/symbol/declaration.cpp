@@ -54,6 +54,11 @@ std::vector<ErrorPtr> transpiler::handleFileSignatures(const mast::PackagePtr& p
 
   for (const auto& decl : tree.decls) {
     if (const auto* funcDecl = goast::As<goast::FuncDecl>(decl.get())) {
+      // Package initialisers and blank functions cannot be called: no target.
+      if (funcDecl->recv == nullptr && funcDecl->name != nullptr &&
+          (funcDecl->name->name == "init" || funcDecl->name->name == "_")) {
+        continue;
+      }
       auto fn = handleFuncDeclSignature(file, *funcDecl);
       if (!fn.ok()) {
         errors.push_back(fn.err);

@@ -229,6 +229,83 @@ mast::TypeStructPtr pointeeStruct(transpiler& t, const goast::Expr& operand) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a basic integer type, 0 for any other type.
+int integerWidth(const goast::Type* t) {
+  if (t == nullptr || t->kind != goast::Type::Kind::Basic) return 0;
+  static const std::map<std::string, int, std::less<>> widths{
+      {"int8", 8},    {"uint8", 8},   {"byte", 8},   {"int16", 16}, {"uint16", 16}, {"int32", 32},   {"uint32", 32},
+      {"rune", 32},   {"int64", 64},  {"uint64", 64}, {"int", 64},   {"uint", 64},   {"uintptr", 64},
+  };
+  auto it = widths.find(t->name);
+  return it == widths.end() ? 0 : it->second;
+}
+
+mast::ExpressionPtr castTo(mast::ExpressionPtr x, mast::TypePtr type) {
+  auto c = std::make_shared<mast::ExpressionCast>();
+  c->X = std::move(x);
+  c->Type = std::move(type);
+  return c;
+}
+
+}  // namespace
+
+mast::ExpressionPtr shiftExpression(const goast::PackageInfo* package, const goast::Expr& left,
+                                    const goast::Expr& count, Binary kind, mast::ExpressionPtr x,
+                                    mast::ExpressionPtr y) {
+  if (package == nullptr || package->Pkg == nullptr) return NewBinary(kind, std::move(x), std::move(y));
+  const goast::Type* l = package->Pkg->Underlying(left.type);
+  const int leftWidth = integerWidth(l);
+  const int countWidth = integerWidth(package->Pkg->Underlying(count.type));
+  auto leftType = ConvertGoTypeToSymbolicType(*package->Pkg, left.type);
+  auto isUnsigned = integerSignedness(l);
+  if (leftWidth == 0 || countWidth <= leftWidth || !leftType.ok() || !isUnsigned.has_value()) {
+    return NewBinary(kind, std::move(x), std::move(y));
+  }
+  mast::TypePtr wide = *isUnsigned ? mast::TypeIntegerUnsigned64 : mast::TypeInteger64;
+  return castTo(NewBinary(kind, castTo(std::move(x), wide), castTo(std::move(y), wide)), leftType.value);
+}
+
+// A numeric literal whose untyped constant the type checker has given a basic
+// type (`x == 0` with a float64 x, `s[0] - '0'`, `var x int8 = 1 << s`): a
+// literal of that type with the constant's value. Nothing when the type is
+// not recorded, still untyped, or no number.
+std::optional<mast::ExpressionPtr> transpiler::typedConstant(const goast::BasicLit& lit) {
+  if (!lit.value.has_value() || Package == nullptr || Package->Pkg == nullptr) return std::nullopt;
+  const goast::Constant& value = *lit.value;
+  if (value.kind != goast::Constant::Kind::Int && value.kind != goast::Constant::Kind::Float) return std::nullopt;
+  const goast::Type* type = Package->Pkg->TypeOf(lit);
+  if (type == nullptr || type->kind != goast::Type::Kind::Basic) return std::nullopt;
+  const auto& primitives = goast::GoPrimitiveTypeToSymbolicType();
+  auto it = primitives.find(type->name);
+  if (it == primitives.end()) return std::nullopt;
+  // int and uint are named types of the model (references): their literals
+  // stay untyped, and inference gives them those names, as their variables
+  // have.
+  auto primitive = nodeAs<mast::TypePrimitive>(it->second);
+  if (primitive == nullptr || primitive->Size == 0) return std::nullopt;
+  const bool integral = value.kind == goast::Constant::Kind::Int;
+  switch (primitive->Kind) {
+    case mast::TypePrimitiveKind::Int:
+      if (!integral) return std::nullopt;
+      return literal(primitive, value.text);
+    case mast::TypePrimitiveKind::Char: {
+      if (!integral) return std::nullopt;
+      auto code = base::ParseInt(value.text, 10, 64);
+      if (!code.ok() || code.value < 0 || code.value > 0x10FFFF) return std::nullopt;
+      return literal(primitive, base::QuoteRune(static_cast<char32_t>(code.value)));
+    }
+    case mast::TypePrimitiveKind::Float: {
+      auto text = mathutil::ParseFloat(integral ? value.text : value.float64);
+      if (!text.ok()) return std::nullopt;
+      return literal(primitive, text.value);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr* expr) {
   if (expr == nullptr) return unknown(expr);
   switch (expr->kind) {
@@ -243,7 +320,15 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
     }
     case goast::NodeKind::BasicLit: {
       const auto& lit = static_cast<const goast::BasicLit&>(*expr);
-      if (lit.token == "INT") return literal(mast::TypeInteger, lit.literal);
+      if (auto typed = typedConstant(lit)) return *typed;
+      // Every integer form (0x, 0o, 0b, old octal, "_") by the value the type
+      // checker computed.
+      if (lit.token == "INT") {
+        if (lit.value.has_value() && lit.value->kind == goast::Constant::Kind::Int) {
+          return literal(mast::TypeInteger, lit.value->text);
+        }
+        return literal(mast::TypeInteger, lit.literal);
+      }
       if (lit.token == "FLOAT") {
         std::string text = lit.literal;
         if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -274,7 +359,12 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
       if (lit.token == "STRING") {
         auto value = base::Unquote(lit.literal);
         if (!value.ok()) return base::NewError("cannot unquote string literal: " + value.err->Message());
-        return literal(mast::TypeString64WithUTF8, value.value);
+        // A Go string is bytes; the model's text holds one character per byte
+        // (U+0000 to U+00FF), so "é" is the two characters of its UTF-8 bytes.
+        std::string text;
+        text.reserve(value.value.size() * 2);
+        for (unsigned char byte : value.value) base::AppendRune(text, static_cast<char32_t>(byte));
+        return literal(mast::TypeString64WithUTF8, text);
       }
       return internalError(errs::ErrUnsupportedTypeKind, dump(lit));
     }
@@ -334,6 +424,7 @@ base::Result<mast::ExpressionPtr> transpiler::handleExpression(const goast::Expr
         if (*isUnsigned) kind = Binary::ShiftRightUnsigned;
       }
       if (b.op == "&^") return mast::ExpressionPtr(NewBinary(kind, x.value, NewUnary(Unary::Complement, y.value)));
+      if (b.op == "<<" || b.op == ">>") return shiftExpression(Package, *b.x, *b.y, kind, x.value, y.value);
       return mast::ExpressionPtr(NewBinary(kind, x.value, y.value));
     }
     case goast::NodeKind::CallExpr:

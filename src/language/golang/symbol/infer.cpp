@@ -32,9 +32,34 @@ ErrorPtr typeIndexLiterals(mast::Scope& scope, mast::ExpressionIndex& index) {
   if (index.Index == nullptr) return nullptr;
   auto indexType = index.Index->ExpressionType(scope);
   if (!indexType.ok()) return indexType.err;
-  auto prim = std::dynamic_pointer_cast<mast::TypePrimitive>(indexType.value);
-  if (prim == nullptr || prim->Kind != mast::TypePrimitiveKind::Int || prim->Size != 0) return nullptr;
+  auto prim = resolvedPrimitive(scope, indexType.value);
+  if (prim == nullptr || !prim->IsIntegral()) return nullptr;
   if (index.Element == nullptr) return internalError(errs::ErrUnknownType);
+  if (prim->Size != 0) {
+    // Go indexes with any integer type; the model's array index has one, so
+    // the index is converted to it (a negative or too large value stays out
+    // of range).
+    auto elementType = index.Element->ExpressionType(scope);
+    if (!elementType.ok() || elementType.value == nullptr) return nullptr;
+    auto resolved = mast::ResolveReferencesAndAliases(scope, elementType.value);
+    if (!resolved.ok()) return nullptr;
+    mast::TypePtr element = resolved.value;
+    if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(element)) {
+      auto to = mast::ResolveReferencesAndAliases(scope, pointer->Type);
+      if (!to.ok()) return nullptr;
+      element = to.value;
+    }
+    auto array = std::dynamic_pointer_cast<mast::TypeArray>(element);
+    if (array == nullptr || array->IndexType == nullptr || mast::CompareNodes(array->IndexType, prim) == 0) {
+      return nullptr;
+    }
+    auto cast = std::make_shared<mast::ExpressionCast>();
+    cast->X = index.Index;
+    cast->Type = array->IndexType;
+    index.Index = cast;
+    return nullptr;
+  }
+  if (prim->Kind != mast::TypePrimitiveKind::Int) return nullptr;
   auto elementType = index.Element->ExpressionType(scope);
   if (!elementType.ok()) return elementType.err;
   if (elementType.value == nullptr) return internalError(errs::ErrUnknownType);
@@ -52,6 +77,7 @@ base::Result<mast::TypePtr> inferTypes(mast::Scope& scope, const mast::NodePtr& 
   mast::TypePtr right = y;
   if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(node)) {
     if (ErrorPtr err = typeIndexLiterals(scope, *index)) return err;
+    if (auto cast = std::dynamic_pointer_cast<mast::ExpressionCast>(index->Index)) right = cast->Type;
   } else if (auto binary = std::dynamic_pointer_cast<mast::ExpressionBinary>(node);
              binary != nullptr && (binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftLeft ||
                                    binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftRight ||

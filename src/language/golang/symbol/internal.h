@@ -83,6 +83,17 @@ using model::ast::NewUnary;
   return it->second;
 }
 
+// The model shift of x by y for the Go operands left and count. The model
+// shifts operands of one type, so the count is brought to the shifted
+// operand's type; a count with more bits than that (int8 << uint64) would
+// lose its high bits, so then both are shifted at 64 bits and the result is
+// brought back: 256 stays 256, and Go's results for counts at or above the
+// width (0, or all sign bits) come out of the wide shift.
+[[nodiscard]] model::ast::ExpressionPtr shiftExpression(const ast::PackageInfo* package, const ast::Expr& left,
+                                                        const ast::Expr& count,
+                                                        model::ast::ExpressionBinaryOperatorKind kind,
+                                                        model::ast::ExpressionPtr x, model::ast::ExpressionPtr y);
+
 // The model location (line and column from 1) of a byte offset of the file.
 [[nodiscard]] inline model::ast::location::Location at(const ast::SourceFile& file, ast::Offset offset) {
   ast::LineColumn lc = file.Position(offset);

@@ -411,6 +411,86 @@ base::Result<mast::StatementBlockPtr> transpiler::handleStatementBlock(const goa
   return block(std::move(list));
 }
 
+// Go assigns in two phases: first the operands of index expressions and
+// pointer indirections on the left and the values on the right are evaluated
+// in order, then the assignments are made from left to right. So in
+// `i, a[i] = 1, 7` the index is the old i, in `p, p.A = q, 7` the old p's
+// field is set, and `p.B = a / b` with a nil p panics on the division before
+// the store. The model evaluates each assignment whole, so the operands and
+// values go into temporaries first. Nothing (an empty list) when every target
+// is a plain name, or a single target gets a value that cannot fail.
+base::Result<StatementList> transpiler::orderedAssignment(const goast::AssignStmt& stmt) {
+  const size_t targets = stmt.lhs.size();
+  if (targets != stmt.rhs.size()) return StatementList::Empty();
+  auto plain = [](const goast::Expr* e) {
+    while (const auto* paren = goast::As<goast::ParenExpr>(e)) e = paren->x.get();
+    return e != nullptr && (e->kind == goast::NodeKind::Ident || e->kind == goast::NodeKind::BasicLit);
+  };
+  bool needed = false;
+  for (const auto& target : stmt.lhs) needed = needed || !plain(target.get());
+  if (!needed || (targets == 1 && plain(stmt.rhs[0].get()))) return StatementList::Empty();
+
+  StatementList list = StatementList::Empty();
+  auto capture = [&](const mast::ExpressionPtr& value) -> mast::ExpressionPtr {
+    if (std::dynamic_pointer_cast<mast::Literal>(value) != nullptr) return value;
+    mast::Temporary temporary = mast::TemporaryVariableWithoutType(*Scope, value);
+    list.push_back(temporary.declaration);
+    return temporary.identifier;
+  };
+  // A name of pointer, slice or map type on the left that is also a target
+  // of the statement: its value is taken first.
+  auto reference = [&](const goast::Expr& e) {
+    const auto* name = goast::As<goast::Ident>(&e);
+    if (name == nullptr || Package == nullptr || Package->Pkg == nullptr) return false;
+    const bool assigned = std::any_of(stmt.lhs.begin(), stmt.lhs.end(), [&](const goast::ExprPtr& t) {
+      const auto* id = goast::As<goast::Ident>(t.get());
+      return id != nullptr && id->name == name->name;
+    });
+    if (!assigned) return false;
+    const goast::Type* t = Package->Pkg->Underlying(e.type);
+    return t != nullptr && (t->kind == goast::Type::Kind::Pointer || t->kind == goast::Type::Kind::Slice ||
+                            t->kind == goast::Type::Kind::Map);
+  };
+  std::vector<mast::ExpressionPtr> left;
+  for (const auto& target : stmt.lhs) {
+    const goast::Expr* e = target.get();
+    while (const auto* paren = goast::As<goast::ParenExpr>(e)) e = paren->x.get();
+    auto translated = handleExpression(e);
+    if (!translated.ok()) return translated.err;
+    mast::ExpressionPtr value = translated.value;
+    if (const auto* index = goast::As<goast::IndexExpr>(e)) {
+      auto node = std::dynamic_pointer_cast<mast::ExpressionIndex>(value);
+      if (node != nullptr) {
+        auto copy = std::make_shared<mast::ExpressionIndex>(*node);
+        if (reference(*index->x)) copy->Element = capture(copy->Element);
+        copy->Index = capture(copy->Index);
+        value = copy;
+      }
+    } else if (const auto* selector = goast::As<goast::SelectorExpr>(e)) {
+      // `p, p.A = q, 7` sets the old p's field; the engine cannot store
+      // through a copy of the old pointer yet, so such a statement is refused.
+      if (reference(*selector->x)) return failure(errs::ErrUnsupportedASTNode, &stmt);
+    } else if (const auto* star = goast::As<goast::StarExpr>(e)) {
+      if (reference(*star->x)) return failure(errs::ErrUnsupportedASTNode, &stmt);
+    }
+    left.push_back(value);
+  }
+  std::vector<mast::ExpressionPtr> right;
+  for (const auto& value : stmt.rhs) {
+    auto translated = handleExpression(value.get());
+    if (!translated.ok()) return translated.err;
+    const auto* id = goast::As<goast::Ident>(value.get());
+    const bool constant = id != nullptr && (id->name == "nil" || id->name == "true" || id->name == "false");
+    right.push_back(constant ? translated.value : capture(translated.value));
+  }
+  for (size_t i = 0; i < targets; ++i) {
+    const auto* id = goast::As<goast::Ident>(stmt.lhs[i].get());
+    if (id != nullptr && id->name == "_") continue;
+    list.push_back(assign(left[i], right[i]));
+  }
+  return list;
+}
+
 base::Result<StatementList> transpiler::handleAssignStatement(const goast::AssignStmt& stmt) {
   const std::size_t targets = stmt.lhs.size();
   const std::size_t values = stmt.rhs.size();
@@ -496,6 +576,10 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
   }
 
   auto op = assignmentOperator(stmt.tok, &stmt);
+  if (!multi && op.ok() && op.value == Binary::None) {
+    auto ordered = orderedAssignment(stmt);
+    if (!ordered.ok() || !ordered.value.empty()) return ordered;
+  }
   mast::Expressions left = mast::Expressions::Empty();
   mast::Expressions right = mast::Expressions::Empty();
   if (multi) {
@@ -519,7 +603,7 @@ base::Result<StatementList> transpiler::handleAssignStatement(const goast::Assig
       } else if (op.value == Binary::ShiftLeft || op.value == Binary::ShiftRight) {
         auto shift = shiftOperator(Package, *stmt.lhs[i], op.value);
         if (!shift.ok()) return shift.err;
-        v = NewBinary(shift.value, target.value, v);
+        v = shiftExpression(Package, *stmt.lhs[i], *stmt.rhs[i], shift.value, target.value, v);
       } else if (op.value != Binary::None) {
         v = NewBinary(op.value, target.value, v);
       }

@@ -145,9 +145,36 @@ void transpiler::reportFunctionProblems(const functionDeclaration& fd, const std
     report(p);
   }
   if (stepErr != nullptr) {
-    Taint(fd.Function, stepErr);
+    // A problem record of severity error or internal would taint the whole
+    // file; a raise inside one function (a located problem) taints it alone.
+    auto located = model::AsAnalyzeProblem(stepErr);
+    Taint(fd.Function, located != nullptr && located->Location.has_value() && located->Err != nullptr
+                           ? located->Err
+                           : stepErr);
     report(stepErr);
   }
+}
+
+transpiler::BodyResult transpiler::guardedFunctionStep(const functionDeclaration& fd,
+                                                        const goast::SourceFile* source,
+                                                        const std::function<BodyResult()>& step) {
+  const int levels = Scope->CurrentScopeLevel();
+  const size_t calls = Scope->Stack.size();
+  ErrorPtr raised;
+  try {
+    return step();
+  } catch (const base::InternalFailure& failure) {
+    raised = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
+  } catch (const std::exception& failure) {
+    raised = base::NewError(failure.what());
+  }
+  Scope->PopToScopeLevel(levels);
+  if (Scope->Stack.size() > calls) Scope->Stack.resize(calls);
+  std::optional<loc::Location> location;
+  if (source != nullptr && fd.Declaration != nullptr) location = at(*source, fd.Declaration->pos);
+  const std::string name = fd.Function != nullptr ? fd.Function->Name : std::string();
+  ErrorPtr err = base::WrapError(base::Format("function %s: %s", name, raised->Message()), raised);
+  return {{}, model::NewAnalyzeProblem(err, errs::ProblemSeverityForError(raised), location)};
 }
 
 ErrorPtr transpiler::handleFuncDeclBodiesResolveTypes(const functionDeclaration& fd) {
@@ -260,7 +287,10 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
     for (const fileDeclaration& file : PackageFiles[package]) {
       (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          reportFunctionProblems(fd, file.AnalyzeFile, {}, handleFuncDeclBodiesResolveTypes(fd), problems);
+          BodyResult r = guardedFunctionStep(fd, file.Source, [&] {
+            return BodyResult{{}, handleFuncDeclBodiesResolveTypes(fd)};
+          });
+          reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
         }
         return nullptr;
       });
@@ -284,7 +314,7 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
       File = file.Source;
       (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
-          BodyResult r = handleFuncDeclBodies(fd);
+          BodyResult r = guardedFunctionStep(fd, file.Source, [&] { return handleFuncDeclBodies(fd); });
           reportFunctionProblems(fd, file.AnalyzeFile, r.problems, r.err, problems);
         }
         return nullptr;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -154,6 +155,14 @@ class transpiler : public Transpiler {
   void reportFunctionProblems(const functionDeclaration& fd, const std::shared_ptr<model::AnalyzeFile>& file,
                               const std::vector<ErrorPtr>& stepProblems, const ErrorPtr& stepErr,
                               std::vector<ErrorPtr>& problems);
+  // Runs one step of one function; a raise inside it fails that function
+  // only: the scope gets back its levels and call stack, and the failure
+  // becomes the step's error, with the function's name and position.
+  // --- Expressions ---
+  [[nodiscard]] std::optional<mast::ExpressionPtr> typedConstant(const goast::BasicLit& lit);
+
+  [[nodiscard]] BodyResult guardedFunctionStep(const functionDeclaration& fd, const goast::SourceFile* source,
+                                               const std::function<BodyResult()>& step);
 
   // --- Declarations ---
   [[nodiscard]] std::vector<ErrorPtr> handleFileSignatures(const mast::PackagePtr& package,
@@ -178,6 +187,7 @@ class transpiler : public Transpiler {
   // An absent statement gives an empty list.
   [[nodiscard]] base::Result<StatementList> handleStatement(const goast::Stmt* stmt);
   [[nodiscard]] base::Result<mast::StatementBlockPtr> handleStatementBlock(const goast::BlockStmt& block);
+  [[nodiscard]] base::Result<StatementList> orderedAssignment(const goast::AssignStmt& stmt);
   [[nodiscard]] base::Result<StatementList> handleAssignStatement(const goast::AssignStmt& stmt);
   [[nodiscard]] base::Result<StatementList> handleDeclStatement(const goast::DeclStmt& stmt);
   [[nodiscard]] base::Result<mast::StatementPtr> handleExpressionStatement(const goast::ExprStmt& stmt);

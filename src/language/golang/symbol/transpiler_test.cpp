@@ -155,7 +155,7 @@ TEST(GoSymbols, OverlappingPathsGiveEachFileOnce) {
                                              "src/acme/typeerr/typeerr.go"}));
   size_t duplicates = 0;
   for (const auto& p : r.problems) duplicates += errs::ContainsError(p, errs::ErrNameAlreadyDefined) ? 1 : 0;
-  EXPECT_EQ(duplicates, 1u);  // the second init only
+  EXPECT_EQ(duplicates, 0u);  // initialisers are no targets, so two init functions do not collide
 }
 
 // A root file of package lib in folder go-lib, written with CRLF line ends:

@@ -54,8 +54,14 @@ std::string TestFunctionNameForSymbol(const model::Symbol& symbol, std::string_v
 }
 
 std::string TestFunctionNameForAnalyzeTest(const model::AnalyzeTest& test) {
-  return TestFunctionNameForSymbol(*test.Symbol, QuillmarkTestNamePrefix,
-                                   test.Test != nullptr ? std::to_string(test.Test->ID) : std::string());
+  if (test.Test == nullptr) return TestFunctionNameForSymbol(*test.Symbol, QuillmarkTestNamePrefix, "");
+  // A name that ends in a digit or "_" gets "_" before the number, so that F1
+  // with test 2 and F with test 12 differ: the number is always the name's
+  // last run of digits, after a letter or "_".
+  std::string name = TestFunctionNameForSymbol(*test.Symbol, QuillmarkTestNamePrefix, "");
+  const char last = name.back();
+  if ((last >= '0' && last <= '9') || last == '_') name += '_';
+  return name + std::to_string(test.Test->ID);
 }
 
 base::Result<std::string> NewTestFileSource(std::string_view goSource) {

@@ -1,0 +1,5 @@
+//go:build go1.1
+
+package faults
+
+func V() int { return 1 }

@@ -1,0 +1,3 @@
+package faults
+
+func Plat() int { return 2 }
