@@ -589,24 +589,24 @@ TEST(SMTExpressions, TextLengthsInIntegerArithmeticAgreeWithBitVectors) {
     bool integer;  // encoded without bit-vector lengths
   };
   const Case cases[] = {
-      {"shorter than five", {Bin(len("s"), "<", n("5"))}, true, true},
-      {"longer than any text", {Bin(len("s"), ">", n("300"))}, false, true},
-      {"one shorter is two longer", {Bin(Bin(len("s"), "-", n("1")), "==", Bin(len("t"), "+", n("2")))}, true, true},
-      {"together at least 12", {Bin(Bin(len("s"), "+", len("t")), ">=", n("12"))}, true, true},
-      {"apart by more than 3, one short", {Bin(Bin(len("s"), "-", len("t")), ">", n("3")), Bin(len("s"), "<", n("6"))},
+      {"shorter than five", {Bin("<", len("s"), n("5"))}, true, true},
+      {"longer than any text", {Bin(">", len("s"), n("300"))}, false, true},
+      {"one shorter is two longer", {Bin("==", Bin("-", len("s"), n("1")), Bin("+", len("t"), n("2")))}, true, true},
+      {"together at least 12", {Bin(">=", Bin("+", len("s"), len("t")), n("12"))}, true, true},
+      {"apart by more than 3, one short", {Bin(">", Bin("-", len("s"), len("t")), n("3")), Bin("<", len("s"), n("6"))},
        true,
        true},
-      {"apart by more than 3, both short", {Bin(Bin(len("s"), "-", len("t")), ">", n("3")), Bin(len("s"), "<", n("3"))},
+      {"apart by more than 3, both short", {Bin(">", Bin("-", len("s"), len("t")), n("3")), Bin("<", len("s"), n("3"))},
        false,
        true},
       {"three and one more",
-       {Bin(len("s"), "<=", n("3")), Bin(len("s"), ">=", n("3")), Bin(len("t"), "==", Bin(len("s"), "+", n("1")))},
+       {Bin("<=", len("s"), n("3")), Bin(">=", len("s"), n("3")), Bin("==", len("t"), Bin("+", len("s"), n("1")))},
        true,
        true},
-      {"different lengths, one empty", {Bin(len("s"), "!=", len("t")), Bin(len("t"), "==", n("0"))}, true, true},
-      {"below a negative bound", {Bin(len("s"), "<", n("-1"))}, false, true},
+      {"different lengths, one empty", {Bin("!=", len("s"), len("t")), Bin("==", len("t"), n("0"))}, true, true},
+      {"below a negative bound", {Bin("<", len("s"), n("-1"))}, false, true},
       // Eight bytes and more wrap past the largest int: only bit-vectors say so.
-      {"wraps past the largest int", {Bin(Bin(len("s"), "+", n("9223372036854775800")), "<", n("0"))}, true, false},
+      {"wraps past the largest int", {Bin("<", Bin("+", len("s"), n("9223372036854775800")), n("0"))}, true, false},
   };
   // The query of the case's conditions in one form: the feasibility query
   // with the strings fixed to pins, or the full query that asks for them.

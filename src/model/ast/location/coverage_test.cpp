@@ -53,7 +53,7 @@ TEST(UnsetUncoverableLines, KeepsOnlyLinesOfCoverableRanges) {
 TEST(Coverage, Verify) {
   auto leaf = std::make_shared<Statement>(Statement{R(2, 1, 2, 5), std::nullopt});
   auto block = std::make_shared<Statement>(Statement{R(1, 10, 3, 1), std::vector{leaf}});
-  EXPECT_EQ((Function{R(1, 1, 3, 1), {0, 12, 6, 1}, block}).Verify(), nullptr);
+  EXPECT_EQ((Function{R(1, 1, 3, 1), std::make_shared<const std::vector<uint64_t>>(std::vector<uint64_t>{0, 12, 6, 1}), block}).Verify(), nullptr);
   EXPECT_EQ((Function{R(1, 0, 3, 1), {}, nullptr}).Verify(), ErrEmptyLineOrColumn);
 
   struct Case {
