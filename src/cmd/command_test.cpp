@@ -184,7 +184,9 @@ TEST_F(LifeCycle, EarlyEnds) {
     fail.*c.slot = c.value;
     base::ErrorPtr err = run({"run"});
     EXPECT_EQ(err == nullptr, c.success);
-    if (!c.success) EXPECT_EQ(err, c.value);
+    if (!c.success) {
+      EXPECT_EQ(err, c.value);
+    }
     EXPECT_EQ(calls.back(), "command close");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "main"), c.slot == &Failures::main ? 1 : 0);
   }

@@ -162,7 +162,8 @@ TEST_F(Faults, HostileWorkspace) {
 TEST_F(Faults, FullDiskKeepsTheEarlierFile) {
   const std::string disk = root + "/disk";
   fs::create_directories(disk);
-  executil::Command mount{.Cmd = {"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}};
+  executil::Command mount;
+  mount.Cmd = {"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk};
   if (::geteuid() != 0 || executil::Run(mount).err != nullptr) GTEST_SKIP() << "no tmpfs can be mounted here";
   workspace = disk + "/ws";
   const std::string earlier = std::string(kMarker) + "\n\npackage calc\n\n// earlier tests\n";
@@ -178,7 +179,8 @@ TEST_F(Faults, FullDiskKeepsTheEarlierFile) {
   EXPECT_NE(o.err.find("no space left on device"), std::string::npos) << o.err;
   EXPECT_EQ(readFile(workspace + "/calc/calc_quillmark_test.go"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(workspace + "/calc"), fs::directory_iterator()), 2);
-  executil::Command umount{.Cmd = {"umount", disk}};
+  executil::Command umount;
+  umount.Cmd = {"umount", disk};
   (void)executil::Run(umount);
 }
 

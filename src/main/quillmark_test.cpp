@@ -150,7 +150,7 @@ TEST_F(Quillmark, LanguageServerConversation) {
 
 TEST_F(Quillmark, Version) {
   const std::string line = cmd::VersionLine("quillmark", cmd::Version());
-  for (const std::string& word : {"version", "--version", "v"}) {
+  for (const std::string word : {"version", "--version", "v"}) {
     SCOPED_TRACE(word);
     Outcome o = run({word});
     EXPECT_EQ(o.status, 0) << o.err;

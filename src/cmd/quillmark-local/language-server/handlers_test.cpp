@@ -222,7 +222,9 @@ TEST_F(EditorFeatures, TheClientLeavingStopsARunningGeneration) {
     ASSERT_EQ(executil::WriteToPipe(in.write, Notification("textDocument/didSave", Save(ws_ + "pkg/a.go"))), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the generation runs
     auto left = std::chrono::steady_clock::now();
-    if (!leave.empty()) ASSERT_EQ(executil::WriteToPipe(in.write, leave), nullptr);
+    if (!leave.empty()) {
+      ASSERT_EQ(executil::WriteToPipe(in.write, leave), nullptr);
+    }
     in.CloseWrite();
     std::string output = ReadAll(out.read);
     server.join();
