@@ -50,7 +50,6 @@ class FakeAdapter final : public language::Adapter {
   std::set<std::string> failRender;
   // Sources that do not compile: listed without functions, with a "source
   // code" problem.
-  std::set<std::string> compileErrors;
   std::set<std::string> noSkeleton;
   // Source files (relative) the adapter reports a problem of.
   std::set<std::string> troubled;
@@ -174,14 +173,6 @@ class FakeAdapter final : public language::Adapter {
       file->File->Language = model::language::LanguageGolang;
       auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
       entry->File = file;
-      if (compileErrors.contains(path)) {
-        out.problems.push_back(model::AddFileOriginToError(
-            *file, std::make_shared<model::errors::Problem>(nullptr, "expected operand", model::errors::ProblemSeverityError,
-                                                            model::errors::ProblemCategorySourceCode, path,
-                                                            ast::location::Location{9, 1})));
-        out.files[path] = entry;
-        continue;
-      }
       for (const std::string& name : functions) {
         if (!model::EmptyOrAnyMatch(filters, path, name).value) continue;
         auto symbol = std::make_shared<model::AnalyzeSymbol>();
