@@ -24,6 +24,11 @@ dependency::FetchResult FetchDependencies(const std::string& dataPath, const std
     result.Err = data.ok() ? cache.err : data.err;
     return result;
   }
+  // A source archive unpacked from the local repository is downloaded
+  // content: its build description is never run, and its libraries were
+  // all listed, transitive ones included, by the project's own Maven run.
+  const std::string repository = cache.value + "/maven/";
+  if (data.value.compare(0, repository.size(), repository) == 0) return result;
   const std::string pom = data.value + "/pom.xml";
   if (isFile(pom)) return maven::FetchDependencies(cache.value, pom, options.MavenTimeout);
   if (isFile(data.value + "/.quillmark/dependencies")) return customDependencies(data.value, cache.value, options);

@@ -36,7 +36,9 @@ struct FetchOptions {
 // <cache>/quillmark/binaries/<name>-<hash> (<name> the folder's last
 // element, <hash> eight hexadecimal digits of the SHA-256 of its path, so
 // two folders of one name keep apart). A project that is itself such a copy
-// is neither copied nor compiled again. Without either file: nothing.
+// is neither copied nor compiled again. Without either file, and for a
+// source folder unpacked into <cache>/maven (downloaded content, whose
+// build description is never run): nothing.
 // Err is set when the fetch as a whole fails (Maven fails, a list cannot be
 // read, a cycle of lists); a library that cannot be had is a problem.
 [[nodiscard]] dependency::FetchResult FetchDependencies(const std::string& dataPath, const std::string& cachePath,

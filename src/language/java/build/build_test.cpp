@@ -57,10 +57,19 @@ TEST_F(BuildTest, ChoiceOfWay) {
   EXPECT_TRUE(fs::exists(maven.Scenario() + "/args-dependency:list"));
   EXPECT_FALSE(fs::exists(cache_ + "/quillmark"));
 
-  result = FetchDependencies(neither, cache_);
-  EXPECT_EQ(result.Err, nullptr);
-  EXPECT_TRUE(result.Locations.empty());
-  EXPECT_TRUE(result.Problems.empty());
+  // Neither file, or an unpacked source archive with both.
+  const std::string unpacked = cache_ + "/maven/g/a/1/a-1-sources";
+  WriteAll(unpacked + "/pom.xml", "<project/>");
+  WriteAll(unpacked + "/.quillmark/dependencies", "../../../../../../neither\n");
+  fs::remove(maven.Scenario() + "/args-dependency:list");
+  for (const std::string& data : {neither, unpacked}) {
+    result = FetchDependencies(data, cache_);
+    EXPECT_EQ(result.Err, nullptr);
+    EXPECT_TRUE(result.Locations.empty());
+    EXPECT_TRUE(result.Problems.empty());
+  }
+  EXPECT_FALSE(fs::exists(maven.Scenario() + "/args-dependency:list"));
+  EXPECT_FALSE(fs::exists(cache_ + "/quillmark"));
 }
 
 TEST(CustomDependencyEntries, Lines) {
