@@ -1,6 +1,7 @@
 // HTTP GET through libcurl.
 #include "http/client/client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,7 +133,9 @@ Options CurrentOptions() {
 
 base::Result<std::string> GetBody(const std::string& url) {
   std::string body;
-  auto status = transport()->Get(url, CurrentOptions(), [&](long code, std::string_view piece) {
+  Options options = CurrentOptions();
+  options.MaxBodyBytes = std::min(options.MaxBodyBytes, MaxTextBodyBytes);
+  auto status = transport()->Get(url, options, [&](long code, std::string_view piece) {
     if (code != 200) return false;
     body.append(piece);
     return true;

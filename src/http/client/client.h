@@ -53,8 +53,12 @@ void SetTransport(std::shared_ptr<Transport> transport);
 void SetOptions(const Options& options);
 [[nodiscard]] Options CurrentOptions();
 
-// The body of url; only an answer with status 200 counts (any other is an
-// error wrapping ErrUnexpectedStatus).
+// The most bytes GetBody keeps in memory, whatever Options::MaxBodyBytes.
+inline constexpr int64_t MaxTextBodyBytes = int64_t{16} << 20;
+
+// The body of url, for small documents (at most MaxTextBodyBytes); only an
+// answer with status 200 counts (any other is an error wrapping
+// ErrUnexpectedStatus).
 [[nodiscard]] base::Result<std::string> GetBody(const std::string& url);
 
 // Writes the body of url into filePath (created or truncated, mode 0666

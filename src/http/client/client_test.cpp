@@ -33,7 +33,7 @@ class ClientTest : public ::testing::Test {
     dir_ = tmpl;
     Options options;
     options.ConnectTimeout = std::chrono::seconds(5);
-    options.TotalTimeout = std::chrono::milliseconds(800);
+    options.TotalTimeout = std::chrono::seconds(3);
     options.MaxBodyBytes = 1000;
     SetOptions(options);
   }
@@ -53,7 +53,7 @@ TEST_F(ClientTest, AnswersDecideBodyAndFile) {
   server.Set("/empty", Answer{200, ""});
   server.Set("/gone", Answer{404, "missing"});
   server.Set("/moved", Answer{500, ""});
-  server.Set("/slow", Answer{200, "late", std::chrono::milliseconds(3000)});
+  server.Set("/slow", Answer{200, "late", std::chrono::seconds(20)});
   server.Set("/huge", Answer{200, std::string(1001, 'x')});
   struct Case {
     std::string path;

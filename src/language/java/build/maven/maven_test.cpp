@@ -143,7 +143,7 @@ TEST_F(MavenTest, SnapshotSourcesFromTheRepository) {
   http::client::testing::LoopbackServer server;
   SetSnapshotRepository(server.URL("/repo/"));
   http::client::Options options;
-  options.TotalTimeout = std::chrono::milliseconds(1500);
+  options.TotalTimeout = std::chrono::seconds(3);
   http::client::SetOptions(options);
 
   const std::string folder = "/repo/com/example/snap/1.0-SNAPSHOT/";
@@ -166,7 +166,7 @@ TEST_F(MavenTest, SnapshotSourcesFromTheRepository) {
       {"200", {200, metadata}, sha1Of(jar), true},
       {"404", {404, ""}, sha1Of(jar), false},
       {"not metadata", {200, "<html/>"}, sha1Of(jar), false},
-      {"time-out", {200, metadata, std::chrono::milliseconds(4000)}, sha1Of(jar), false},
+      {"time-out", {200, metadata, std::chrono::seconds(20)}, sha1Of(jar), false},
       {"bad checksum", {200, metadata}, std::string(40, '0'), false},
   };
   const std::string local = cache_ + "/maven/com/example/snap/1.0-SNAPSHOT/snap-1.0-SNAPSHOT-sources.jar";
