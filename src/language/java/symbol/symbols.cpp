@@ -249,7 +249,7 @@ initDependenciesResult initDependencies(const std::string& cachePath, const std:
 ErrorPtr parseProjectConfiguration(const std::string& dataPath, const std::shared_ptr<model::AnalyzeProject>& project) {
   const std::string path = fileutil::JoinPath(dataPath, "pom.xml");
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec)) && !ec) return nullptr;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open() || fs::is_directory(path, ec)) {
     return base::NewError("open " + path + ": " + std::error_code(errno, std::generic_category()).message());
