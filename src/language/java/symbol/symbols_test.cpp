@@ -66,6 +66,8 @@ struct Recorder {
   std::set<std::string> failResolveTypes;
   // Phase 1's type names in call order.
   std::vector<std::string> typeNames;
+  // Per declaration in phase 2: what the simple name "Object" names there.
+  std::map<std::string, std::string> objectIn;
 
   void record(const std::string& phase, const transpiler& t, const std::string& what) {
     events.push_back(phase + " " + what + " @" + std::to_string(t.Scope->CurrentScopeLevel()));
@@ -118,6 +120,8 @@ struct Recorder {
       EXPECT_TRUE(buildNewScope);
       EXPECT_NE(t.resolveTypeDeclarationsScope, nullptr);
       record("2", t, d->DeclarationName());
+      auto object = std::dynamic_pointer_cast<mast::Declaration>(t.Scope->Get("Object"));
+      objectIn[d->DeclarationName()] = object != nullptr ? object->DeclarationName() : "";
       return std::pair<bool, ErrorPtr>(false, nullptr);
     };
     auto resolveTypes = [this](const std::string& kind) {
@@ -344,6 +348,53 @@ TEST_F(SymbolsTest, TheSourceCharsetReachesTheParser) {
   EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(ProblemTexts(r.problems));
   EXPECT_EQ(recorder_.typeNames, (std::vector<std::string>{"d/Caf\u00e9"}));
   EXPECT_EQ(project->Project->Configuration->Code.SourceCharsetArgument, "ISO-8859-1");
+}
+
+TEST_F(SymbolsTest, DefaultImportsWithoutTheStandardLibrary) {
+  // The project's own java/lang is imported on demand after phase 1, one
+  // level inside the global level.
+  auto project = NewProject();
+  project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
+  symbolsResult r = Symbols(cache_.path(), "testdata/ownlang", project, false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(recorder_.objectIn["p/P"], "java/lang/Object");
+  EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 java/lang/Object @6", "2 p/P @6"}));
+  using Dependencies = std::map<std::string, std::vector<std::string>>;
+  EXPECT_EQ(r.packages["p"]->Dependencies, (Dependencies{{"java", {"stdlib"}}}));
+
+  // Without any java/lang there is no default import and the run goes on.
+  recorder_ = Recorder();
+  defaultPhaseHandlers() = recorder_.handlers();
+  project = NewProject();
+  project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
+  project->Project->Configuration->FilteredPaths = {"p"};
+  r = Symbols(cache_.path(), "testdata/ownlang", project, false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 p/P @5"}));
+  EXPECT_EQ(recorder_.objectIn["p/P"], "");
+}
+
+TEST(Packages, ImplicitPackageNodesAndLocalPackages) {
+  TempDir dir;
+  auto made = newTranspiler(dir.path(), dir.path(), std::make_shared<model::Project>());
+  ASSERT_EQ(made.err, nullptr);
+  transpiler& t = *made.value;
+  // "a" holds only its link to "a/b"; "a/b" a type and "lib" a library type.
+  auto a = t.Packages.CreatePackageIfNotExists("a");
+  auto ab = t.Packages.CreatePackageIfNotExists("a/b");
+  ASSERT_EQ(a->AddDeclaration(ab), nullptr);
+  ASSERT_EQ(ab->AddDeclaration(NewStruct("a/b/C")), nullptr);
+  auto lib = t.Packages.CreatePackageIfNotExists("lib");
+  ASSERT_EQ(lib->AddDeclaration(NewStruct("lib/L")), nullptr);
+  t.PackagePathsToDependencies["lib"] = "stdlib";
+  t.PackageOrder = {"a", "a/b", "lib"};
+
+  t.removeImplicitPackageNodes();
+  EXPECT_EQ(t.PackageOrder, (std::vector<std::string>{"a/b", "lib"}));
+  EXPECT_EQ(t.Packages.count("a"), 0U);
+  mast::SymbolTable local = t.packagesOfLocalRepository();
+  ASSERT_EQ(local.size(), 1U);
+  EXPECT_EQ(local.begin()->first, "a/b");
 }
 
 TEST_F(SymbolsTest, EmptyAndMissingProjects) {
