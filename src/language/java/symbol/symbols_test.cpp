@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,6 +69,8 @@ struct Recorder {
   std::vector<std::string> typeNames;
   // Per declaration in phase 2: what the simple name "Object" names there.
   std::map<std::string, std::string> objectIn;
+  // Called with every type phase 1 makes.
+  std::function<void(const mast::TypeStructPtr&)> onType;
 
   void record(const std::string& phase, const transpiler& t, const std::string& what) {
     events.push_back(phase + " " + what + " @" + std::to_string(t.Scope->CurrentScopeLevel()));
@@ -82,6 +85,7 @@ struct Recorder {
     auto ts = NewStruct(name, c->IsInterface ? mast::Modifier(mast::ModifierInterface | mast::ModifierAbstract)
                                              : mast::Modifier());
     typeNames.push_back(name);
+    if (onType) onType(ts);
     EXPECT_EQ(std::dynamic_pointer_cast<mast::DeclarationComposed>(parent)->AddDeclaration(ts), nullptr);
     t.addDependencies(ts, c, parent);
     t.FileOfDeclaration[ts] = ctx.AnalyzeFile;
@@ -279,6 +283,41 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   EXPECT_NE(texts[4].find("b/B.java: "), std::string::npos);
   EXPECT_NE(texts[4].find("unknown import"), std::string::npos);
   EXPECT_NE(texts[5].find("unknown import"), std::string::npos);
+}
+
+TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
+  // b/B implements a/A//Shape, whose abstract method it lacks; the abstract
+  // class a/Bad lacks it too, which is allowed.
+  recorder_.onType = [](const mast::TypeStructPtr& ts) {
+    auto shape = std::make_shared<mast::TypeReference>();
+    shape->Name = "a/A//Shape";
+    if (ts->Name == "a/A//Shape") {
+      ASSERT_EQ(ts->AddDeclaration(NewMethod("a/A//Shape//area", mast::ModifierAbstract)), nullptr);
+    } else if (ts->Name == "b/B") {
+      ts->Implements.push_back(shape);
+    } else if (ts->Name == "a/Bad") {
+      ts->Modifier = mast::ModifierAbstract;
+      ts->Implements.push_back(shape);
+    }
+  };
+  auto loaded = loadDependencies(cache_.path(), "testdata/project", true, false);
+  ASSERT_EQ(loaded.err, nullptr);
+  loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
+  loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
+  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(), false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+
+  std::vector<ErrorPtr> unimplemented;
+  for (const auto& p : r.problems) {
+    if (errs::ContainsError(p, errs::ErrAbstractMethodIsNotImplemented)) unimplemented.push_back(p);
+  }
+  ASSERT_EQ(unimplemented.size(), 1U) << ::testing::PrintToString(ProblemTexts(r.problems));
+  auto problem = model::AsAnalyzeProblem(unimplemented[0]);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
+  EXPECT_EQ(problem->Origin.File->Path, "b/B.java");
+  EXPECT_TRUE(r.packages["b"]->Declarations.empty());
+  EXPECT_EQ(r.packages["a"]->Declarations.size(), 2U);
 }
 
 TEST_F(SymbolsTest, FilteredPaths) {
