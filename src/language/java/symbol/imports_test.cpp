@@ -21,14 +21,8 @@ namespace {
 
 namespace errs = model::errors;
 using testing::Field;
+using testing::NewStruct;
 using testing::PointerToClass;
-
-mast::TypeStructPtr NewStruct(const std::string& name, mast::Modifier modifier = mast::Modifier()) {
-  auto s = std::make_shared<mast::TypeStruct>();
-  s->Name = name;
-  s->Modifier = modifier;
-  return s;
-}
 
 mast::FunctionPtr NewFunction(const std::string& name, mast::Modifier modifier = mast::Modifier()) {
   auto f = std::make_shared<mast::Function>();

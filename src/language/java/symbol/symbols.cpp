@@ -305,6 +305,24 @@ void transpiler::reportAndTaint(Context& ctx, const mast::DeclarationPtr& d, con
   Taint(d, problem);
 }
 
+void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d, const phaseHandlers::kindHandler& onInterface,
+                                const phaseHandlers::kindHandler& onEnumCompanion,
+                                const phaseHandlers::kindHandler& onClass) {
+  if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) return;
+  ErrorPtr err;
+  auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
+  if (ts == nullptr) {
+    err = errs::NewInternalError(errs::ErrUnknownNode, d);
+  } else if (ts->IsInterface()) {
+    err = onInterface(*this, ctx, ts);
+  } else if (isEnumCompanion(*ts)) {
+    err = onEnumCompanion(*this, ctx, ts);
+  } else {
+    err = onClass(*this, ctx, ts);
+  }
+  if (err != nullptr) reportAndTaint(ctx, d, err);
+}
+
 transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<model::AnalyzeProject>& project) {
   signaturesResult out;
   model::ProjectConfiguration& configuration = configurationOf(project);
@@ -492,19 +510,7 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   // Phase 3.
   log::Debugf("Resolve types");
   walkErr = walkFilesAndDeclarations(false, validateImports, [this](Context& ctx, const mast::DeclarationPtr& d) {
-    ErrorPtr err;
-    if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) return ErrorPtr();
-    auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
-    if (ts == nullptr) {
-      err = errs::NewInternalError(errs::ErrUnknownNode, d);
-    } else if (ts->IsInterface()) {
-      err = Handlers.InterfaceResolveTypes(*this, ctx, ts);
-    } else if (isEnumCompanion(*ts)) {
-      err = Handlers.EnumResolveTypes(*this, ctx, ts);
-    } else {
-      err = Handlers.ClassResolveTypes(*this, ctx, ts);
-    }
-    if (err != nullptr) reportAndTaint(ctx, d, err);
+    dispatchByKind(ctx, d, Handlers.InterfaceResolveTypes, Handlers.EnumResolveTypes, Handlers.ClassResolveTypes);
     return ErrorPtr();
   });
   if (walkErr != nullptr) {
@@ -597,22 +603,7 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
   log::Debugf("Resolve expressions and statements");
   ErrorPtr walkErr = t.walkFilesAndDeclarations(true, validateImports, [&t](Context& ctx, const mast::DeclarationPtr& d) {
     if (t.IsTaintedNode(d)) return ErrorPtr();
-    if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) return ErrorPtr();
-    ErrorPtr err;
-    auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
-    if (ts == nullptr) {
-      err = errs::NewInternalError(errs::ErrUnknownNode, d);
-    } else if (ts->IsInterface()) {
-      err = t.Handlers.InterfaceBodies(t, ctx, ts);
-    } else if (isEnumCompanion(*ts)) {
-      err = t.Handlers.EnumBodies(t, ctx, ts);
-    } else {
-      err = t.Handlers.ClassBodies(t, ctx, ts);
-    }
-    if (err != nullptr) {
-      ErrorPtr problem = ctx.AddProblem(err);
-      t.Taint(d, problem);
-    }
+    t.dispatchByKind(ctx, d, t.Handlers.InterfaceBodies, t.Handlers.EnumBodies, t.Handlers.ClassBodies);
     return ErrorPtr();
   });
   if (walkErr != nullptr) {
@@ -624,10 +615,7 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
   log::Debugf("Check semantic rules");
   walkErr = t.walkFilesAndDeclarations(true, validateImports, [&t](Context& ctx, const mast::DeclarationPtr& d) {
     if (t.Tainted.count(mast::NodePtr(d)) != 0 && !t.IsStubbing) return ErrorPtr();
-    auto report = [&](const ErrorPtr& err) {
-      ErrorPtr problem = ctx.AddProblem(err);
-      t.Taint(d, problem);
-    };
+    auto report = [&](const ErrorPtr& err) { t.reportAndTaint(ctx, d, err); };
     if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d)) {
       if (auto err = verifyTypeStruct(*t.Scope, ts)) report(err);
       if (auto err = ts->Verify(*t.Scope)) report(err);

@@ -28,16 +28,10 @@ namespace {
 namespace errs = model::errors;
 using language::testing::TempDir;
 using language::testing::WriteAll;
+using testing::NewStruct;
 
 std::string Slashes(std::string s) {
   std::replace(s.begin(), s.end(), '.', '/');
-  return s;
-}
-
-mast::TypeStructPtr NewStruct(const std::string& name, mast::Modifier modifier = mast::Modifier()) {
-  auto s = std::make_shared<mast::TypeStruct>();
-  s->Name = name;
-  s->Modifier = modifier;
   return s;
 }
 

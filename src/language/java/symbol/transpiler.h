@@ -109,14 +109,15 @@ struct phaseHandlers {
   // Phase 2: whether an additional type was resolved, and the error.
   std::function<std::pair<bool, ErrorPtr>(transpiler&, Context&, const mast::DeclarationPtr&, bool buildNewScope)>
       ResolveTypeDeclarations;
-  // Phase 3, by kind of struct type.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> InterfaceResolveTypes;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> EnumResolveTypes;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> ClassResolveTypes;
-  // Phase 4, by kind of struct type.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> InterfaceBodies;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> EnumBodies;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)> ClassBodies;
+  // Phases 3 and 4, by kind of struct type (interface, enum companion,
+  // class).
+  using kindHandler = std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)>;
+  kindHandler InterfaceResolveTypes;
+  kindHandler EnumResolveTypes;
+  kindHandler ClassResolveTypes;
+  kindHandler InterfaceBodies;
+  kindHandler EnumBodies;
+  kindHandler ClassBodies;
 
   // Whether every handler is set.
   [[nodiscard]] bool complete() const;
@@ -238,12 +239,18 @@ class transpiler : public Transpiler {
   // The packages that no loaded dependency provides.
   [[nodiscard]] mast::SymbolTable packagesOfLocalRepository() const;
 
+  // A declaration's failure as a problem of its file; taints the
+  // declaration (and, for an error, its file).
+  void reportAndTaint(Context& ctx, const mast::DeclarationPtr& d, const ErrorPtr& err);
+  // Hands a struct type to the handler of its kind (enums to none); a
+  // declaration of another kind fails with ErrUnknownNode. A failure is
+  // reported and taints the declaration.
+  void dispatchByKind(Context& ctx, const mast::DeclarationPtr& d, const phaseHandlers::kindHandler& onInterface,
+                      const phaseHandlers::kindHandler& onEnumCompanion, const phaseHandlers::kindHandler& onClass);
+
  private:
   // A new empty innermost level, grouping overloads like the first level.
   void pushLevel();
-  // Runs one walk that hands each declaration to a handler; the handler's
-  // failure becomes a problem of the file and taints the declaration.
-  void reportAndTaint(Context& ctx, const mast::DeclarationPtr& d, const ErrorPtr& err);
 };
 
 // The validating file callback of every walk: an import that does not
