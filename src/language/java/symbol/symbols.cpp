@@ -69,9 +69,9 @@ std::shared_ptr<model::AnalyzeFile> newAnalyzeFile(const std::shared_ptr<model::
 
 // Whether entry, taken relative to the source root, stays inside it: not
 // absolute, and no ".." component leads above the root once the path is
-// cleaned component by component.
+// cleaned component by component (an empty entry is the root itself).
 bool insideSourceRoot(const std::string& entry) {
-  if (entry.empty() || entry.front() == '/') return false;
+  if (!entry.empty() && entry.front() == '/') return false;
   int depth = 0;
   size_t start = 0;
   while (start <= entry.size()) {

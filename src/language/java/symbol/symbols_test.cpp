@@ -63,6 +63,9 @@ struct Recorder {
   std::vector<std::string> typeNames;
   // Per declaration in phase 2: what the simple name "Object" names there.
   std::map<std::string, std::string> objectIn;
+  // Declarations whose phase 2 resolves an additional type: a new nested
+  // class "Extra".
+  std::set<std::string> resolveExtra;
   // Called with every type phase 1 makes.
   std::function<void(const mast::TypeStructPtr&)> onType;
 
@@ -120,7 +123,12 @@ struct Recorder {
       record("2", t, d->DeclarationName());
       auto object = std::dynamic_pointer_cast<mast::Declaration>(t.Scope->Get("Object"));
       objectIn[d->DeclarationName()] = object != nullptr ? object->DeclarationName() : "";
-      return std::pair<bool, ErrorPtr>(false, nullptr);
+      if (t.Scope->Get("Extra") != nullptr) events.back() += " sees Extra";
+      if (resolveExtra.count(d->DeclarationName()) == 0) return std::pair<bool, ErrorPtr>(false, nullptr);
+      auto extra = NewStruct(d->DeclarationName() + "//Extra");
+      EXPECT_EQ(std::dynamic_pointer_cast<mast::TypeStruct>(d)->AddDeclaration(extra), nullptr);
+      t.addDependencies(extra, nullptr, d);
+      return std::pair<bool, ErrorPtr>(true, nullptr);
     };
     auto resolveTypes = [this](const std::string& kind) {
       return [this, kind](transpiler& t, Context&, const mast::TypeStructPtr& ts) -> ErrorPtr {
@@ -258,6 +266,19 @@ TEST_F(SymbolsTest, PhasesPackagesFilesAndDeclarationsInOrder) {
   EXPECT_TRUE(project->Project->Configuration->TestGeneration.AllowReflectionForFields);
 }
 
+TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
+  // a/A resolves a nested type in phase 2: its level is made anew with it,
+  // so its nested declarations see it, and it is walked like them.
+  recorder_.resolveExtra = {"a/A"};
+  auto project = NewProject();
+  project->Project->Configuration->FilteredPaths = {"a/A.java"};
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra",
+                                                  "2 a/A//Inner//Deep @8 sees Extra", "2 a/A//Shape @7 sees Extra",
+                                                  "2 a/A//Extra @7 sees Extra"}));
+}
+
 TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   TempDir dir;
   std::filesystem::copy("testdata/project", dir.path(), std::filesystem::copy_options::recursive);
@@ -329,10 +350,11 @@ TEST_F(SymbolsTest, FilteredPaths) {
 
 TEST_F(SymbolsTest, FilteredPathsNeverLeaveTheSourceRoot) {
   auto project = NewProject();
-  project->Project->Configuration->FilteredPaths = {"../x", "/etc", "a/../../project/a", "c/..", "a"};
+  project->Project->Configuration->FilteredPaths = {"../x", "/etc", "a/../../project/a", "c/..", "a", ""};
   symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  // "c/.." is the root itself, which holds the generated test class too.
+  // "c/.." and "" are the root itself, which holds the generated test class
+  // too.
   EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java",
                                                           "c/Broken.java"}));
   std::vector<std::string> refused;
