@@ -236,7 +236,8 @@ transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& im
     }
     return {"", nullptr, errorProblem(errs::ErrImportedNodeIsNotStatic, node)};
   }
-  return {"", nullptr, errs::NewInternalError(errs::ErrUnknownNodeType, base::MakeData(node->String()))};
+  return {"", nullptr,
+          errs::NewInternalError(errs::ErrUnknownNodeType, base::MakeData(std::string(mast::KindName(node->KindId()))))};
 }
 
 ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {

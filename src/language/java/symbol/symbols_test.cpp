@@ -301,8 +301,9 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
 }
 
 TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
-  // b/B implements a/A//Shape, whose abstract method it lacks; the abstract
-  // class a/Bad lacks it too, which is allowed.
+  // b/B implements a/A//Shape, whose abstract method it lacks, and
+  // declares a field twice; the abstract class a/Bad lacks the method too,
+  // which is allowed.
   recorder_.onType = [](const mast::TypeStructPtr& ts) {
     auto shape = std::make_shared<mast::TypeReference>();
     shape->Name = "a/A//Shape";
@@ -310,6 +311,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
       ASSERT_EQ(ts->AddDeclaration(NewMethod("a/A//Shape//area", mast::ModifierAbstract)), nullptr);
     } else if (ts->Name == "b/B") {
       ts->Implements.push_back(shape);
+      ts->Declarations.push_back(testing::Field("twice", mast::TypeInteger32));
+      ts->Declarations.push_back(testing::Field("twice", mast::TypeInteger32));
     } else if (ts->Name == "a/Bad") {
       ts->Modifier = mast::ModifierAbstract;
       ts->Implements.push_back(shape);
@@ -327,6 +330,12 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
     if (errs::ContainsError(p, errs::ErrAbstractMethodIsNotImplemented)) unimplemented.push_back(p);
   }
   ASSERT_EQ(unimplemented.size(), 1U) << ::testing::PrintToString(ProblemTexts(r.problems));
+  // Both checks run: the type's own verification reports too.
+  std::vector<std::string> ofB;
+  for (const auto& text : ProblemTexts(r.problems)) {
+    if (text.rfind("b/B.java: ", 0) == 0) ofB.push_back(text);
+  }
+  EXPECT_EQ(ofB.size(), 2U) << ::testing::PrintToString(ofB);
   auto problem = model::AsAnalyzeProblem(unimplemented[0]);
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
