@@ -236,8 +236,8 @@ transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& im
     }
     return {"", nullptr, errorProblem(errs::ErrImportedNodeIsNotStatic, node)};
   }
-  return {"", nullptr,
-          errs::NewInternalError(errs::ErrUnknownNodeType, base::MakeData(std::string(mast::KindName(node->KindId()))))};
+  const std::string kind(mast::KindName(node->KindId()));
+  return {"", nullptr, errs::NewInternalError(errs::ErrUnknownNodeType, base::MakeData(kind))};
 }
 
 ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {

@@ -100,9 +100,10 @@ void renameProblemFile(const ErrorPtr& problem, const std::function<std::string(
 
 // --- Mangled base names for the abstract-method check ---
 
-mast::TypePtr eraseType(mast::Scope& scope, const mast::TypePtr& t, bool eraseTypes,
-                        std::map<const mast::Node*, mast::TypePtr>& visited, ErrorPtr& err);
-
+// The type with its type parameters replaced: by the erasure of their bounds
+// (and generic instances made raw over Object) with eraseTypes, else by
+// nameless parameters. visited answers a type already replaced; the first
+// failure lands in err.
 mast::TypePtr eraseType(mast::Scope& scope, const mast::TypePtr& t, bool eraseTypes,
                         std::map<const mast::Node*, mast::TypePtr>& visited, ErrorPtr& err) {
   if (t == nullptr || err != nullptr) return t;
@@ -123,7 +124,9 @@ mast::TypePtr eraseType(mast::Scope& scope, const mast::TypePtr& t, bool eraseTy
     out->Name = named->TypeName();
     return out;
   }
-  if (auto w = std::dynamic_pointer_cast<mast::TypeWildcard>(t)) return eraseType(scope, w->DescendantOf, eraseTypes, visited, err);
+  if (auto w = std::dynamic_pointer_cast<mast::TypeWildcard>(t)) {
+    return eraseType(scope, w->DescendantOf, eraseTypes, visited, err);
+  }
   if (auto a = std::dynamic_pointer_cast<mast::TypeArray>(t)) {
     auto out = std::make_shared<mast::TypeArray>();
     out->Type = eraseType(scope, a->Type, eraseTypes, visited, err);
@@ -264,10 +267,9 @@ ErrorPtr parseProjectConfiguration(const std::string& dataPath, const std::share
   return nullptr;
 }
 
-base::Result<std::unique_ptr<transpiler>> newTranspilerFromDataPath(const std::string& cachePath,
-                                                                    dependencyScope* dependencies,
-                                                                    const std::string& dataPath,
-                                                                    const std::shared_ptr<model::AnalyzeProject>& project) {
+base::Result<std::unique_ptr<transpiler>> newTranspilerFromDataPath(
+    const std::string& cachePath, dependencyScope* dependencies, const std::string& dataPath,
+    const std::shared_ptr<model::AnalyzeProject>& project) {
   if (auto err = parseProjectConfiguration(dataPath, project)) {
     return ErrorPtr(errs::NewInternalError(err, base::MakeData(dataPath)));
   }
@@ -305,7 +307,8 @@ void transpiler::reportAndTaint(Context& ctx, const mast::DeclarationPtr& d, con
   Taint(d, problem);
 }
 
-void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d, const phaseHandlers::kindHandler& onInterface,
+void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d,
+                                const phaseHandlers::kindHandler& onInterface,
                                 const phaseHandlers::kindHandler& onEnumCompanion,
                                 const phaseHandlers::kindHandler& onClass) {
   if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) return;
@@ -601,11 +604,12 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
 
   // Phase 4.
   log::Debugf("Resolve expressions and statements");
-  ErrorPtr walkErr = t.walkFilesAndDeclarations(true, validateImports, [&t](Context& ctx, const mast::DeclarationPtr& d) {
+  auto bodies = [&t](Context& ctx, const mast::DeclarationPtr& d) {
     if (t.IsTaintedNode(d)) return ErrorPtr();
     t.dispatchByKind(ctx, d, t.Handlers.InterfaceBodies, t.Handlers.EnumBodies, t.Handlers.ClassBodies);
     return ErrorPtr();
-  });
+  };
+  ErrorPtr walkErr = t.walkFilesAndDeclarations(true, validateImports, bodies);
   if (walkErr != nullptr) {
     out.err = walkErr;
     return out;

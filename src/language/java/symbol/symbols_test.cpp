@@ -347,10 +347,12 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
 TEST_F(SymbolsTest, FilteredPaths) {
   auto project = NewProject();
   auto& configuration = *project->Project->Configuration;
-  configuration.FilteredPaths = {"b", "a/A.java", "a/AQuillmarkTest.java", "b/notes.txt", "a/A.java", "a/../a/Bad.java"};
+  configuration.FilteredPaths = {"b",        "a/A.java", "a/AQuillmarkTest.java", "b/notes.txt",
+                                 "a/A.java", "a/../a/Bad.java"};
   symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java"}));
+  EXPECT_EQ(FileNames(r.files),
+            (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java"}));
   EXPECT_EQ(Phase("1"), (std::vector<std::string>{"1 a/A.java @3", "1 a/AQuillmarkTest.java @3", "1 a/Bad.java @3",
                                                   "1 b/B.java @3"}));
   EXPECT_TRUE(std::is_sorted(configuration.FilteredPaths.begin(), configuration.FilteredPaths.end()));
