@@ -342,6 +342,18 @@ TEST_F(ImportsTest, MemberSourceErrors) {
   (void)notInterface;
 }
 
+TEST_F(ImportsTest, AFileWithoutContextEndsTheWalk) {
+  auto p = Package("p");
+  auto fd = File(p, {}, {Own(p, "p/A")});
+  t_->Contexts.erase(fd->AnalyzeFile);
+  t_->PackageOrder = {"java/lang", "p"};
+  const int level = t_->Scope->CurrentScopeLevel();
+  ErrorPtr err = t_->walkFilesAndDeclarations(false, validateImports, nullptr);
+  EXPECT_TRUE(errs::ContainsError(err, errs::ErrMissingContextObject));
+  EXPECT_NE(base::ErrorText(err).find("p/File.java"), std::string::npos);
+  EXPECT_EQ(t_->Scope->CurrentScopeLevel(), level);
+}
+
 TEST_F(ImportsTest, DefaultImportsOfTheStandardLibrary) {
   const int level = t_->Scope->CurrentScopeLevel();
   ASSERT_EQ(t_->loadDefaultImportsOfStandardLibrary(), nullptr);
