@@ -32,6 +32,14 @@ inline std::shared_ptr<mast::Variable> Field(std::string name, mast::TypePtr typ
   return v;
 }
 
+// A struct type without members.
+inline std::shared_ptr<mast::TypeStruct> NewStruct(std::string name, mast::Modifier modifier = mast::Modifier()) {
+  auto s = std::make_shared<mast::TypeStruct>();
+  s->Name = std::move(name);
+  s->Modifier = modifier;
+  return s;
+}
+
 // The boxed classes of the fixture with the primitive type they box.
 inline std::vector<std::pair<std::string, mast::TypePrimitivePtr>> BoxedClasses() {
   return {{"Boolean", mast::TypeBoolean},      {"Byte", mast::TypeInteger8},   {"Character", mast::TypeCharacterUnsigned16},

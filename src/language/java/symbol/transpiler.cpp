@@ -21,6 +21,16 @@ bool isStructType(const mast::DeclarationPtr& d) { return std::dynamic_pointer_c
 
 }  // namespace
 
+bool phaseHandlers::complete() const {
+  return CompilationUnitSignature && ResolveTypeDeclarations && InterfaceResolveTypes && EnumResolveTypes &&
+         ClassResolveTypes && InterfaceBodies && EnumBodies && ClassBodies;
+}
+
+phaseHandlers& defaultPhaseHandlers() {
+  static phaseHandlers handlers;
+  return handlers;
+}
+
 mast::Modifier minVisibility(mast::Modifier m1, mast::Modifier m2) {
   const uint32_t packagePrivate = mast::ModifierVisibilityPackagePrivate;
   const uint32_t inherited = mast::ModifierVisibilityInherited;
@@ -38,6 +48,7 @@ base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cache
   if (!shared.ok()) return shared.err;
   auto t = std::make_unique<transpiler>();
   static_cast<Transpiler&>(*t) = std::move(shared.value);
+  t->Handlers = defaultPhaseHandlers();
   return t;
 }
 

@@ -12,6 +12,7 @@
 // raise an InternalFailure.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -86,6 +87,46 @@ struct fileDeclaration {
 };
 using fileDeclarationPtr = std::shared_ptr<fileDeclaration>;
 
+class transpiler;
+
+// What a declaration's scope building needs: the names already bound while
+// the members of one type are put into scope.
+using declaredNames = std::set<std::string>;
+
+// Called once per visited file of a walk (with the file's context and
+// whether static imports are resolved); its error ends the walk.
+using onFileFunction = std::function<ErrorPtr(transpiler&, Context&, fileDeclaration&, bool resolveStaticImports)>;
+// Called once per visited declaration of a walk; its error ends the walk.
+using onDeclarationFunction = std::function<ErrorPtr(Context&, const mast::DeclarationPtr&)>;
+
+// The translation handlers that the phases call, one per phase and kind of
+// declaration. The driver calls nothing else of the translation, so tests
+// put recording doubles here.
+struct phaseHandlers {
+  // Phase 1: the declarations of one compilation unit.
+  std::function<ErrorPtr(transpiler&, Context&, const std::shared_ptr<jast::CompilationUnit>&)>
+      CompilationUnitSignature;
+  // Phase 2: whether an additional type was resolved, and the error.
+  std::function<std::pair<bool, ErrorPtr>(transpiler&, Context&, const mast::DeclarationPtr&, bool buildNewScope)>
+      ResolveTypeDeclarations;
+  // Phases 3 and 4, by kind of struct type (interface, enum companion,
+  // class).
+  using kindHandler = std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr&)>;
+  kindHandler InterfaceResolveTypes;
+  kindHandler EnumResolveTypes;
+  kindHandler ClassResolveTypes;
+  kindHandler InterfaceBodies;
+  kindHandler EnumBodies;
+  kindHandler ClassBodies;
+
+  // Whether every handler is set.
+  [[nodiscard]] bool complete() const;
+};
+
+// The handlers every new translator starts with; the translation registers
+// its own here once at start-up.
+[[nodiscard]] phaseHandlers& defaultPhaseHandlers();
+
 class transpiler : public Transpiler {
  public:
   // The type declarations being translated, outermost first.
@@ -116,6 +157,8 @@ class transpiler : public Transpiler {
   // The scope as it was before type declarations were resolved (only while
   // they are).
   std::shared_ptr<mast::Scope> resolveTypeDeclarationsScope;
+  // The handlers the phases call (defaultPhaseHandlers when made).
+  phaseHandlers Handlers;
 
   // Pushes a type declaration; a struct type also pushes its cap. A name
   // already on the stack fails with ErrUnsupportedCyclicTypeDependency and
@@ -145,7 +188,84 @@ class transpiler : public Transpiler {
   // absent range. Raises when the file has no record or no package.
   [[nodiscard]] mast::location::CompactFileRange location(const Context& context,
                                                           const std::optional<jast::Range>& range) const;
+
+  // --- Walks and scopes (imports.cpp) ---
+  // Every own package in PackageOrder with its files and declarations, each
+  // with the scope Java's name rules give it; the first error ends the walk.
+  [[nodiscard]] ErrorPtr walkFilesAndDeclarations(bool resolveStaticImports, const onFileFunction& onFile,
+                                                  const onDeclarationFunction& onDeclaration);
+  [[nodiscard]] ErrorPtr walkPackage(bool resolveStaticImports, const onFileFunction& onFile,
+                                     const onDeclarationFunction& onDeclaration, const mast::PackagePtr& pkg);
+  [[nodiscard]] ErrorPtr walkFile(bool resolveStaticImports, const onFileFunction& onFile,
+                                  const onDeclarationFunction& onDeclaration, const mast::PackagePtr& pkg,
+                                  const fileDeclarationPtr& fd);
+  [[nodiscard]] ErrorPtr walkSubDeclarations(Context& ctx, const onDeclarationFunction& onDeclaration,
+                                             const mast::PackagePtr& pkg, const fileDeclarationPtr& fd,
+                                             const mast::DeclarationPtr& d);
+  // Binds the untainted top-level declarations of the files by simple name
+  // on the innermost level.
+  void addPackageFilesToScope(const std::vector<fileDeclarationPtr>& packageFiles);
+  // The file's imports on the innermost level (static ones only when asked).
+  [[nodiscard]] ErrorPtr addFileToScope(const fileDeclaration& fd, bool resolveStaticImports);
+  [[nodiscard]] ErrorPtr addImportToScope(const importDeclaration& impt);
+  // Pushes a level (left in place) with the on-demand import of java/lang.
+  [[nodiscard]] ErrorPtr loadDefaultImportsOfStandardLibrary();
+
+  struct resolvedImport {
+    std::string name;  // the simple name it binds under (empty on demand)
+    mast::NodePtr node;
+    ErrorPtr err;
+  };
+  [[nodiscard]] resolvedImport resolveImport(const importDeclaration& impt);
+
+  // A declaration's members on the innermost level: its own, then those of
+  // its superclasses, interfaces and (for an inner class) its outer class.
+  [[nodiscard]] ErrorPtr addDeclarationsToScope(const mast::DeclarationPtr& d);
+  [[nodiscard]] ErrorPtr addTypeStructDeclarationsToScope(const mast::TypeStructPtr& ts, declaredNames& names);
+  [[nodiscard]] ErrorPtr addTypeInterfaceDeclarationsToScope(const mast::TypeStructPtr& ti, declaredNames& names);
+  [[nodiscard]] ErrorPtr addTypeInterfaceInheritedDeclarationsToScope(const mast::TypeStructPtr& ti,
+                                                                      declaredNames& names);
+
+  // --- Loading (symbols.cpp) ---
+  struct signaturesResult {
+    FilesWithSymbols files;
+    std::vector<ErrorPtr> problems;
+    ErrorPtr err;
+  };
+  // The parse step and phases 1 to 3.
+  [[nodiscard]] signaturesResult loadSignatures(const std::shared_ptr<model::AnalyzeProject>& project);
+  // Drops the package-to-subpackage links and the packages left empty.
+  void removeImplicitPackageNodes();
+  // The packages that no loaded dependency provides.
+  [[nodiscard]] mast::SymbolTable packagesOfLocalRepository() const;
+
+  // A declaration's failure as a problem of its file; taints the
+  // declaration (and, for an error, its file).
+  void reportAndTaint(Context& ctx, const mast::DeclarationPtr& d, const ErrorPtr& err);
+  // Hands a struct type to the handler of its kind (enums to none); a
+  // declaration of another kind fails with ErrUnknownNode. A failure is
+  // reported and taints the declaration.
+  void dispatchByKind(Context& ctx, const mast::DeclarationPtr& d, const phaseHandlers::kindHandler& onInterface,
+                      const phaseHandlers::kindHandler& onEnumCompanion, const phaseHandlers::kindHandler& onClass);
+
+ private:
+  // A new empty innermost level, grouping overloads like the first level.
+  void pushLevel();
 };
+
+// The validating file callback of every walk: an import that does not
+// resolve becomes a problem of the file, is dropped from its imports and
+// taints the file. Always returns no error.
+[[nodiscard]] ErrorPtr validateImports(transpiler& tp, Context& ctx, fileDeclaration& fd, bool resolveStaticImports);
+
+// The qualified name that a dotted qualifier (in parts) names in the scope,
+// "//" after the first part that names a type (an enum by its companion),
+// and whether it names a type.
+[[nodiscard]] std::pair<std::string, bool> resolveJavaNameQualifier(mast::Scope& scope,
+                                                                    const std::vector<std::string>& qualifier);
+// The node an imported name (slash form) names: a bound node, else the first
+// static function of that name; none when neither.
+[[nodiscard]] mast::NodePtr resolveJavaImport(mast::Scope& scope, const std::string& fqn);
 
 // Pops, when it leaves scope, the type it pushed.
 class TypeStackGuard {

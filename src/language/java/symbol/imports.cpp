@@ -1,0 +1,393 @@
+// The walks of the translation phases and the scope of every declaration:
+// package, file (imports) and declaration levels, import resolution and the
+// member sources of classes and interfaces.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "language/java/ast/names.h"
+#include "language/java/symbol/transpiler.h"
+#include "model/ast/names.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace errs = model::errors;
+
+namespace {
+
+// Pops the scope back to the level count it saw when made.
+class LevelGuard {
+ public:
+  explicit LevelGuard(mast::Scope& scope) : scope_(scope), level_(scope.CurrentScopeLevel()) {}
+  ~LevelGuard() {
+    if (scope_.CurrentScopeLevel() > level_) scope_.PopToScopeLevel(level_);
+  }
+  LevelGuard(const LevelGuard&) = delete;
+  LevelGuard& operator=(const LevelGuard&) = delete;
+
+ private:
+  mast::Scope& scope_;
+  int level_;
+};
+
+ErrorPtr errorProblem(const ErrorPtr& err, base::DataPtr data) {
+  return std::make_shared<errs::Problem>(errs::NewInternalError(err, std::move(data)), "", errs::ProblemSeverityError);
+}
+
+std::string simpleName(const mast::DeclarationPtr& d) { return mast::FunctionName(d->DeclarationName()); }
+
+bool isStaticMember(const mast::NodePtr& node) {
+  if (auto v = std::dynamic_pointer_cast<mast::Variable>(node)) return v->IsStatic();
+  if (auto f = std::dynamic_pointer_cast<mast::Function>(node)) return f->Modifier.IsStatic();
+  return false;
+}
+
+bool isTypeDeclaration(const mast::DeclarationPtr& d) {
+  return std::dynamic_pointer_cast<mast::TypeStruct>(d) != nullptr ||
+         std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr;
+}
+
+// A generic instance's generic type; any other type unchanged.
+mast::TypePtr baseType(const mast::TypePtr& t) {
+  if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(t)) return instance->Type;
+  return t;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string dotsToSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '.') c = '/';
+  }
+  return path;
+}
+
+}  // namespace
+
+// --- Walk ------------------------------------------------------------------------
+
+void transpiler::pushLevel() { Scope->Push(); }
+
+ErrorPtr transpiler::walkFilesAndDeclarations(bool resolveStaticImports, const onFileFunction& onFile,
+                                              const onDeclarationFunction& onDeclaration) {
+  const std::vector<std::string> order = PackageOrder;
+  for (const auto& path : order) {
+    auto it = Packages.find(path);
+    if (it == Packages.end() || it->second == nullptr) continue;
+    if (auto err = walkPackage(resolveStaticImports, onFile, onDeclaration, it->second)) return err;
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::walkPackage(bool resolveStaticImports, const onFileFunction& onFile,
+                                 const onDeclarationFunction& onDeclaration, const mast::PackagePtr& pkg) {
+  LevelGuard guard(*Scope);
+  pushLevel();
+  const auto* files = PackageFiles.find(pkg);
+  const std::vector<fileDeclarationPtr> packageFiles = files != nullptr ? *files : std::vector<fileDeclarationPtr>{};
+  addPackageFilesToScope(packageFiles);
+  if (PackagePathsToDependencies.count(pkg->Path) != 0) return nullptr;
+  for (const auto& fd : packageFiles) {
+    if (auto err = walkFile(resolveStaticImports, onFile, onDeclaration, pkg, fd)) return err;
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::walkFile(bool resolveStaticImports, const onFileFunction& onFile,
+                              const onDeclarationFunction& onDeclaration, const mast::PackagePtr& pkg,
+                              const fileDeclarationPtr& fd) {
+  if (IsTaintedFile(fd->AnalyzeFile)) return nullptr;
+  LevelGuard guard(*Scope);
+  pushLevel();
+  auto it = Contexts.find(fd->AnalyzeFile);
+  if (it == Contexts.end() || it->second == nullptr) {
+    const std::string path =
+        fd->AnalyzeFile != nullptr && fd->AnalyzeFile->File != nullptr ? fd->AnalyzeFile->File->Path : "";
+    return errs::NewInternalError(errs::ErrMissingContextObject, base::MakeData(path));
+  }
+  Context& ctx = *it->second;
+  if (onFile) {
+    if (auto err = onFile(*this, ctx, *fd, resolveStaticImports)) return err;
+  }
+  if (auto err = addFileToScope(*fd, resolveStaticImports)) return err;
+  const std::vector<mast::DeclarationPtr> declarations = fd->Declarations;
+  for (const auto& d : declarations) {
+    if (auto err = walkSubDeclarations(ctx, onDeclaration, pkg, fd, d)) return err;
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::walkSubDeclarations(Context& ctx, const onDeclarationFunction& onDeclaration,
+                                         const mast::PackagePtr& pkg, const fileDeclarationPtr& fd,
+                                         const mast::DeclarationPtr& d) {
+  LevelGuard guard(*Scope);
+  pushLevel();
+  if (auto err = addDeclarationsToScope(d)) return err;
+  if (onDeclaration) {
+    if (auto err = onDeclaration(ctx, d)) return err;
+  }
+  auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
+  if (ts == nullptr) return nullptr;
+  std::vector<mast::DeclarationPtr> nested;
+  for (const auto& member : ts->Declarations) {
+    if (isTypeDeclaration(member)) nested.push_back(member);
+  }
+  for (const auto& member : nested) {
+    if (auto err = walkSubDeclarations(ctx, onDeclaration, pkg, fd, member)) return err;
+  }
+  return nullptr;
+}
+
+// --- Package and file levels ---------------------------------------------------------
+
+void transpiler::addPackageFilesToScope(const std::vector<fileDeclarationPtr>& packageFiles) {
+  for (const auto& fd : packageFiles) {
+    for (const auto& d : fd->Declarations) {
+      if (IsTaintedNode(d)) continue;
+      Scope->Add(simpleName(d), d);
+    }
+  }
+}
+
+ErrorPtr transpiler::addFileToScope(const fileDeclaration& fd, bool resolveStaticImports) {
+  for (const auto& impt : fd.Imports) {
+    if (impt.Static && !resolveStaticImports) continue;
+    if (auto err = addImportToScope(impt)) return err;
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::loadDefaultImportsOfStandardLibrary() {
+  pushLevel();
+  return addImportToScope(importDeclaration{"java/lang", false, true});
+}
+
+// --- Imports ---------------------------------------------------------------------------
+
+std::pair<std::string, bool> resolveJavaNameQualifier(mast::Scope& scope, const std::vector<std::string>& qualifier) {
+  std::string name;
+  bool isType = false;
+  for (size_t i = 0; i < qualifier.size(); ++i) {
+    if (i == 0) {
+      name = qualifier[0];
+    } else {
+      name += (isType ? "//" : "/") + qualifier[i];
+    }
+    mast::NodePtr node = scope.Get(name);
+    if (std::dynamic_pointer_cast<mast::TypeEnum>(node) != nullptr) {
+      name = jast::EnumCompanionName(name);
+      isType = true;
+    } else if (std::dynamic_pointer_cast<mast::TypeNamed>(node) != nullptr) {
+      isType = true;
+    }
+  }
+  return {name, isType};
+}
+
+mast::NodePtr resolveJavaImport(mast::Scope& scope, const std::string& fqn) {
+  std::vector<std::string> parts = split(fqn, '/');
+  std::string name = fqn;
+  if (parts.size() > 1) {
+    const std::string last = parts.back();
+    parts.pop_back();
+    auto [qualified, isType] = resolveJavaNameQualifier(scope, parts);
+    name = qualified + (isType ? "//" : "/") + last;
+  }
+  if (mast::NodePtr node = scope.Get(name)) return node;
+  if (!scope.KeepsOverloads()) return nullptr;
+  for (const auto& f : scope.GetFunctionsWithoutMangling(name)) {
+    if (f != nullptr && f->Modifier.IsStatic()) return f;
+  }
+  return nullptr;
+}
+
+transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& impt) {
+  mast::NodePtr node = resolveJavaImport(*Scope, impt.Path);
+  if (impt.Wildcard) {
+    if (node != nullptr) return {"", node, nullptr};
+    auto it = Packages.find(dotsToSlashes(impt.Path));
+    if (it != Packages.end() && it->second != nullptr) return {"", it->second, nullptr};
+    return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
+  }
+  if (node == nullptr || IsTaintedNode(node)) {
+    return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
+  }
+  if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(node)) {
+    if (auto d = std::dynamic_pointer_cast<mast::Declaration>(node)) return {simpleName(d), node, nullptr};
+  }
+  if (std::dynamic_pointer_cast<mast::Variable>(node) != nullptr ||
+      std::dynamic_pointer_cast<mast::Function>(node) != nullptr) {
+    if (impt.Static && isStaticMember(node)) {
+      return {simpleName(std::dynamic_pointer_cast<mast::Declaration>(node)), node, nullptr};
+    }
+    return {"", nullptr, errorProblem(errs::ErrImportedNodeIsNotStatic, node)};
+  }
+  const std::string kind(mast::KindName(node->KindId()));
+  return {"", nullptr, errs::NewInternalError(errs::ErrUnknownNodeType, base::MakeData(kind))};
+}
+
+ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {
+  resolvedImport r = resolveImport(impt);
+  if (r.err != nullptr) return r.err;
+  if (IsTaintedNode(r.node)) return nullptr;
+  if (!impt.Wildcard) {
+    Scope->AddIfNotExists(r.name, r.node);
+    return nullptr;
+  }
+  const mast::NodeList<mast::Declaration>* members = nullptr;
+  if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(r.node)) {
+    members = &ts->Declarations;
+  } else if (auto pkg = std::dynamic_pointer_cast<mast::Package>(r.node)) {
+    members = &pkg->Declarations;
+  }
+  if (members == nullptr) return nullptr;
+  const std::vector<mast::DeclarationPtr> list = members->Items();
+  for (const auto& member : list) {
+    if (member == nullptr) continue;
+    if (impt.Static) {
+      if (isStaticMember(member)) Scope->AddIfNotExists(simpleName(member), member);
+      continue;
+    }
+    if (!isTypeDeclaration(member)) continue;
+    const std::string name = simpleName(member);
+    if (Scope->Get(name) == nullptr) Scope->Add(name, member);
+  }
+  return nullptr;
+}
+
+ErrorPtr validateImports(transpiler& tp, Context& ctx, fileDeclaration& fd, bool resolveStaticImports) {
+  std::vector<importDeclaration> kept;
+  kept.reserve(fd.Imports.size());
+  for (const auto& impt : fd.Imports) {
+    if (impt.Static && !resolveStaticImports) {
+      kept.push_back(impt);
+      continue;
+    }
+    auto r = tp.resolveImport(impt);
+    if (r.err == nullptr) {
+      kept.push_back(impt);
+      continue;
+    }
+    (void)ctx.AddProblem(r.err);
+    tp.TaintedFiles.insert(fd.AnalyzeFile);
+  }
+  fd.Imports = std::move(kept);
+  return nullptr;
+}
+
+// --- Declaration levels ---------------------------------------------------------------
+
+ErrorPtr transpiler::addDeclarationsToScope(const mast::DeclarationPtr& d) {
+  if (IsTaintedNode(d)) return nullptr;
+  if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) {
+    Scope->Add(simpleName(d), d);
+    return nullptr;
+  }
+  auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
+  if (ts == nullptr) return errs::NewInternalError(errs::ErrUnknownNodeType, d);
+  declaredNames names;
+  if (ts->IsInterface()) {
+    if (auto err = addTypeInterfaceDeclarationsToScope(ts, names)) return err;
+    return addTypeInterfaceInheritedDeclarationsToScope(ts, names);
+  }
+  if (auto err = addTypeStructDeclarationsToScope(ts, names)) return err;
+  for (mast::TypeStructPtr current = ts;;) {
+    auto parent = jast::GetParentOfClass(*Scope, current);
+    if (parent.err != nullptr) return parent.err;
+    if (parent.structure == nullptr) break;
+    if (auto err = addTypeStructDeclarationsToScope(parent.structure, names)) return err;
+    current = parent.structure;
+  }
+  for (const auto& implemented : ts->Implements) {
+    mast::TypePtr t = implemented;
+    if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(t)) t = pointer->Type;
+    auto resolved = mast::ResolveStruct(*Scope, baseType(t));
+    if (!resolved.ok()) return resolved.err;
+    if (!resolved.value->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, resolved.value);
+    if (auto err = addTypeInterfaceDeclarationsToScope(resolved.value, names)) return err;
+    if (auto err = addTypeInterfaceInheritedDeclarationsToScope(resolved.value, names)) return err;
+  }
+  const mast::TypeNamedPtr* outer = OuterTypeOfInnerClass.find(mast::TypePtr(ts));
+  if (outer != nullptr && *outer != nullptr) {
+    auto resolved = mast::ResolveWithPointers(*Scope, *outer);
+    if (!resolved.ok()) return resolved.err;
+    auto outerStruct = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
+    if (outerStruct == nullptr) return errs::NewInternalError(errs::ErrNotATypeStruct, resolved.value);
+    if (outerStruct->IsInterface()) return errs::NewInternalError(errs::ErrUnexpectedInterface, outerStruct);
+    if (auto err = addTypeStructDeclarationsToScope(outerStruct, names)) return err;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Binds name on the innermost level unless an earlier member source did.
+void bindOnce(mast::Scope& scope, declaredNames& names, const std::string& name, const mast::DeclarationPtr& d) {
+  if (!names.insert(name).second) return;
+  scope.AddIfNotExists(name, d);
+}
+
+}  // namespace
+
+ErrorPtr transpiler::addTypeStructDeclarationsToScope(const mast::TypeStructPtr& ts, declaredNames& names) {
+  if (ts->IsInterface()) return errs::NewInternalError(errs::ErrUnexpectedInterface, ts);
+  const std::vector<mast::DeclarationPtr> members = ts->Declarations.Items();
+  for (const auto& member : members) {
+    if (member == nullptr || IsTaintedNode(member)) continue;
+    if (isTypeDeclaration(member)) {
+      bindOnce(*Scope, names, simpleName(member), member);
+    } else if (auto v = std::dynamic_pointer_cast<mast::Variable>(member)) {
+      if (v->IsStatic()) bindOnce(*Scope, names, simpleName(member), member);
+    } else if (auto f = std::dynamic_pointer_cast<mast::Function>(member)) {
+      bindOnce(*Scope, names, f->IsConstructor() ? f->Name : simpleName(member), member);
+    } else {
+      return errs::NewInternalError(errs::ErrUnknownType, member);
+    }
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::addTypeInterfaceDeclarationsToScope(const mast::TypeStructPtr& ti, declaredNames& names) {
+  if (!ti->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, ti);
+  const std::vector<mast::DeclarationPtr> members = ti->Declarations.Items();
+  for (const auto& member : members) {
+    if (member == nullptr || IsTaintedNode(member)) continue;
+    if (isTypeDeclaration(member) || std::dynamic_pointer_cast<mast::Variable>(member) != nullptr ||
+        std::dynamic_pointer_cast<mast::Function>(member) != nullptr) {
+      bindOnce(*Scope, names, simpleName(member), member);
+    } else {
+      return errs::NewInternalError(errs::ErrUnknownType, member);
+    }
+  }
+  return nullptr;
+}
+
+ErrorPtr transpiler::addTypeInterfaceInheritedDeclarationsToScope(const mast::TypeStructPtr& ti, declaredNames& names) {
+  if (!ti->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, ti);
+  for (const auto& inherited : ti->Inherits) {
+    auto resolved = mast::ResolveStruct(*Scope, baseType(inherited));
+    if (!resolved.ok()) return resolved.err;
+    const mast::TypeStructPtr& super = resolved.value;
+    if (super->Name == "java/lang/Object") return addTypeStructDeclarationsToScope(super, names);
+    if (!super->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, super);
+    if (auto err = addTypeInterfaceDeclarationsToScope(super, names)) return err;
+    if (auto err = addTypeInterfaceInheritedDeclarationsToScope(super, names)) return err;
+  }
+  return nullptr;
+}
+
+}  // namespace quillmark::language::java::symbol

@@ -1,0 +1,13 @@
+package a;
+
+import java.util.List;
+
+public class A {
+  static class Inner {
+    class Deep {
+    }
+  }
+
+  interface Shape {
+  }
+}

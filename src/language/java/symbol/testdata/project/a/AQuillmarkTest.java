@@ -1,0 +1,4 @@
+package a;
+
+class AQuillmarkTest {
+}

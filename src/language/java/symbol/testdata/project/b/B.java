@@ -1,0 +1,8 @@
+package b;
+
+import a.A;
+import org.lib.*;
+import zz.top.Thing;
+
+class B {
+}
