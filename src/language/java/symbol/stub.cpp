@@ -575,6 +575,8 @@ base::Result<std::shared_ptr<jast::EnumDeclaration>> StubGenerator::convertToEnu
 
   std::vector<std::shared_ptr<mast::TypeEnum>> enums;
   std::map<std::string, mast::TypeStructPtr> companions;
+  bool withParameters = false;
+  bool withoutParameters = false;
   for (const auto& member : enumCompanion->Declarations) {
     if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(member)) {
       if (!e->Modifier.IsImplicit()) enums.push_back(e);
@@ -599,10 +601,22 @@ base::Result<std::shared_ptr<jast::EnumDeclaration>> StubGenerator::convertToEnu
       }
       if (!f->Parameters.IsNil()) kept.SetPresent();
       f->Parameters = std::move(kept);
+      if (f->IsConstructor()) (f->Parameters.empty() ? withoutParameters : withParameters) = true;
       auto method = convertToMethodDeclaration(f, enumCompanion, usedTypes);
       if (!method.ok()) return method.err;
       d->Members.push_back(method.value);
     }
+  }
+  // The constants of a stub pass no arguments: beside constructors that all
+  // take some, the enum gets one without (no modifier: an enum's
+  // constructors are private).
+  if (withParameters && !withoutParameters) {
+    const std::string simple = lastElement(enumeration->Name);
+    auto constructor = std::make_shared<jast::ConstructorDeclaration>();
+    constructor->Name = simpleName(simple);
+    constructor->Body = std::make_shared<jast::BlockStmt>();
+    constructor->Body->Statements.push_back(markerStatement(enumeration->Name + "//" + simple));
+    d->Members.insert(d->Members.begin(), constructor);
   }
   for (const auto& e : enums) {
     auto companion = companions.find(e->Name);

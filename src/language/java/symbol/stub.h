@@ -50,7 +50,8 @@ class StubGenerator {
   // The enum's constants keep their declaration order and the companion's
   // implemented interfaces become the enum's. Renames the companion's
   // functions in place (the constructor gets the enum's name) and drops
-  // their "@@" parameters.
+  // their "@@" parameters. The constants are written without arguments, so
+  // an enum whose kept constructors all take some gets one without.
   [[nodiscard]] base::Result<std::shared_ptr<jast::EnumDeclaration>> convertToEnumDeclaration(
       const std::shared_ptr<mast::TypeEnum>& enumeration, const mast::TypeStructPtr& enumCompanion,
       UsedTypes& usedTypes);
