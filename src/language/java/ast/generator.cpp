@@ -143,6 +143,18 @@ std::vector<std::shared_ptr<Modifier>> Generator::ConvertToJavaModifier(mast::Mo
 }
 
 base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ) {
+  // The class type with the converted types as its type arguments; the
+  // first failure ends the conversion.
+  auto withTypeArguments = [this](std::shared_ptr<ClassOrInterfaceType> result,
+                                  const auto& types) -> base::Result<TypePtr> {
+    result->TypeArguments.emplace();
+    for (const auto& t : types) {
+      auto argument = ConvertTypeToJavaType(t);
+      if (!argument.ok()) return argument.err;
+      result->TypeArguments->push_back(argument.value);
+    }
+    return TypePtr(result);
+  };
   if (typ == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType));
   switch (typ->KindId()) {
     case mast::NodeKind::TypeReference: {
@@ -176,15 +188,8 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
     case mast::NodeKind::TypeStruct: {
       auto s = std::dynamic_pointer_cast<mast::TypeStruct>(typ);
       auto result = classType(ConvertPackagePathToJavaPackagePath(isEnumCompanion(*s) ? EnumName(s->Name) : s->Name));
-      if (!s->TypeParameters.empty()) {
-        result->TypeArguments.emplace();
-        for (const auto& parameter : s->TypeParameters) {
-          auto argument = ConvertTypeToJavaType(parameter);
-          if (!argument.ok()) return argument.err;
-          result->TypeArguments->push_back(argument.value);
-        }
-      }
-      return TypePtr(result);
+      if (s->TypeParameters.empty()) return TypePtr(result);
+      return withTypeArguments(result, s->TypeParameters);
     }
     case mast::NodeKind::TypePrimitive: {
       const auto& p = dynamic_cast<const mast::TypePrimitive&>(*typ);
@@ -196,14 +201,8 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
       auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(typ);
       auto named = std::dynamic_pointer_cast<mast::TypeNamed>(mast::ResolvePointer(instance->Type));
       if (named == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrNotATypeNamed, typ));
-      auto result = classType(ConvertPackagePathToJavaPackagePath(named->TypeName()));
-      result->TypeArguments.emplace();
-      for (const auto& a : instance->TypeArguments) {
-        auto argument = ConvertTypeToJavaType(a);
-        if (!argument.ok()) return argument.err;
-        result->TypeArguments->push_back(argument.value);
-      }
-      return TypePtr(result);
+      return withTypeArguments(classType(ConvertPackagePathToJavaPackagePath(named->TypeName())),
+                               instance->TypeArguments);
     }
     default:
       return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, typ));

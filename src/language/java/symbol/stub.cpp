@@ -170,6 +170,18 @@ bool isEnumCompanion(const mast::TypeStruct& s) {
   return reference != nullptr && reference->Name == "java/lang/Enum";
 }
 
+// The constructor without parameters that a stub adds to the type typeName.
+std::shared_ptr<jast::ConstructorDeclaration> noArgumentConstructor(const std::string& typeName,
+                                                                    jast::Modifiers modifiers) {
+  const std::string simple = lastElement(typeName);
+  auto constructor = std::make_shared<jast::ConstructorDeclaration>();
+  constructor->Modifiers = std::move(modifiers);
+  constructor->Name = simpleName(simple);
+  constructor->Body = std::make_shared<jast::BlockStmt>();
+  constructor->Body->Statements.push_back(markerStatement(typeName + "//" + simple));
+  return constructor;
+}
+
 mast::NodePtr asNode(const mast::DeclarationPtr& d) { return std::dynamic_pointer_cast<mast::Node>(d); }
 
 }  // namespace
@@ -471,26 +483,15 @@ base::Result<std::shared_ptr<jast::ClassOrInterfaceDeclaration>> StubGenerator::
       (count == 0 ? withoutParameters : withParameters) = true;
     }
     if (withParameters && !withoutParameters) {
-      auto constructor = std::make_shared<jast::ConstructorDeclaration>();
-      constructor->Modifiers = Generator->ConvertToJavaModifier(mast::ModifierVisibilityPublic);
-      constructor->Name = simpleName(simple);
-      constructor->Body = std::make_shared<jast::BlockStmt>();
-      constructor->Body->Statements.push_back(markerStatement(ts->Name + "//" + simple));
-      d->Members.push_back(constructor);
+      d->Members.push_back(
+          noArgumentConstructor(ts->Name, Generator->ConvertToJavaModifier(mast::ModifierVisibilityPublic)));
     }
   }
 
-  std::vector<std::shared_ptr<mast::TypeEnum>> enums;
-  std::map<std::string, mast::TypeStructPtr> companions;
+  NestedEnums nestedEnums;
   for (const auto& member : ts->Declarations) {
-    if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(member)) {
-      if (!e->Modifier.IsImplicit()) enums.push_back(e);
-    } else if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(member)) {
-      if (s->Modifier.IsImplicit()) continue;
-      if (isEnumCompanion(*s)) {
-        companions[jast::EnumName(s->Name)] = s;
-        continue;
-      }
+    if (nestedEnums.Take(member)) continue;
+    if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(member)) {
       auto nested = convertToClassDeclaration(s, usedTypes);
       if (!nested.ok()) return nested.err;
       d->Members.push_back(nested.value);
@@ -516,14 +517,33 @@ base::Result<std::shared_ptr<jast::ClassOrInterfaceDeclaration>> StubGenerator::
       return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedASTNode, asNode(member)));
     }
   }
-  for (const auto& e : enums) {
-    auto companion = companions.find(e->Name);
-    if (companion == companions.end()) return ErrorPtr(NewInternalError(model::errors::ErrMissingEnumCompanion, e));
+  if (auto err = appendNestedEnums(nestedEnums, d->Members, usedTypes)) return err;
+  return d;
+}
+
+bool StubGenerator::NestedEnums::Take(const mast::DeclarationPtr& member) {
+  if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(member)) {
+    if (!e->Modifier.IsImplicit()) enums.push_back(e);
+    return true;
+  }
+  auto s = std::dynamic_pointer_cast<mast::TypeStruct>(member);
+  if (s == nullptr) return false;
+  if (s->Modifier.IsImplicit()) return true;
+  if (!isEnumCompanion(*s)) return false;
+  companions[jast::EnumName(s->Name)] = s;
+  return true;
+}
+
+ErrorPtr StubGenerator::appendNestedEnums(const NestedEnums& nested, std::vector<jast::BodyDeclarationPtr>& members,
+                                          UsedTypes& usedTypes) {
+  for (const auto& e : nested.enums) {
+    auto companion = nested.companions.find(e->Name);
+    if (companion == nested.companions.end()) return NewInternalError(model::errors::ErrMissingEnumCompanion, e);
     auto nested = convertToEnumDeclaration(e, companion->second, usedTypes);
     if (!nested.ok()) return nested.err;
-    d->Members.push_back(nested.value);
+    members.push_back(nested.value);
   }
-  return d;
+  return nullptr;
 }
 
 std::vector<std::shared_ptr<jast::EnumConstantDeclaration>> StubGenerator::enumEntries(
@@ -573,18 +593,13 @@ base::Result<std::shared_ptr<jast::EnumDeclaration>> StubGenerator::convertToEnu
   if (!implemented.ok()) return implemented.err;
   d->ImplementedTypes = std::move(implemented.value);
 
-  std::vector<std::shared_ptr<mast::TypeEnum>> enums;
-  std::map<std::string, mast::TypeStructPtr> companions;
+  NestedEnums nestedEnums;
   bool withParameters = false;
   bool withoutParameters = false;
   for (const auto& member : enumCompanion->Declarations) {
-    if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(member)) {
-      if (!e->Modifier.IsImplicit()) enums.push_back(e);
-    } else if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(member)) {
-      if (s->Modifier.IsImplicit()) continue;
-      if (isEnumCompanion(*s)) {
-        companions[jast::EnumName(s->Name)] = s;
-      } else if (s->IsInterface()) {
+    if (nestedEnums.Take(member)) continue;
+    if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(member)) {
+      if (s->IsInterface()) {
         auto nested = convertToClassDeclaration(s, usedTypes);
         if (!nested.ok()) return nested.err;
         d->Members.push_back(nested.value);
@@ -611,20 +626,9 @@ base::Result<std::shared_ptr<jast::EnumDeclaration>> StubGenerator::convertToEnu
   // take some, the enum gets one without (no modifier: an enum's
   // constructors are private).
   if (withParameters && !withoutParameters) {
-    const std::string simple = lastElement(enumeration->Name);
-    auto constructor = std::make_shared<jast::ConstructorDeclaration>();
-    constructor->Name = simpleName(simple);
-    constructor->Body = std::make_shared<jast::BlockStmt>();
-    constructor->Body->Statements.push_back(markerStatement(enumeration->Name + "//" + simple));
-    d->Members.insert(d->Members.begin(), constructor);
+    d->Members.insert(d->Members.begin(), noArgumentConstructor(enumeration->Name, {}));
   }
-  for (const auto& e : enums) {
-    auto companion = companions.find(e->Name);
-    if (companion == companions.end()) return ErrorPtr(NewInternalError(model::errors::ErrMissingEnumCompanion, e));
-    auto nested = convertToEnumDeclaration(e, companion->second, usedTypes);
-    if (!nested.ok()) return nested.err;
-    d->Members.push_back(nested.value);
-  }
+  if (auto err = appendNestedEnums(nestedEnums, d->Members, usedTypes)) return err;
   return d;
 }
 

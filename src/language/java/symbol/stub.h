@@ -8,6 +8,7 @@
 #pragma once
 
 #include <any>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@ namespace quillmark::language::java::symbol {
 
 namespace mast = quillmark::model::ast;
 namespace jast = quillmark::language::java::ast;
+using base::ErrorPtr;
 
 // The translator's table from model nodes to the Java declarations they came
 // from (a std::shared_ptr<const jast::Node> or a jast::NodePtr each).
@@ -77,6 +79,18 @@ class StubGenerator {
   [[nodiscard]] std::shared_ptr<const jast::Node> javaDeclaration(const mast::NodePtr& node) const;
   [[nodiscard]] base::Result<std::vector<std::shared_ptr<jast::ClassOrInterfaceType>>> convertClassTypes(
       const mast::Types& types, UsedTypes& usedTypes);
+  // The nested enums and enum companions of a type, kept aside until its
+  // other members are converted.
+  struct NestedEnums {
+    std::vector<std::shared_ptr<mast::TypeEnum>> enums;
+    std::map<std::string, mast::TypeStructPtr> companions;  // by enum name
+    // Whether member is a nested enum, an enum companion or an implicit
+    // nested type: those are taken (implicit ones dropped).
+    bool Take(const mast::DeclarationPtr& member);
+  };
+  // Converts each nested enum with the companion kept under its name.
+  [[nodiscard]] ErrorPtr appendNestedEnums(const NestedEnums& nested, std::vector<jast::BodyDeclarationPtr>& members,
+                                           UsedTypes& usedTypes);
   [[nodiscard]] std::vector<std::shared_ptr<jast::EnumConstantDeclaration>> enumEntries(
       const std::shared_ptr<mast::TypeEnum>& enumeration, const mast::TypeStructPtr& enumCompanion) const;
 };
