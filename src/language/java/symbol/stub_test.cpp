@@ -20,6 +20,7 @@
 #include "language/java/ast/stub/stub.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/temp_dir_test.h"
+#include "log/log.h"
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/types.h"
@@ -403,6 +404,22 @@ TEST_F(StubTest, GoldenStubsCompileWithJavac) {
   ASSERT_EQ(parsed.Err, nullptr) << base::ErrorText(parsed.Err);
   for (const auto& problem : parsed.Problems) ADD_FAILURE() << base::ErrorText(problem);
   EXPECT_EQ(parsed.Files.size(), cases.size());
+}
+
+TEST_F(StubTest, DebugLogNamesEveryConvertedMember) {
+  std::vector<std::string> records;
+  log::SetOutput([&records](std::string_view record) { records.emplace_back(record); });
+  const auto level = log::GetLevel();
+  log::LevelDebug();
+  auto unit = StubOf(Fields().type);
+  log::SetLevel(level);
+  log::Reset();
+  ASSERT_EQ(unit.err, nullptr) << base::ErrorText(unit.err);
+  std::string all;
+  for (const auto& r : records) all += r;
+  EXPECT_NE(all.find("Convert field declaration: "), std::string::npos) << all;
+  EXPECT_NE(all.find("Convert method declaration: "), std::string::npos) << all;
+  EXPECT_NE(all.find("LIMIT"), std::string::npos) << all;
 }
 
 TEST_F(StubTest, ListedMembersAskForTheRealCode) {
