@@ -200,8 +200,8 @@ class Reader {
   Selection ReadSelection(const json& j) {
     Selection sel;
     std::string k = TextOf(j, "kind");
-    sel.kind = k == "field" ? Selection::Kind::Field
-               : k == "method" ? Selection::Kind::Method
+    sel.kind = k == "field"        ? Selection::Kind::Field
+               : k == "method"     ? Selection::Kind::Method
                : k == "methodexpr" ? Selection::Kind::MethodExpr
                                    : (Fail("unknown selection kind " + k), Selection::Kind::Field);
     sel.recv = TypeId(j, "recv");
@@ -314,13 +314,13 @@ std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
 #define QM_GO_NODE(form, base, coverage)
 #define QM_GO_FIELD(member, key, kind, type, uses)
 #define QM_GO_END(form)
-#define QM_GO_OTHER(form, base)                   \
-  case Category::base: {                          \
-    auto o = std::make_unique<form>();            \
-    o->kind_name = name;                          \
-    ExprInfo(*o, j);                              \
-    n = std::move(o);                             \
-    break;                                        \
+#define QM_GO_OTHER(form, base)        \
+  case Category::base: {               \
+    auto o = std::make_unique<form>(); \
+    o->kind_name = name;               \
+    ExprInfo(*o, j);                   \
+    n = std::move(o);                  \
+    break;                             \
   }
 #include "language/golang/ast/nodes.def"
       default:

@@ -138,34 +138,44 @@ struct Selection {
 
 // How the members of nodes.def are held, by their kind there.
 namespace field {
-template <class T> using Child = std::unique_ptr<T>;
-template <class T> using List = std::vector<std::unique_ptr<T>>;
-template <class T> using Text = std::string;
-template <class T> using Bool = bool;
-template <class T> using Offset = ast::Offset;
-template <class T> using ObjectId = Id;
-template <class T> using ChanDir = int;
-template <class T> using Absent = bool;
-template <class T> using Info = std::optional<T>;
+template <class T>
+using Child = std::unique_ptr<T>;
+template <class T>
+using List = std::vector<std::unique_ptr<T>>;
+template <class T>
+using Text = std::string;
+template <class T>
+using Bool = bool;
+template <class T>
+using Offset = ast::Offset;
+template <class T>
+using ObjectId = Id;
+template <class T>
+using ChanDir = int;
+template <class T>
+using Absent = bool;
+template <class T>
+using Info = std::optional<T>;
 }  // namespace field
-#define QM_GO_INIT_Child {}
-#define QM_GO_INIT_List {}
-#define QM_GO_INIT_Text {}
-#define QM_GO_INIT_Bool {false}
-#define QM_GO_INIT_Offset {NoPos}
-#define QM_GO_INIT_ObjectId {NoId}
-#define QM_GO_INIT_ChanDir {3}
-#define QM_GO_INIT_Absent {false}
-#define QM_GO_INIT_Info {}
+// The value a member starts with: the value of an absent key.
+#define QM_GO_INIT_Child
+#define QM_GO_INIT_List
+#define QM_GO_INIT_Text
+#define QM_GO_INIT_Bool = false
+#define QM_GO_INIT_Offset = NoPos
+#define QM_GO_INIT_ObjectId = NoId
+#define QM_GO_INIT_ChanDir = 3
+#define QM_GO_INIT_Absent = false
+#define QM_GO_INIT_Info
 
 #define QM_GO_NODE(form, base, coverage) struct form;
 #define QM_GO_FIELD(member, key, kind, type, uses)
 #define QM_GO_END(form)
 #include "language/golang/ast/nodes.def"
 
-#define QM_GO_NODE(form, base, coverage)                  \
-  struct form final : base {                              \
-    static constexpr NodeKind Kind = NodeKind::form;      \
+#define QM_GO_NODE(form, base, coverage)             \
+  struct form final : base {                         \
+    static constexpr NodeKind Kind = NodeKind::form; \
     form() : base(Kind) {}
 #define QM_GO_FIELD(member, key, kind, type, uses) field::kind<type> member QM_GO_INIT_##kind;
 #define QM_GO_LEFT_CHAIN(form, member) ~form() override;
@@ -173,11 +183,11 @@ template <class T> using Info = std::optional<T>;
   }                     \
   ;
 // An Other node keeps the name of the form that the front end gave.
-#define QM_GO_OTHER(form, base)                                              \
-  struct form final : base {                                                 \
-    static constexpr NodeKind Kind = NodeKind::form;                         \
-    form() : base(Kind) {}                                                   \
-    std::string kind_name;                                                   \
+#define QM_GO_OTHER(form, base)                                                \
+  struct form final : base {                                                   \
+    static constexpr NodeKind Kind = NodeKind::form;                           \
+    form() : base(Kind) {}                                                     \
+    std::string kind_name;                                                     \
     [[nodiscard]] std::string_view Name() const override { return kind_name; } \
   };
 #include "language/golang/ast/nodes.def"
