@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "language/golang/ast/fields.h"
+
 namespace quillmark::language::golang::ast {
 namespace {
 
@@ -78,28 +80,19 @@ const json& ListOf(const json& j, const char* key) {
   return v;
 }
 
+using fields::Category;
+using fields::CategoryOf;
+
+// The forms the reader models, by their Go name (the Other nodes are none).
 const std::unordered_map<std::string_view, NodeKind>& KindsByName() {
-  static const auto* kinds = [] {
-    auto* m = new std::unordered_map<std::string_view, NodeKind>();
-    for (int k = 0; k <= static_cast<int>(NodeKind::CommentGroup); ++k) {
-      auto kind = static_cast<NodeKind>(k);
-      if (kind != NodeKind::OtherExpr && kind != NodeKind::OtherStmt && kind != NodeKind::OtherDecl) {
-        (*m)[KindName(kind)] = kind;
-      }
-    }
-    return m;
-  }();
+  static const auto* kinds = new std::unordered_map<std::string_view, NodeKind>{
+#define QM_GO_NODE(form, base, coverage) {#form, NodeKind::form},
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#define QM_GO_OTHER(form, base)
+#include "language/golang/ast/nodes.def"
+  };
   return *kinds;
-}
-
-enum class Category { Expr, Stmt, Decl, Spec, Other };
-
-Category CategoryOf(NodeKind k) {
-  if (k <= NodeKind::OtherExpr) return Category::Expr;
-  if (k <= NodeKind::OtherStmt) return Category::Stmt;
-  if (k <= NodeKind::OtherDecl) return Category::Decl;
-  if (k <= NodeKind::TypeSpec) return Category::Spec;
-  return Category::Other;
 }
 
 Mode ModeOf(const std::string& name) {
@@ -184,36 +177,43 @@ class Reader {
     if (CategoryOf(n->kind) != c) Fail("unexpected node " + std::string(n->Name()));
     return std::unique_ptr<Base>(static_cast<Base*>(n.release()));
   }
-  ExprPtr Expr_(const json& j, const char* key) { return ReadCategory<Expr>(Member(j, key), Category::Expr); }
-  StmtPtr Stmt_(const json& j, const char* key) { return ReadCategory<Stmt>(Member(j, key), Category::Stmt); }
-
-  std::vector<ExprPtr> Exprs(const json& j, const char* key) {
-    std::vector<ExprPtr> out;
-    for (const json& e : ListOf(j, key)) {
-      out.push_back(ReadCategory<Expr>(e, Category::Expr));
-      if (out.back() == nullptr) Fail(std::string("null entry in ") + key);
+  // One child of type T: a form, or a base for any form of its category.
+  template <class T>
+  std::unique_ptr<T> ReadChild(const json& j) {
+    if constexpr (requires { T::Kind; }) {
+      return Read<T>(j);
+    } else {
+      return ReadCategory<T>(j, fields::CategoryOfType<T>());
     }
-    return out;
-  }
-  std::vector<StmtPtr> Stmts(const json& j, const char* key) {
-    std::vector<StmtPtr> out;
-    for (const json& e : ListOf(j, key)) {
-      out.push_back(ReadCategory<Stmt>(e, Category::Stmt));
-      if (out.back() == nullptr) Fail(std::string("null entry in ") + key);
-    }
-    return out;
   }
   template <class T>
-  std::vector<std::unique_ptr<T>> List(const json& j, const char* key) {
+  std::vector<std::unique_ptr<T>> ReadList(const json& j, const char* key) {
     std::vector<std::unique_ptr<T>> out;
     for (const json& e : ListOf(j, key)) {
-      out.push_back(Read<T>(e));
+      out.push_back(ReadChild<T>(e));
       if (out.back() == nullptr) Fail(std::string("null entry in ") + key);
     }
     return out;
   }
-  template <class T>
-  std::unique_ptr<T> One(const json& j, const char* key) { return Read<T>(Member(j, key)); }
+
+  Instance ReadInstance(const json& j) { return Instance{TypeIds(j, "targs"), TypeId(j, "type")}; }
+  Selection ReadSelection(const json& j) {
+    Selection sel;
+    std::string k = TextOf(j, "kind");
+    sel.kind = k == "field"        ? Selection::Kind::Field
+               : k == "method"     ? Selection::Kind::Method
+               : k == "methodexpr" ? Selection::Kind::MethodExpr
+                                   : (Fail("unknown selection kind " + k), Selection::Kind::Field);
+    sel.recv = TypeId(j, "recv");
+    sel.object = ObjectId(j, "obj");
+    sel.type = TypeId(j, "type");
+    for (const json& i : ListOf(j, "index")) {
+      if (!i.is_number_integer()) Fail("bad selection index");
+      sel.index.push_back(i.get<int>());
+    }
+    sel.indirect = BoolOf(j, "indirect");
+    return sel;
+  }
 
   void ExprInfo(Expr& e, const json& j) {
     e.type = TypeId(j, "type");
@@ -222,8 +222,14 @@ class Reader {
     const json& value = Member(j, "value");
     if (!value.is_null()) e.value = ReadConstant(value);
   }
+  // Nodes outside expressions carry no type information.
+  void ExprInfo(Node&, const json&) {}
 
   std::unique_ptr<Node> Build(NodeKind kind, const json& j);
+  // Every form is read in a frame of its own: one big frame for all forms
+  // would make each level of the recursion costly in stack.
+  template <class T>
+  [[gnu::noinline]] std::unique_ptr<Node> BuildForm(const json& j);
   // A binary expression and the binary expressions nested as its left
   // operands, read bottom-up in a loop: one level of depth for the chain.
   std::unique_ptr<Node> ReadBinaryChain(const json& j);
@@ -231,6 +237,60 @@ class Reader {
  private:
   static constexpr int kMaxDepth = 2000;
   int depth_ = 0;
+};
+
+// Reads the members of one node from its JSON object, each by its kind in
+// the node table; skip names a member that is read elsewhere.
+struct MemberReader {
+  Reader& r;
+  const json& j;
+  const void* skip = nullptr;
+
+  template <class T>
+  bool operator()(fields::tag::Child, const char* key, std::unique_ptr<T>& m, Uses) {
+    if (&m != skip) m = r.ReadChild<T>(Member(j, key));
+    return true;
+  }
+  template <class T>
+  bool operator()(fields::tag::List, const char* key, std::vector<std::unique_ptr<T>>& m, Uses) {
+    m = r.ReadList<T>(j, key);
+    return true;
+  }
+  bool operator()(fields::tag::Text, const char* key, std::string& m, Uses) {
+    m = TextOf(j, key);
+    return true;
+  }
+  bool operator()(fields::tag::Bool, const char* key, bool& m, Uses) {
+    m = BoolOf(j, key);
+    return true;
+  }
+  bool operator()(fields::tag::Offset, const char* key, Offset& m, Uses) {
+    m = IntOf(j, key, NoPos);
+    return true;
+  }
+  bool operator()(fields::tag::ObjectId, const char* key, Id& m, Uses) {
+    m = r.ObjectId(j, key);
+    return true;
+  }
+  // Absent, the member keeps its default direction.
+  bool operator()(fields::tag::ChanDir, const char* key, int& m, Uses) {
+    m = static_cast<int>(IntOf(j, key, m));
+    return true;
+  }
+  bool operator()(fields::tag::Absent, const char* key, bool& m, Uses) {
+    m = Member(j, key).is_null();
+    return true;
+  }
+  bool operator()(fields::tag::Info, const char* key, std::optional<Instance>& m, Uses) {
+    const json& v = Member(j, key);
+    if (!v.is_null()) m = r.ReadInstance(v);
+    return true;
+  }
+  bool operator()(fields::tag::Info, const char* key, std::optional<Selection>& m, Uses) {
+    const json& v = Member(j, key);
+    if (!v.is_null()) m = r.ReadSelection(v);
+    return true;
+  }
 };
 
 std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
@@ -244,32 +304,25 @@ std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
     ~Leave() { --depth; }
   } leave{depth_};
   std::string name = TextOf(j, "k");
-  if (name == "BinaryExpr") return ReadBinaryChain(j);
+  if (name == KindName(NodeKind::BinaryExpr)) return ReadBinaryChain(j);
   auto it = KindsByName().find(name);
   std::unique_ptr<Node> n;
   if (it != KindsByName().end()) {
     n = Build(it->second, j);
   } else {
     switch (expected) {
-      case Category::Expr: {
-        auto o = std::make_unique<OtherExpr>();
-        o->kind_name = name;
-        ExprInfo(*o, j);
-        n = std::move(o);
-        break;
-      }
-      case Category::Stmt: {
-        auto o = std::make_unique<OtherStmt>();
-        o->kind_name = name;
-        n = std::move(o);
-        break;
-      }
-      case Category::Decl: {
-        auto o = std::make_unique<OtherDecl>();
-        o->kind_name = name;
-        n = std::move(o);
-        break;
-      }
+#define QM_GO_NODE(form, base, coverage)
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#define QM_GO_OTHER(form, base)        \
+  case Category::base: {               \
+    auto o = std::make_unique<form>(); \
+    o->kind_name = name;               \
+    ExprInfo(*o, j);                   \
+    n = std::move(o);                  \
+    break;                             \
+  }
+#include "language/golang/ast/nodes.def"
       default:
         Fail("unknown node form " + name);
     }
@@ -283,17 +336,16 @@ std::unique_ptr<Node> Reader::ReadBinaryChain(const json& j) {
   std::vector<const json*> chain{&j};
   for (;;) {
     const json& x = Member(*chain.back(), "X");
-    if (!x.is_object() || TextOf(x, "k") != "BinaryExpr") break;
+    if (!x.is_object() || TextOf(x, "k") != KindName(NodeKind::BinaryExpr)) break;
     chain.push_back(&x);
   }
-  ExprPtr acc = Expr_(*chain.back(), "X");
+  ExprPtr acc = ReadChild<Expr>(Member(*chain.back(), "X"));
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const json& b = **it;
     auto n = std::make_unique<BinaryExpr>();
     n->x = std::move(acc);
-    n->y = Expr_(b, "Y");
-    n->op = TextOf(b, "Op");
-    n->op_pos = IntOf(b, "OpPos", NoPos);
+    MemberReader members{*this, b, &n->x};
+    fields::VisitFields(*n, members);
     ExprInfo(*n, b);
     n->pos = IntOf(b, "pos", NoPos);
     n->end = IntOf(b, "end", NoPos);
@@ -302,451 +354,26 @@ std::unique_ptr<Node> Reader::ReadBinaryChain(const json& j) {
   return acc;
 }
 
-// Every form is read in a lambda of its own: one big frame for all forms would
-// make each level of the recursion costly in stack.
+template <class T>
+std::unique_ptr<Node> Reader::BuildForm(const json& j) {
+  auto n = std::make_unique<T>();
+  MemberReader members{*this, j};
+  fields::VisitFields(*n, members);
+  ExprInfo(*n, j);
+  return n;
+}
+
 std::unique_ptr<Node> Reader::Build(NodeKind kind, const json& j) {
-  auto expr = [&](auto node) {
-    ExprInfo(*node, j);
-    return std::unique_ptr<Node>(std::move(node));
-  };
   switch (kind) {
-    case NodeKind::Ident:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<Ident>();
-        n->name = TextOf(j, "Name");
-        n->object = ObjectId(j, "obj");
-        n->defines = BoolOf(j, "def");
-        const json& inst = Member(j, "instance");
-        if (!inst.is_null()) n->instance = Instance{TypeIds(inst, "targs"), TypeId(inst, "type")};
-        return expr(std::move(n));
-      }();
-    case NodeKind::BasicLit:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<BasicLit>();
-        n->token = TextOf(j, "Kind");
-        n->literal = TextOf(j, "Value");
-        return expr(std::move(n));
-      }();
-    case NodeKind::CompositeLit:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<CompositeLit>();
-        n->type_expr = Expr_(j, "Type");
-        n->lbrace = IntOf(j, "Lbrace", NoPos);
-        n->rbrace = IntOf(j, "Rbrace", NoPos);
-        n->elts = Exprs(j, "Elts");
-        n->incomplete = BoolOf(j, "Incomplete");
-        return expr(std::move(n));
-      }();
-    case NodeKind::FuncLit:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<FuncLit>();
-        n->type_expr = One<FuncType>(j, "Type");
-        n->body = One<BlockStmt>(j, "Body");
-        return expr(std::move(n));
-      }();
-    case NodeKind::ParenExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ParenExpr>();
-        n->x = Expr_(j, "X");
-        return expr(std::move(n));
-      }();
-    case NodeKind::SelectorExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<SelectorExpr>();
-        n->x = Expr_(j, "X");
-        n->sel = One<Ident>(j, "Sel");
-        const json& s = Member(j, "selection");
-        if (!s.is_null()) {
-          Selection sel;
-          std::string k = TextOf(s, "kind");
-          sel.kind = k == "field" ? Selection::Kind::Field
-                     : k == "method" ? Selection::Kind::Method
-                     : k == "methodexpr" ? Selection::Kind::MethodExpr
-                                         : (Fail("unknown selection kind " + k), Selection::Kind::Field);
-          sel.recv = TypeId(s, "recv");
-          sel.object = ObjectId(s, "obj");
-          sel.type = TypeId(s, "type");
-          for (const json& i : ListOf(s, "index")) {
-            if (!i.is_number_integer()) Fail("bad selection index");
-            sel.index.push_back(i.get<int>());
-          }
-          sel.indirect = BoolOf(s, "indirect");
-          n->selection = std::move(sel);
-        }
-        return expr(std::move(n));
-      }();
-    case NodeKind::IndexExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<IndexExpr>();
-        n->x = Expr_(j, "X");
-        n->index = Expr_(j, "Index");
-        n->lbrack = IntOf(j, "Lbrack", NoPos);
-        n->rbrack = IntOf(j, "Rbrack", NoPos);
-        return expr(std::move(n));
-      }();
-    case NodeKind::IndexListExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<IndexListExpr>();
-        n->x = Expr_(j, "X");
-        n->indices = Exprs(j, "Indices");
-        n->lbrack = IntOf(j, "Lbrack", NoPos);
-        n->rbrack = IntOf(j, "Rbrack", NoPos);
-        return expr(std::move(n));
-      }();
-    case NodeKind::SliceExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<SliceExpr>();
-        n->x = Expr_(j, "X");
-        n->low = Expr_(j, "Low");
-        n->high = Expr_(j, "High");
-        n->max = Expr_(j, "Max");
-        n->slice3 = BoolOf(j, "Slice3");
-        return expr(std::move(n));
-      }();
-    case NodeKind::TypeAssertExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<TypeAssertExpr>();
-        n->x = Expr_(j, "X");
-        n->type_expr = Expr_(j, "Type");
-        return expr(std::move(n));
-      }();
-    case NodeKind::CallExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<CallExpr>();
-        n->fun = Expr_(j, "Fun");
-        n->args = Exprs(j, "Args");
-        n->lparen = IntOf(j, "Lparen", NoPos);
-        n->ellipsis = IntOf(j, "Ellipsis", NoPos);
-        n->rparen = IntOf(j, "Rparen", NoPos);
-        return expr(std::move(n));
-      }();
-    case NodeKind::StarExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<StarExpr>();
-        n->x = Expr_(j, "X");
-        return expr(std::move(n));
-      }();
-    case NodeKind::UnaryExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<UnaryExpr>();
-        n->op = TextOf(j, "Op");
-        n->x = Expr_(j, "X");
-        return expr(std::move(n));
-      }();
-    case NodeKind::BinaryExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<BinaryExpr>();
-        n->x = Expr_(j, "X");
-        n->y = Expr_(j, "Y");
-        n->op = TextOf(j, "Op");
-        n->op_pos = IntOf(j, "OpPos", NoPos);
-        return expr(std::move(n));
-      }();
-    case NodeKind::KeyValueExpr:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<KeyValueExpr>();
-        n->key = Expr_(j, "Key");
-        n->value_expr = Expr_(j, "Value");
-        return expr(std::move(n));
-      }();
-    case NodeKind::Ellipsis:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<Ellipsis>();
-        n->elt = Expr_(j, "Elt");
-        return expr(std::move(n));
-      }();
-    case NodeKind::ArrayType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ArrayType>();
-        n->len = Expr_(j, "Len");
-        n->elt = Expr_(j, "Elt");
-        return expr(std::move(n));
-      }();
-    case NodeKind::StructType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<StructType>();
-        n->fields = One<FieldList>(j, "Fields");
-        return expr(std::move(n));
-      }();
-    case NodeKind::FuncType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<FuncType>();
-        n->type_params = One<FieldList>(j, "TypeParams");
-        n->params = One<FieldList>(j, "Params");
-        n->results = One<FieldList>(j, "Results");
-        return expr(std::move(n));
-      }();
-    case NodeKind::InterfaceType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<InterfaceType>();
-        n->methods = One<FieldList>(j, "Methods");
-        return expr(std::move(n));
-      }();
-    case NodeKind::MapType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<MapType>();
-        n->key = Expr_(j, "Key");
-        n->value_type = Expr_(j, "Value");
-        return expr(std::move(n));
-      }();
-    case NodeKind::ChanType:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ChanType>();
-        n->dir = static_cast<int>(IntOf(j, "Dir", 3));
-        n->value_type = Expr_(j, "Value");
-        return expr(std::move(n));
-      }();
-    case NodeKind::DeclStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<DeclStmt>();
-        n->decl = ReadCategory<Decl>(Member(j, "Decl"), Category::Decl);
-        return n;
-      }();
-    case NodeKind::EmptyStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<EmptyStmt>();
-        n->implicit_semicolon = BoolOf(j, "Implicit");
-        return n;
-      }();
-    case NodeKind::LabeledStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<LabeledStmt>();
-        n->label = One<Ident>(j, "Label");
-        n->stmt = Stmt_(j, "Stmt");
-        return n;
-      }();
-    case NodeKind::ExprStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ExprStmt>();
-        n->x = Expr_(j, "X");
-        return n;
-      }();
-    case NodeKind::SendStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<SendStmt>();
-        n->chan = Expr_(j, "Chan");
-        n->value_expr = Expr_(j, "Value");
-        return n;
-      }();
-    case NodeKind::IncDecStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<IncDecStmt>();
-        n->x = Expr_(j, "X");
-        n->tok = TextOf(j, "Tok");
-        return n;
-      }();
-    case NodeKind::AssignStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<AssignStmt>();
-        n->lhs = Exprs(j, "Lhs");
-        n->rhs = Exprs(j, "Rhs");
-        n->tok = TextOf(j, "Tok");
-        n->tok_pos = IntOf(j, "TokPos", NoPos);
-        return n;
-      }();
-    case NodeKind::GoStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<GoStmt>();
-        n->call = One<CallExpr>(j, "Call");
-        return n;
-      }();
-    case NodeKind::DeferStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<DeferStmt>();
-        n->call = One<CallExpr>(j, "Call");
-        return n;
-      }();
-    case NodeKind::ReturnStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ReturnStmt>();
-        n->results = Exprs(j, "Results");
-        return n;
-      }();
-    case NodeKind::BranchStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<BranchStmt>();
-        n->tok = TextOf(j, "Tok");
-        n->label = One<Ident>(j, "Label");
-        return n;
-      }();
-    case NodeKind::BlockStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<BlockStmt>();
-        n->lbrace = IntOf(j, "Lbrace", NoPos);
-        n->rbrace = IntOf(j, "Rbrace", NoPos);
-        n->list = Stmts(j, "List");
-        return n;
-      }();
-    case NodeKind::IfStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<IfStmt>();
-        n->init = Stmt_(j, "Init");
-        n->cond = Expr_(j, "Cond");
-        n->body = One<BlockStmt>(j, "Body");
-        n->else_stmt = Stmt_(j, "Else");
-        return n;
-      }();
-    case NodeKind::CaseClause:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<CaseClause>();
-        n->is_default = Member(j, "List").is_null();
-        n->list = Exprs(j, "List");
-        n->colon = IntOf(j, "Colon", NoPos);
-        n->body = Stmts(j, "Body");
-        n->implicit = ObjectId(j, "implicit");
-        return n;
-      }();
-    case NodeKind::SwitchStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<SwitchStmt>();
-        n->init = Stmt_(j, "Init");
-        n->tag = Expr_(j, "Tag");
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::TypeSwitchStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<TypeSwitchStmt>();
-        n->init = Stmt_(j, "Init");
-        n->assign = Stmt_(j, "Assign");
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::CommClause:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<CommClause>();
-        n->comm = Stmt_(j, "Comm");
-        n->body = Stmts(j, "Body");
-        return n;
-      }();
-    case NodeKind::SelectStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<SelectStmt>();
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::ForStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ForStmt>();
-        n->init = Stmt_(j, "Init");
-        n->cond = Expr_(j, "Cond");
-        n->post = Stmt_(j, "Post");
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::RangeStmt:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<RangeStmt>();
-        n->key = Expr_(j, "Key");
-        n->value_expr = Expr_(j, "Value");
-        n->tok = TextOf(j, "Tok");
-        n->x = Expr_(j, "X");
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::ImportSpec:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ImportSpec>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->name = One<Ident>(j, "Name");
-        n->path = One<BasicLit>(j, "Path");
-        n->comment = One<CommentGroup>(j, "Comment");
-        n->implicit = ObjectId(j, "implicit");
-        return n;
-      }();
-    case NodeKind::ValueSpec:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<ValueSpec>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->names = List<Ident>(j, "Names");
-        n->type_expr = Expr_(j, "Type");
-        n->values = Exprs(j, "Values");
-        n->comment = One<CommentGroup>(j, "Comment");
-        return n;
-      }();
-    case NodeKind::TypeSpec:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<TypeSpec>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->name = One<Ident>(j, "Name");
-        n->type_params = One<FieldList>(j, "TypeParams");
-        n->assign = IntOf(j, "Assign", NoPos);
-        n->type_expr = Expr_(j, "Type");
-        n->comment = One<CommentGroup>(j, "Comment");
-        return n;
-      }();
-    case NodeKind::GenDecl:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<GenDecl>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->tok = TextOf(j, "Tok");
-        n->tok_pos = IntOf(j, "TokPos", NoPos);
-        n->lparen = IntOf(j, "Lparen", NoPos);
-        n->rparen = IntOf(j, "Rparen", NoPos);
-        for (const json& s : ListOf(j, "Specs")) {
-          n->specs.push_back(ReadCategory<Spec>(s, Category::Spec));
-          if (n->specs.back() == nullptr) Fail("null entry in Specs");
-        }
-        return n;
-      }();
-    case NodeKind::FuncDecl:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<FuncDecl>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->recv = One<FieldList>(j, "Recv");
-        n->name = One<Ident>(j, "Name");
-        n->type_expr = One<FuncType>(j, "Type");
-        n->body = One<BlockStmt>(j, "Body");
-        return n;
-      }();
-    case NodeKind::File:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<File>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->package = IntOf(j, "Package", NoPos);
-        n->name = One<Ident>(j, "Name");
-        for (const json& d : ListOf(j, "Decls")) {
-          n->decls.push_back(ReadCategory<Decl>(d, Category::Decl));
-          if (n->decls.back() == nullptr) Fail("null entry in Decls");
-        }
-        n->comments = List<CommentGroup>(j, "Comments");
-        return n;
-      }();
-    case NodeKind::Field:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<Field>();
-        n->doc = One<CommentGroup>(j, "Doc");
-        n->names = List<Ident>(j, "Names");
-        n->type = Expr_(j, "Type");
-        n->tag = One<BasicLit>(j, "Tag");
-        n->comment = One<CommentGroup>(j, "Comment");
-        n->implicit = ObjectId(j, "implicit");
-        return n;
-      }();
-    case NodeKind::FieldList:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<FieldList>();
-        n->opening = IntOf(j, "Opening", NoPos);
-        n->closing = IntOf(j, "Closing", NoPos);
-        n->list = List<Field>(j, "List");
-        return n;
-      }();
-    case NodeKind::Comment:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<Comment>();
-        n->text = TextOf(j, "Text");
-        return n;
-      }();
-    case NodeKind::CommentGroup:
-      return [&]() -> std::unique_ptr<Node> {
-        auto n = std::make_unique<CommentGroup>();
-        n->list = List<Comment>(j, "List");
-        return n;
-      }();
-    case NodeKind::OtherExpr:
-    case NodeKind::OtherStmt:
-    case NodeKind::OtherDecl:
-      break;
+#define QM_GO_NODE(form, base, coverage) \
+  case NodeKind::form:                   \
+    return BuildForm<form>(j);
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#define QM_GO_OTHER(form, base) \
+  case NodeKind::form:          \
+    break;
+#include "language/golang/ast/nodes.def"
   }
   Fail("unhandled node form");
 }

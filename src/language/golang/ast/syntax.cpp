@@ -1,25 +1,64 @@
 // Kind names and small helpers of the Go syntax tree.
 #include "language/golang/ast/syntax.h"
 
-#include <array>
+#include "language/golang/ast/fields.h"
 
 namespace quillmark::language::golang::ast {
 
 std::string_view KindName(NodeKind kind) {
-  static constexpr std::array<std::string_view, static_cast<std::size_t>(NodeKind::CommentGroup) + 1>
-      names = {
-          "Ident", "BasicLit", "CompositeLit", "FuncLit", "ParenExpr", "SelectorExpr", "IndexExpr",
-          "IndexListExpr", "SliceExpr", "TypeAssertExpr", "CallExpr", "StarExpr", "UnaryExpr",
-          "BinaryExpr", "KeyValueExpr", "Ellipsis", "ArrayType", "StructType", "FuncType",
-          "InterfaceType", "MapType", "ChanType", "OtherExpr",
-          "DeclStmt", "EmptyStmt", "LabeledStmt", "ExprStmt", "SendStmt", "IncDecStmt", "AssignStmt",
-          "GoStmt", "DeferStmt", "ReturnStmt", "BranchStmt", "BlockStmt", "IfStmt", "CaseClause",
-          "SwitchStmt", "TypeSwitchStmt", "CommClause", "SelectStmt", "ForStmt", "RangeStmt",
-          "OtherStmt",
-          "GenDecl", "FuncDecl", "OtherDecl", "ImportSpec", "ValueSpec", "TypeSpec",
-          "File", "Field", "FieldList", "Comment", "CommentGroup",
-      };
-  return names.at(static_cast<std::size_t>(kind));
+  switch (kind) {
+#define QM_GO_NODE(form, base, coverage) \
+  case NodeKind::form:                   \
+    return #form;
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#include "language/golang/ast/nodes.def"
+  }
+  return "?";
+}
+
+Coverage CoverageOf(NodeKind kind) {
+  switch (kind) {
+#define QM_GO_NODE(form, base, coverage) \
+  case NodeKind::form:                   \
+    return Coverage::coverage;
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#include "language/golang/ast/nodes.def"
+  }
+  return Coverage::Unsupported;
+}
+
+namespace {
+
+// Hands the children held in members of one use to a callback.
+struct ChildVisitor {
+  Uses use;
+  const std::function<bool(const Node&)>& visit;
+
+  template <class T>
+  bool operator()(fields::tag::Child, const char*, const std::unique_ptr<T>& child, Uses uses) const {
+    return !uses.Has(use) || child == nullptr || visit(*child);
+  }
+  template <class T>
+  bool operator()(fields::tag::List, const char*, const std::vector<std::unique_ptr<T>>& list, Uses uses) const {
+    if (!uses.Has(use)) return true;
+    for (const auto& child : list) {
+      if (child != nullptr && !visit(*child)) return false;
+    }
+    return true;
+  }
+  template <class Tag, class M>
+  bool operator()(Tag, const char*, const M&, Uses) const {
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ForEachChild(const Node& node, Uses use, const std::function<bool(const Node&)>& visit) {
+  ChildVisitor v{use, visit};
+  return fields::VisitFieldsOf(node, v);
 }
 
 BinaryExpr::~BinaryExpr() {
@@ -30,12 +69,6 @@ BinaryExpr::~BinaryExpr() {
     ExprPtr after = std::move(static_cast<BinaryExpr*>(next.get())->x);
     next = std::move(after);
   }
-}
-
-std::size_t FieldList::NumFields() const {
-  std::size_t n = 0;
-  for (const auto& f : list) n += f->names.empty() ? 1 : f->names.size();
-  return n;
 }
 
 }  // namespace quillmark::language::golang::ast

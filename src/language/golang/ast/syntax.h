@@ -1,9 +1,16 @@
 // The owned Go syntax tree that the front-end program's JSON is read into:
 // one struct per node form of the Go syntax, with byte offsets in the node's
 // file and the type information the type checker recorded.
+//
+// The forms and their members are written out once, in nodes.def, which
+// generates the NodeKind enumeration, the structs below, and the member
+// visitors (fields.h) behind the reader, the readable dump, ForEachChild and
+// the coverage structure. Adding a form or a member edits that table only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,24 +27,34 @@ inline constexpr Offset NoPos = -1;
 using Id = int32_t;
 inline constexpr Id NoId = -1;
 
+// The node forms, in the order of nodes.def.
 enum class NodeKind : uint8_t {
-  // Expressions and types
-  Ident, BasicLit, CompositeLit, FuncLit, ParenExpr, SelectorExpr, IndexExpr,
-  IndexListExpr, SliceExpr, TypeAssertExpr, CallExpr, StarExpr, UnaryExpr,
-  BinaryExpr, KeyValueExpr, Ellipsis, ArrayType, StructType, FuncType,
-  InterfaceType, MapType, ChanType, OtherExpr,
-  // Statements
-  DeclStmt, EmptyStmt, LabeledStmt, ExprStmt, SendStmt, IncDecStmt, AssignStmt,
-  GoStmt, DeferStmt, ReturnStmt, BranchStmt, BlockStmt, IfStmt, CaseClause,
-  SwitchStmt, TypeSwitchStmt, CommClause, SelectStmt, ForStmt, RangeStmt, OtherStmt,
-  // Declarations and their import, value and type specs
-  GenDecl, FuncDecl, OtherDecl, ImportSpec, ValueSpec, TypeSpec,
-  // Others
-  File, Field, FieldList, Comment, CommentGroup,
+#define QM_GO_NODE(form, base, coverage) form,
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#include "language/golang/ast/nodes.def"
 };
+
+// The number of node forms.
+inline constexpr std::size_t kNodeKinds = 0
+#define QM_GO_NODE(form, base, coverage) +1
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#include "language/golang/ast/nodes.def"
+    ;
 
 // The Go name of a node form ("CallExpr"); for the Other kinds, "Other…".
 [[nodiscard]] std::string_view KindName(NodeKind kind);
+
+// How a node form enters the coverage structure of a function body.
+enum class Coverage : uint8_t {
+  Skipped,        // no entry
+  Leaf,           // an entry without children
+  Nested,         // an entry holding those of its Cover children
+  NestedToBrace,  // as Nested; the entry ends before the closing brace
+  Unsupported,    // a form that cannot stand there
+};
+[[nodiscard]] Coverage CoverageOf(NodeKind kind);
 
 struct Node {
   explicit Node(NodeKind k) : kind(k) {}
@@ -102,82 +119,12 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using DeclPtr = std::unique_ptr<Decl>;
 using SpecPtr = std::unique_ptr<Spec>;
 
-struct Comment : Node {
-  static constexpr NodeKind Kind = NodeKind::Comment;
-  Comment() : Node(Kind) {}
-  std::string text;  // with its // or /* */ markers
-};
-struct CommentGroup : Node {
-  static constexpr NodeKind Kind = NodeKind::CommentGroup;
-  CommentGroup() : Node(Kind) {}
-  std::vector<std::unique_ptr<Comment>> list;
-};
-using CommentGroupPtr = std::unique_ptr<CommentGroup>;
-
-struct Ident;
-using IdentPtr = std::unique_ptr<Ident>;
-
-struct Field : Node {
-  static constexpr NodeKind Kind = NodeKind::Field;
-  Field() : Node(Kind) {}
-  CommentGroupPtr doc;
-  std::vector<IdentPtr> names;  // empty for an unnamed parameter or embedded field
-  ExprPtr type;
-  std::unique_ptr<struct BasicLit> tag;
-  CommentGroupPtr comment;
-  Id implicit = NoId;  // object of an unnamed parameter, when recorded
-};
-struct FieldList : Node {
-  static constexpr NodeKind Kind = NodeKind::FieldList;
-  FieldList() : Node(Kind) {}
-  Offset opening = NoPos, closing = NoPos;
-  std::vector<std::unique_ptr<Field>> list;
-  // Number of entries the list declares (a field with two names counts twice).
-  [[nodiscard]] std::size_t NumFields() const;
-};
-using FieldListPtr = std::unique_ptr<FieldList>;
-
 // Instantiation of a generic function or type at an identifier.
 struct Instance {
   std::vector<Id> type_args;
   Id type = NoId;
 };
 
-struct Ident : Expr {
-  static constexpr NodeKind Kind = NodeKind::Ident;
-  Ident() : Expr(Kind) {}
-  std::string name;
-  Id object = NoId;     // the object the identifier defines or uses
-  bool defines = false; // true where the identifier declares the object
-  std::optional<Instance> instance;
-};
-struct BasicLit : Expr {
-  static constexpr NodeKind Kind = NodeKind::BasicLit;
-  BasicLit() : Expr(Kind) {}
-  std::string token;  // "INT", "FLOAT", "IMAG", "CHAR" or "STRING"
-  std::string literal;  // the source text, byte-exact
-};
-struct CompositeLit : Expr {
-  static constexpr NodeKind Kind = NodeKind::CompositeLit;
-  CompositeLit() : Expr(Kind) {}
-  ExprPtr type_expr;  // absent for an elided type
-  Offset lbrace = NoPos, rbrace = NoPos;
-  std::vector<ExprPtr> elts;
-  bool incomplete = false;
-};
-struct FuncType;
-struct BlockStmt;
-struct FuncLit : Expr {
-  static constexpr NodeKind Kind = NodeKind::FuncLit;
-  FuncLit() : Expr(Kind) {}
-  std::unique_ptr<FuncType> type_expr;
-  std::unique_ptr<BlockStmt> body;
-};
-struct ParenExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::ParenExpr;
-  ParenExpr() : Expr(Kind) {}
-  ExprPtr x;
-};
 // A field or method selection, or a qualified identifier p.N (no selection).
 struct Selection {
   enum class Kind : uint8_t { Field, Method, MethodExpr };
@@ -188,311 +135,98 @@ struct Selection {
   std::vector<int> index;  // path through embedded fields; last entry the field or method
   bool indirect = false;   // a pointer indirection was needed on the way
 };
-struct SelectorExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::SelectorExpr;
-  SelectorExpr() : Expr(Kind) {}
-  ExprPtr x;
-  IdentPtr sel;
-  std::optional<Selection> selection;
-};
-struct IndexExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::IndexExpr;
-  IndexExpr() : Expr(Kind) {}
-  ExprPtr x, index;
-  Offset lbrack = NoPos, rbrack = NoPos;
-};
-struct IndexListExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::IndexListExpr;
-  IndexListExpr() : Expr(Kind) {}
-  ExprPtr x;
-  std::vector<ExprPtr> indices;
-  Offset lbrack = NoPos, rbrack = NoPos;
-};
-struct SliceExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::SliceExpr;
-  SliceExpr() : Expr(Kind) {}
-  ExprPtr x, low, high, max;
-  bool slice3 = false;
-};
-struct TypeAssertExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::TypeAssertExpr;
-  TypeAssertExpr() : Expr(Kind) {}
-  ExprPtr x;
-  ExprPtr type_expr;  // absent in a type switch's x.(type)
-};
-struct CallExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::CallExpr;
-  CallExpr() : Expr(Kind) {}
-  ExprPtr fun;
-  std::vector<ExprPtr> args;
-  Offset lparen = NoPos, ellipsis = NoPos, rparen = NoPos;  // ellipsis: f(x...)
-};
-struct StarExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::StarExpr;
-  StarExpr() : Expr(Kind) {}
-  ExprPtr x;
-};
-struct UnaryExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::UnaryExpr;
-  UnaryExpr() : Expr(Kind) {}
-  std::string op;  // Go's token text: "-", "!", "&", "<-", ...
-  ExprPtr x;
-};
-// Chains of binary operators nest on the left (a + b + c is (a + b) + c) and
-// can be thousands deep in generated code; reading and destroying a chain
-// take no stack per link. A string concatenation nested in a constant one
-// has no value: only the outermost carries the whole text.
-struct BinaryExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::BinaryExpr;
-  BinaryExpr() : Expr(Kind) {}
-  ~BinaryExpr() override;
-  ExprPtr x, y;
-  std::string op;
-  Offset op_pos = NoPos;
-};
-struct KeyValueExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::KeyValueExpr;
-  KeyValueExpr() : Expr(Kind) {}
-  ExprPtr key, value_expr;
-};
-struct Ellipsis : Expr {
-  static constexpr NodeKind Kind = NodeKind::Ellipsis;
-  Ellipsis() : Expr(Kind) {}
-  ExprPtr elt;  // absent in [...]T
-};
-struct ArrayType : Expr {
-  static constexpr NodeKind Kind = NodeKind::ArrayType;
-  ArrayType() : Expr(Kind) {}
-  ExprPtr len;  // absent for a slice type; an Ellipsis for [...]T
-  ExprPtr elt;
-};
-struct StructType : Expr {
-  static constexpr NodeKind Kind = NodeKind::StructType;
-  StructType() : Expr(Kind) {}
-  FieldListPtr fields;
-};
-struct FuncType : Expr {
-  static constexpr NodeKind Kind = NodeKind::FuncType;
-  FuncType() : Expr(Kind) {}
-  FieldListPtr type_params, params, results;  // results absent without results
-};
-struct InterfaceType : Expr {
-  static constexpr NodeKind Kind = NodeKind::InterfaceType;
-  InterfaceType() : Expr(Kind) {}
-  FieldListPtr methods;
-};
-struct MapType : Expr {
-  static constexpr NodeKind Kind = NodeKind::MapType;
-  MapType() : Expr(Kind) {}
-  ExprPtr key, value_type;
-};
-struct ChanType : Expr {
-  static constexpr NodeKind Kind = NodeKind::ChanType;
-  ChanType() : Expr(Kind) {}
-  int dir = 3;  // 1 send only, 2 receive only, 3 both
-  ExprPtr value_type;
-};
-// An expression form this reader does not model (such as a bad expression).
-struct OtherExpr : Expr {
-  static constexpr NodeKind Kind = NodeKind::OtherExpr;
-  OtherExpr() : Expr(Kind) {}
-  std::string kind_name;
-  [[nodiscard]] std::string_view Name() const override { return kind_name; }
-};
 
-struct GenDecl;
-struct DeclStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::DeclStmt;
-  DeclStmt() : Stmt(Kind) {}
-  DeclPtr decl;
-};
-struct EmptyStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::EmptyStmt;
-  EmptyStmt() : Stmt(Kind) {}
-  bool implicit_semicolon = false;
-};
-struct LabeledStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::LabeledStmt;
-  LabeledStmt() : Stmt(Kind) {}
-  IdentPtr label;
-  StmtPtr stmt;
-};
-struct ExprStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::ExprStmt;
-  ExprStmt() : Stmt(Kind) {}
-  ExprPtr x;
-};
-struct SendStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::SendStmt;
-  SendStmt() : Stmt(Kind) {}
-  ExprPtr chan, value_expr;
-};
-struct IncDecStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::IncDecStmt;
-  IncDecStmt() : Stmt(Kind) {}
-  ExprPtr x;
-  std::string tok;  // "++" or "--"
-};
-struct AssignStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::AssignStmt;
-  AssignStmt() : Stmt(Kind) {}
-  std::vector<ExprPtr> lhs, rhs;
-  std::string tok;  // "=", ":=", "+=", ...
-  Offset tok_pos = NoPos;
-};
-struct GoStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::GoStmt;
-  GoStmt() : Stmt(Kind) {}
-  std::unique_ptr<CallExpr> call;
-};
-struct DeferStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::DeferStmt;
-  DeferStmt() : Stmt(Kind) {}
-  std::unique_ptr<CallExpr> call;
-};
-struct ReturnStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::ReturnStmt;
-  ReturnStmt() : Stmt(Kind) {}
-  std::vector<ExprPtr> results;
-};
-struct BranchStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::BranchStmt;
-  BranchStmt() : Stmt(Kind) {}
-  std::string tok;  // "break", "continue", "goto", "fallthrough"
-  IdentPtr label;
-};
-struct BlockStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::BlockStmt;
-  BlockStmt() : Stmt(Kind) {}
-  Offset lbrace = NoPos, rbrace = NoPos;
-  std::vector<StmtPtr> list;
-};
-struct IfStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::IfStmt;
-  IfStmt() : Stmt(Kind) {}
-  StmtPtr init;
-  ExprPtr cond;
-  std::unique_ptr<BlockStmt> body;
-  StmtPtr else_stmt;  // a BlockStmt or an IfStmt
-};
-struct CaseClause : Stmt {
-  static constexpr NodeKind Kind = NodeKind::CaseClause;
-  CaseClause() : Stmt(Kind) {}
-  std::vector<ExprPtr> list;  // empty for default
-  bool is_default = false;    // the list was absent (not written as an empty list)
-  Offset colon = NoPos;
-  std::vector<StmtPtr> body;
-  Id implicit = NoId;  // the clause's variable in a type switch
-};
-struct SwitchStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::SwitchStmt;
-  SwitchStmt() : Stmt(Kind) {}
-  StmtPtr init;
-  ExprPtr tag;
-  std::unique_ptr<BlockStmt> body;  // of CaseClause statements
-};
-struct TypeSwitchStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::TypeSwitchStmt;
-  TypeSwitchStmt() : Stmt(Kind) {}
-  StmtPtr init;
-  StmtPtr assign;  // x := y.(type) or y.(type)
-  std::unique_ptr<BlockStmt> body;
-};
-struct CommClause : Stmt {
-  static constexpr NodeKind Kind = NodeKind::CommClause;
-  CommClause() : Stmt(Kind) {}
-  StmtPtr comm;  // absent for default
-  std::vector<StmtPtr> body;
-};
-struct SelectStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::SelectStmt;
-  SelectStmt() : Stmt(Kind) {}
-  std::unique_ptr<BlockStmt> body;
-};
-struct ForStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::ForStmt;
-  ForStmt() : Stmt(Kind) {}
-  StmtPtr init;
-  ExprPtr cond;
-  StmtPtr post;
-  std::unique_ptr<BlockStmt> body;
-};
-struct RangeStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::RangeStmt;
-  RangeStmt() : Stmt(Kind) {}
-  ExprPtr key, value_expr;  // both may be absent
-  std::string tok;          // "=", ":=" or "ILLEGAL" without key
-  ExprPtr x;
-  std::unique_ptr<BlockStmt> body;
-};
-struct OtherStmt : Stmt {
-  static constexpr NodeKind Kind = NodeKind::OtherStmt;
-  OtherStmt() : Stmt(Kind) {}
-  std::string kind_name;
-  [[nodiscard]] std::string_view Name() const override { return kind_name; }
-};
+// How the members of nodes.def are held, by their kind there.
+namespace field {
+template <class T>
+using Child = std::unique_ptr<T>;
+template <class T>
+using List = std::vector<std::unique_ptr<T>>;
+template <class T>
+using Text = std::string;
+template <class T>
+using Bool = bool;
+template <class T>
+using Offset = ast::Offset;
+template <class T>
+using ObjectId = Id;
+template <class T>
+using ChanDir = int;
+template <class T>
+using Absent = bool;
+template <class T>
+using Info = std::optional<T>;
+}  // namespace field
+// The value a member starts with: the value of an absent key.
+#define QM_GO_INIT_Child
+#define QM_GO_INIT_List
+#define QM_GO_INIT_Text
+#define QM_GO_INIT_Bool = false
+#define QM_GO_INIT_Offset = NoPos
+#define QM_GO_INIT_ObjectId = NoId
+#define QM_GO_INIT_ChanDir = 3
+#define QM_GO_INIT_Absent = false
+#define QM_GO_INIT_Info
 
-struct ImportSpec : Spec {
-  static constexpr NodeKind Kind = NodeKind::ImportSpec;
-  ImportSpec() : Spec(Kind) {}
-  CommentGroupPtr doc;
-  IdentPtr name;  // absent, ".", "_" or a new name
-  std::unique_ptr<BasicLit> path;
-  CommentGroupPtr comment;
-  Id implicit = NoId;  // the package name object of an import without name
-};
-struct ValueSpec : Spec {
-  static constexpr NodeKind Kind = NodeKind::ValueSpec;
-  ValueSpec() : Spec(Kind) {}
-  CommentGroupPtr doc;
-  std::vector<IdentPtr> names;
-  ExprPtr type_expr;
-  std::vector<ExprPtr> values;
-  CommentGroupPtr comment;
-};
-struct TypeSpec : Spec {
-  static constexpr NodeKind Kind = NodeKind::TypeSpec;
-  TypeSpec() : Spec(Kind) {}
-  CommentGroupPtr doc;
-  IdentPtr name;
-  FieldListPtr type_params;
-  Offset assign = NoPos;  // position of "=" of an alias declaration
-  ExprPtr type_expr;
-  CommentGroupPtr comment;
-};
+#define QM_GO_NODE(form, base, coverage) struct form;
+#define QM_GO_FIELD(member, key, kind, type, uses)
+#define QM_GO_END(form)
+#include "language/golang/ast/nodes.def"
 
-struct GenDecl : Decl {
-  static constexpr NodeKind Kind = NodeKind::GenDecl;
-  GenDecl() : Decl(Kind) {}
-  CommentGroupPtr doc;
-  std::string tok;  // "import", "const", "type" or "var"
-  Offset tok_pos = NoPos, lparen = NoPos, rparen = NoPos;
-  std::vector<SpecPtr> specs;
-};
-struct FuncDecl : Decl {
-  static constexpr NodeKind Kind = NodeKind::FuncDecl;
-  FuncDecl() : Decl(Kind) {}
-  CommentGroupPtr doc;
-  FieldListPtr recv;  // absent for a function
-  IdentPtr name;
-  std::unique_ptr<FuncType> type_expr;
-  std::unique_ptr<BlockStmt> body;  // absent for an external function
-};
-struct OtherDecl : Decl {
-  static constexpr NodeKind Kind = NodeKind::OtherDecl;
-  OtherDecl() : Decl(Kind) {}
-  std::string kind_name;
-  [[nodiscard]] std::string_view Name() const override { return kind_name; }
-};
+#define QM_GO_NODE(form, base, coverage)             \
+  struct form final : base {                         \
+    static constexpr NodeKind Kind = NodeKind::form; \
+    form() : base(Kind) {}
+#define QM_GO_FIELD(member, key, kind, type, uses) field::kind<type> member QM_GO_INIT_##kind;
+#define QM_GO_LEFT_CHAIN(form, member) ~form() override;
+#define QM_GO_END(form) \
+  }                     \
+  ;
+// An Other node keeps the name of the form that the front end gave.
+#define QM_GO_OTHER(form, base)                                                \
+  struct form final : base {                                                   \
+    static constexpr NodeKind Kind = NodeKind::form;                           \
+    form() : base(Kind) {}                                                     \
+    std::string kind_name;                                                     \
+    [[nodiscard]] std::string_view Name() const override { return kind_name; } \
+  };
+#include "language/golang/ast/nodes.def"
+#undef QM_GO_INIT_Child
+#undef QM_GO_INIT_List
+#undef QM_GO_INIT_Text
+#undef QM_GO_INIT_Bool
+#undef QM_GO_INIT_Offset
+#undef QM_GO_INIT_ObjectId
+#undef QM_GO_INIT_ChanDir
+#undef QM_GO_INIT_Absent
+#undef QM_GO_INIT_Info
 
-struct File : Node {
-  static constexpr NodeKind Kind = NodeKind::File;
-  File() : Node(Kind) {}
-  CommentGroupPtr doc;
-  Offset package = NoPos;  // the "package" keyword
-  IdentPtr name;
-  std::vector<DeclPtr> decls;
-  std::vector<CommentGroupPtr> comments;  // every comment of the file, in order
+// What a member of nodes.def takes part in besides reading: a set of use
+// bits, and the name a dumped member is shown under when it is not its key.
+struct Uses {
+  unsigned bits = 0;
+  const char* label = nullptr;
+
+  [[nodiscard]] constexpr bool Has(Uses other) const { return (bits & other.bits) != 0; }
+  friend constexpr Uses operator|(Uses a, Uses b) {
+    return Uses{a.bits | b.bits, a.label != nullptr ? a.label : b.label};
+  }
 };
+namespace use {
+inline constexpr Uses None{};
+inline constexpr Uses Dump{1};
+inline constexpr Uses Code{2};
+inline constexpr Uses Cover{4};
+constexpr Uses DumpAs(const char* label) { return Uses{Dump.bits, label}; }
+}  // namespace use
+
+// Calls visit with every present child held in a member of the given use, in
+// member order (list elements in list order), until visit returns false;
+// false when it did.
+bool ForEachChild(const Node& node, Uses use, const std::function<bool(const Node&)>& visit);
+
+using CommentGroupPtr = std::unique_ptr<CommentGroup>;
+using IdentPtr = std::unique_ptr<Ident>;
+using FieldListPtr = std::unique_ptr<FieldList>;
 
 }  // namespace quillmark::language::golang::ast

@@ -28,71 +28,27 @@ base::Result<std::shared_ptr<loc::Statement>> coverageStructureOfNode(const goas
   statement->Location = loc::Range{at(file, node->pos), at(file, node->end)};
   auto add = [&](const goast::Node* child) { return addCoverageStructureOfNodeToStatements(file, *statement, child); };
 
-  switch (node->kind) {
-    case goast::NodeKind::ImportSpec:
-    case goast::NodeKind::CompositeLit:
-    case goast::NodeKind::BinaryExpr:
-    case goast::NodeKind::CallExpr:
-    case goast::NodeKind::Comment:
-    case goast::NodeKind::CommentGroup:
-    case goast::NodeKind::File:
+  switch (goast::CoverageOf(node->kind)) {
+    case goast::Coverage::Skipped:
       return std::shared_ptr<loc::Statement>{};
-    case goast::NodeKind::Ident:
-    case goast::NodeKind::GoStmt:
-    case goast::NodeKind::BranchStmt:
-    case goast::NodeKind::DeclStmt:
-    case goast::NodeKind::ReturnStmt:
-    case goast::NodeKind::AssignStmt:
-    case goast::NodeKind::IncDecStmt:
-    case goast::NodeKind::ExprStmt:
+    case goast::Coverage::Leaf:
       return statement;
-    case goast::NodeKind::BlockStmt: {
-      for (const auto& s : static_cast<const goast::BlockStmt&>(*node).list) {
-        if (ErrorPtr err = add(s.get())) return err;
-      }
-      statement->Location.End.Column--;
+    case goast::Coverage::Nested:
+    case goast::Coverage::NestedToBrace: {
+      ErrorPtr err;
+      goast::ForEachChild(*node, goast::use::Cover, [&](const goast::Node& child) {
+        err = add(&child);
+        return err == nullptr;
+      });
+      if (err != nullptr) return err;
+      // Blocks and if statements end before their closing brace.
+      if (goast::CoverageOf(node->kind) == goast::Coverage::NestedToBrace) statement->Location.End.Column--;
       return statement;
     }
-    // A loop's condition and a range loop's operand are expressions of any
-    // form (!done, s.items), no statements of their own: they get no child.
-    case goast::NodeKind::ForStmt: {
-      const auto& f = static_cast<const goast::ForStmt&>(*node);
-      for (const goast::Node* child : {static_cast<const goast::Node*>(f.init.get()),
-                                       static_cast<const goast::Node*>(f.post.get()),
-                                       static_cast<const goast::Node*>(f.body.get())}) {
-        if (ErrorPtr err = add(child)) return err;
-      }
-      return statement;
-    }
-    case goast::NodeKind::RangeStmt: {
-      const auto& r = static_cast<const goast::RangeStmt&>(*node);
-      for (const goast::Node* child : {static_cast<const goast::Node*>(r.key.get()),
-                                       static_cast<const goast::Node*>(r.value_expr.get()),
-                                       static_cast<const goast::Node*>(r.body.get())}) {
-        if (ErrorPtr err = add(child)) return err;
-      }
-      return statement;
-    }
-    case goast::NodeKind::IfStmt: {
-      const auto& i = static_cast<const goast::IfStmt&>(*node);
-      if (ErrorPtr err = add(i.body.get())) return err;
-      if (ErrorPtr err = add(i.else_stmt.get())) return err;
-      statement->Location.End.Column--;
-      return statement;
-    }
-    case goast::NodeKind::SwitchStmt: {
-      if (ErrorPtr err = add(static_cast<const goast::SwitchStmt&>(*node).body.get())) return err;
-      return statement;
-    }
-    case goast::NodeKind::CaseClause: {
-      for (const auto& s : static_cast<const goast::CaseClause&>(*node).body) {
-        if (ErrorPtr err = add(s.get())) return err;
-      }
-      return statement;
-    }
-    default:
-      return base::NewError("coverageStructureOfNode: unknown Go AST node *ast." + std::string(node->Name()));
+    case goast::Coverage::Unsupported:
+      break;
   }
+  return base::NewError("coverageStructureOfNode: unknown Go AST node *ast." + std::string(node->Name()));
 }
 
 }  // namespace quillmark::language::golang::symbol
