@@ -8,7 +8,7 @@
 #     One GoogleTest executable, registered with CTest test by test. Tests run
 #     with their own source folder as working directory so testdata/ is found.
 #     In a sanitizer build it gets the AddressSanitizer defaults of
-#     cmake/asan_options.cpp.
+#     cmake/asan_options.cpp, and its own sources are compiled at -O0.
 #
 #   quillmark_gcc12_no_restrict(<folder> a.cpp ...)
 #     Turns GCC 12's -Wrestrict off for the given files of src/<folder> (see
@@ -35,6 +35,12 @@ function(quillmark_test name)
       add_library(quillmark_asan_options OBJECT ${PROJECT_SOURCE_DIR}/cmake/asan_options.cpp)
     endif()
     target_link_libraries(${name} PRIVATE quillmark_asan_options)
+    # The code under test is optimised (see the top CMakeLists.txt); the test
+    # files themselves are not: optimising GoogleTest's macros costs about a
+    # third more compile time and exposes nothing of the program's.
+    if(QUILLMARK_SANITIZE_OPTIMIZE)
+      target_compile_options(${name} PRIVATE -O0)
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}

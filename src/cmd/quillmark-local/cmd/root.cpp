@@ -474,10 +474,6 @@ std::string FeedbackLine(bool colour) {
   return colour ? "\033[0;34m" + line + "\033[0m\n" : line + "\n";
 }
 
-bool ColourWanted(bool terminal, const char* noColor) {
-  return terminal && (noColor == nullptr || *noColor == '\0');
-}
-
 Command::Command() {
   framework::RegisterHooks<Command>();
   framework::RegisterHooks<Options>();
@@ -594,7 +590,7 @@ base::ErrorPtr Command::Close() {
     // The feedback line is no output of the run: it goes to standard error,
     // so that standard output holds only the result.
     if (!FeatureFlags.DisableFeedbackMessage) {
-      std::cerr << FeedbackLine(ColourWanted(::isatty(STDERR_FILENO) == 1, std::getenv("NO_COLOR"))) << std::flush;
+      std::cerr << FeedbackLine(LogColourWanted()) << std::flush;
     }
   }
 

@@ -158,11 +158,6 @@ struct commandUnitTestSkeletons : framework::InitHook, commandSetOptions {
 // The feedback line with its line feed, in colour when asked.
 [[nodiscard]] std::string FeedbackLine(bool colour);
 
-// Whether output may be coloured: only on a terminal, and never when the
-// NO_COLOR variable (given as noColor, null when unset) is set to a non-empty
-// value, as the common convention has it.
-[[nodiscard]] bool ColourWanted(bool terminal, const char* noColor);
-
 // The root command record.
 class Command : public framework::Command,
                 public framework::NameHook,

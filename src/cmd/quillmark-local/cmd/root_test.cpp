@@ -1,11 +1,12 @@
 #include "cmd/quillmark-local/cmd/root.h"
+#include "cmd/quillmark-local/cmd/update.h"
 
 #include <gtest/gtest.h>
 
 namespace quillmark::cmd::quillmark_local::cmd {
 namespace {
 
-TEST(FeedbackLine, ColourOnlyOnATerminalWithoutNoColor) {
+TEST(Colour, OnlyOnATerminalWithoutNoColor) {
   struct Case {
     bool terminal;
     const char* noColor;
@@ -20,6 +21,8 @@ TEST(FeedbackLine, ColourOnlyOnATerminalWithoutNoColor) {
   EXPECT_TRUE(FeedbackLine(false).starts_with("Give us your feedback at "));
   EXPECT_TRUE(FeedbackLine(true).starts_with("\033[0;34mGive us your feedback at "));
   EXPECT_TRUE(FeedbackLine(true).ends_with("\033[0m\n"));
+  EXPECT_EQ(UpdateNotice(false).find('\033'), std::string::npos);
+  EXPECT_TRUE(UpdateNotice(true).starts_with("\033[") && UpdateNotice(true).ends_with("\033[0m"));
 }
 
 }  // namespace

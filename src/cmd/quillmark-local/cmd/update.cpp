@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -71,8 +72,15 @@ base::Time now() {
 
 std::string_view UpdateSource() { return QUILLMARK_UPDATE_SOURCE; }
 
-std::string UpdateNotice() {
-  return "\033[0;30m\033[0;102mThere is a new version of quillmark available! Please run `quillmark update`.\033[0m";
+bool ColourWanted(bool terminal, const char* noColor) {
+  return terminal && (noColor == nullptr || *noColor == '\0');
+}
+
+bool LogColourWanted() { return ColourWanted(::isatty(STDERR_FILENO) == 1, std::getenv("NO_COLOR")); }
+
+std::string UpdateNotice(bool colour) {
+  const std::string text = "There is a new version of quillmark available! Please run `quillmark update`.";
+  return colour ? "\033[0;30m\033[0;102m" + text + "\033[0m" : text;
 }
 
 base::Result<std::string> VersionLatest(std::string_view source, std::chrono::milliseconds timeout) {
@@ -145,7 +153,7 @@ UpdateCheck CheckForUpdate(const std::string& sharePath, std::string_view versio
   if (latest.value == version) {
     log::Infof("Latest version already installed");
   } else {
-    log::Info(UpdateNotice());
+    log::Info(UpdateNotice(LogColourWanted()));
     check.newer = true;
   }
   check.err = CheckForUpdateMark(sharePath);

@@ -44,7 +44,15 @@ struct UpdateCheck {
 // to <share>/lastUpdateChecked (mode 0660; folder 0750 when missing).
 [[nodiscard]] base::ErrorPtr CheckForUpdateMark(const std::string& sharePath);
 
-// The notice logged when another version is published.
-[[nodiscard]] std::string UpdateNotice();
+// Whether output may be coloured: only on a terminal, and never when the
+// NO_COLOR variable (given as noColor, null when unset) is set to a non-empty
+// value, as the common convention has it.
+[[nodiscard]] bool ColourWanted(bool terminal, const char* noColor);
+
+// Whether the log (standard error) may be coloured in this process.
+[[nodiscard]] bool LogColourWanted();
+
+// The notice logged when another version is published, in colour when asked.
+[[nodiscard]] std::string UpdateNotice(bool colour);
 
 }  // namespace quillmark::cmd::quillmark_local::cmd

@@ -138,7 +138,8 @@ TEST_F(UpdateTest, SameAndOtherPublishedVersions) {
   check = CheckForUpdate(share_, "1.2.3", other.Source());
   EXPECT_EQ(check.err, nullptr);
   EXPECT_TRUE(check.newer);
-  EXPECT_EQ(records_, "Checking for updates\n" + UpdateNotice() + "\n");
+  // Standard error is no terminal under the test runner: no colour codes.
+  EXPECT_EQ(records_, "Checking for updates\nThere is a new version of quillmark available! Please run `quillmark update`.\n");
 }
 
 TEST_F(UpdateTest, TheStampDecidesWhetherALookUpIsDue) {
