@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/format.h"
 #include "language/cache.h"
 #include "language/fileutil.h"
 #include "language/java/ast/dump.h"
@@ -216,6 +217,35 @@ ErrorPtr writeReducedSources(const std::string& sourcePath, const std::string& d
   return nullptr;
 }
 
+// The library without its packages whose paths an earlier library of the
+// scope provides already (a package path is bound once); each one left out
+// is a warning. The record itself, which the cache shares, stays unchanged.
+std::shared_ptr<mast::Dependency> withoutBoundPackages(const dependencyScope& scope,
+                                                       const std::shared_ptr<mast::Dependency>& library,
+                                                       std::vector<ErrorPtr>& problems) {
+  auto nameOf = [](const mast::Dependency& d) {
+    auto name = d.MetaData.find("name");
+    return name != d.MetaData.end() ? name->second : std::string();
+  };
+  std::map<std::string, std::string> bound;
+  for (const auto& earlier : scope.Dependencies) {
+    for (const auto& [path, pkg] : earlier->Packages) bound.emplace(path, nameOf(*earlier));
+  }
+  std::shared_ptr<mast::Dependency> kept;
+  for (const auto& [path, pkg] : library->Packages) {
+    auto earlier = bound.find(path);
+    if (earlier == bound.end()) continue;
+    if (kept == nullptr) kept = std::make_shared<mast::Dependency>(*library);
+    kept->Packages.erase(path);
+    problems.push_back(std::make_shared<errs::Problem>(
+        nullptr,
+        base::Format("package %s of the library %s is left out: the library %s provides it already", path,
+                     nameOf(*library), earlier->second),
+        errs::ProblemSeverityWarning));
+  }
+  return kept != nullptr ? kept : library;
+}
+
 }  // namespace
 
 removeFolderFunction& temporaryFolderRemover() {
@@ -262,7 +292,7 @@ loadDependenciesResult loadDependencies(const std::string& cachePath, const std:
       out.problems.push_back(loaded.err);
       continue;
     }
-    out.scope.addDependency(loaded.dependency);
+    out.scope.addDependency(withoutBoundPackages(out.scope, loaded.dependency, out.problems));
   }
   return out;
 }

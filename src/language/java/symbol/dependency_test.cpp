@@ -17,6 +17,7 @@
 #include "executil/executil.h"
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
+#include "language/java/build/build.h"
 #include "language/java/symbol/recording_handlers_test.h"
 #include "language/temp_dir_test.h"
 #include "model/errors/errors.h"
@@ -164,15 +165,21 @@ TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   EXPECT_NE(ran.value->StdOut.find("[  PASSED  ] 1 test"), std::string::npos) << ran.value->StdOut;
   const size_t figure = ran.value->StdOut.find("cached load ms: ");
   ASSERT_NE(figure, std::string::npos) << ran.value->StdOut;
+  const size_t fetch = ran.value->StdOut.find("fetch alone ms: ");
   std::cout << "translated load ms: " << translated << "\n"
-            << ran.value->StdOut.substr(figure, ran.value->StdOut.find('\n', figure) - figure) << "\n";
+            << ran.value->StdOut.substr(figure, ran.value->StdOut.find('\n', figure) - figure) << "\n"
+            << ran.value->StdOut.substr(fetch, ran.value->StdOut.find('\n', fetch) - fetch) << "\n";
   RecordProperty("translated_load_ms", std::to_string(translated));
 }
 
 // Run by the test above in a child process, with its cache and project.
 TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
   ASSERT_NE(std::getenv(kChildCacheVariable), nullptr) << "runs as the child of the test above";
+  // The fetch alone (copy and javac), which every loading repeats.
   auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(build::FetchDependencies(projectPath_, cachePath_).Err, nullptr);
+  std::cout << "fetch alone ms: " << MillisecondsSince(start) << "\n";
+  start = std::chrono::steady_clock::now();
   loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
   const double cached = MillisecondsSince(start);
   ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
@@ -274,6 +281,35 @@ TEST_F(LibraryTest, LoadDependency) {
   EXPECT_EQ(r.dependency, nullptr);
   EXPECT_EQ(removals, 1);
   EXPECT_FALSE(fs::exists(cachePath_ + "/" + language::DependencyFileName("java", "m/file-sources.jar")));
+}
+
+TEST_F(LibraryTest, APackageOfTwoLibrariesIsBoundOnce) {
+  // The project's list names a second library, cached (by an earlier run)
+  // with the package org/acme, which the first library provides too, and
+  // with a package of its own.
+  const std::string second = fs::path(projectPath_).parent_path().string() + "/second";
+  fs::create_directories(second);
+  WriteAll(second + "/org/extra/Extra.java", "package org.extra;\npublic class Extra {}\n");
+  WriteAll(projectPath_ + "/.quillmark/dependencies", "../library\n../second\n");
+  auto cached = std::make_shared<mast::Dependency>();
+  (void)cached->Packages.CreatePackageIfNotExists("org/acme");
+  cached->Packages.AddDeclaration("org/acme/Other", testing::NewStruct("org/acme/Other"));
+  (void)cached->Packages.CreatePackageIfNotExists("org/extra");
+  cached->Packages.AddDeclaration("org/extra/Extra", testing::NewStruct("org/extra/Extra"));
+  const std::string secondName = "quillmark/sources/" + build::CustomDependencyCacheName(second);
+  ASSERT_EQ(SaveDependency(cachePath_, "java", secondName, cached), nullptr);
+
+  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
+  ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
+  ASSERT_EQ(loaded.problems.size(), 1U) << Texts(loaded.problems);
+  EXPECT_NE(base::ErrorText(loaded.problems[0]).find("package org/acme of the library " + secondName + " is left out"),
+            std::string::npos)
+      << Texts(loaded.problems);
+  ASSERT_EQ(loaded.scope.Dependencies.size(), 3U);
+  EXPECT_EQ(TypeNames(*loaded.scope.Dependencies[1]), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
+  EXPECT_EQ(TypeNames(*loaded.scope.Dependencies[2]), (std::vector<std::string>{"org/extra/Extra"}));
+  // The cached record keeps what it holds.
+  EXPECT_EQ(cached->Packages.size(), 2U);
 }
 
 TEST(DependencyShortName, Table) {
