@@ -104,6 +104,13 @@ class LibraryTest : public ::testing::Test {
     return loaded.scope.Dependencies.size() == 2 ? loaded.scope.Dependencies[1] : nullptr;
   }
 
+  // The fetched library of a loading without error or problem.
+  static std::shared_ptr<mast::Dependency> CleanlyLoadedLibrary(const loadDependenciesResult& loaded) {
+    EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
+    EXPECT_TRUE(loaded.problems.empty()) << Texts(loaded.problems);
+    return loaded.err == nullptr ? FetchedLibrary(loaded) : nullptr;
+  }
+
   // The dependency names of the libraries in the cache folder.
   std::vector<std::string> CacheFiles() const {
     std::vector<std::string> out;
@@ -128,9 +135,7 @@ TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   auto start = std::chrono::steady_clock::now();
   loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
   const double translated = MillisecondsSince(start);
-  ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
-  EXPECT_TRUE(loaded.problems.empty()) << Texts(loaded.problems);
-  auto library = FetchedLibrary(loaded);
+  auto library = CleanlyLoadedLibrary(loaded);
   ASSERT_NE(library, nullptr);
 
   // Named by its copy in the cache; its classes lie beside it.
@@ -182,9 +187,7 @@ TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
   start = std::chrono::steady_clock::now();
   loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
   const double cached = MillisecondsSince(start);
-  ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
-  EXPECT_TRUE(loaded.problems.empty()) << Texts(loaded.problems);
-  auto library = FetchedLibrary(loaded);
+  auto library = CleanlyLoadedLibrary(loaded);
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
   EXPECT_EQ(library->MetaData["binaryPath"].rfind("quillmark/binaries/library-", 0), 0U);
@@ -206,9 +209,7 @@ TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {
   recorder_.raiseInBodies.clear();
   recorder_.events.clear();
   loadDependenciesResult second = loadDependencies(cachePath_, projectPath_, true, true);
-  ASSERT_EQ(second.err, nullptr) << base::ErrorText(second.err);
-  EXPECT_TRUE(second.problems.empty()) << Texts(second.problems);
-  auto library = FetchedLibrary(second);
+  auto library = CleanlyLoadedLibrary(second);
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
   EXPECT_FALSE(recorder_.events.empty());
