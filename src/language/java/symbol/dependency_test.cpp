@@ -214,6 +214,14 @@ TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {
   EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
   EXPECT_FALSE(recorder_.events.empty());
   EXPECT_EQ(CacheFiles().size(), 2U);
+
+  // A raise while the stubs are made (the same phases) is recovered too.
+  recorder_.raiseInSignature = {"org/acme/Shape.java"};
+  loadDependenciesResult third = loadDependencies(cachePath_, NewProject(), true, true);
+  ASSERT_EQ(third.err, nullptr) << base::ErrorText(third.err);
+  EXPECT_TRUE(Contains(third.problems, errs::ErrRecoverPanic)) << Texts(third.problems);
+  EXPECT_EQ(third.scope.Dependencies.size(), 1U);
+  EXPECT_EQ(CacheFiles().size(), 2U);
 }
 
 TEST_F(LibraryTest, AnUnremovableTemporaryFolder) {

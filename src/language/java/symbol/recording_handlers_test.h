@@ -48,6 +48,8 @@ struct Recorder {
   // Declarations whose phase 2 resolves an additional type: a new nested
   // class "Extra".
   std::set<std::string> resolveExtra;
+  // Files whose phase 1 raises a broken invariant.
+  std::set<std::string> raiseInSignature;
   // Declarations whose phase 4 raises a broken invariant.
   std::set<std::string> raiseInBodies;
   // Called with every type phase 1 makes.
@@ -99,6 +101,7 @@ struct Recorder {
       t.PackageFiles[pkg].push_back(fd);
       t.PackageOfFile[fd] = pkg;
       for (const auto& type : unit->Types) declare(t, ctx, *fd, pkg, type);
+      if (raiseInSignature.count(file) != 0) base::Raise("broken invariant in " + file);
       return failSignature.count(file) != 0 ? ErrorProblem("signature of " + file) : nullptr;
     };
     h.ResolveTypeDeclarations = [this](transpiler& t, Context&, const mast::DeclarationPtr& d, bool buildNewScope) {
