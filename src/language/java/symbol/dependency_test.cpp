@@ -19,6 +19,7 @@
 #include "language/java/ast/frontend.h"
 #include "language/java/build/build.h"
 #include "language/java/symbol/recording_handlers_test.h"
+#include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -88,14 +89,34 @@ class LibraryTest : public ::testing::Test {
   }
 
   // A new project whose dependency list names a new copy of the fixture
-  // library: libraries stay in the process's memory under their cache name,
-  // which the copy's path decides.
+  // library (libraries stay in the process's memory under their cache name,
+  // which the copy's path decides), with one class that imports from it.
   std::string NewProject() {
     const std::string folder = root_.path() + "/" + std::to_string(projects_++);
     fs::create_directories(folder + "/library");
     fs::copy("testdata/library", folder + "/library", fs::copy_options::recursive);
     WriteAll(folder + "/project/.quillmark/dependencies", "../library\n");
+    WriteAll(folder + "/project/app/App.java", "package app;\n\nimport org.acme.Tool;\n\npublic class App {\n}\n");
     return folder + "/project";
+  }
+
+  // The cache name of the library of the current project.
+  std::string LibraryName() const {
+    return "quillmark/sources/" +
+           build::CustomDependencyCacheName(fs::path(projectPath_).parent_path().string() + "/library");
+  }
+
+  static std::shared_ptr<model::AnalyzeProject> FetchingProject() {
+    auto project = testing::NewAnalyzeProject();
+    project->Project->Configuration->Code.FetchDependencies = true;
+    return project;
+  }
+
+  // The Java dependencies of the project's package "app".
+  static std::vector<std::string> AppDependencies(symbolsResult& r) {
+    auto app = r.packages.find("app");
+    if (app == r.packages.end() || app->second == nullptr || !app->second->Dependencies) return {};
+    return (*app->second->Dependencies)["java"];
   }
 
   // The one fetched library of a loading.
@@ -133,17 +154,21 @@ class LibraryTest : public ::testing::Test {
 
 TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   auto start = std::chrono::steady_clock::now();
-  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
+  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
   const double translated = MillisecondsSince(start);
-  auto library = CleanlyLoadedLibrary(loaded);
-  ASSERT_NE(library, nullptr);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);
 
   // Named by its copy in the cache; its classes lie beside it.
-  const std::string name = library->MetaData["name"];
+  const std::string name = LibraryName();
   EXPECT_EQ(name.rfind("quillmark/sources/library-", 0), 0U) << name;
-  EXPECT_EQ(library->MetaData["binaryPath"], "quillmark/binaries/" + name.substr(name.rfind('/') + 1));
-  EXPECT_TRUE(fs::exists(cachePath_ + "/" + library->MetaData["binaryPath"] + "/org/acme/Tool.class"));
-  EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
+  EXPECT_EQ(AppDependencies(r), (std::vector<std::string>{name, "stdlib"}));
+  auto library = Dependency(cachePath_, "java", name);
+  ASSERT_TRUE(library.ok()) << base::ErrorText(library.err);
+  EXPECT_EQ(library.value->MetaData["name"], name);
+  EXPECT_EQ(library.value->MetaData["binaryPath"], "quillmark/binaries/" + name.substr(name.rfind('/') + 1));
+  EXPECT_TRUE(fs::exists(cachePath_ + "/" + library.value->MetaData["binaryPath"] + "/org/acme/Tool.class"));
+  EXPECT_EQ(TypeNames(*library.value), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
 
   // Phase 1 ran on the library's sources (stubbing), then on its stubs
   // (translation), where the enum is a reduced source; bodies only there.
@@ -156,8 +181,8 @@ TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
 
   // A fresh process finds the library in the cache file only.
   executil::Command child;
-  child.Cmd = {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=LibraryTest.DISABLED_ChildReadsOnlyTheCache",
-               "--gtest_also_run_disabled_tests"};
+  child.Cmd = {fs::read_symlink("/proc/self/exe").string(),
+               "--gtest_filter=LibraryTest.DISABLED_ChildReadsOnlyTheCache", "--gtest_also_run_disabled_tests"};
   child.Env = {{kChildCacheVariable, cachePath_},
                {kChildProjectVariable, projectPath_},
                {"QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR}};
@@ -166,15 +191,16 @@ TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   auto ran = executil::Run(child);
   ASSERT_TRUE(ran.ok()) << base::ErrorText(ran.err);
   ASSERT_TRUE(ran.value.has_value());
-  EXPECT_EQ(ran.value->ExitStatus, 0) << ran.value->StdOut;
-  EXPECT_NE(ran.value->StdOut.find("[  PASSED  ] 1 test"), std::string::npos) << ran.value->StdOut;
-  const size_t figure = ran.value->StdOut.find("cached load ms: ");
-  ASSERT_NE(figure, std::string::npos) << ran.value->StdOut;
-  const size_t fetch = ran.value->StdOut.find("fetch alone ms: ");
-  std::cout << "translated load ms: " << translated << "\n"
-            << ran.value->StdOut.substr(figure, ran.value->StdOut.find('\n', figure) - figure) << "\n"
-            << ran.value->StdOut.substr(fetch, ran.value->StdOut.find('\n', fetch) - fetch) << "\n";
-  RecordProperty("translated_load_ms", std::to_string(translated));
+  const std::string& output = ran.value->StdOut;
+  EXPECT_EQ(ran.value->ExitStatus, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  auto figure = [&](const std::string& label) {
+    const size_t at = output.find(label);
+    return at == std::string::npos ? label + "missing" : output.substr(at, output.find('\n', at) - at);
+  };
+  std::cout << "first Symbols ms: " << translated << "\n"
+            << figure("second Symbols ms: ") << "\n"
+            << figure("fetch alone ms: ") << "\n";
 }
 
 // Run by the test above in a child process, with its cache and project.
@@ -184,16 +210,16 @@ TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(build::FetchDependencies(projectPath_, cachePath_).Err, nullptr);
   std::cout << "fetch alone ms: " << MillisecondsSince(start) << "\n";
+
   start = std::chrono::steady_clock::now();
-  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
-  const double cached = MillisecondsSince(start);
-  auto library = CleanlyLoadedLibrary(loaded);
-  ASSERT_NE(library, nullptr);
-  EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
-  EXPECT_EQ(library->MetaData["binaryPath"].rfind("quillmark/binaries/library-", 0), 0U);
-  // Nothing was parsed or translated.
-  EXPECT_TRUE(recorder_.events.empty()) << ::testing::PrintToString(recorder_.events);
-  std::cout << "cached load ms: " << cached << "\n";
+  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
+  std::cout << "second Symbols ms: " << MillisecondsSince(start) << "\n";
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);
+  EXPECT_EQ(AppDependencies(r), (std::vector<std::string>{LibraryName(), "stdlib"}));
+  // Only the project was parsed and translated.
+  EXPECT_EQ(recorder_.events,
+            (std::vector<std::string>{"1 app/App.java @3", "2 app/App @6", "3c app/App @6", "4c app/App @6"}));
 }
 
 TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {

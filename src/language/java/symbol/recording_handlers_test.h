@@ -16,7 +16,9 @@
 #include "language/java/ast/names.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/transpiler.h"
+#include "model/analyze.h"
 #include "model/errors/problem.h"
+#include "model/project.h"
 
 namespace quillmark::language::java::symbol::testing {
 
@@ -148,6 +150,16 @@ std::shared_ptr<mast::Dependency> StandardLibrary() {
   (void)library->Packages.CreatePackageIfNotExists("java/util");
   library->Packages.AddDeclaration("java/util/List", NewStruct("java/util/List", mast::ModifierInterface));
   return library;
+}
+
+// A project record named "project" with an empty configuration.
+inline std::shared_ptr<model::AnalyzeProject> NewAnalyzeProject() {
+  auto project = std::make_shared<model::AnalyzeProject>();
+  project->Project = std::make_shared<model::Project>();
+  project->Project->Name = "project";
+  project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
+  project->Fetch = project->Project->ProjectFetch();
+  return project;
 }
 
 }  // namespace quillmark::language::java::symbol::testing

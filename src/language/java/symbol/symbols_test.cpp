@@ -77,14 +77,7 @@ class SymbolsTest : public ::testing::Test {
   }
   void TearDown() override { defaultPhaseHandlers() = saved_; }
 
-  static std::shared_ptr<model::AnalyzeProject> NewProject() {
-    auto project = std::make_shared<model::AnalyzeProject>();
-    project->Project = std::make_shared<model::Project>();
-    project->Project->Name = "project";
-    project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
-    project->Fetch = project->Project->ProjectFetch();
-    return project;
-  }
+  static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewAnalyzeProject(); }
 
   static std::vector<std::string> FileNames(const FilesWithSymbols& files) {
     std::vector<std::string> out;
