@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -53,7 +54,9 @@ inline constexpr std::string_view StubHeader = "// REMARK This file was generate
 // libraries that FetchDependencies gives for the project at dataPath, in
 // their order, each translated with the libraries before it in scope. A
 // fetch failure ends the loading with the fetch's problems; a library that
-// cannot be loaded is a problem and left out.
+// cannot be loaded is a problem and left out. A package path binds once: a
+// later library's package of a path bound already is left out of the scope
+// with a warning.
 [[nodiscard]] loadDependenciesResult loadDependencies(const std::string& cachePath, const std::string& dataPath,
                                                       bool loadStandardLibrary, bool fetchDependencies);
 
@@ -90,11 +93,11 @@ struct saveSymbolsResult {
 };
 
 // The whole translation of the stub folder at dataPath as a project named
-// dependencyShortName, without symbol collection. A raise during it gives
+// shortName, without symbol collection. A raise during it gives
 // no packages, no problems and the error ErrRecoverPanic carrying the
 // raised text.
 [[nodiscard]] saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* scope,
-                                            const std::string& dataPath, const std::string& dependencyShortName);
+                                            const std::string& dataPath, const std::string& shortName);
 
 // Writes the stubs of the library at sourcePath into destinationPath: one
 // stub per translated class, interface and enum, then every other source
