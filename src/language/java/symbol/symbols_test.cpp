@@ -16,6 +16,7 @@
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "language/java/symbol/recording_handlers_test.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
@@ -28,12 +29,11 @@ namespace {
 namespace errs = model::errors;
 using language::testing::TempDir;
 using language::testing::WriteAll;
+using testing::ErrorProblem;
 using testing::NewStruct;
-
-std::string Slashes(std::string s) {
-  std::replace(s.begin(), s.end(), '.', '/');
-  return s;
-}
+using testing::Recorder;
+using testing::Slashes;
+using testing::StandardLibrary;
 
 mast::FunctionPtr NewMethod(const std::string& name, mast::Modifier modifier = mast::Modifier()) {
   auto f = std::make_shared<mast::Function>();
@@ -43,123 +43,6 @@ mast::FunctionPtr NewMethod(const std::string& name, mast::Modifier modifier = m
   f->Parameters.push_back(testing::Field("x", mast::TypeInteger32));
   if (!modifier.IsAbstract()) f->Body = std::make_shared<mast::StatementBlock>();
   return f;
-}
-
-ErrorPtr ErrorProblem(const std::string& text) {
-  return std::make_shared<errs::Problem>(nullptr, text, errs::ProblemSeverityError);
-}
-
-// Phase handlers that make one struct type per Java class or interface (the
-// file's imports and packages as the translation records them) and write
-// one line per call: the phase, the declaration or file, and the number of
-// scope levels at the call.
-struct Recorder {
-  std::vector<std::string> events;
-  // Files whose phase 1 fails (after their declarations were made).
-  std::set<std::string> failSignature;
-  // Declarations whose phase 3 fails with a problem of severity error.
-  std::set<std::string> failResolveTypes;
-  // Phase 1's type names in call order.
-  std::vector<std::string> typeNames;
-  // Per declaration in phase 2: what the simple name "Object" names there.
-  std::map<std::string, std::string> objectIn;
-  // Declarations whose phase 2 resolves an additional type: a new nested
-  // class "Extra".
-  std::set<std::string> resolveExtra;
-  // Called with every type phase 1 makes.
-  std::function<void(const mast::TypeStructPtr&)> onType;
-
-  void record(const std::string& phase, const transpiler& t, const std::string& what) {
-    events.push_back(phase + " " + what + " @" + std::to_string(t.Scope->CurrentScopeLevel()));
-  }
-
-  void declare(transpiler& t, Context& ctx, fileDeclaration& fd, const mast::DeclarationPtr& parent,
-               const std::shared_ptr<jast::TypeDeclaration>& declaration) {
-    auto c = std::dynamic_pointer_cast<jast::ClassOrInterfaceDeclaration>(declaration);
-    if (c == nullptr) return;
-    const bool top = std::dynamic_pointer_cast<mast::Package>(parent) != nullptr;
-    const std::string name = parent->DeclarationName() + (top ? "/" : "//") + c->Name->Identifier;
-    auto ts = NewStruct(name, c->IsInterface ? mast::Modifier(mast::ModifierInterface | mast::ModifierAbstract)
-                                             : mast::Modifier());
-    typeNames.push_back(name);
-    if (onType) onType(ts);
-    EXPECT_EQ(std::dynamic_pointer_cast<mast::DeclarationComposed>(parent)->AddDeclaration(ts), nullptr);
-    t.addDependencies(ts, c, parent);
-    t.FileOfDeclaration[ts] = ctx.AnalyzeFile;
-    if (top) fd.Declarations.push_back(ts);
-    for (const auto& member : c->Members) {
-      declare(t, ctx, fd, ts, std::dynamic_pointer_cast<jast::TypeDeclaration>(member));
-    }
-  }
-
-  phaseHandlers handlers() {
-    phaseHandlers h;
-    h.CompilationUnitSignature = [this](transpiler& t, Context& ctx,
-                                        const std::shared_ptr<jast::CompilationUnit>& unit) -> ErrorPtr {
-      const std::string file = ctx.AnalyzeFile->File->Path;
-      record("1", t, file);
-      const std::string path =
-          unit->PackageDeclaration != nullptr ? Slashes(jast::FullyQualifiedName(*unit->PackageDeclaration->Name)) : "";
-      ctx.AnalyzeFile->File->Package = path;
-      auto pkg = t.Packages.CreatePackageIfNotExists(path);
-      auto fd = std::make_shared<fileDeclaration>();
-      fd->AnalyzeFile = ctx.AnalyzeFile;
-      for (bool onDemand : {false, true}) {
-        for (const auto& i : unit->Imports) {
-          if (i->IsAsterisk == onDemand) {
-            fd->Imports.push_back({Slashes(jast::FullyQualifiedName(*i->Name)), i->IsStatic, i->IsAsterisk});
-          }
-        }
-      }
-      t.FileDeclarations[ctx.AnalyzeFile] = fd;
-      t.PackageFiles[pkg].push_back(fd);
-      t.PackageOfFile[fd] = pkg;
-      for (const auto& type : unit->Types) declare(t, ctx, *fd, pkg, type);
-      return failSignature.count(file) != 0 ? ErrorProblem("signature of " + file) : nullptr;
-    };
-    h.ResolveTypeDeclarations = [this](transpiler& t, Context&, const mast::DeclarationPtr& d, bool buildNewScope) {
-      EXPECT_TRUE(buildNewScope);
-      EXPECT_NE(t.resolveTypeDeclarationsScope, nullptr);
-      record("2", t, d->DeclarationName());
-      auto object = std::dynamic_pointer_cast<mast::Declaration>(t.Scope->Get("Object"));
-      objectIn[d->DeclarationName()] = object != nullptr ? object->DeclarationName() : "";
-      if (t.Scope->Get("Extra") != nullptr) events.back() += " sees Extra";
-      if (resolveExtra.count(d->DeclarationName()) == 0) return std::pair<bool, ErrorPtr>(false, nullptr);
-      auto extra = NewStruct(d->DeclarationName() + "//Extra");
-      EXPECT_EQ(std::dynamic_pointer_cast<mast::TypeStruct>(d)->AddDeclaration(extra), nullptr);
-      t.addDependencies(extra, nullptr, d);
-      return std::pair<bool, ErrorPtr>(true, nullptr);
-    };
-    auto resolveTypes = [this](const std::string& kind) {
-      return [this, kind](transpiler& t, Context&, const mast::TypeStructPtr& ts) -> ErrorPtr {
-        EXPECT_EQ(t.resolveTypeDeclarationsScope, nullptr);
-        record("3" + kind, t, ts->Name);
-        return failResolveTypes.count(ts->Name) != 0 ? ErrorProblem("types of " + ts->Name) : nullptr;
-      };
-    };
-    auto bodies = [this](const std::string& kind) {
-      return [this, kind](transpiler& t, Context&, const mast::TypeStructPtr& ts) -> ErrorPtr {
-        record("4" + kind, t, ts->Name);
-        return nullptr;
-      };
-    };
-    h.InterfaceResolveTypes = resolveTypes("i");
-    h.EnumResolveTypes = resolveTypes("e");
-    h.ClassResolveTypes = resolveTypes("c");
-    h.InterfaceBodies = bodies("i");
-    h.EnumBodies = bodies("e");
-    h.ClassBodies = bodies("c");
-    return h;
-  }
-};
-
-// The standard library of the tests: the java/lang fixture and java/util/List.
-std::shared_ptr<mast::Dependency> StandardLibrary() {
-  auto library = std::make_shared<mast::Dependency>();
-  library->Packages = testing::JavaLangFixture();
-  (void)library->Packages.CreatePackageIfNotExists("java/util");
-  library->Packages.AddDeclaration("java/util/List", NewStruct("java/util/List", mast::ModifierInterface));
-  return library;
 }
 
 // A fetched library providing one package with one class.
@@ -194,14 +77,7 @@ class SymbolsTest : public ::testing::Test {
   }
   void TearDown() override { defaultPhaseHandlers() = saved_; }
 
-  static std::shared_ptr<model::AnalyzeProject> NewProject() {
-    auto project = std::make_shared<model::AnalyzeProject>();
-    project->Project = std::make_shared<model::Project>();
-    project->Project->Name = "project";
-    project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
-    project->Fetch = project->Project->ProjectFetch();
-    return project;
-  }
+  static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewAnalyzeProject(); }
 
   static std::vector<std::string> FileNames(const FilesWithSymbols& files) {
     std::vector<std::string> out;
@@ -282,7 +158,9 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
 TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   TempDir dir;
   std::filesystem::copy("testdata/project", dir.path(), std::filesystem::copy_options::recursive);
+  // Fetching meets a list entry that names no folder: a dependency problem.
   WriteAll(dir.path() + "/.quillmark/settings.json", R"({"Code": {"FetchDependencies": true}})");
+  WriteAll(dir.path() + "/.quillmark/dependencies", "missing-folder\n");
   recorder_.failSignature = {"a/A.java"};
   recorder_.failResolveTypes = {"a/Bad"};
 
@@ -291,7 +169,7 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   std::vector<std::string> texts = ProblemTexts(r.problems);
   ASSERT_EQ(texts.size(), 6U) << ::testing::PrintToString(texts);
   // Dependencies, parsing, phase 1, then the files' own problems in file order.
-  EXPECT_NE(texts[0].find("fetching the dependencies of Java projects is unsupported"), std::string::npos);
+  EXPECT_NE(texts[0].find("not a dependency folder"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[1].rfind("c/Broken.java: ", 0), 0U) << texts[1];
   EXPECT_EQ(texts[2], "a/A.java: (error) signature of a/A.java");
   EXPECT_EQ(texts[3], "a/Bad.java: (error) types of a/Bad");
