@@ -69,7 +69,8 @@ class Faults : public ::testing::Test {
 
   Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
     executil::Command command;
-    command.Cmd = {QUILLMARK_BINARY};
+    command.Cmd = launcher;
+    command.Cmd.push_back(QUILLMARK_BINARY);
     command.Cmd.insert(command.Cmd.end(), args.begin(), args.end());
     command.Directory = workspace;
     command.Env = env;
@@ -87,6 +88,7 @@ class Faults : public ::testing::Test {
 
   std::string root, home, workspace, tmp;
   std::map<std::string, std::string> env;
+  std::vector<std::string> launcher;  // runs the program, when set
 };
 
 TEST_F(Faults, ExitStatuses) {
@@ -146,6 +148,31 @@ TEST_F(Faults, HostileWorkspace) {
   for (const char* folder : {"vendor/v", "testdata", "_hidden", ".git/x"}) {
     EXPECT_FALSE(fs::exists(workspace + "/" + folder + "/skip_quillmark_test.go")) << folder;
   }
+}
+
+// Under a small stack limit, an expression just inside the nesting limit of
+// syntax trees is translated and explored without exhausting the stack; a
+// file nested past that limit leaves out its folder, not the others.
+TEST_F(Faults, DeepNestingUnderASmallStackLimit) {
+  std::string sum = "x";
+  for (int i = 1; i < 1990; ++i) sum += " + x";
+  WriteAll(workspace + "/deep/deep.go", "package deep\n\nfunc Sum(x int) int {\n\treturn " + sum +
+                                            "\n}\n\nfunc Sign(x int) int {\n\tif x < 0 {\n\t\treturn -1\n\t}\n"
+                                            "\treturn 1\n}\n");
+  WriteAll(workspace + "/too/too.go", "package too\n\nfunc P(x int) int {\n\treturn " + std::string(2100, '(') + "x" +
+                                          std::string(2100, ')') + "\n}\n");
+  WriteAll(workspace + "/too/other.go", "package too\n\nfunc Q(x int) int { return x }\n");
+  WriteAll(workspace + "/calc/calc.go", functions(1));
+  launcher = {"/bin/sh", "-c", "ulimit -s 2048 && exec \"$0\" \"$@\""};
+
+  Outcome o = run({"--test-generation-timeout", "60"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("stack-overflow"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("deep.Sign: computed 2 unit tests"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("deep.Sum: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("too/too.go: error: syntax tree nested deeper than 2000 levels"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(workspace + "/too/other_quillmark_test.go"));
+  EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go")) << o.err;
 }
 
 // A full disk (a small tmpfs, where this machine lets the test mount one;
