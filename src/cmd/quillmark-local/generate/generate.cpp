@@ -59,21 +59,9 @@ std::string fileErrorText(const ErrorPtr& err) {
   return format::Error(nullptr, err, log::HideSensitiveInformation.load());
 }
 
-// A path as log lines show it: control characters are escaped, so that a
-// file name can neither steer the terminal nor forge a line of the log.
-std::string shownPath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out += c;
-    } else {
-      out += base::Format("\\x%02x", static_cast<int>(byte));
-    }
-  }
-  return out;
-}
+// A path as log lines show it: on its line, whatever its name holds (the log
+// escapes every other control character itself).
+std::string shownPath(std::string_view path) { return log::Escape(path, true); }
 
 std::string baseName(const std::string& path) {
   auto slash = path.rfind('/');
