@@ -179,10 +179,10 @@ std::string Escape(std::string_view text, bool lineBreaks) {
   return out;
 }
 
-void Write(Level level, std::string message) {
+void Write(Level level, std::string message, bool escape) {
   Logger& l = logger();
   if (!IsEnabled(level)) return;
-  Entry entry{level, Escape(message), std::chrono::system_clock::now()};
+  Entry entry{level, escape ? Escape(message) : std::move(message), std::chrono::system_clock::now()};
   std::lock_guard lock(l.mutex);
   l.output(l.formatter->Format(entry));
 }

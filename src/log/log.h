@@ -104,7 +104,9 @@ void Reset();
 [[nodiscard]] std::string Escape(std::string_view text, bool lineBreaks = false);
 
 // Writes one record with the given message, escaped, when the level passes.
-void Write(Level level, std::string message);
+// Only the program's own text, such as a coloured notice, is written with
+// escape false.
+void Write(Level level, std::string message, bool escape = true);
 
 // Go's Sprint: the values' default forms, with a space between two operands
 // when neither is a text.

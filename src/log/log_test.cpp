@@ -114,6 +114,9 @@ TEST_F(LogTest, ControlCharactersAreEscapedAtTheOutput) {
   EXPECT_EQ(records_, (std::vector<std::string>{"a\\x1b[2Jb\\x0dc\\x07\\x7fé.go: found 1 symbols\n",
                                                 "summary\n\tdetail\n"}));
   EXPECT_EQ(Escape("a\nb\tc", true), "a\\x0ab\\x09c");
+  records_.clear();
+  Write(Level::Info, "\x1b[0;102mours\x1b[0m", /*escape=*/false);
+  EXPECT_EQ(records_, std::vector<std::string>{"\x1b[0;102mours\x1b[0m\n"});
 }
 
 // Whether text is an RFC 3339 time at second precision: 2006-01-02T15:04:05Z

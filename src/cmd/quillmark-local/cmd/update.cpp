@@ -145,7 +145,7 @@ UpdateCheck CheckForUpdate(const std::string& sharePath, std::string_view versio
   if (latest.value == version) {
     log::Infof("Latest version already installed");
   } else {
-    log::Info(UpdateNotice());
+    log::Write(log::Level::Info, UpdateNotice(), /*escape=*/false);  // its colours are ours
     check.newer = true;
   }
   check.err = CheckForUpdateMark(sharePath);
