@@ -161,10 +161,28 @@ base::ErrorPtr CloseLogFile() {
   return nullptr;
 }
 
-void Write(Level level, std::string message) {
+std::string Escape(std::string_view text, bool lineBreaks) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool layout = (c == '\n' || c == '\t') && !lineBreaks;
+    if ((byte >= 0x20 && byte != 0x7f) || layout) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    }
+  }
+  return out;
+}
+
+void Write(Level level, std::string message, bool escape) {
   Logger& l = logger();
   if (!IsEnabled(level)) return;
-  Entry entry{level, std::move(message), std::chrono::system_clock::now()};
+  Entry entry{level, escape ? Escape(message) : std::move(message), std::chrono::system_clock::now()};
   std::lock_guard lock(l.mutex);
   l.output(l.formatter->Format(entry));
 }

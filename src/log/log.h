@@ -96,8 +96,17 @@ void Reset();
 // No error and nothing done when no file is open.
 [[nodiscard]] base::ErrorPtr CloseLogFile();
 
-// Writes one record with the given message when the level passes.
-void Write(Level level, std::string message);
+// Text as the log writes it: control characters (C0 and DEL) as \xNN, so
+// that nothing a record quotes (a file name, a solver's answer) can steer
+// the terminal or overwrite a line. Line feeds and tabs, which messages use
+// for their layout, stay unless lineBreaks is set (for a value that must stay
+// on its line, such as a file name at the start of a line).
+[[nodiscard]] std::string Escape(std::string_view text, bool lineBreaks = false);
+
+// Writes one record with the given message, escaped, when the level passes.
+// Only the program's own text, such as a coloured notice, is written with
+// escape false.
+void Write(Level level, std::string message, bool escape = true);
 
 // Go's Sprint: the values' default forms, with a space between two operands
 // when neither is a text.

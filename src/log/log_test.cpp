@@ -104,6 +104,21 @@ TEST_F(LogTest, FacadeFormatsMessages) {
   EXPECT_EQ(records_, (std::vector<std::string>{"x has 3\n", "[y]\n", "no args\n", "a1 2btruec\n", "\n"}));
 }
 
+// A quoted text cannot steer the terminal: control characters reach the
+// output escaped, the layout's line feeds and tabs and UTF-8 text as they are.
+TEST_F(LogTest, ControlCharactersAreEscapedAtTheOutput) {
+  SetFormatter(std::make_shared<PlainTextFormatter>());
+  LevelInfo();
+  Infof("%s: found 1 symbols", "a\x1b[2Jb\rc\x07\x7fé.go");
+  Info("summary\n\tdetail");
+  EXPECT_EQ(records_, (std::vector<std::string>{"a\\x1b[2Jb\\x0dc\\x07\\x7fé.go: found 1 symbols\n",
+                                                "summary\n\tdetail\n"}));
+  EXPECT_EQ(Escape("a\nb\tc", true), "a\\x0ab\\x09c");
+  records_.clear();
+  Write(Level::Info, "\x1b[0;102mours\x1b[0m", /*escape=*/false);
+  EXPECT_EQ(records_, std::vector<std::string>{"\x1b[0;102mours\x1b[0m\n"});
+}
+
 // Whether text is an RFC 3339 time at second precision: 2006-01-02T15:04:05Z
 // or with an offset such as +01:00.
 bool isRFC3339(const std::string& text) {

@@ -69,7 +69,8 @@ class Faults : public ::testing::Test {
 
   Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
     executil::Command command;
-    command.Cmd = {QUILLMARK_BINARY};
+    command.Cmd = launcher;
+    command.Cmd.push_back(QUILLMARK_BINARY);
     command.Cmd.insert(command.Cmd.end(), args.begin(), args.end());
     command.Directory = workspace;
     command.Env = env;
@@ -87,6 +88,7 @@ class Faults : public ::testing::Test {
 
   std::string root, home, workspace, tmp;
   std::map<std::string, std::string> env;
+  std::vector<std::string> launcher;  // runs the program, when set
 };
 
 TEST_F(Faults, ExitStatuses) {
@@ -105,6 +107,14 @@ TEST_F(Faults, ExitStatuses) {
        "cannot use the cache path \"" + root + "/afile\" given by --cache-path: "},
       {"cache path from the environment", {}, {{"QUILLMARK_CACHE_PATH", root + "/afile"}}, 1,
        "given by the environment variable QUILLMARK_CACHE_PATH: "},
+      {"time-out from the environment", {}, {{"QUILLMARK_TEST_GENERATION_TIMEOUT", "soon"}}, 1,
+       "invalid value of the environment variable QUILLMARK_TEST_GENERATION_TIMEOUT (expected uint): "},
+      {"log path from the environment", {}, {{"QUILLMARK_LOG_PATH", root + "/afile/log"}}, 1,
+       "cannot create log file \"" + root + "/afile/log\" given by the environment variable QUILLMARK_LOG_PATH: "},
+      {"log path given, the environment's ignored", {"--log-path", root + "/afile/log"},
+       {{"QUILLMARK_LOG_PATH", root + "/ok.log"}}, 1, "given by --log-path: "},
+      {"share path from the environment", {}, {{"QUILLMARK_SHARE_PATH", root + "/afile/share"}}, 1,
+       "cannot use the share path \"" + root + "/afile/share\" given by the environment variable QUILLMARK_SHARE_PATH: "},
       {"bad filter, without a stack trace", {"calc/calc.go::("}, {}, 1,
        "cannot parse filter \"calc/calc.go::(\": internal error: invalid regex"},
   };
@@ -121,7 +131,8 @@ TEST_F(Faults, ExitStatuses) {
 // A FIFO and a link to /dev/zero named like Go files are skipped at once; the
 // folders the go command leaves out and "//go:build ignore" files get no test
 // file; a user's file without the marker survives; a root file starting with
-// a byte-order mark is read.
+// a byte-order mark is read; the control characters of a file name reach the
+// log escaped.
 TEST_F(Faults, HostileWorkspace) {
   WriteAll(workspace + "/main.go", "\xEF\xBB\xBFpackage main\n\nfunc Id(a int) int { return a }\n");
   WriteAll(workspace + "/calc/calc.go", functions(1));
@@ -129,6 +140,7 @@ TEST_F(Faults, HostileWorkspace) {
   fs::create_symlink("/dev/zero", workspace + "/calc/zero.go");
   WriteAll(workspace + "/calc/gen.go", "//go:build ignore\n\npackage main\n\nfunc G(a int) int { return a }\n");
   WriteAll(workspace + "/calc/user.go", "package calc\n\nfunc U(a int) int { return a }\n");
+  WriteAll(workspace + "/calc/esc\x1b[2J\r.go", "package calc\n\nfunc E(a int) int { return a }\n");
   WriteAll(workspace + "/calc/user_quillmark_test.go", "package calc\n\n// mine\n");
   for (const char* folder : {"vendor/v", "testdata", "_hidden", ".git/x"}) {
     WriteAll(workspace + "/" + folder + "/skip.go", "package skip\n\nfunc S(a int) int { return a }\n");
@@ -143,9 +155,37 @@ TEST_F(Faults, HostileWorkspace) {
   EXPECT_FALSE(fs::exists(workspace + "/calc/gen_quillmark_test.go"));
   EXPECT_EQ(ReadAll(workspace + "/calc/user_quillmark_test.go"), "package calc\n\n// mine\n");
   EXPECT_NE(o.err.find("calc/user.go: left user_quillmark_test.go as it is"), std::string::npos) << o.err;
+  // A file name cannot steer the terminal.
+  EXPECT_NE(o.err.find("calc/esc\\x1b[2J\\x0d.go: generated unit test file"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find_first_of("\x1b\r"), std::string::npos) << o.err;
   for (const char* folder : {"vendor/v", "testdata", "_hidden", ".git/x"}) {
     EXPECT_FALSE(fs::exists(workspace + "/" + folder + "/skip_quillmark_test.go")) << folder;
   }
+}
+
+// Under a small stack limit, an expression just inside the nesting limit of
+// syntax trees is translated and explored without exhausting the stack; a
+// file nested past that limit leaves out its folder, not the others.
+TEST_F(Faults, DeepNestingUnderASmallStackLimit) {
+  std::string sum = "x";
+  for (int i = 1; i < 1990; ++i) sum += " + x";
+  WriteAll(workspace + "/deep/deep.go", "package deep\n\nfunc Sum(x int) int {\n\treturn " + sum +
+                                            "\n}\n\nfunc Sign(x int) int {\n\tif x < 0 {\n\t\treturn -1\n\t}\n"
+                                            "\treturn 1\n}\n");
+  WriteAll(workspace + "/too/too.go", "package too\n\nfunc P(x int) int {\n\treturn " + std::string(2100, '(') + "x" +
+                                          std::string(2100, ')') + "\n}\n");
+  WriteAll(workspace + "/too/other.go", "package too\n\nfunc Q(x int) int { return x }\n");
+  WriteAll(workspace + "/calc/calc.go", functions(1));
+  launcher = {"/bin/sh", "-c", "ulimit -s 2048 && exec \"$0\" \"$@\""};
+
+  Outcome o = run({"--test-generation-timeout", "60"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("stack-overflow"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("deep.Sign: computed 2 unit tests"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("deep.Sum: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("too/too.go: error: syntax tree nested deeper than 2000 levels"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(workspace + "/too/other_quillmark_test.go"));
+  EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go")) << o.err;
 }
 
 // A full disk (a small tmpfs, where this machine lets the test mount one;

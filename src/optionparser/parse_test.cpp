@@ -337,13 +337,15 @@ TEST(OptionParse, HelpOption) {
   EXPECT_EQ(r.value, (Words{"--nope"}));
 }
 
+// The message blames the variable, not a flag that was never given.
 TEST(OptionParse, EnvironmentValueOfAnotherCommandFailsTheParse) {
   ScopedEnv env("QM_OPTS_PARSE_LEVEL", "high");
   World w;
   auto r = w.parser.ParseArgs({"ut"});
   ASSERT_NE(r.err, nullptr);
   EXPECT_EQ(r.err->Message(),
-            "invalid argument for flag `--level' (expected int): strconv.ParseInt: parsing \"high\": invalid syntax");
+            "invalid value of the environment variable QM_OPTS_PARSE_LEVEL (expected int): strconv.ParseInt: parsing "
+            "\"high\": invalid syntax");
 }
 
 TEST(OptionParse, SecondParseReplacesListValues) {

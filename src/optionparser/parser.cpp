@@ -1,5 +1,6 @@
 // The parse of argument words into the declared records.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 
@@ -30,8 +31,12 @@ std::string joinLast(const std::vector<std::string>& items, std::string_view sep
 
 bool isParserError(const base::ErrorPtr& err) { return std::dynamic_pointer_cast<const Error>(err) != nullptr; }
 
-base::ErrorPtr marshalError(const Option& option, const base::ErrorPtr& err) {
-  std::string message = base::Format("invalid argument for flag `%s'", option.String());
+// A value that cannot be stored: the message names where it came from, the
+// option's environment variable when the option took its value from there.
+base::ErrorPtr marshalError(const Option& option, const base::ErrorPtr& err, bool fromEnvironment = false) {
+  std::string message = fromEnvironment
+                            ? base::Format("invalid value of the environment variable %s", option.EnvKeyWithNamespace())
+                            : base::Format("invalid argument for flag `%s'", option.String());
   std::string expected = option.IsFunc() ? "" : option.Value().TypeName();
   if (!expected.empty()) message += " (expected " + expected + ")";
   return NewError(ErrorType::ErrMarshal, message + ": " + err->Message());
@@ -147,7 +152,10 @@ base::Result<std::vector<std::string>> Parser::ParseArgs(const std::vector<std::
 
   if (s.err == nullptr) {
     root_->EachOption([&](Command&, Group&, Option& o) {
-      if (auto err = o.ClearDefault()) s.err = isParserError(err) ? err : marshalError(o, err);
+      if (auto err = o.ClearDefault()) {
+        const std::string key = o.EnvKeyWithNamespace();
+        s.err = isParserError(err) ? err : marshalError(o, err, !key.empty() && std::getenv(key.c_str()) != nullptr);
+      }
     });
     if (auto err = checkRequired(s)) s.err = err;
   }

@@ -268,7 +268,8 @@ TEST(OptionEnvironment, EmptyValueForIntegerFailsInTheParse) {
   ASSERT_NE(r.err, nullptr);
   EXPECT_TRUE(IsErrorType(r.err, ErrorType::ErrMarshal));
   EXPECT_EQ(r.err->Message(),
-            "invalid argument for flag `--count' (expected int): strconv.ParseInt: parsing \"\": invalid syntax");
+            "invalid value of the environment variable QM_OPTS_TEST_COUNT (expected int): strconv.ParseInt: parsing "
+            "\"\": invalid syntax");
 }
 
 TEST(OptionEnvironment, DelimiterSplitsEveryOccurrence) {

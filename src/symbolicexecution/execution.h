@@ -26,6 +26,7 @@
 #include "base/channel.h"
 #include "base/error.h"
 #include "base/result.h"
+#include "base/thread.h"
 #include "model/analyze.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/flow/graph.h"
@@ -142,7 +143,7 @@ class quillmarkExecution {
   std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
   // The worker; joined by collectResults, which every started record must
   // reach.
-  std::thread workerThread;
+  base::Thread workerThread;
 
   // Starts the worker thread on the scheduled paths.
   void startWorker();

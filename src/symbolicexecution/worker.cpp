@@ -237,7 +237,7 @@ void quillmarkExecution::startWorker() {
   constexpr uint64_t unbounded = uint64_t{100} * 365 * 24 * 3600;
   deadline = seconds >= unbounded ? std::chrono::steady_clock::time_point::max()
                                   : startTime + std::chrono::seconds(static_cast<int64_t>(seconds));
-  workerThread = std::thread([this] { runWorker(); });
+  workerThread = base::Thread([this] { runWorker(); });
 }
 
 void quillmarkExecution::runWorker() {

@@ -164,6 +164,8 @@ base::Result<std::string> usableCachePath(const std::string& path) {
 }  // namespace
 
 base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& args) {
+  logPathSource = optionSource(args, "log-path", "QUILLMARK_LOG_PATH");
+  const std::string givenSharePath = QuillmarkSharePath;
   base::Result<std::string> share = ValidateSharedPath(QuillmarkSharePath);
   QuillmarkSharePath = share.ok() ? share.value : std::string();
   if (!share.ok()) {
@@ -172,7 +174,10 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
         internal->EraseStackTrace();
       }
     }
-    return share.err;
+    if (givenSharePath.empty()) return share.err;
+    return base::NewError(base::Format("cannot use the share path %q given by %s: %s", givenSharePath,
+                                       optionSource(args, "share-path", "QUILLMARK_SHARE_PATH"),
+                                       share.err->Message()));
   }
 
   if (CachePath.empty()) {
@@ -543,7 +548,9 @@ base::ErrorPtr Command::Init(const op::Commander* command) {
 
   if (!Opts.LogPath.empty()) {
     if (base::ErrorPtr err = log::OpenLogFile(Opts.LogPath)) {
-      return base::NewError(base::Format("cannot create log file: %s", err->Message()));
+      return base::NewError(base::Format("cannot create log file %q given by %s: %s", Opts.LogPath,
+                                         Opts.logPathSource.empty() ? "--log-path" : Opts.logPathSource,
+                                         err->Message()));
     }
     logFileOpen_ = true;
   }

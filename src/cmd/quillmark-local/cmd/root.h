@@ -33,6 +33,7 @@ struct Options : framework::ParseArgsHook {
   std::string CachePath;
   bool cachePathCreated = false;  // the cache directory was made for this run
   std::string LogPath;
+  std::string logPathSource;  // "--log-path" or its environment variable, for messages
   std::string QuillmarkSharePath;
   // Set by the root's parse hook from its feature flags: the internal errors
   // of the directories then reach the user without their stack traces.

@@ -153,7 +153,8 @@ UpdateCheck CheckForUpdate(const std::string& sharePath, std::string_view versio
   if (latest.value == version) {
     log::Infof("Latest version already installed");
   } else {
-    log::Info(UpdateNotice(LogColourWanted()));
+    // The notice's colour codes are ours, not outside text: not escaped.
+    log::Write(log::Level::Info, UpdateNotice(LogColourWanted()), /*escape=*/false);
     check.newer = true;
   }
   check.err = CheckForUpdateMark(sharePath);

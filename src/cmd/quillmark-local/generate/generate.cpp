@@ -24,6 +24,7 @@
 
 #include "base/format.h"
 #include "base/shutdown.h"
+#include "base/thread.h"
 #include "cmd/quillmark-local/format/format.h"
 #include "language/adapter.h"
 #include "language/fileutil.h"
@@ -58,21 +59,9 @@ std::string fileErrorText(const ErrorPtr& err) {
   return format::Error(nullptr, err, log::HideSensitiveInformation.load());
 }
 
-// A path as log lines show it: control characters are escaped, so that a
-// file name can neither steer the terminal nor forge a line of the log.
-std::string shownPath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out += c;
-    } else {
-      out += base::Format("\\x%02x", static_cast<int>(byte));
-    }
-  }
-  return out;
-}
+// A path as log lines show it: on its line, whatever its name holds (the log
+// escapes every other control character itself).
+std::string shownPath(std::string_view path) { return log::Escape(path, true); }
 
 std::string baseName(const std::string& path) {
   auto slash = path.rfind('/');
@@ -440,9 +429,11 @@ unsigned workerCount(unsigned asked, size_t jobs) {
   return static_cast<unsigned>(std::min<size_t>(n, std::max<size_t>(jobs, 1)));
 }
 
-// Runs job(i) for every i below count on up to workers threads. An exception
-// of a job is raised again on the calling thread (the first in index order),
-// once all threads have ended.
+// Runs job(i) for every i below count on up to workers threads, each with a
+// stack sized for the nesting limit of trees (also a single worker: the
+// calling thread's stack follows the process's limit). An exception of a job
+// is raised again on the calling thread (the first in index order), once all
+// threads have ended.
 void parallelFor(size_t count, unsigned workers, const std::function<void(size_t)>& job) {
   if (count == 0) return;
   std::vector<std::exception_ptr> failures(count);
@@ -456,14 +447,10 @@ void parallelFor(size_t count, unsigned workers, const std::function<void(size_t
       }
     }
   };
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
-    for (std::thread& t : threads) t.join();
-  }
+  std::vector<base::Thread> threads;
+  threads.reserve(std::max(workers, 1u));
+  for (unsigned w = 0; w < std::max(workers, 1u); ++w) threads.emplace_back(work);
+  for (base::Thread& t : threads) t.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
@@ -540,7 +527,10 @@ std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
   for (const AdapterPtr& adapter : adapters) {
     if (base::ShutdownRequested()) break;
     log::Infof("Search for %s files", adapter->Name());
-    language::FilesResult found = adapter->Symbols(generator_.CachePath, url, project, true);
+    // The translation walks the syntax trees to their nesting limit: it runs
+    // on a stack sized for that, whatever the process's stack limit.
+    language::FilesResult found;
+    base::RunWithStack([&] { found = adapter->Symbols(generator_.CachePath, url, project, true); });
     if (found.err != nullptr) {
       if (found.err->Message().find(model::errors::ErrNotImplemented->Message()) != std::string::npos) {
         log::Infof("Unit test generation for %s are not supported with this version", adapter->Name());

@@ -24,6 +24,12 @@ struct Malformed : std::runtime_error {
 
 [[noreturn]] void Fail(const std::string& what) { throw Malformed(what); }
 
+// A syntax tree deeper than the reader follows: a fault of that file, not of
+// the front end's output.
+struct TooDeep : Malformed {
+  using Malformed::Malformed;
+};
+
 std::string DecodeBase64(const std::string& text) {
   if (text.size() % 4 != 0) Fail("bad base64 text");
   std::string out(text.size() / 4 * 3, '\0');
@@ -297,7 +303,7 @@ std::unique_ptr<Node> Reader::ReadNode(const json& j, Category expected) {
   if (j.is_null()) return nullptr;
   // Reading recurses once per level of the tree; a bound keeps a pathological
   // nesting from exhausting the stack.
-  if (depth_ >= kMaxDepth) Fail("syntax tree nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  if (depth_ >= kMaxDepth) throw TooDeep("syntax tree nested deeper than " + std::to_string(kMaxDepth) + " levels");
   ++depth_;
   struct Leave {
     int& depth;
@@ -490,7 +496,25 @@ base::Result<std::unique_ptr<Package>> ReadPackage(std::string_view line) {
     p->typed = BoolOf(j, "typed");
     for (const json& f : ListOf(j, "files")) p->files.push_back(Text(f));
     for (const json& e : ListOf(j, "errors")) p->errors.push_back(ReadError(e));
-    for (const json& f : ListOf(j, "syntax")) p->syntax.push_back(ReadFile(r, f));
+    for (const json& f : ListOf(j, "syntax")) {
+      try {
+        p->syntax.push_back(ReadFile(r, f));
+      } catch (const TooDeep& e) {
+        // The package is left out as one that does not parse; the other
+        // packages of the load stay.
+        LoadError err;
+        err.kind = LoadError::Kind::Parse;
+        err.message = e.what();
+        err.file = TextOf(f, "name");
+        auto dropped = std::make_unique<Package>();
+        dropped->path = std::move(p->path);
+        dropped->name = std::move(p->name);
+        dropped->files = std::move(p->files);
+        dropped->errors = std::move(p->errors);
+        dropped->errors.push_back(std::move(err));
+        return dropped;
+      }
+    }
     for (const json& o : ListOf(j, "objects")) p->objects.push_back(ReadObject(r, o));
     for (const json& t : ListOf(j, "types")) p->types.push_back(ReadType(r, t));
     if (r.max_type >= static_cast<int64_t>(p->types.size())) Fail("type id past the table");

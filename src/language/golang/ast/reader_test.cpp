@@ -90,7 +90,9 @@ TEST(ReadPackage, MalformedOutputIsAnErrorNotACrash) {
   }
 }
 
-TEST(ReadPackage, NestingBeyondTheBoundIsAnError) {
+// A file nested deeper than the bound is a parse error of that file: its
+// package comes without syntax, the load goes on.
+TEST(ReadPackage, NestingBeyondTheBoundLeavesThePackageOut) {
   auto nested = [](int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
@@ -104,8 +106,13 @@ TEST(ReadPackage, NestingBeyondTheBoundIsAnError) {
   auto [shallow, err] = ReadPackage(nested(1990));  // just inside the bound: must not exhaust the stack
   EXPECT_EQ(err, nullptr) << err->Message();
   auto [deep, deep_err] = ReadPackage(nested(2001));
-  ASSERT_NE(deep_err, nullptr);
-  EXPECT_NE(deep_err->Message().find("nested deeper"), std::string::npos);
+  ASSERT_EQ(deep_err, nullptr) << deep_err->Message();
+  EXPECT_EQ(deep->path, "p");
+  EXPECT_TRUE(deep->syntax.empty());
+  ASSERT_EQ(deep->errors.size(), 1u);
+  EXPECT_EQ(deep->errors[0].kind, LoadError::Kind::Parse);
+  EXPECT_EQ(deep->errors[0].file, "f");
+  EXPECT_EQ(deep->errors[0].message, "syntax tree nested deeper than 2000 levels");
 }
 
 TEST(ReadPackage, LongOperatorChainsTakeNoDepth) {

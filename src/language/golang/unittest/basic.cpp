@@ -22,17 +22,6 @@ using base::ErrorPtr;
 
 namespace {
 
-// Whether t is a basic float type.
-bool isFloat(const m::TypePtr& t) {
-  auto p = std::dynamic_pointer_cast<m::TypePrimitive>(t);
-  if (p == nullptr) {
-    auto ref = std::dynamic_pointer_cast<m::TypeReference>(t);
-    if (ref == nullptr) return false;
-    return ref->Name == "float64" || ref->Name == "float32";
-  }
-  return p->Kind == m::TypePrimitiveKind::Float;
-}
-
 class VariableNamerBasic final : public VariableNamer {
  public:
   explicit VariableNamerBasic(std::shared_ptr<model::Symbol> symbol) : symbol_(std::move(symbol)) {}
@@ -158,19 +147,15 @@ class TestStyleBasic final : public TestStyleBase {
         lhs += namer_->ReturnNameActual(i);
         auto [value, err] = generator_.LiteralCastToType(result->Data.ReturnArguments[i], f.Returns[i]->Type);
         if (err != nullptr) return err;
-        // NaN equals nothing, itself included: a NaN result is checked with
-        // math.IsNaN, a value holding NaN inside by its printed form.
         const std::string actual = namer_->ReturnNameActual(i);
-        if (value.find("NaN()") != std::string::npos && isFloat(f.Returns[i]->Type)) {
-          asserts.push_back(generator_.Qualified(ast::TestifyAssertPath, "True") + "(t, " +
-                            generator_.Qualified("math", "IsNaN") + "(float64(" + actual + ")))");
+        const bool nan = HoldsNaN(value);
+        if (nan && IsFloatType(f.Returns[i]->Type)) {
+          asserts.push_back(AssertNaN(value, actual, true));
           continue;
         }
         expected.push_back(namer_->ReturnNameExpected(i) + " := " + value);
-        if (value.find("NaN()") != std::string::npos) {
-          const std::string sprintf = generator_.Qualified("fmt", "Sprintf");
-          asserts.push_back(AssertEqual(sprintf + "(\"%v\", " + namer_->ReturnNameExpected(i) + ")",
-                                        sprintf + "(\"%v\", " + actual + ")"));
+        if (nan) {
+          asserts.push_back(AssertNaN(namer_->ReturnNameExpected(i), actual, false));
           continue;
         }
         asserts.push_back(AssertEqual(namer_->ReturnNameExpected(i), actual));
@@ -188,7 +173,8 @@ class TestStyleBasic final : public TestStyleBase {
         auto [value, err] = generator_.LiteralCastToType(result->Data.Receiver, f.Receiver->Type);
         if (err != nullptr) return err;
         stmts.push_back(namer_->ReceiverNameExpected() + " := " + value);
-        stmts.push_back(AssertEqual(namer_->ReceiverNameExpected(), recv));
+        stmts.push_back(HoldsNaN(value) ? AssertNaN(namer_->ReceiverNameExpected(), recv, false)
+                                        : AssertEqual(namer_->ReceiverNameExpected(), recv));
       }
     }
     added_[index].stmts = std::move(stmts);

@@ -128,12 +128,43 @@ bool TestStyleBase::HasFunction(const std::string& name) const {
 
 std::string TestStyleBase::TestingT() { return "*" + generator_.Qualified("testing", "T"); }
 
+std::string TestStyleBase::TestFunctionHead(const std::string& name) {
+  return "func " + name + "(t " + TestingT() + ") {\n";
+}
+
 TestStyleBase::AddedFunction& TestStyleBase::AppendTestFunction(const std::string& name, const std::string& body) {
   AddedFunction f;
   f.name = name;
-  f.head = "func " + name + "(t " + TestingT() + ") {\n" + body;
+  f.head = TestFunctionHead(name) + body;
   added_.push_back(std::move(f));
   return added_.back();
+}
+
+bool IsFloatType(const m::TypePtr& t) {
+  auto p = std::dynamic_pointer_cast<m::TypePrimitive>(t);
+  if (p == nullptr) {
+    auto ref = std::dynamic_pointer_cast<m::TypeReference>(t);
+    if (ref == nullptr) return false;
+    return ref->Name == "float64" || ref->Name == "float32";
+  }
+  return p->Kind == m::TypePrimitiveKind::Float;
+}
+
+bool HoldsNaN(const std::string& value) { return value.find("NaN()") != std::string::npos; }
+
+std::string TestStyleBase::AssertNaN(const std::string& expected, const std::string& actual, bool isFloat) {
+  if (isFloat) {
+    return generator_.Qualified(ast::TestifyAssertPath, "True") + "(t, " + generator_.Qualified("math", "IsNaN") +
+           "(float64(" + actual + ")))";
+  }
+  const std::string sprintf = generator_.Qualified("fmt", "Sprintf");
+  return AssertEqual(sprintf + "(\"%v\", " + expected + ")", sprintf + "(\"%v\", " + actual + ")");
+}
+
+std::string TestStyleBase::ExpectedHoldsNaN(const std::string& expected, bool isFloat) {
+  if (isFloat) return generator_.Qualified("math", "IsNaN") + "(float64(" + expected + "))";
+  return generator_.Qualified("strings", "Contains") + "(" + generator_.Qualified("fmt", "Sprintf") + "(\"%v\", " +
+         expected + "), \"NaN\")";
 }
 
 std::string TestStyleBase::AssertEqual(const std::string& expected, const std::string& actual) {

@@ -44,6 +44,9 @@ class TestStyleBase : public TestStyler {
     // Table-driven style: the test-case type its validate closure takes.
     std::string caseType;
     bool casePointer = true;
+    // Table-driven style: the results some case expects NaN in, which the
+    // validate closure then checks as such.
+    std::set<size_t> nanReturns;
   };
 
   // Whether the file or this styler has a function (no receiver) of that name.
@@ -54,7 +57,16 @@ class TestStyleBase : public TestStyler {
   AddedFunction& AppendTestFunction(const std::string& name, const std::string& body);
   // `assert.Equal(t, expected, actual)`; marks the assertion package as used.
   [[nodiscard]] std::string AssertEqual(const std::string& expected, const std::string& actual);
+  // NaN equals nothing, itself included: the assertion that actual matches
+  // an expected value holding NaN. A float is checked with math.IsNaN, a
+  // composite value (NaN in a field or element) by its printed form.
+  [[nodiscard]] std::string AssertNaN(const std::string& expected, const std::string& actual, bool isFloat);
+  // The Go condition that the expected value held by the variable expected
+  // (not known when the test is written) holds NaN.
+  [[nodiscard]] std::string ExpectedHoldsNaN(const std::string& expected, bool isFloat);
   [[nodiscard]] std::string TestingT();
+  // `func name(t *testing.T) {` and a line break.
+  [[nodiscard]] std::string TestFunctionHead(const std::string& name);
   // Pushes a scope level and prepares the test in it; Finish undoes both,
   // joining an error of PrepareExit with err.
   [[nodiscard]] base::ErrorPtr Prepare(model::AnalyzeTest& test);
@@ -75,6 +87,11 @@ class TestStyleBase : public TestStyler {
                                                             ast::Generator& generator);
 [[nodiscard]] std::unique_ptr<TestStyler> NewTestStyleTableDriven(const ast::Frontend& frontend, ast::EditResult file,
                                                                   ast::Generator& generator);
+
+// Whether t is a basic float type.
+[[nodiscard]] bool IsFloatType(const model::ast::TypePtr& t);
+// Whether a value written as Go text holds NaN.
+[[nodiscard]] bool HoldsNaN(const std::string& value);
 
 // The last function declaration without receiver of that name in the tree.
 [[nodiscard]] const ast::FuncDecl* LastFunction(const ast::File& file, const std::string& name);

@@ -3,6 +3,7 @@
 // every test is one validate call. An existing test function of the name is
 // taken over and gets further calls of the test-case type its closure takes.
 #include <map>
+#include <set>
 
 #include "language/golang/unittest/styler_internal.h"
 #include "log/log.h"
@@ -243,7 +244,9 @@ class TestStyleTableDriven final : public TestStyleBase {
     return out;
   }
 
-  std::string subtestBody() {
+  // The subtest's statements; the results in nan are checked as NaN when the
+  // case expects NaN.
+  std::string subtestBody(const std::set<size_t>& nan) {
     const m::Function& f = *symbol_->Function;
     std::string fun = m::FunctionName(symbol_->Name());
     if (f.Receiver != nullptr) fun = "tc." + namer_->ReceiverName() + "." + fun;
@@ -258,12 +261,29 @@ class TestStyleTableDriven final : public TestStyleBase {
     for (size_t i = 0; i < f.Returns.size(); ++i) {
       if (i > 0) lhs += ", ";
       lhs += namer_->ReturnNameActual(i);
-      asserts += AssertEqual("tc." + namer_->ReturnNameExpected(i), namer_->ReturnNameActual(i)) + "\n";
+      const std::string expected = "tc." + namer_->ReturnNameExpected(i);
+      const std::string actual = namer_->ReturnNameActual(i);
+      if (nan.count(i) > 0) {
+        const bool isFloat = IsFloatType(f.Returns[i]->Type);
+        asserts += "if " + ExpectedHoldsNaN(expected, isFloat) + " {\n" + AssertNaN(expected, actual, isFloat) +
+                   "\n} else {\n" + AssertEqual(expected, actual) + "\n}\n";
+        continue;
+      }
+      asserts += AssertEqual(expected, actual) + "\n";
     }
     return lhs + " := " + call + "\n\n" + asserts;
   }
 
   void testSkeleton(const std::string& name) {
+    AppendTestFunction(name, skeletonBody({}));
+    AddedFunction& f = added_.back();
+    f.caseType = "testCase";
+    f.casePointer = true;
+    current_ = static_cast<int>(added_.size() - 1);
+  }
+
+  // The test-case type and the validate closure of a new test function.
+  std::string skeletonBody(const std::set<size_t>& nan) {
     std::string fields = "Name string\n";
     std::string subtest;
     auto [more, err] = namer_ != nullptr ? testCaseFields() : base::Result<std::string>{"", nullptr};
@@ -273,14 +293,10 @@ class TestStyleTableDriven final : public TestStyleBase {
       subtest = generator_.Qualified(ast::TestifyAssertPath, "Fail") + "(t, \"validation function not implemented\")\n";
     } else {
       fields += more;
-      subtest = subtestBody();
+      subtest = subtestBody(nan);
     }
-    std::string body = "type testCase struct {\n" + fields + "}\n\nvalidate := func(t " + TestingT() +
-                       ", tc *testCase) {\nt.Run(tc.Name, func(t " + TestingT() + ") {\n" + subtest + "})\n}\n\n";
-    AddedFunction& f = AppendTestFunction(name, body);
-    f.caseType = "testCase";
-    f.casePointer = true;
-    current_ = static_cast<int>(added_.size() - 1);
+    return "type testCase struct {\n" + fields + "}\n\nvalidate := func(t " + TestingT() +
+           ", tc *testCase) {\nt.Run(tc.Name, func(t " + TestingT() + ") {\n" + subtest + "})\n}\n\n";
   }
 
   ErrorPtr addTest(model::AnalyzeTest& test) {
@@ -306,16 +322,21 @@ class TestStyleTableDriven final : public TestStyleBase {
     }
     if (!params.empty()) groups.push_back(std::move(params));
     const auto& result = test.Test->Result;
+    AddedFunction& fn = added_[static_cast<size_t>(current_)];
     if (result != nullptr && !f.Returns.empty() && result->Data.ReturnArguments.size() == f.Returns.size()) {
       std::vector<std::string> expected;
       for (size_t i = 0; i < f.Returns.size(); ++i) {
         auto [value, err] = generator_.LiteralCastToType(result->Data.ReturnArguments[i], f.Returns[i]->Type);
         if (err != nullptr) return err;
         expected.push_back(namer_->ReturnNameExpected(i) + ": " + value + ",");
+        // The closure of a new function learns to check this result as NaN;
+        // one taken over from the file is not rewritten.
+        if (HoldsNaN(value) && !fn.existing && fn.nanReturns.insert(i).second) {
+          fn.head = TestFunctionHead(fn.name) + skeletonBody(fn.nanReturns);
+        }
       }
       groups.push_back(std::move(expected));
     }
-    AddedFunction& fn = added_[static_cast<size_t>(current_)];
     std::string call = "validate(t, " + std::string(fn.casePointer ? "&" : "") + fn.caseType + "{";
     for (size_t g = 0; g < groups.size(); ++g) {
       call += g == 0 ? "\n" : "\n\n";

@@ -137,6 +137,7 @@ struct Fixture {
     auto push = Sym("Stack//Push", Var("s", Pointer(stack)), {{"x", TypeInt}}, {});
     auto top = Sym("Stack//Top", Var("s", stack), {}, {TypeInt});
     auto nop = Sym("Nop", nullptr, {}, {});
+    auto scale = Sym("Point//Scale", Var("p", Pointer(point)), {{"f", m::TypeFloat64}}, {});
 
     auto zeroPoint = [&](std::string x, std::string y, m::ExpressionPtr next) {
       return Composite(point, {FV("X", I(std::move(x))), FV("Y", L(std::move(y), m::TypeFloat64)), FV("Name", S("")),
@@ -144,6 +145,8 @@ struct Fixture {
     };
     auto outer = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("0", "2.5", NilValue())),
                                                   FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
+    auto nanOuter = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("1", "NaN", NilValue())),
+                                                     FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
     auto ints = [](m::Expressions v) { return Composite(Slice(TypeInt), std::move(v)); };
     const auto B = [](const char* v) { return L(v, m::TypeCharacterUnsigned8); };
     uint64_t id = 0;
@@ -179,6 +182,12 @@ struct Fixture {
              Addr(Composite(stack, {FV("Items", ints({I("1")}))}))),
         MakeTest(top, ++id, {}, {I("2")}, Composite(stack, {FV("Items", ints({I("4"), I("2")}))})),
         MakeTest(nop, ++id, {}, {}),
+        // NaN equals nothing: a result, a field of a result and a field of
+        // the receiver expected to be NaN; Twice's earlier case is not NaN.
+        MakeTest(twice, ++id, {L("NaN", m::TypeFloat64)}, {L("NaN", m::TypeFloat64)}),
+        MakeTest(wrap, ++id, {nanOuter}, {nanOuter}),
+        MakeTest(scale, ++id, {L("NaN", m::TypeFloat64)}, {}, Addr(zeroPoint("0", "1", NilValue())),
+                 Addr(zeroPoint("0", "NaN", NilValue()))),
     };
   }
   std::shared_ptr<model::Symbol> neg, half, twice, length;
