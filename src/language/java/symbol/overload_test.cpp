@@ -127,6 +127,10 @@ class OverloadTest : public ::testing::Test {
     }
     t_->Scope->AddDeclarations(packages);
     t_->Scope->Push();
+    t_->ArgumentConversion = [this](transpiler& t, const mast::TypePtr& parameter, const mast::ExpressionPtr& argument) {
+      ++conversions_;
+      return convert(t, parameter, argument);
+    };
   }
 
   // The test's stand-in for the conversion pass: Java's widening of
@@ -300,6 +304,178 @@ TEST_F(OverloadTest, MangledBaseNameCutsOnlyASuffix) {
     EXPECT_EQ(t_->Scope->CurrentScopeLevel(), levels) << "function scope closed";
     EXPECT_TRUE(t_->Scope->Stack.empty());
   }
+}
+
+TEST_F(OverloadTest, ChoiceAmongOverloads) {
+  using Types = std::vector<mast::TypePtr>;
+  const auto I = mast::TypeInteger32;
+  const auto J = mast::TypeInteger64;
+  const auto F = mast::TypeFloat32;
+  const auto D = mast::TypeFloat64;
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, Types>> overloads;
+    mast::Expressions arguments;
+    std::string want;       // the label chosen, or a text of the error
+    std::string arguments_; // the arguments passed, when a conversion matters
+  };
+  std::vector<Case> cases = {
+      {"exact after widening", {{"long", {J}}, {"int", {I}}}, mast::Expressions{literal(I)}, "int", "1"},
+      {"exact first", {{"int", {I}}, {"long", {J}}}, mast::Expressions{literal(I)}, "int", "1"},
+      {"long before float for an int", {{"float", {F}}, {"long", {J}}},
+       mast::Expressions{literal(I)}, "long", "convert(1, primitive(int, 64, false))"},
+      {"max(int, long) takes max(long, long)",
+       {{"ii", {I, I}}, {"jj", {J, J}}, {"ff", {F, F}}, {"dd", {D, D}}},
+       mast::Expressions{literal(I), literal(J)}, "jj", "convert(1, primitive(int, 64, false)); 1"},
+      {"char widens to int first", {{"long", {J}}, {"int", {I}}, {"double", {D}}},
+       mast::Expressions{literal(mast::TypeCharacterUnsigned16)}, "int",
+       "convert(1, primitive(int, 32, false))"},
+      {"ambiguous as in Java", {{"ij", {I, J}}, {"ji", {J, I}}},
+       mast::Expressions{literal(I), literal(I)}, "call is ambiguous", ""},
+      {"too short for a variadic", {{"iiv", {I, I, variadicOf(I)}}},
+       mast::Expressions{literal(I)}, "unknown function", ""},
+      {"null to a primitive", {{"int", {I}}}, mast::Expressions{null()}, "unknown function", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    overloads(c.overloads);
+    mast::Expressions arguments = c.arguments;
+    const int levels = t_->Scope->CurrentScopeLevel();
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, arguments);
+    EXPECT_EQ(t_->Scope->CurrentScopeLevel(), levels);
+    if (chosen.function == nullptr) {
+      ASSERT_NE(chosen.err, nullptr);
+      EXPECT_NE(chosen.err->Message().find(c.want), std::string::npos) << chosen.err->Message();
+      auto problem = std::dynamic_pointer_cast<const errs::Problem>(chosen.err);
+      ASSERT_NE(problem, nullptr);
+      EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
+      continue;
+    }
+    EXPECT_EQ(chosen.err, nullptr);
+    EXPECT_EQ(labels_[chosen.function.get()], c.want);
+    EXPECT_EQ(texts(chosen.arguments), c.arguments_);
+  }
+}
+
+TEST_F(OverloadTest, AnExactCandidateEndsTheSearch) {
+  overloads({{"int", {mast::TypeInteger32}}, {"long", {mast::TypeInteger64}}});
+  mast::Expressions arguments{literal(mast::TypeInteger32)};
+  resolvedCall first = t_->getFunction(owner_, "f", {}, arguments);
+  EXPECT_EQ(labels_[first.function.get()], "int");
+  EXPECT_EQ(conversions_, 0) << "f(long) was checked";
+  EXPECT_EQ(first.arguments[0], arguments[0]) << "the caller's list";
+
+  overloads({{"long", {mast::TypeInteger64}}, {"int", {mast::TypeInteger32}}});
+  resolvedCall second = t_->getFunction(owner_, "f", {}, arguments);
+  EXPECT_EQ(labels_[second.function.get()], "int");
+  EXPECT_EQ(conversions_, 1);
+}
+
+TEST_F(OverloadTest, ReferencesNullAndVariadics) {
+  const auto object = PointerToClass("java/lang/Object");
+  {
+    SCOPED_TRACE("f(Object) over f(Object...)");
+    overloads({{"varargs", {variadicOf(object)}}, {"object", {object}}});
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, {valueOf(PointerToClass("p/B"))});
+    EXPECT_EQ(labels_[chosen.function.get()], "object");
+    ASSERT_EQ(chosen.arguments.size(), 1u);
+    EXPECT_EQ(chosen.arguments[0]->KindId(), mast::NodeKind::ExpressionCast);
+  }
+  {
+    SCOPED_TRACE("the most derived parameter class");
+    overloads({{"a", {PointerToClass("p/A")}}, {"b", {PointerToClass("p/B")}}, {"object", {object}}});
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, {valueOf(PointerToClass("p/C"))});
+    EXPECT_EQ(labels_[chosen.function.get()], "b");
+  }
+  {
+    SCOPED_TRACE("null to a reference");
+    overloads({{"string", {PointerToClass("java/lang/String")}}});
+    const int before = conversions_;
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, {null()});
+    EXPECT_EQ(labels_[chosen.function.get()], "string");
+    EXPECT_EQ(conversions_, before);
+  }
+  {
+    SCOPED_TRACE("two array overloads");
+    overloads({{"a", {arrayOf(PointerToClass("p/A"))}}, {"b", {arrayOf(PointerToClass("p/B"))}}});
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, {valueOf(arrayOf(PointerToClass("p/C")))});
+    EXPECT_EQ(chosen.function, nullptr);
+    EXPECT_TRUE(errs::ContainsError(chosen.err, errs::ErrUnsupportedType)) << chosen.err->Message();
+  }
+}
+
+TEST_F(OverloadTest, AnAmbiguityListsEveryCandidateInTheModelsOrder) {
+  const auto I = mast::TypeInteger32;
+  const auto J = mast::TypeInteger64;
+  auto fs = overloads({{"ji", {J, I}}, {"string", {PointerToClass("java/lang/String")}}, {"ij", {I, J}}});
+  resolvedCall chosen = t_->getFunction(owner_, "f", {}, {literal(I), literal(I)});
+  ASSERT_NE(chosen.err, nullptr);
+  EXPECT_TRUE(errs::ContainsError(chosen.err, errs::ErrCallAmbiguous));
+  const std::string text = chosen.err->Message();
+  std::vector<size_t> at;
+  for (const auto& f : fs) {
+    at.push_back(text.find(f->Name));
+    ASSERT_NE(at.back(), std::string::npos) << labels_[f.get()] << " missing in " << text;
+  }
+  // Listed by the model's order of functions, which is by name first.
+  std::vector<std::pair<size_t, std::string>> found;
+  for (size_t i = 0; i < fs.size(); ++i) found.emplace_back(at[i], fs[i]->Name);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (const auto& f : fs) names.push_back(f->Name);
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].second, names[i]);
+  // The scope's own list keeps its order.
+  const auto& kept = t_->Scope->GetFunctionsWithoutMangling(owner_->Name + "//f");
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(labels_[kept[0].get()], "ji");
+}
+
+TEST_F(OverloadTest, VariadicArgumentsArePackedIntoOneArray) {
+  const auto I = mast::TypeInteger32;
+  auto f = overloads({{"varargs", {mast::TypeBoolean, variadicOf(I)}}})[0];
+  auto ints = overloads({{"arrays", {variadicOf(arrayOf(I))}}})[0];
+  auto yes = mast::NewLiteral("true", mast::TypeBoolean);
+  struct Case {
+    std::string name;
+    mast::FunctionPtr f;
+    mast::Expressions arguments;
+    std::string want;
+  };
+  const std::string intArray = "array(primitive(int, 32, false), primitive(int, 32, false), 0)";
+  for (const auto& c : std::vector<Case>{
+           {"no trailing argument", f, {yes}, "true; make(" + intArray + ", 0)"},
+           {"two trailing arguments", f, {yes, literal(I), literal(I)}, "true; composite(" + intArray + ", [1, 1])"},
+           {"null is the array", f, {yes, null()}, "true; nil"},
+           {"an array of another type is the array", f, {yes, valueOf(arrayOf(mast::TypeInteger64), "longs")},
+            "true; longs"},
+           {"int[]... with one int[]", ints, {valueOf(arrayOf(I), "ints")},
+            "composite(array(" + intArray + ", primitive(int, 32, false), 0), [ints])"},
+       }) {
+    auto packed = t_->boxArgumentsForVariadic(c.f, c.arguments);
+    ASSERT_EQ(packed.err, nullptr) << c.name;
+    EXPECT_EQ(texts(packed.value), c.want) << c.name;
+  }
+  auto plain = overloads({{"int", {I}}})[0];
+  EXPECT_THROW((void)t_->boxArgumentsForVariadic(plain, {literal(I)}), base::InternalFailure);
+  EXPECT_THROW((void)t_->boxArgumentsForVariadic(f, mast::Expressions::Empty()), base::InternalFailure)
+      << "fewer arguments than fixed parameters";
+}
+
+TEST_F(OverloadTest, ConstructorsAndBoxing) {
+  mast::Scope& scope = *t_->Scope;
+  auto name = t_->getBoxingConstructorName("java/lang/Integer");
+  EXPECT_EQ(name.value, testing::BoxingConstructorName("Integer", mast::TypeInteger32));
+  EXPECT_TRUE(errs::ContainsError(t_->getBoxingConstructorName("java/lang/Object").err,
+                                  errs::ErrUnsupportedTypeConversion));
+  EXPECT_TRUE(errs::ContainsError(t_->getBoxingConstructorName("java/lang/String").err,
+                                  errs::ErrNoSupportedConstructor));
+
+  resolvedCall boxing = t_->getConstructor("java/lang/Long", {}, {literal(mast::TypeInteger64)});
+  ASSERT_EQ(boxing.err, nullptr);
+  EXPECT_EQ(boxing.function->Name, testing::BoxingConstructorName("Long", mast::TypeInteger64));
+  scope.Add("number", mast::TypeInteger32);
+  EXPECT_TRUE(errs::ContainsError(t_->getConstructor("number", {}, {}).err, errs::ErrUnsupportedType));
 }
 
 }  // namespace

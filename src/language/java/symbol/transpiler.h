@@ -24,6 +24,7 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
+#include "language/java/symbol/overload.h"
 #include "language/transpiler.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
@@ -238,6 +239,37 @@ class transpiler : public Transpiler {
   void removeImplicitPackageNodes();
   // The packages that no loaded dependency provides.
   [[nodiscard]] mast::SymbolTable packagesOfLocalRepository() const;
+
+  // --- Overloads (overload.cpp) ---
+  // The conversion tried on an argument that does not fit its parameter
+  // (none set: such a candidate is not applicable).
+  argumentConversion ArgumentConversion;
+  // The overload of name (with a receiver: of its simple name in the
+  // receiver's type and its ancestors) that Java calls with these arguments;
+  // a Problem of ErrUnknownFunction when none applies, of ErrCallAmbiguous
+  // when no single one is the most specific.
+  [[nodiscard]] resolvedCall getFunction(const mast::TypePtr& receiverType, const std::string& name,
+                                         const mast::Types& typeArguments, const mast::Expressions& arguments);
+  // The constructor of the type at path that takes these arguments.
+  [[nodiscard]] resolvedCall getConstructor(const std::string& path, const mast::Types& typeArguments,
+                                            const mast::Expressions& arguments);
+  // The mangled name of the boxed class's constructor taking its primitive.
+  [[nodiscard]] base::Result<std::string> getBoxingConstructorName(const std::string& path);
+  // The choice among candidates; no function and no error when none applies.
+  [[nodiscard]] resolvedCall matchOverloadingFunction(const std::vector<mast::FunctionPtr>& candidates,
+                                                      const mast::TypePtr& receiverType,
+                                                      const mast::Types& typeArguments,
+                                                      const mast::Expressions& arguments);
+  [[nodiscard]] functionApplicability checkFunctionApplicability(const mast::FunctionPtr& candidate,
+                                                                 const mast::TypePtr& receiverType,
+                                                                 const mast::Types& typeArguments,
+                                                                 const mast::Expressions& arguments);
+  [[nodiscard]] specificity compareFunctionSpecificity(const mast::FunctionPtr& a, const mast::FunctionPtr& b);
+  [[nodiscard]] specificity compareTypeSpecificity(const mast::TypePtr& a, const mast::TypePtr& b);
+  // The arguments of a call of a variadic function with its trailing ones
+  // packed into one array (raises for a function that is not variadic).
+  [[nodiscard]] base::Result<mast::Expressions> boxArgumentsForVariadic(const mast::FunctionPtr& f,
+                                                                        const mast::Expressions& arguments);
 
   // A declaration's failure as a problem of its file; taints the
   // declaration (and, for an error, its file).
