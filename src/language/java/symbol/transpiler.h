@@ -30,6 +30,7 @@
 #include "model/ast/kinds.h"
 #include "model/ast/modifier.h"
 #include "model/ast/package.h"
+#include "model/ast/resolve.h"
 #include "model/project.h"
 
 namespace quillmark::language::java::symbol {
@@ -270,6 +271,35 @@ class transpiler : public Transpiler {
   // packed into one array (raises for a function that is not variadic).
   [[nodiscard]] base::Result<mast::Expressions> boxArgumentsForVariadic(const mast::FunctionPtr& f,
                                                                         const mast::Expressions& arguments);
+
+  // --- Constructor statements (constructors.cpp) ---
+  // Fills the bodies of a constructor and its shadow constructor: the
+  // shadow constructor stores the enclosing instance, calls the parent's
+  // shadow constructor (unless the written body begins with this(...) or
+  // super(...)), stores the enum value, calls the class's own initializer,
+  // runs the written body and returns this; the constructor allocates,
+  // calls the shadow constructor and returns the object. Called with the
+  // constructor's class on top of TypeStack and the constructor's scope open
+  // (its parameters bound). parameters are extra arguments of the parent
+  // call. Returns the shadow constructor; on failure its body is unchanged.
+  [[nodiscard]] base::Result<mast::FunctionPtr> addImplicitConstructorStatements(
+      const mast::FunctionPtr& constructor, const mast::Expressions& parameters);
+  struct superConstructorCall {
+    bool insert = false;     // an implicit parent call must be added
+    bool delegates = false;  // the body begins with this(...)
+    ErrorPtr err;
+  };
+  // Only a first statement of the form assignmentToConstructorCall makes
+  // counts as a written this(...) or super(...).
+  [[nodiscard]] superConstructorCall needsSuperConstructorCall(const mast::NodeList<mast::Statement>& statements);
+  // this = (&C{}).@@constructor!...(arguments), or this.@C = ... unless isThis.
+  [[nodiscard]] base::Result<std::shared_ptr<mast::ExpressionBinary>> assignmentToConstructorCall(
+      const mast::TypeStructPtr& c, const mast::Types& typeArguments, const mast::Expressions& arguments,
+      bool isThis);
+  [[nodiscard]] base::Result<mast::TypeNamedPtr> currentType();
+  [[nodiscard]] mast::GenericInstanceAndStruct parentOfCurrentType();
+  // The enclosing class of an inner class, none for any other type.
+  [[nodiscard]] mast::TypeNamedPtr outerTypeOfInnerClass(const mast::TypePtr& type);
 
   // A declaration's failure as a problem of its file; taints the
   // declaration (and, for an error, its file).
