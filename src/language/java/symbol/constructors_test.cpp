@@ -27,14 +27,10 @@ namespace errs = model::errors;
 using testing::Field;
 using testing::NewStruct;
 using testing::PointerToClass;
+using testing::Reference;
 
 const std::string kEmpty = "d41d8cd98f00b204e9800998ecf8427e";
 
-mast::TypePtr reference(const std::string& name) {
-  auto r = std::make_shared<mast::TypeReference>();
-  r->Name = name;
-  return r;
-}
 
 mast::ExpressionPtr thisSelect(const std::string& selector) {
   auto s = std::make_shared<mast::ExpressionSelect>();
@@ -84,8 +80,8 @@ class ConstructorTest : public ::testing::Test {
   static mast::VariablePtr receiverOf(const mast::TypeStructPtr& t) {
     if (t->TypeParameters.empty()) return Field("this", PointerToClass(t->Name));
     auto instance = std::make_shared<mast::TypeGenericInstance>();
-    instance->Type = reference(t->Name);
-    for (const auto& p : t->TypeParameters) instance->TypeArguments.push_back(reference(p->Name));
+    instance->Type = Reference(t->Name);
+    for (const auto& p : t->TypeParameters) instance->TypeArguments.push_back(Reference(p->Name));
     auto pointer = std::make_shared<mast::TypePointer>();
     pointer->Type = instance;
     return Field("this", pointer);
@@ -325,7 +321,7 @@ TEST_F(ConstructorTest, EnumCompanionAndGenericParent) {
   generic->TypeParameters.push_back(parameter);
   (void)pair(generic, {});
   auto instance = std::make_shared<mast::TypeGenericInstance>();
-  instance->Type = reference("p/G");
+  instance->Type = Reference("p/G");
   instance->TypeArguments.push_back(PointerToClass("java/lang/String"));
   auto pointer = std::make_shared<mast::TypePointer>();
   pointer->Type = instance;

@@ -29,6 +29,7 @@ namespace errs = model::errors;
 using testing::Field;
 using testing::NewStruct;
 using testing::PointerToClass;
+using testing::Reference;
 
 mast::TypePtr arrayOf(mast::TypePtr element) {
   auto a = std::make_shared<mast::TypeArray>();
@@ -43,11 +44,6 @@ mast::TypePtr variadicOf(mast::TypePtr element) {
   return v;
 }
 
-mast::TypePtr reference(const std::string& name) {
-  auto r = std::make_shared<mast::TypeReference>();
-  r->Name = name;
-  return r;
-}
 
 mast::TypePtr pointerTo(mast::TypePtr t) {
   auto p = std::make_shared<mast::TypePointer>();
@@ -57,7 +53,7 @@ mast::TypePtr pointerTo(mast::TypePtr t) {
 
 mast::TypePtr instanceOf(const std::string& generic, std::vector<mast::TypePtr> arguments) {
   auto i = std::make_shared<mast::TypeGenericInstance>();
-  i->Type = reference(generic);
+  i->Type = Reference(generic);
   for (auto& a : arguments) i->TypeArguments.push_back(std::move(a));
   return i;
 }
@@ -238,7 +234,7 @@ TEST_F(OverloadTest, ErasureGivesTypeParametersTheirBoundsAndMakesInstancesRaw) 
   scope.Push();
   auto t = typeParameter("T", PointerToClass("java/lang/Object"));
   scope.Add("T", t);
-  auto pointerToT = pointerTo(reference("T"));
+  auto pointerToT = pointerTo(Reference("T"));
   EXPECT_EQ(MangledName(scope, "p/A//f", parametersOf({pointerToT})).value,
             MangledName(scope, "p/A//f", parametersOf({PointerToClass("java/lang/Object")})).value);
   auto ofStrings = pointerTo(instanceOf("java/util/List", {PointerToClass("java/lang/String")}));
@@ -274,9 +270,9 @@ TEST_F(OverloadTest, ErasureGivesTypeParametersTheirBoundsAndMakesInstancesRaw) 
   // A reference to something that is no named type, or to nothing.
   scope.Add("number", mast::TypeInteger32);
   erasureMap failing;
-  EXPECT_TRUE(errs::ContainsError(removeTypeParameterNames(scope, reference("number"), true, failing).err,
+  EXPECT_TRUE(errs::ContainsError(removeTypeParameterNames(scope, Reference("number"), true, failing).err,
                                   errs::ErrNotATypeNamed));
-  EXPECT_TRUE(errs::ContainsError(removeTypeParameterNames(scope, reference("nothing"), true, failing).err,
+  EXPECT_TRUE(errs::ContainsError(removeTypeParameterNames(scope, Reference("nothing"), true, failing).err,
                                   errs::ErrUnknownType));
   scope.Pop();
 }
