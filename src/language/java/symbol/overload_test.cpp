@@ -458,6 +458,34 @@ TEST_F(OverloadTest, VariadicArgumentsArePackedIntoOneArray) {
       << "fewer arguments than fixed parameters";
 }
 
+TEST_F(OverloadTest, CallTypeArgumentsAreBoundForTheCheckOnly) {
+  auto f = overloads({{"generic", {}}})[0];
+  f->TypeParameters.push_back(typeParameter("T", PointerToClass("java/lang/Object")));
+  const int levels = t_->Scope->CurrentScopeLevel();
+  struct Case {
+    std::string name;
+    mast::Types typeArguments;
+    std::string want;  // the call type argument, or the error's text
+  };
+  for (const auto& c : std::vector<Case>{
+           {"none given", {}, "pointer(reference(java/lang/Object))"},
+           {"given", {PointerToClass("java/lang/String")}, "pointer(reference(java/lang/String))"},
+           {"beyond the parameters", {PointerToClass("java/lang/String"), PointerToClass("p/A")},
+            "pointer(reference(java/lang/String))"},
+           {"unknown", {Reference("p/Nowhere")}, "unknown type"},
+       }) {
+    resolvedCall chosen = t_->getFunction(owner_, "f", c.typeArguments, {});
+    EXPECT_EQ(t_->Scope->CurrentScopeLevel(), levels) << c.name;
+    EXPECT_EQ(t_->Scope->GetLocal("T"), nullptr) << c.name;
+    if (chosen.err != nullptr) {
+      EXPECT_NE(chosen.err->Message().find(c.want), std::string::npos) << c.name << ": " << chosen.err->Message();
+      continue;
+    }
+    ASSERT_EQ(chosen.typeArguments.size(), 1u) << c.name;
+    EXPECT_EQ(chosen.typeArguments[0]->String(), c.want) << c.name;
+  }
+}
+
 TEST_F(OverloadTest, ConstructorsAndBoxing) {
   mast::Scope& scope = *t_->Scope;
   auto name = t_->getBoxingConstructorName("java/lang/Integer");
