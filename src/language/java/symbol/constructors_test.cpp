@@ -205,6 +205,10 @@ TEST_F(ConstructorTest, InnerClassesPassTheEnclosingInstanceOn) {
   auto cj = pair(j, {});
   (void)pair(k, {});
   auto cl = pair(l, {});
+  // An outer class that extends the parent's outer class encloses it too.
+  auto o2 = newClass("p/O2", PointerToClass("p/O"));
+  auto m = newInner("p/O2//M", o2, PointerToClass("p/O//I"));
+  auto cm = pair(m, {});
   const std::string outerHash = mast::ManglingHash("pointer(reference(p/O))");
   EXPECT_EQ(bodies(i, ci),
             "shadow @@constructor!" + outerHash + ":\n"
@@ -223,6 +227,18 @@ TEST_F(ConstructorTest, InnerClassesPassTheEnclosingInstanceOn) {
   EXPECT_NE(bodies(l, cl).find("  =(select(this, @p/O//I), call(select(&(composite(reference(p/O//I), [])), "
                                 "@@constructor!" + outerHash + "), [select(@@outer, @@outer)]))\n"),
             std::string::npos);
+  // Passing it needs an up-cast: here every conversion is one.
+  t_->ArgumentConversion = [](transpiler&, const mast::TypePtr& parameter, const mast::ExpressionPtr& argument) {
+    auto cast = std::make_shared<mast::ExpressionCast>();
+    cast->X = argument;
+    cast->Type = parameter;
+    return base::Result<mast::ExpressionPtr>(mast::ExpressionPtr(cast));
+  };
+  const std::string mBodies = bodies(m, cm);
+  EXPECT_NE(mBodies.find("  =(select(this, @p/O//I), call(select(&(composite(reference(p/O//I), [])), "
+                         "@@constructor!" + outerHash + "), [cast(@@outer, pointer(reference(p/O)))]))\n"),
+            std::string::npos)
+      << mBodies;
 }
 
 TEST_F(ConstructorTest, WrittenBodies) {
