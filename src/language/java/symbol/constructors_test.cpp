@@ -383,6 +383,8 @@ TEST_F(ConstructorTest, Failures) {
     std::string got = bodies(a, f);
     EXPECT_NE(got.find("missing return type"), std::string::npos) << got;
     EXPECT_EQ(f->Body->List.size(), 1u) << "body unchanged";
+    f->Returns.push_back(nullptr);
+    EXPECT_THROW((void)t_->addImplicitConstructorStatements(f, {}), base::InternalFailure);
   }
   inClass(a, a0, [&] {
     EXPECT_TRUE(errs::ContainsError(t_->assignmentToConstructorCall(iface, {}, {}, false).err,
