@@ -17,11 +17,15 @@ namespace quillmark::language::java::symbol::testing {
 
 namespace mast = quillmark::model::ast;
 
-inline mast::TypePtr PointerToClass(std::string name) {
+inline mast::TypePtr Reference(std::string name) {
   auto reference = std::make_shared<mast::TypeReference>();
   reference->Name = std::move(name);
+  return reference;
+}
+
+inline mast::TypePtr PointerToClass(std::string name) {
   auto pointer = std::make_shared<mast::TypePointer>();
-  pointer->Type = std::move(reference);
+  pointer->Type = Reference(std::move(name));
   return pointer;
 }
 

@@ -14,7 +14,7 @@
 #include "base/path.h"
 #include "language/fileutil.h"
 #include "language/java/ast/frontend.h"
-#include "language/java/symbol/natives.h"
+#include "language/java/symbol/overload.h"
 #include "language/java/symbol/tables.h"
 #include "log/log.h"
 #include "model/ast/names.h"
@@ -96,100 +96,6 @@ struct parsedFile {
 // Renames the file a parse problem names.
 void renameProblemFile(const ErrorPtr& problem, const std::function<std::string(const std::string&)>& rename) {
   if (auto p = model::AsAnalyzeProblem(problem); p != nullptr && !p->File.empty()) p->File = rename(p->File);
-}
-
-// --- Mangled base names for the abstract-method check ---
-
-// The type with its type parameters replaced: by the erasure of their bounds
-// (and generic instances made raw over Object) with eraseTypes, else by
-// nameless parameters. visited answers a type already replaced; the first
-// failure lands in err.
-mast::TypePtr eraseType(mast::Scope& scope, const mast::TypePtr& t, bool eraseTypes,
-                        std::map<const mast::Node*, mast::TypePtr>& visited, ErrorPtr& err) {
-  if (t == nullptr || err != nullptr) return t;
-  if (auto it = visited.find(t.get()); it != visited.end()) return it->second;
-  if (std::dynamic_pointer_cast<mast::TypeReference>(t) != nullptr) {
-    auto resolved = mast::ResolveReferencesAndAliases(scope, t);
-    if (!resolved.ok()) {
-      err = resolved.err;
-      return t;
-    }
-    mast::TypePtr erased = eraseType(scope, resolved.value, eraseTypes, visited, err);
-    auto named = std::dynamic_pointer_cast<mast::TypeNamed>(erased);
-    if (named == nullptr) {
-      if (err == nullptr) err = errs::NewInternalError(errs::ErrNotATypeNamed, erased);
-      return t;
-    }
-    auto out = std::make_shared<mast::TypeReference>();
-    out->Name = named->TypeName();
-    return out;
-  }
-  if (auto w = std::dynamic_pointer_cast<mast::TypeWildcard>(t)) {
-    return eraseType(scope, w->DescendantOf, eraseTypes, visited, err);
-  }
-  if (auto a = std::dynamic_pointer_cast<mast::TypeArray>(t)) {
-    auto out = std::make_shared<mast::TypeArray>();
-    out->Type = eraseType(scope, a->Type, eraseTypes, visited, err);
-    out->IndexType = a->IndexType;
-    out->Size = a->Size;
-    return out;
-  }
-  if (auto g = std::dynamic_pointer_cast<mast::TypeGenericParameter>(t)) {
-    if (eraseTypes) {
-      mast::TypePtr bound = eraseType(scope, g->Extends, eraseTypes, visited, err);
-      visited[t.get()] = bound;
-      return bound;
-    }
-    auto out = std::make_shared<mast::TypeGenericParameter>();
-    visited[t.get()] = out;
-    out->Extends = eraseType(scope, g->Extends, eraseTypes, visited, err);
-    return out;
-  }
-  if (auto p = std::dynamic_pointer_cast<mast::TypePointer>(t)) {
-    auto out = std::make_shared<mast::TypePointer>();
-    out->Type = eraseType(scope, p->Type, eraseTypes, visited, err);
-    return out;
-  }
-  if (auto i = std::dynamic_pointer_cast<mast::TypeGenericInstance>(t)) {
-    auto out = std::make_shared<mast::TypeGenericInstance>();
-    out->Type = eraseType(scope, i->Type, eraseTypes, visited, err);
-    for (const auto& argument : i->TypeArguments) {
-      if (eraseTypes) {
-        auto object = std::make_shared<mast::TypeReference>();
-        object->Name = "java/lang/Object";
-        auto pointer = std::make_shared<mast::TypePointer>();
-        pointer->Type = object;
-        out->TypeArguments.push_back(pointer);
-      } else {
-        out->TypeArguments.push_back(eraseType(scope, argument, eraseTypes, visited, err));
-      }
-    }
-    out->IsRaw = eraseTypes ? true : i->IsRaw;
-    return out;
-  }
-  return t;
-}
-
-// The simple name of the function with the suffix of its parameter types,
-// resolved in the function's scope and erased as asked.
-base::Result<std::string> mangledBaseName(mast::Scope& scope, const mast::FunctionPtr& f, bool eraseTypes) {
-  if (auto err = f->ScopeVisit(scope)) return err;
-  std::string text;
-  ErrorPtr err;
-  for (const auto& parameter : f->Parameters) {
-    auto resolved = mast::Resolve(scope, parameter->Type);
-    if (!resolved.ok()) {
-      err = resolved.err;
-      break;
-    }
-    std::map<const mast::Node*, mast::TypePtr> visited;
-    mast::TypePtr erased = eraseType(scope, resolved.value, eraseTypes, visited, err);
-    if (err != nullptr) break;
-    text += erased->String();
-  }
-  f->ScopeExit(scope);
-  if (err != nullptr) return err;
-  return withoutManglingSuffix(mast::FunctionName(f->Name)) + "!" + mast::ManglingHash(text);
 }
 
 }  // namespace

@@ -24,11 +24,13 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
+#include "language/java/symbol/overload.h"
 #include "language/transpiler.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
 #include "model/ast/modifier.h"
 #include "model/ast/package.h"
+#include "model/ast/resolve.h"
 #include "model/project.h"
 
 namespace quillmark::language::java::symbol {
@@ -238,6 +240,66 @@ class transpiler : public Transpiler {
   void removeImplicitPackageNodes();
   // The packages that no loaded dependency provides.
   [[nodiscard]] mast::SymbolTable packagesOfLocalRepository() const;
+
+  // --- Overloads (overload.cpp) ---
+  // The conversion tried on an argument that does not fit its parameter
+  // (none set: such a candidate is not applicable).
+  argumentConversion ArgumentConversion;
+  // The overload of name (with a receiver: of its simple name in the
+  // receiver's type and its ancestors) that Java calls with these arguments;
+  // a Problem of ErrUnknownFunction when none applies, of ErrCallAmbiguous
+  // when no single one is the most specific.
+  [[nodiscard]] resolvedCall getFunction(const mast::TypePtr& receiverType, const std::string& name,
+                                         const mast::Types& typeArguments, const mast::Expressions& arguments);
+  // The constructor of the type at path that takes these arguments.
+  [[nodiscard]] resolvedCall getConstructor(const std::string& path, const mast::Types& typeArguments,
+                                            const mast::Expressions& arguments);
+  // The mangled name of the boxed class's constructor taking its primitive.
+  [[nodiscard]] base::Result<std::string> getBoxingConstructorName(const std::string& path);
+  // The choice among candidates; no function and no error when none applies.
+  [[nodiscard]] resolvedCall matchOverloadingFunction(const std::vector<mast::FunctionPtr>& candidates,
+                                                      const mast::TypePtr& receiverType,
+                                                      const mast::Types& typeArguments,
+                                                      const mast::Expressions& arguments);
+  [[nodiscard]] functionApplicability checkFunctionApplicability(const mast::FunctionPtr& candidate,
+                                                                 const mast::TypePtr& receiverType,
+                                                                 const mast::Types& typeArguments,
+                                                                 const mast::Expressions& arguments);
+  [[nodiscard]] specificity compareFunctionSpecificity(const mast::FunctionPtr& a, const mast::FunctionPtr& b);
+  [[nodiscard]] specificity compareTypeSpecificity(const mast::TypePtr& a, const mast::TypePtr& b);
+  // The arguments of a call of a variadic function with its trailing ones
+  // packed into one array (raises for a function that is not variadic).
+  [[nodiscard]] base::Result<mast::Expressions> boxArgumentsForVariadic(const mast::FunctionPtr& f,
+                                                                        const mast::Expressions& arguments);
+
+  // --- Constructor statements (constructors.cpp) ---
+  // Fills the bodies of a constructor and its shadow constructor: the
+  // shadow constructor stores the enclosing instance, calls the parent's
+  // shadow constructor (unless the written body begins with this(...) or
+  // super(...)), stores the enum value, calls the class's own initializer,
+  // runs the written body and returns this; the constructor allocates,
+  // calls the shadow constructor and returns the object. Called with the
+  // constructor's class on top of TypeStack and the constructor's scope open
+  // (its parameters bound). parameters are extra arguments of the parent
+  // call. Returns the shadow constructor; on failure its body is unchanged.
+  [[nodiscard]] base::Result<mast::FunctionPtr> addImplicitConstructorStatements(
+      const mast::FunctionPtr& constructor, const mast::Expressions& parameters);
+  struct superConstructorCall {
+    bool insert = false;     // an implicit parent call must be added
+    bool delegates = false;  // the body begins with this(...)
+    ErrorPtr err;
+  };
+  // Only a first statement of the form assignmentToConstructorCall makes
+  // counts as a written this(...) or super(...).
+  [[nodiscard]] superConstructorCall needsSuperConstructorCall(const mast::NodeList<mast::Statement>& statements);
+  // this = (&C{}).@@constructor!...(arguments), or this.@C = ... unless isThis.
+  [[nodiscard]] base::Result<std::shared_ptr<mast::ExpressionBinary>> assignmentToConstructorCall(
+      const mast::TypeStructPtr& c, const mast::Types& typeArguments, const mast::Expressions& arguments,
+      bool isThis);
+  [[nodiscard]] base::Result<mast::TypeNamedPtr> currentType();
+  [[nodiscard]] mast::GenericInstanceAndStruct parentOfCurrentType();
+  // The enclosing class of an inner class, none for any other type.
+  [[nodiscard]] mast::TypeNamedPtr outerTypeOfInnerClass(const mast::TypePtr& type);
 
   // A declaration's failure as a problem of its file; taints the
   // declaration (and, for an error, its file).

@@ -1,0 +1,424 @@
+// Overload resolution: the candidates of a call, which of them take its
+// arguments, the most specific one, and the packing of variadic arguments.
+#include <algorithm>
+
+#include "language/java/ast/names.h"
+#include "language/java/symbol/tables.h"
+#include "language/java/symbol/transpiler.h"
+#include "model/ast/builders.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace errs = model::errors;
+using base::PrettyValue;
+
+namespace {
+
+bool equalTypes(const mast::TypePtr& a, const mast::TypePtr& b) {
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && a->Compare(b.get()) == 0;
+}
+
+template <class T>
+PrettyValue prettyList(const std::string& type, const T& nodes) {
+  std::vector<PrettyValue> elements;
+  for (const auto& n : nodes) elements.push_back(n == nullptr ? PrettyValue::Nil() : n->ToPretty());
+  return PrettyValue::List(type, std::move(elements));
+}
+
+// A problem of severity error around an internal error of err with data.
+ErrorPtr problemOf(const ErrorPtr& err, std::vector<PrettyValue> data) {
+  return std::make_shared<errs::Problem>(
+      errs::NewInternalError(err, base::MakeData(PrettyValue::List("[]interface {}", std::move(data)))), "",
+      errs::ProblemSeverityError);
+}
+
+// The pointer to java/lang/Object that stands for a type parameter without
+// binding.
+mast::TypePtr pointerToObject() {
+  auto pointer = std::make_shared<mast::TypePointer>();
+  pointer->Type = mast::InSlot(ast::TypeReferenceClassJavaLangObject);
+  return pointer;
+}
+
+// Java's primitive types in the order of their widening: byte, short, int,
+// long, float, double; char widens to int and beyond. -1 for a primitive
+// type that is none of them.
+int wideningRank(const mast::TypePrimitive& t) {
+  using K = mast::TypePrimitiveKind;
+  if (t.Kind == K::Int && !t.Unsigned) {
+    switch (t.Size) {
+      case 8: return 0;
+      case 16: return 1;
+      case 32: return 2;
+      case 64: return 3;
+      default: return -1;
+    }
+  }
+  if (t.Kind == K::Float) return t.Size == 32 ? 4 : t.Size == 64 ? 5 : -1;
+  return -1;
+}
+
+bool isJavaChar(const mast::TypePrimitive& t) {
+  return t.Kind == mast::TypePrimitiveKind::Char && t.Unsigned && t.Size == 16;
+}
+
+// Whether a is a proper subtype of b among Java's primitive types.
+bool primitiveSubtype(const mast::TypePrimitive& a, const mast::TypePrimitive& b) {
+  const int rb = wideningRank(b);
+  if (rb < 0) return false;
+  if (isJavaChar(a)) return rb >= 2;
+  const int ra = wideningRank(a);
+  return ra >= 0 && ra < rb;
+}
+
+specificity comparePrimitives(const mast::TypePrimitive& a, const mast::TypePrimitive& b) {
+  if (primitiveSubtype(a, b)) return {true, -1, nullptr};
+  if (primitiveSubtype(b, a)) return {true, 1, nullptr};
+  const bool javaA = wideningRank(a) >= 0 || isJavaChar(a);
+  const bool javaB = wideningRank(b) >= 0 || isJavaChar(b);
+  if (javaA && javaB) return {a.Compare(&b) == 0, 0, nullptr};
+  // Other primitive types order by width within one kind and signedness.
+  if (a.Kind != b.Kind || a.Unsigned != b.Unsigned) return {};
+  return {true, a.Size < b.Size ? -1 : a.Size > b.Size ? 1 : 0, nullptr};
+}
+
+}  // namespace
+
+resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const std::string& name,
+                                     const mast::Types& typeArguments, const mast::Expressions& arguments) {
+  auto found = Scope->GetFunctionsByNameWithoutMangling(receiverType, name);
+  if (!found.ok()) return {nullptr, {}, {}, found.err};
+  const std::vector<mast::FunctionPtr> candidates = found.value;
+  resolvedCall chosen = matchOverloadingFunction(candidates, receiverType, typeArguments, arguments);
+  if (chosen.err != nullptr || chosen.function != nullptr) return chosen;
+  return {nullptr,
+          {},
+          {},
+          problemOf(errs::ErrUnknownFunction,
+                    {receiverType == nullptr ? PrettyValue::Nil() : receiverType->ToPretty(), PrettyValue::String(name),
+                     prettyList("[]ast.Type", typeArguments), prettyList("[]ast.Expression", arguments)})};
+}
+
+resolvedCall transpiler::getConstructor(const std::string& path, const mast::Types& typeArguments,
+                                        const mast::Expressions& arguments) {
+  auto type = Scope->GetType(path);
+  if (!type.ok()) return {nullptr, {}, {}, type.err};
+  mast::TypeNamedPtr named = mast::ResolveGenericTypeNamed(std::dynamic_pointer_cast<mast::TypeNamed>(type.value));
+  if (named == nullptr) return {nullptr, {}, {}, errs::NewInternalError(errs::ErrUnsupportedType, type.value)};
+  const std::string typeName = named->TypeName();
+  const std::string simpleName = mast::FunctionName(typeName);
+  auto reference = std::make_shared<mast::TypeReference>();
+  reference->Name = typeName;
+  return getFunction(reference, typeName.empty() ? simpleName : typeName + "//" + simpleName, typeArguments,
+                     arguments);
+}
+
+base::Result<std::string> transpiler::getBoxingConstructorName(const std::string& path) {
+  auto type = Scope->GetType(path);
+  if (!type.ok()) return type.err;
+  const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
+  auto primitive = boxed.find(path);
+  if (primitive == boxed.end()) {
+    return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedTypeConversion, base::MakeData(path)));
+  }
+  auto constructors = Scope->GetFunctionsByNameWithoutMangling(type.value, path);
+  if (!constructors.ok()) return constructors.err;
+  const std::vector<mast::FunctionPtr> candidates = constructors.value;
+  for (const auto& f : candidates) {
+    if (f == nullptr || f->Parameters.size() != 1 || f->Parameters[0] == nullptr) continue;
+    auto parameter = mast::ResolveReferencesAndPointers(*Scope, f->Parameters[0]->Type);
+    if (!parameter.ok()) return parameter.err;
+    if (equalTypes(parameter.value, primitive->second)) return f->Name;
+  }
+  return ErrorPtr(errs::NewInternalError(errs::ErrNoSupportedConstructor, type.value));
+}
+
+functionApplicability transpiler::checkFunctionApplicability(const mast::FunctionPtr& candidate,
+                                                             const mast::TypePtr& receiverType,
+                                                             const mast::Types& typeArguments,
+                                                             const mast::Expressions& arguments) {
+  functionApplicability out;
+  auto fail = [&](ErrorPtr err) {
+    functionApplicability failed;
+    failed.err = std::move(err);
+    return failed;
+  };
+  const size_t n = candidate->Parameters.size();
+  const size_t k = arguments.size();
+  const bool variadic = candidate->HasVariadicParameter();
+  if (k != n && !(variadic && k + 1 >= n)) return out;
+
+  mast::Scope& scope = *Scope;
+  scopeGuard guard(scope);
+  mast::TypePtr receiver = receiverType;
+  if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(receiver)) receiver = pointer->Type;
+  if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(receiver)) {
+    if (auto err = s->ScopeVisit(scope)) return fail(err);
+    guard.opened([s, &scope] { s->ScopeExit(scope); });
+  } else if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(receiver)) {
+    if (auto err = instance->ScopeVisit(scope)) return fail(err);
+    guard.opened([instance, &scope] { instance->ScopeExit(scope); });
+  }
+  mast::FunctionLookup lookup = scope.GetFunctionByName(receiver, candidate->Name);
+  if (lookup.err != nullptr) return fail(lookup.err);
+  if (auto instance = lookup.effectiveReceiverType) {
+    if (auto err = instance->ScopeVisit(scope)) return fail(err);
+    guard.opened([instance, &scope] { instance->ScopeExit(scope); });
+  }
+
+  mast::Types callTypeArguments;
+  if (!candidate->TypeParameters.empty()) {
+    scope.Push();
+    guard.opened([&scope] { scope.Pop(); });
+    for (size_t i = 0; i < candidate->TypeParameters.size(); ++i) {
+      const auto& parameter = candidate->TypeParameters[i];
+      if (parameter == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
+      if (i < typeArguments.size()) {
+        auto resolved = mast::Resolve(scope, typeArguments[i]);
+        if (!resolved.ok()) return fail(resolved.err);
+        callTypeArguments.push_back(mast::ReplaceTypeParametersWithReferences(resolved.value));
+        continue;
+      }
+      auto reference = std::make_shared<mast::TypeReference>();
+      reference->Name = parameter->Name;
+      auto resolved = mast::Resolve(scope, reference);
+      if (!resolved.ok()) {
+        if (!errs::ContainsError(resolved.err, errs::ErrUnknownType)) return fail(resolved.err);
+        callTypeArguments.push_back(pointerToObject());
+      } else {
+        callTypeArguments.push_back(resolved.value);
+      }
+    }
+    for (size_t i = 0; i < candidate->TypeParameters.size(); ++i) {
+      const std::string& name = candidate->TypeParameters[i]->Name;
+      if (scope.GetLocal(name) != nullptr) scope.UnsafeRemoveLocal(name);
+      scope.Add(name, callTypeArguments[i]);
+    }
+  }
+
+  bool converted = false;
+  mast::Expressions convertedArguments;
+  for (size_t i = 0; i < k; ++i) {
+    const mast::ExpressionPtr& argument = arguments[i];
+    if (argument == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
+    auto argumentType = argument->ExpressionType(scope);
+    if (!argumentType.ok()) return fail(argumentType.err);
+    mast::TypePtr parameterType;
+    if (variadic && i + 1 >= n) {
+      auto variadicType = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(candidate->Parameters[n - 1]->Type);
+      auto array = std::dynamic_pointer_cast<mast::TypeArray>(variadicType->Type);
+      if (array == nullptr) return fail(errs::NewInternalError(errs::ErrUnsupportedType, variadicType));
+      const auto& argumentAsArray = argumentType.value;
+      if (std::dynamic_pointer_cast<mast::TypeArray>(argumentAsArray) != nullptr &&
+          !equalTypes(argumentAsArray, array->Type) && k == n) {
+        parameterType = array;
+      } else if (std::dynamic_pointer_cast<mast::TypeVariadicParameter>(argumentAsArray) != nullptr) {
+        parameterType = variadicType;
+      } else {
+        parameterType = array->Type;
+      }
+    } else {
+      if (candidate->Parameters[i] == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
+      parameterType = candidate->Parameters[i]->Type;
+    }
+
+    if (argument->KindId() == mast::NodeKind::Nil) {
+      if (variadic && k == n) continue;
+      auto nilable = mast::IsNilable(scope, parameterType);
+      if (!nilable.ok()) return fail(nilable.err);
+      if (!nilable.value) return out;
+      continue;
+    }
+    if (equalTypes(parameterType, argumentType.value)) continue;
+    auto resolved = mast::ResolveWithPointers(scope, parameterType);
+    if (!resolved.ok()) return fail(resolved.err);
+    if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(resolved.value)) {
+      auto matching = instance->IsMatchingType(scope, argumentType.value);
+      if (!matching.ok()) return fail(matching.err);
+      if (matching.value) continue;
+    } else if (equalTypes(resolved.value, argumentType.value)) {
+      continue;
+    }
+
+    mast::ExpressionPtr conversion;
+    if (ArgumentConversion) {
+      auto tried = ArgumentConversion(*this, parameterType, argument);
+      if (!tried.ok()) return fail(tried.err);
+      conversion = tried.value;
+    }
+    if (conversion == nullptr) return out;
+    if (!converted) {
+      converted = true;
+      convertedArguments = arguments;
+    }
+    convertedArguments[i] = conversion;
+  }
+  out.isApplicable = true;
+  out.allTypesAreEqual = !converted;
+  out.callTypeArguments = std::move(callTypeArguments);
+  if (converted) out.argumentsConverted = std::move(convertedArguments);
+  return out;
+}
+
+resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::FunctionPtr>& candidates,
+                                                  const mast::TypePtr& receiverType, const mast::Types& typeArguments,
+                                                  const mast::Expressions& arguments) {
+  std::vector<resolvedCall> applicable;
+  for (const auto& candidate : candidates) {
+    if (candidate == nullptr) continue;
+    functionApplicability a = checkFunctionApplicability(candidate, receiverType, typeArguments, arguments);
+    if (a.err != nullptr) return {nullptr, {}, {}, a.err};
+    if (!a.isApplicable) continue;
+    if (a.allTypesAreEqual && !candidate->HasVariadicParameter()) {
+      return {candidate, a.callTypeArguments, arguments, nullptr};
+    }
+    applicable.push_back({candidate, a.callTypeArguments, a.allTypesAreEqual ? arguments : a.argumentsConverted,
+                          nullptr});
+  }
+  if (applicable.empty()) return {};
+
+  std::vector<const resolvedCall*> minimal;
+  for (const auto& f : applicable) {
+    bool isMinimal = true;
+    for (const auto& g : applicable) {
+      if (&f == &g) continue;
+      specificity s = compareFunctionSpecificity(f.function, g.function);
+      if (s.err != nullptr) return {nullptr, {}, {}, s.err};
+      if (s.comparable && s.order > 0) {
+        isMinimal = false;
+        break;
+      }
+    }
+    if (isMinimal) minimal.push_back(&f);
+  }
+  if (minimal.size() == 1) return *minimal[0];
+
+  std::vector<mast::FunctionPtr> sorted;
+  for (const auto& candidate : candidates) {
+    if (candidate != nullptr) sorted.push_back(candidate);
+  }
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const mast::FunctionPtr& a, const mast::FunctionPtr& b) { return a->Compare(b.get()) < 0; });
+  return {nullptr, {}, {},
+          problemOf(errs::ErrCallAmbiguous,
+                    {prettyList("[]*ast.Function", sorted), prettyList("[]ast.Expression", arguments)})};
+}
+
+specificity transpiler::compareFunctionSpecificity(const mast::FunctionPtr& a, const mast::FunctionPtr& b) {
+  const bool variadicA = a->HasVariadicParameter();
+  const bool variadicB = b->HasVariadicParameter();
+  if (variadicA != variadicB) return {true, variadicA ? 1 : -1, nullptr};
+  if (a->Parameters.size() != b->Parameters.size()) return {};
+  bool aAtLeastAsSpecific = true;
+  bool bAtLeastAsSpecific = true;
+  for (size_t i = 0; i < a->Parameters.size(); ++i) {
+    if (a->Parameters[i] == nullptr || b->Parameters[i] == nullptr) {
+      base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, a->Parameters[i] == nullptr ? a : b));
+    }
+    specificity s = compareTypeSpecificity(a->Parameters[i]->Type, b->Parameters[i]->Type);
+    if (s.err != nullptr) return {false, 0, s.err};
+    if (!s.comparable) return {};
+    if (s.order > 0) aAtLeastAsSpecific = false;
+    if (s.order < 0) bAtLeastAsSpecific = false;
+    if (!aAtLeastAsSpecific && !bAtLeastAsSpecific) return {};
+  }
+  if (aAtLeastAsSpecific && bAtLeastAsSpecific) return {true, 0, nullptr};
+  return {true, aAtLeastAsSpecific ? -1 : 1, nullptr};
+}
+
+specificity transpiler::compareTypeSpecificity(const mast::TypePtr& a, const mast::TypePtr& b) {
+  auto elementOfVariadic = [](mast::TypePtr& t) -> ErrorPtr {
+    auto variadic = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(t);
+    if (variadic == nullptr) return nullptr;
+    auto array = std::dynamic_pointer_cast<mast::TypeArray>(variadic->Type);
+    if (array == nullptr) return errs::NewInternalError(errs::ErrUnsupportedType, variadic);
+    t = array->Type;
+    return nullptr;
+  };
+  mast::TypePtr x = a;
+  mast::TypePtr y = b;
+  if (auto err = elementOfVariadic(x)) return {false, 0, err};
+  if (auto err = elementOfVariadic(y)) return {false, 0, err};
+  auto resolvedX = mast::ResolveReferencesAndPointers(*Scope, x);
+  if (!resolvedX.ok()) return {false, 0, resolvedX.err};
+  auto resolvedY = mast::ResolveReferencesAndPointers(*Scope, y);
+  if (!resolvedY.ok()) return {false, 0, resolvedY.err};
+  if (equalTypes(resolvedX.value, resolvedY.value)) return {true, 0, nullptr};
+
+  if (auto sx = std::dynamic_pointer_cast<mast::TypeStruct>(resolvedX.value)) {
+    auto sy = std::dynamic_pointer_cast<mast::TypeStruct>(resolvedY.value);
+    if (sy == nullptr) return {};
+    auto below = sx->InheritsFrom(*Scope, *sy);
+    if (!below.ok()) return {false, 0, below.err};
+    if (below.value) return {true, -1, nullptr};
+    auto above = sy->InheritsFrom(*Scope, *sx);
+    if (!above.ok()) return {false, 0, above.err};
+    if (above.value) return {true, 1, nullptr};
+    return {};
+  }
+  if (auto px = std::dynamic_pointer_cast<mast::TypePrimitive>(resolvedX.value)) {
+    auto py = std::dynamic_pointer_cast<mast::TypePrimitive>(resolvedY.value);
+    if (py == nullptr) return {};
+    return comparePrimitives(*px, *py);
+  }
+  return {false, 0,
+          errs::NewInternalError(errs::ErrUnsupportedType,
+                                 base::MakeData(PrettyValue::List("[]ast.Type", {x->ToPretty(), y == nullptr
+                                                                                               ? PrettyValue::Nil()
+                                                                                               : y->ToPretty()})))};
+}
+
+base::Result<mast::Expressions> transpiler::boxArgumentsForVariadic(const mast::FunctionPtr& f,
+                                                                    const mast::Expressions& arguments) {
+  if (!f->HasVariadicParameter()) base::Raise(errs::NewInternalError(errs::ErrMissingVariadicParameter, f));
+  if (arguments.size() + 1 < f->Parameters.size()) {
+    base::Raise(errs::NewInternalError(errs::ErrCallHasIncorrectAmountOfParameters, f));
+  }
+  mast::Function::VariadicSplit split = f->VariadicParameters(arguments);
+  if (split.err != nullptr) return split.err;
+  mast::Expressions out = split.fixed;
+  out.SetPresent();
+  auto arrayOfElements = [&] {
+    auto array = std::make_shared<mast::TypeArray>();
+    array->Type = split.elementType;
+    array->IndexType = indexType();
+    array->Size = 0;
+    return array;
+  };
+  if (split.variadic.empty()) {
+    auto make = std::make_shared<mast::Make>();
+    make->Type = arrayOfElements();
+    make->Length = mast::NewLiteral("0", mast::TypeInteger32);
+    out.push_back(make);
+    return out;
+  }
+  if (split.variadic.size() == 1) {
+    const mast::ExpressionPtr& only = split.variadic[0];
+    if (only == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, f));
+    auto type = only->ExpressionType(*Scope);
+    if (!type.ok()) return type.err;
+    const bool isArray = std::dynamic_pointer_cast<mast::TypeArray>(type.value) != nullptr ||
+                         std::dynamic_pointer_cast<mast::TypeVariadicParameter>(type.value) != nullptr;
+    if (type.value == nullptr || (isArray && !equalTypes(type.value, split.elementType))) {
+      out.push_back(only);
+      return out;
+    }
+  }
+  auto composite = std::make_shared<mast::LiteralComposite>();
+  composite->Type = arrayOfElements();
+  composite->Values = split.variadic;
+  composite->Values.SetPresent();
+  out.push_back(composite);
+  return out;
+}
+
+}  // namespace quillmark::language::java::symbol
