@@ -46,7 +46,13 @@ void DumpDeclaration(std::ostringstream& out, const transpiler& t, const mast::D
     return;
   }
   if (auto f = std::dynamic_pointer_cast<mast::Function>(d)) {
-    out << "func " << f->Name << " [" << f->Modifier.String() << "]\n";
+    out << "func " << f->Name << " [" << f->Modifier.String() << "]";
+    // The results of generic functions only.
+    for (const auto& p : f->TypeParameters) out << " <" << p->Name << ">";
+    if (!f->TypeParameters.empty()) {
+      for (const auto& r : f->Returns) out << " -> " << TypeText(r->Type);
+    }
+    out << "\n";
     return;
   }
   if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(d)) {
@@ -315,6 +321,71 @@ TEST_F(JavaTypesTest, APackageBesideAClassOfItsNameKeepsTheName) {
   auto problems = Translate({{"a/a/C.java", "package a.a; class C {}"}, {"a/b.java", "package a; class a {}"}});
   EXPECT_TRUE(HasProblem(problems, "a/b.java: (internal) Internal error: name is already defined"))
       << ::testing::PrintToString(problems);
+}
+
+TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
+  auto problems = Translate({
+      {"p/A.java", "package p; class A extends Object {}"},
+      {"p/R.java", "package p; class R implements Runnable {}"},
+      {"p/I.java", "package p; interface I {}"},
+      {"p/N.java", "package p; @interface N {}"},
+      {"p/E.java", "package p; enum E implements Runnable { X }"},
+      {"p/Order.java", "package p; class Order extends First {} class First {}"},
+      {"p/F.java", "package p; final class F {} class G extends F {}"},
+      {"p/Box.java", "package p; class Box<T> {}"},
+      {"cyc/C1.java", "package cyc; class C1 extends C2 {}"},
+      {"cyc/C2.java", "package cyc; class C2 extends C1 {}"},
+  });
+  const std::string& after2 = afterPhase_[2];
+  const std::string object = "pointer(reference(java/lang/Object))";
+  for (const std::string& line : std::vector<std::string>{
+           "  struct p/A [package] inherits " + object + "\n",
+           "  struct p/R [package] inherits " + object + " implements reference(java/lang/Runnable)\n",
+           "  struct p/I [abstract|package|interface] inherits " + object + "\n",
+           "  struct p/N [abstract|package|interface] inherits " + object + "\n",
+           // The companion keeps java/lang/Enum; the enum is left as it was.
+           "  enum p/E\n  struct p/@@E [public] inherits pointer(reference(java/lang/Enum)) implements "
+           "reference(java/lang/Runnable)\n",
+           "  struct p/Order [package] inherits pointer(reference(p/First))\n",
+           "  struct p/Box [package] <T extends " + object + "> inherits " + object + "\n",
+           // The class on which the cycle closes keeps no supertype.
+           "  tainted struct cyc/C2 [package]\n",
+       }) {
+    EXPECT_NE(after2.find(line), std::string::npos) << line << "\n" << after2;
+  }
+  // p/First is resolved inside p/Order's handler and skipped later.
+  EXPECT_TRUE(flags_["p/Order"]);
+  EXPECT_FALSE(flags_["p/First"]);
+  EXPECT_FALSE(flags_["p/A"]);
+
+  // One cycle problem, on the file of the class that was handled first; a
+  // problem of severity error marks both files.
+  std::vector<std::string> cyclic;
+  for (const auto& text : problems) {
+    if (text.find("inheritance is cyclic") != std::string::npos) cyclic.push_back(text);
+  }
+  EXPECT_EQ(cyclic.size(), 1U) << ::testing::PrintToString(problems);
+  EXPECT_TRUE(HasProblem(problems, "cyc/C1.java: (error)")) << ::testing::PrintToString(problems);
+  EXPECT_TRUE(HasProblem(problems, "p/F.java: (error) Internal error: cannot inherit from final class"))
+      << ::testing::PrintToString(problems);
+
+  // The implicit constructors of a generic class are generic.
+  EXPECT_NE(afterPhase_[3].find("    func p/Box//Box [constructor|implicit|package] <T> -> "
+                                "pointer(genericInstance(reference(p/Box), [reference(T)]))\n"),
+            std::string::npos)
+      << afterPhase_[3];
+}
+
+TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
+  WriteAll(dir_.path() + "/p/A.java", "package p; class A extends Unknown {}");
+  auto loaded = loadDependencies(cache_.path(), dir_.path(), true, false);
+  ASSERT_EQ(loaded.err, nullptr);
+  signaturesResult r = signaturesWithDependencies(cache_.path(), &loaded.scope, dir_.path(), NewProject(), true);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_FALSE(HasProblem(ProblemTexts(r.problems), "p/A.java")) << ::testing::PrintToString(ProblemTexts(r.problems));
+  EXPECT_NE(afterPhase_[2].find("struct p/A [package] inherits pointer(reference(java/lang/Object))\n"),
+            std::string::npos)
+      << afterPhase_[2];
 }
 
 }  // namespace
