@@ -322,5 +322,50 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
   t_->MaxVisibilityStack.clear();
 }
 
+// Declarations that the parser program rejects as Java, made by hand: the
+// signature phase reports them without raising.
+TEST_F(JavaBodiesTest, SignaturesOfDeclarationsTheParserRejects) {
+  auto named = [](const std::string& name, bool isInterface) {
+    auto d = std::make_shared<jast::ClassOrInterfaceDeclaration>();
+    d->Name = std::make_shared<jast::SimpleName>();
+    d->Name->Identifier = name;
+    d->IsInterface = isInterface;
+    return d;
+  };
+  auto init = named("Init", true);
+  init->Members.push_back(std::make_shared<jast::InitializerDeclaration>());
+  auto impl = named("Impl", true);
+  impl->ImplementedTypes.push_back(std::make_shared<jast::ClassOrInterfaceType>());
+  auto privateClass = named("X", false);
+  privateClass->Modifiers.push_back(std::make_shared<jast::Modifier>());
+  privateClass->Modifiers.back()->Keyword = jast::ModifierKeyword::Private;
+  auto outer = named("Outer", true);
+  auto bad = named("Bad", true);
+  bad->Modifiers.push_back(std::make_shared<jast::Modifier>());
+  bad->Modifiers.back()->Keyword = jast::ModifierKeyword::Private;
+  outer->Members.push_back(bad);
+  auto unit = std::make_shared<jast::CompilationUnit>();
+  unit->Types = {init, impl, privateClass, outer, std::make_shared<jast::RecordDeclaration>()};
+
+  ASSERT_EQ(handleCompilationUnitSignature(*t_, ctx_, unit), nullptr);
+  std::vector<std::string> problems = Problems();
+  ASSERT_EQ(problems.size(), 5U) << ::testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find("initializers are not allowed in interfaces"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("unsupported AST node"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("(error) Internal error: illegal modifier"), std::string::npos) << problems[2];
+  EXPECT_NE(problems[3].find("(error) Internal error: illegal modifier"), std::string::npos) << problems[3];
+  EXPECT_NE(problems[4].find("unsupported AST node"), std::string::npos) << problems[4];
+  // Init is declared without its initializer; Outer is bound but missing
+  // from its file's list, as its nested interface failed.
+  std::vector<std::string> listed;
+  for (const auto& d : t_->FileDeclarations[ctx_.AnalyzeFile]->Declarations) listed.push_back(d->DeclarationName());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Init"}));
+  EXPECT_NE(t_->Scope->Get("Outer"), nullptr);
+  EXPECT_EQ(t_->Scope->Get("Impl"), nullptr);
+  EXPECT_EQ(t_->Scope->Get("X"), nullptr);
+  EXPECT_TRUE(t_->TypeStack.empty());
+  EXPECT_TRUE(t_->MaxVisibilityStack.empty());
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::symbol
