@@ -23,13 +23,6 @@ namespace {
 const ErrorPtr ErrMemberAfterCriticalInitializer =
     base::NewError("member not translated: a field initializer before it has a critical problem");
 
-std::shared_ptr<const jast::Node> javaDeclarationOf(const transpiler& t, const mast::NodePtr& node) {
-  auto found = t.Declarations.find(node);
-  if (found == t.Declarations.end()) return nullptr;
-  const auto* java = std::any_cast<std::shared_ptr<const jast::Node>>(&found->second);
-  return java != nullptr ? *java : nullptr;
-}
-
 void unbindGlobal(transpiler& t, const std::string& name) {
   if (t.Scope == nullptr || t.Scope->GlobalIndex() < 0) {
     base::Raise(errs::NewInternalError(base::NewError("global scope level is not marked")));
@@ -270,6 +263,13 @@ ErrorPtr handleEnumDeclarationBodies(transpiler& t, Context& ctx, const mast::Ty
     }
     return nullptr;
   });
+}
+
+std::shared_ptr<const jast::Node> javaDeclarationOf(const transpiler& t, const mast::NodePtr& node) {
+  auto found = t.Declarations.find(node);
+  if (found == t.Declarations.end()) return nullptr;
+  const auto* java = std::any_cast<std::shared_ptr<const jast::Node>>(&found->second);
+  return java != nullptr ? *java : nullptr;
 }
 
 std::pair<bool, ErrorPtr> removeTaintedDeclarationFromStruct(transpiler& t, const mast::TypeStructPtr& type,

@@ -101,8 +101,7 @@ std::pair<bool, ErrorPtr> handleClassDeclarationResolveTypeDeclarations(transpil
   log::Debugf("Handle declarations for class %q", type->Name);
   TypeStackGuard guard(t, type);
   if (guard.err() != nullptr) return {flag(), guard.err()};
-  const auto* found = t.Declarations.count(type) != 0 ? &t.Declarations.at(type) : nullptr;
-  auto declaration = found != nullptr ? std::any_cast<std::shared_ptr<const jast::Node>>(*found) : nullptr;
+  auto declaration = javaDeclarationOf(t, type);
   auto d = std::dynamic_pointer_cast<const jast::ClassOrInterfaceDeclaration>(declaration);
   if (d == nullptr) return {flag(), errs::NewInternalError(errs::ErrUnknownNode, type)};
 
@@ -155,8 +154,7 @@ std::pair<bool, ErrorPtr> handleInterfaceDeclarationResolveTypeDeclarations(tran
   log::Debugf("Handle declarations for interface %q", type->Name);
   TypeStackGuard guard(t, type);
   if (guard.err() != nullptr) return {flag(), guard.err()};
-  const auto* found = t.Declarations.count(type) != 0 ? &t.Declarations.at(type) : nullptr;
-  auto declaration = found != nullptr ? std::any_cast<std::shared_ptr<const jast::Node>>(*found) : nullptr;
+  auto declaration = javaDeclarationOf(t, type);
   if (std::dynamic_pointer_cast<const jast::AnnotationDeclaration>(declaration) != nullptr) {
     log::Debugf("Handle declarations for annotation %q", type->Name);
     type->Inherits.push_back(javaLangObject(t));
@@ -201,12 +199,26 @@ std::pair<bool, ErrorPtr> handleEnumDeclarationResolveTypeDeclarations(transpile
   log::Debugf("Handle declarations for enum %q", type->Name);
   TypeStackGuard guard(t, type);
   if (guard.err() != nullptr) return {flag(), guard.err()};
-  const auto* found = t.Declarations.count(type) != 0 ? &t.Declarations.at(type) : nullptr;
-  auto declaration = found != nullptr ? std::any_cast<std::shared_ptr<const jast::Node>>(*found) : nullptr;
+  auto declaration = javaDeclarationOf(t, type);
   auto d = std::dynamic_pointer_cast<const jast::EnumDeclaration>(declaration);
   if (d == nullptr) return {flag(), errs::NewInternalError(errs::ErrUnknownNode, type)};
   if (auto err = resolveSupertypes(t, ctx, d->ImplementedTypes, type->Implements)) return {flag(), err};
   return {flag(), nullptr};
+}
+
+// A recorded function's types; a failure is a problem and taints it, and
+// it never becomes a member.
+void resolveFunctionTypes(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
+  const auto& handler = defaultMemberHandlers().MethodResolveTypes;
+  ErrorPtr err;
+  if (handler) {
+    err = handler(t, ctx, type, f);
+  } else {
+    auto java = javaDeclarationOf(t, f);
+    err = errs::NewInternalError(errs::ErrUnsupportedASTNode,
+                                 base::MakeData(java != nullptr ? std::string(jast::KindName(java->kind)) : f->Name));
+  }
+  if (err != nullptr) t.Taint(mast::NodePtr(f), ctx.AddProblem(err));
 }
 
 // The phase-3 member loop: fields get their types; then the recorded
@@ -220,11 +232,7 @@ ErrorPtr handleBodyDeclarationResolveTypes(transpiler& t, Context& ctx, const ma
     if (kind == mast::NodeKind::TypeEnum || kind == mast::NodeKind::TypeStruct) continue;
     ErrorPtr err;
     if (auto v = std::dynamic_pointer_cast<mast::Variable>(member)) {
-      auto found = t.Declarations.find(mast::NodePtr(v));
-      const auto* java = found == t.Declarations.end()
-                             ? nullptr
-                             : std::any_cast<std::shared_ptr<const jast::Node>>(&found->second);
-      if (java != nullptr && std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(*java) != nullptr) continue;
+      if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(javaDeclarationOf(t, v)) != nullptr) continue;
       if (!members.FieldResolveTypes) {
         err = errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("FieldDeclaration"));
       } else {
@@ -263,10 +271,7 @@ ErrorPtr handleBodyDeclarationResolveTypes(transpiler& t, Context& ctx, const ma
         f->Returns[0]->Type = pointer;
       }
     }
-    ErrorPtr err = members.MethodResolveTypes
-                       ? members.MethodResolveTypes(t, ctx, type, f)
-                       : errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("MethodDeclaration"));
-    if (err != nullptr) t.Taint(mast::NodePtr(f), ctx.AddProblem(err));
+    resolveFunctionTypes(t, ctx, type, f);
   }
   return nullptr;
 }
@@ -419,21 +424,13 @@ ErrorPtr handleInterfaceDeclarationResolveTypes(transpiler& t, Context& ctx, con
   TypeStackGuard guard(t, type);
   if (guard.err() != nullptr) return guard.err();
   if (!type->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, type);
-  auto found = t.Declarations.find(mast::NodePtr(type));
-  if (found == t.Declarations.end()) return errs::NewInternalError(errs::ErrUnknownNode, type);
-  auto declaration = std::any_cast<std::shared_ptr<const jast::Node>>(found->second);
+  auto declaration = javaDeclarationOf(t, type);
+  if (declaration == nullptr) return errs::NewInternalError(errs::ErrUnknownNode, type);
   if (std::dynamic_pointer_cast<const jast::AnnotationDeclaration>(declaration) != nullptr) {
     log::Debugf("Handle types for annotation %q", type->Name);
-    const memberHandlers& members = defaultMemberHandlers();
     const std::vector<mast::FunctionPtr>* functions = t.TypeFunctions.find(type);
     if (functions == nullptr) return nullptr;
-    for (const auto& f : std::vector<mast::FunctionPtr>(*functions)) {
-      ErrorPtr err = members.MethodResolveTypes
-                         ? members.MethodResolveTypes(t, ctx, type, f)
-                         : errs::NewInternalError(errs::ErrUnsupportedASTNode,
-                                                  base::MakeData("AnnotationMemberDeclaration"));
-      if (err != nullptr) t.Taint(mast::NodePtr(f), ctx.AddProblem(err));
-    }
+    for (const auto& f : std::vector<mast::FunctionPtr>(*functions)) resolveFunctionTypes(t, ctx, type, f);
     return nullptr;
   }
   typeParameterLevel level(t);

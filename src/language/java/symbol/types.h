@@ -127,6 +127,9 @@ struct implicitConstructorResult {
 // static (such a method exists together with its shim).
 [[nodiscard]] bool needsEnumCompanionMethod(const mast::TypePtr& type, const mast::Function& function);
 
+// The Java declaration recorded for a model node; none without an entry.
+[[nodiscard]] std::shared_ptr<const jast::Node> javaDeclarationOf(const transpiler& t, const mast::NodePtr& node);
+
 // --- Phase 1 ---
 [[nodiscard]] ErrorPtr handleCompilationUnitSignature(transpiler& t, Context& ctx,
                                                       const std::shared_ptr<jast::CompilationUnit>& unit);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "language/java/ast/frontend.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/names.h"
@@ -84,17 +84,10 @@ std::string Dump(const transpiler& t) {
   return out.str();
 }
 
-// The first line of each problem with its file.
-std::vector<std::string> ProblemTexts(const std::vector<ErrorPtr>& problems) {
-  std::vector<std::string> out;
-  for (const auto& p : problems) {
-    std::string file;
-    if (auto a = model::AsAnalyzeProblem(p); a != nullptr && a->Origin.File != nullptr) file = a->Origin.File->Path;
-    std::string text = base::ErrorText(p);
-    if (::getenv("QM_DEBUG_PROBLEMS") != nullptr) std::cerr << file << ": " << text << "\n";
-    out.push_back(file + ": " + text.substr(0, text.find('\n')));
-  }
-  return out;
+using testing::ProblemTexts;
+
+void ExpectContains(const std::string& text, const std::string& part) {
+  EXPECT_NE(text.find(part), std::string::npos) << part << "\nnot in\n" << text;
 }
 
 bool HasProblem(const std::vector<std::string>& texts, const std::string& part) {
@@ -154,9 +147,7 @@ ErrorPtr AddToParent(transpiler& t, Context&, const mast::TypeStructPtr& parent,
 class JavaTypesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
-    ASSERT_EQ(jast::InitJARFilePaths(), nullptr);
-    ASSERT_EQ(SaveDependency(cache_.path(), "java", "stdlib", StandardLibrary()), nullptr);
+    ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), StandardLibrary()), nullptr);
     savedPhases_ = defaultPhaseHandlers();
     savedMembers_ = defaultMemberHandlers();
     defaultMemberHandlers().EnumSignature = EnumDouble;
@@ -201,14 +192,7 @@ class JavaTypesTest : public ::testing::Test {
     defaultMemberHandlers() = savedMembers_;
   }
 
-  static std::shared_ptr<model::AnalyzeProject> NewProject() {
-    auto project = std::make_shared<model::AnalyzeProject>();
-    project->Project = std::make_shared<model::Project>();
-    project->Project->Name = "project";
-    project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
-    project->Fetch = project->Project->ProjectFetch();
-    return project;
-  }
+  static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewLoadingProject(); }
 
   // Writes the files and translates them; the problems' texts.
   std::vector<std::string> Translate(const std::map<std::string, std::string>& files) {
@@ -278,22 +262,16 @@ TEST_F(JavaTypesTest, SignaturesOfClassesInterfacesAndAnnotations) {
             "      struct p/Outer//I//InI [package|static]\n");
   // Phase 2 resolves the bound; phase 3 makes the recorded functions
   // members (the annotation's two members, the implicit constructor pairs).
-  EXPECT_NE(afterPhase_[2].find("struct p/Box [package] <T extends pointer(reference(java/lang/Number))> inherits "
-                                "pointer(reference(java/lang/Object))\n"),
-            std::string::npos)
-      << afterPhase_[2];
-  EXPECT_NE(afterPhase_[3].find("  struct p/Ann [abstract|package|interface] inherits "
+  ExpectContains(afterPhase_[2], "struct p/Box [package] <T extends pointer(reference(java/lang/Number))> inherits "
+                                "pointer(reference(java/lang/Object))\n");
+  ExpectContains(afterPhase_[3], "  struct p/Ann [abstract|package|interface] inherits "
                                 "pointer(reference(java/lang/Object))\n"
                                 "    func p/Ann//a [abstract|package]\n"
-                                "    func p/Ann//b [package]\n"),
-            std::string::npos)
-      << afterPhase_[3];
-  EXPECT_NE(afterPhase_[3].find("    struct p/Outer//Inner [package] inherits pointer(reference(java/lang/Object))\n"
+                                "    func p/Ann//b [package]\n");
+  ExpectContains(afterPhase_[3], "    struct p/Outer//Inner [package] inherits pointer(reference(java/lang/Object))\n"
                                 "      var @@outer pointer(reference(p/Outer))\n"
                                 "      func p/Outer//Inner//Inner [constructor|implicit|package]\n"
-                                "      func p/Outer//Inner//@@constructor [implicit|private]\n"),
-            std::string::npos)
-      << afterPhase_[3];
+                                "      func p/Outer//Inner//@@constructor [implicit|private]\n");
   EXPECT_TRUE(HasProblem(problems, "geo/Shapes.java: (error) Internal error: public class name does not match file name"))
       << ::testing::PrintToString(problems);
 
@@ -314,7 +292,7 @@ TEST_F(JavaTypesTest, AClassBesideAPackageOfItsNameKeepsTheName) {
   auto problems = Translate({{"a/b.java", "package a; class b {}"}, {"a/b/C.java", "package a.b; class C {}"}});
   EXPECT_TRUE(HasProblem(problems, "a/b/C.java: (internal) Internal error: name is already defined"))
       << ::testing::PrintToString(problems);
-  EXPECT_NE(afterPhase_[1].find("package a\n  struct a/b [package]\n"), std::string::npos) << afterPhase_[1];
+  ExpectContains(afterPhase_[1], "package a\n  struct a/b [package]\n");
 }
 
 TEST_F(JavaTypesTest, APackageBesideAClassOfItsNameKeepsTheName) {
@@ -351,7 +329,7 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
            // The class on which the cycle closes keeps no supertype.
            "  tainted struct cyc/C2 [package]\n",
        }) {
-    EXPECT_NE(after2.find(line), std::string::npos) << line << "\n" << after2;
+    ExpectContains(after2, line);
   }
   // p/First is resolved inside p/Order's handler and skipped later.
   EXPECT_TRUE(flags_["p/Order"]);
@@ -370,10 +348,8 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
       << ::testing::PrintToString(problems);
 
   // The implicit constructors of a generic class are generic.
-  EXPECT_NE(afterPhase_[3].find("    func p/Box//Box [constructor|implicit|package] <T> -> "
-                                "pointer(genericInstance(reference(p/Box), [reference(T)]))\n"),
-            std::string::npos)
-      << afterPhase_[3];
+  ExpectContains(afterPhase_[3], "    func p/Box//Box [constructor|implicit|package] <T> -> "
+                                "pointer(genericInstance(reference(p/Box), [reference(T)]))\n");
 }
 
 TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
@@ -383,9 +359,7 @@ TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
   signaturesResult r = signaturesWithDependencies(cache_.path(), &loaded.scope, dir_.path(), NewProject(), true);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_FALSE(HasProblem(ProblemTexts(r.problems), "p/A.java")) << ::testing::PrintToString(ProblemTexts(r.problems));
-  EXPECT_NE(afterPhase_[2].find("struct p/A [package] inherits pointer(reference(java/lang/Object))\n"),
-            std::string::npos)
-      << afterPhase_[2];
+  ExpectContains(afterPhase_[2], "struct p/A [package] inherits pointer(reference(java/lang/Object))\n");
 }
 
 }  // namespace
