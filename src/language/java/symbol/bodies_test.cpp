@@ -46,7 +46,7 @@ class JavaBodiesTest : public ::testing::Test {
       auto failure = fail_.find(mast::FunctionName(f->Name));
       return failure == fail_.end() ? bodyResult{} : failure->second;
     };
-    m.ConstructorBody = [this](transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
+    m.ConstructorBody = m.InitializerBody = [this](transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
       return m_MethodBody(t, ctx, f);
     };
     m.FieldBody = [this](transpiler&, Context&, const mast::TypeStructPtr&, const mast::VariablePtr& v) {
@@ -365,6 +365,65 @@ TEST_F(JavaBodiesTest, SignaturesOfDeclarationsTheParserRejects) {
   EXPECT_EQ(t_->Scope->Get("X"), nullptr);
   EXPECT_TRUE(t_->TypeStack.empty());
   EXPECT_TRUE(t_->MaxVisibilityStack.empty());
+}
+
+TEST_F(JavaBodiesTest, ImplicitEnumMethodsGetTheirBodies) {
+  auto enumeration = std::make_shared<mast::TypeEnum>();
+  enumeration->Name = "p/E";
+  t_->Scope->AddGlobal("p/E", enumeration);
+  auto companion = type("p/@@E");
+  companion->Inherits.push_back(testing::PointerToClass("java/lang/Enum"));
+  std::map<std::string, mast::FunctionPtr> functions;
+  const std::string suffix = "!0123456789abcdef0123456789abcdef";
+  for (const std::string& name : std::vector<std::string>{"ordinal", "compareTo" + suffix, "equals" + suffix, "name", "toString", "valueOf!",
+                                 "other", "@@init_static"}) {
+    auto f = std::make_shared<mast::Function>();
+    f->Name = "p/@@E//" + name;
+    f->Modifier = name == "@@init_static" ? mast::Modifier(mast::ModifierStatic | mast::ModifierInitializer)
+                                          : mast::Modifier(mast::ModifierVisibilityPrivate);
+    add(companion, f, std::make_shared<jast::ImplicitDeclaration>());
+    functions[name.substr(0, name.find('!'))] = f;
+  }
+  // The static initializer already holds a statement of its own.
+  method(companion, "E", mast::ModifierConstructor);
+  functions["@@init_static"]->Body = std::make_shared<mast::StatementBlock>();
+  functions["@@init_static"]->Body->List.push_back(std::make_shared<mast::StatementReturn>());
+  std::vector<std::string> asked;
+  defaultMemberHandlers().EnumMethodStatements =
+      [&](transpiler&, Context&, const std::string& simpleName, const std::shared_ptr<mast::TypeEnum>& e,
+          const mast::TypeStructPtr& c) -> base::Result<mast::NodeList<mast::Statement>> {
+    EXPECT_EQ(e, enumeration);
+    EXPECT_EQ(c, companion);
+    asked.push_back(simpleName);
+    mast::NodeList<mast::Statement> statements;
+    auto marker = std::make_shared<mast::Identifier>();
+    marker->Name = simpleName;
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(marker);
+    statements.push_back(ret);
+    return statements;
+  };
+
+  ASSERT_EQ(handleEnumDeclarationBodies(*t_, ctx_, companion), nullptr) << ::testing::PrintToString(Problems());
+  auto body = [&](const std::string& name) {
+    const auto& f = functions[name];
+    if (f->Body == nullptr) return std::string("none");
+    std::string out;
+    for (const auto& statement : f->Body->List) out += statement->String() + ";";
+    return out;
+  };
+  const std::string thisOrdinal = "select(select(this, @java/lang/Enum), ordinal)";
+  const std::string otherOrdinal = "select(select(o, @java/lang/Enum), ordinal)";
+  EXPECT_NE(body("ordinal").find(thisOrdinal), std::string::npos) << body("ordinal");
+  EXPECT_NE(body("compareTo").find("-"), std::string::npos) << body("compareTo");
+  EXPECT_NE(body("compareTo").find(otherOrdinal), std::string::npos) << body("compareTo");
+  EXPECT_NE(body("equals").find("=="), std::string::npos) << body("equals");
+  EXPECT_EQ(body("name"), body("toString"));
+  EXPECT_EQ(body("other"), "none");
+  // The constants first, then what the initializer held.
+  EXPECT_EQ(functions["@@init_static"]->Body->List.size(), 2U);
+  EXPECT_NE(body("@@init_static").find("@@init_static"), std::string::npos) << body("@@init_static");
+  EXPECT_EQ(asked, (std::vector<std::string>{"name", "name", "valueOf", "@@init_static"}));
 }
 
 }  // namespace

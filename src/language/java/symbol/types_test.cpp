@@ -172,7 +172,12 @@ class JavaTypesTest : public ::testing::Test {
     };
     auto phase = [this](int n, const phaseHandlers::kindHandler& handler) {
       return [this, n, handler](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
-        if (afterPhase_[n - 1].empty()) afterPhase_[n - 1] = Dump(t);
+        if (afterPhase_[n - 1].empty()) {
+          afterPhase_[n - 1] = Dump(t);
+          for (const auto& [file, context] : t.Contexts) {
+            if (t.IsTaintedFile(file)) taintedFiles_.push_back(file->File->Path);
+          }
+        }
         return handler(t, ctx, ts);
       };
     };
@@ -208,6 +213,8 @@ class JavaTypesTest : public ::testing::Test {
   memberHandlers savedMembers_;
   std::map<int, std::string> afterPhase_;
   std::map<std::string, bool> flags_;
+  // The files marked as failed when phase 3 begins.
+  std::vector<std::string> taintedFiles_;
   std::map<std::string, std::vector<importDeclaration>> imports_;
 };
 
@@ -344,6 +351,7 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
   }
   EXPECT_EQ(cyclic.size(), 1U) << ::testing::PrintToString(problems);
   EXPECT_TRUE(HasProblem(problems, "cyc/C1.java: (error)")) << ::testing::PrintToString(problems);
+  EXPECT_EQ(taintedFiles_, (std::vector<std::string>{"cyc/C1.java", "cyc/C2.java", "p/F.java"}));
   EXPECT_TRUE(HasProblem(problems, "p/F.java: (error) Internal error: cannot inherit from final class"))
       << ::testing::PrintToString(problems);
 
