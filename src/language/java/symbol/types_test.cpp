@@ -23,6 +23,7 @@
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
 
 namespace quillmark::language::java::symbol {
 namespace {
@@ -137,6 +138,17 @@ ErrorPtr MethodDouble(transpiler& t, Context& ctx, const mast::TypeStructPtr& pa
   return nullptr;
 }
 
+// A constructor without parameters is recorded; one with parameters fails.
+ErrorPtr ConstructorDouble(transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
+                           const std::shared_ptr<jast::ConstructorDeclaration>& c) {
+  if (!c->Parameters.empty()) return model::errors::NewInternalError(model::errors::ErrUnsupportedASTNode);
+  auto f = std::make_shared<mast::Function>();
+  f->Name = parent->Name + "//" + c->Name->Identifier;
+  f->Modifier = mast::ModifierConstructor | mast::ModifierShim;
+  addFunction(t, ctx, f, parent, c);
+  return nullptr;
+}
+
 // Phase 3 of a function: it becomes a member of its parent.
 ErrorPtr AddToParent(transpiler& t, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr& f) {
   if (auto err = parent->AddDeclaration(f)) return err;
@@ -153,6 +165,7 @@ class JavaTypesTest : public ::testing::Test {
     defaultMemberHandlers().EnumSignature = EnumDouble;
     defaultMemberHandlers().MethodSignature = MethodDouble;
     defaultMemberHandlers().MethodResolveTypes = AddToParent;
+    defaultMemberHandlers().ConstructorSignature = ConstructorDouble;
 
     // The real handlers, each phase's first call taking a dump of the model
     // as the previous phase left it.
@@ -313,6 +326,8 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
       {"p/A.java", "package p; class A extends Object {}"},
       {"p/R.java", "package p; class R implements Runnable {}"},
       {"p/I.java", "package p; interface I {}"},
+      {"p/J.java", "package p; interface J extends I, Runnable {}"},
+      {"p/K.java", "package p; class K { K() {} K(int x) {} } class L { L(int x) {} }"},
       {"p/N.java", "package p; @interface N {}"},
       {"p/E.java", "package p; enum E implements Runnable { X }"},
       {"p/Order.java", "package p; class Order extends First {} class First {}"},
@@ -327,6 +342,7 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
            "  struct p/A [package] inherits " + object + "\n",
            "  struct p/R [package] inherits " + object + " implements reference(java/lang/Runnable)\n",
            "  struct p/I [abstract|package|interface] inherits " + object + "\n",
+           "  struct p/J [abstract|package|interface] inherits reference(p/I) inherits reference(java/lang/Runnable)\n",
            "  struct p/N [abstract|package|interface] inherits " + object + "\n",
            // The companion keeps java/lang/Enum; the enum is left as it was.
            "  enum p/E\n  struct p/@@E [public] inherits pointer(reference(java/lang/Enum)) implements "
@@ -354,6 +370,13 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
   EXPECT_EQ(taintedFiles_, (std::vector<std::string>{"cyc/C1.java", "cyc/C2.java", "p/F.java"}));
   EXPECT_TRUE(HasProblem(problems, "p/F.java: (error) Internal error: cannot inherit from final class"))
       << ::testing::PrintToString(problems);
+
+  // A class with one good constructor gets no implicit one; a class whose
+  // only constructor fails does.
+  ExpectContains(afterPhase_[3], "  struct p/K [package] inherits " + object + "\n    func p/K//K [constructor|public]\n  ");
+  ExpectContains(afterPhase_[3], "  struct p/L [package] inherits " + object +
+                                     "\n    func p/L//L [constructor|implicit|package]\n"
+                                     "    func p/L//@@constructor [implicit|private]\n");
 
   // The implicit constructors of a generic class are generic.
   ExpectContains(afterPhase_[3], "    func p/Box//Box [constructor|implicit|package] <T> -> "
