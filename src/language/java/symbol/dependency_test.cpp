@@ -18,6 +18,7 @@
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/build/build.h"
+#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/recording_handlers_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
@@ -107,7 +108,7 @@ class LibraryTest : public ::testing::Test {
   }
 
   static std::shared_ptr<model::AnalyzeProject> FetchingProject() {
-    auto project = testing::NewAnalyzeProject();
+    auto project = testing::NewLoadingProject();
     project->Project->Configuration->Code.FetchDependencies = true;
     return project;
   }

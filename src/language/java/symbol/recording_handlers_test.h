@@ -143,23 +143,13 @@ struct Recorder {
   }
 };
 
-inline // The standard library of the tests: the java/lang fixture and java/util/List.
-std::shared_ptr<mast::Dependency> StandardLibrary() {
+// The standard library of the tests: the java/lang fixture and java/util/List.
+inline std::shared_ptr<mast::Dependency> StandardLibrary() {
   auto library = std::make_shared<mast::Dependency>();
   library->Packages = testing::JavaLangFixture();
   (void)library->Packages.CreatePackageIfNotExists("java/util");
   library->Packages.AddDeclaration("java/util/List", NewStruct("java/util/List", mast::ModifierInterface));
   return library;
-}
-
-// A project record named "project" with an empty configuration.
-inline std::shared_ptr<model::AnalyzeProject> NewAnalyzeProject() {
-  auto project = std::make_shared<model::AnalyzeProject>();
-  project->Project = std::make_shared<model::Project>();
-  project->Project->Name = "project";
-  project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
-  project->Fetch = project->Project->ProjectFetch();
-  return project;
 }
 
 }  // namespace quillmark::language::java::symbol::testing

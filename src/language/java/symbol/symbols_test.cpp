@@ -16,6 +16,7 @@
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/recording_handlers_test.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/names.h"
@@ -55,29 +56,18 @@ std::shared_ptr<mast::Dependency> Library(const std::string& name, const std::st
   return library;
 }
 
-std::vector<std::string> ProblemTexts(const std::vector<ErrorPtr>& problems) {
-  std::vector<std::string> out;
-  for (const auto& p : problems) {
-    std::string file;
-    if (auto a = model::AsAnalyzeProblem(p); a != nullptr && a->Origin.File != nullptr) file = a->Origin.File->Path;
-    std::string text = base::ErrorText(p);
-    out.push_back(file + ": " + text.substr(0, text.find('\n')));
-  }
-  return out;
-}
+using testing::ProblemTexts;
 
 class SymbolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
-    ASSERT_EQ(jast::InitJARFilePaths(), nullptr);
-    ASSERT_EQ(SaveDependency(cache_.path(), "java", "stdlib", StandardLibrary()), nullptr);
+    ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), StandardLibrary()), nullptr);
     saved_ = defaultPhaseHandlers();
     defaultPhaseHandlers() = recorder_.handlers();
   }
   void TearDown() override { defaultPhaseHandlers() = saved_; }
 
-  static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewAnalyzeProject(); }
+  static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewLoadingProject(); }
 
   static std::vector<std::string> FileNames(const FilesWithSymbols& files) {
     std::vector<std::string> out;

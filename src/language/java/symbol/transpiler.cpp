@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "language/java/symbol/types.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -27,7 +28,7 @@ bool phaseHandlers::complete() const {
 }
 
 phaseHandlers& defaultPhaseHandlers() {
-  static phaseHandlers handlers;
+  static phaseHandlers handlers = typeDeclarationPhaseHandlers();
   return handlers;
 }
 
