@@ -111,8 +111,8 @@ TEST_F(LogTest, ControlCharactersAreEscapedAtTheOutput) {
   LevelInfo();
   Infof("%s: found 1 symbols", "a\x1b[2Jb\rc\x07\x7fé.go");
   Info("summary\n\tdetail");
-  EXPECT_EQ(records_, (std::vector<std::string>{"a\\x1b[2Jb\\x0dc\\x07\\x7fé.go: found 1 symbols\n",
-                                                "summary\n\tdetail\n"}));
+  EXPECT_EQ(records_,
+            (std::vector<std::string>{"a\\x1b[2Jb\\x0dc\\x07\\x7fé.go: found 1 symbols\n", "summary\n\tdetail\n"}));
   EXPECT_EQ(Escape("a\nb\tc", true), "a\\x0ab\\x09c");
   records_.clear();
   Write(Level::Info, "\x1b[0;102mours\x1b[0m", /*escape=*/false);

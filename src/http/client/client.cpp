@@ -1,14 +1,14 @@
 // HTTP GET through libcurl.
 #include "http/client/client.h"
 
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <curl/curl.h>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 #include "model/errors/errors.h"
 
@@ -104,8 +104,7 @@ class CurlTransport final : public Transport {
 };
 
 ErrorPtr statusError(const std::string& url, long status) {
-  return base::WrapError(Format("GET %s: %s %d", url, ErrUnexpectedStatus->Message(), status),
-                         ErrUnexpectedStatus);
+  return base::WrapError(Format("GET %s: %s %d", url, ErrUnexpectedStatus->Message(), status), ErrUnexpectedStatus);
 }
 
 ErrorPtr fileError(const char* operation, const std::string& path, int error) {
@@ -176,7 +175,8 @@ ErrorPtr DownloadFile(const std::string& url, const std::string& filePath) {
   if (err == nullptr) err = status.err;
   // An empty body with status 200 sends no piece.
   if (err == nullptr && !openPart()) err = writeFailure;
-  if (fd >= 0 && ::close(fd) != 0) err = model::errors::NewCompoundErrorIfNecessary(err, fileError("close", part, errno));
+  if (fd >= 0 && ::close(fd) != 0)
+    err = model::errors::NewCompoundErrorIfNecessary(err, fileError("close", part, errno));
   if (err == nullptr && ::rename(part.c_str(), filePath.c_str()) != 0) err = fileError("rename", part, errno);
   if (err != nullptr && fd >= 0) ::unlink(part.c_str());
   return err;

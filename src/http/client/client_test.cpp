@@ -57,8 +57,8 @@ TEST_F(ClientTest, AnswersDecideBodyAndFile) {
   server.Set("/huge", Answer{200, std::string(1001, 'x')});
   struct Case {
     std::string path;
-    std::string body;              // when ok
-    base::ErrorPtr cause;          // a named cause of the failure, or null
+    std::string body;      // when ok
+    base::ErrorPtr cause;  // a named cause of the failure, or null
     bool ok;
   } cases[] = {
       {"/ok", "the body", nullptr, true},
@@ -119,7 +119,7 @@ TEST_F(ClientTest, DownloadedFileTakesUmaskedMode) {
   base::ErrorPtr err = DownloadFile(server.URL("/ok"), dir_ + "/file");
   ::umask(old);
   ASSERT_EQ(err, nullptr);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((dir_ + "/file").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644U);
 }

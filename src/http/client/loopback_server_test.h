@@ -3,16 +3,16 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace quillmark::http::client::testing {
@@ -97,9 +97,11 @@ class LoopbackServer {
       if (auto it = answers_.find(path); it != answers_.end()) found = it->second;
     }
     auto until = std::chrono::steady_clock::now() + found.Delay;
-    while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string text = "HTTP/1.1 " + std::to_string(found.Status) + " X\r\nContent-Length: " +
-                       std::to_string(found.Body.size()) + "\r\nConnection: close\r\n\r\n" + found.Body;
+    while (!stop_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string text = "HTTP/1.1 " + std::to_string(found.Status) +
+                       " X\r\nContent-Length: " + std::to_string(found.Body.size()) + "\r\nConnection: close\r\n\r\n" +
+                       found.Body;
     for (size_t sent = 0; sent < text.size();) {
       ssize_t n = ::send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;

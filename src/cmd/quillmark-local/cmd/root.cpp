@@ -176,8 +176,7 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
     }
     if (givenSharePath.empty()) return share.err;
     return base::NewError(base::Format("cannot use the share path %q given by %s: %s", givenSharePath,
-                                       optionSource(args, "share-path", "QUILLMARK_SHARE_PATH"),
-                                       share.err->Message()));
+                                       optionSource(args, "share-path", "QUILLMARK_SHARE_PATH"), share.err->Message()));
   }
 
   if (CachePath.empty()) {

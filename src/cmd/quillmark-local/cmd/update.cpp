@@ -72,9 +72,7 @@ base::Time now() {
 
 std::string_view UpdateSource() { return QUILLMARK_UPDATE_SOURCE; }
 
-bool ColourWanted(bool terminal, const char* noColor) {
-  return terminal && (noColor == nullptr || *noColor == '\0');
-}
+bool ColourWanted(bool terminal, const char* noColor) { return terminal && (noColor == nullptr || *noColor == '\0'); }
 
 bool LogColourWanted() { return ColourWanted(::isatty(STDERR_FILENO) == 1, std::getenv("NO_COLOR")); }
 

@@ -139,7 +139,8 @@ TEST_F(UpdateTest, SameAndOtherPublishedVersions) {
   EXPECT_EQ(check.err, nullptr);
   EXPECT_TRUE(check.newer);
   // Standard error is no terminal under the test runner: no colour codes.
-  EXPECT_EQ(records_, "Checking for updates\nThere is a new version of quillmark available! Please run `quillmark update`.\n");
+  EXPECT_EQ(records_,
+            "Checking for updates\nThere is a new version of quillmark available! Please run `quillmark update`.\n");
 }
 
 TEST_F(UpdateTest, TheStampDecidesWhetherALookUpIsDue) {

@@ -145,8 +145,9 @@ struct Fixture {
     };
     auto outer = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("0", "2.5", NilValue())),
                                                   FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
-    auto nanOuter = Composite(Ref("fixture/Outer"), {FV("In", zeroPoint("1", "NaN", NilValue())),
-                                                     FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
+    auto nanOuter = Composite(Ref("fixture/Outer"),
+                              {FV("In", zeroPoint("1", "NaN", NilValue())),
+                               FV("Tag", L("0", m::TypeCharacterUnsigned8)), FV("Ptr", NilValue())});
     auto ints = [](m::Expressions v) { return Composite(Slice(TypeInt), std::move(v)); };
     const auto B = [](const char* v) { return L(v, m::TypeCharacterUnsigned8); };
     uint64_t id = 0;
@@ -163,12 +164,12 @@ struct Fixture {
         MakeTest(pointX, ++id, {NilValue()}, {I("-1")}),
         MakeTest(pointX, ++id, {Addr(zeroPoint("3", "0", Addr(zeroPoint("1", "0", NilValue()))))}, {I("3")}),
         MakeTest(len, ++id, {NilValue()}, {I("0")}),
-        MakeTest(lookup, ++id,
-             {Composite(Map(m::TypeString64WithUTF8, TypeInt), {KV(S("x"), I("1"))}), S("x")},
-             {I("1")}),
+        MakeTest(lookup, ++id, {Composite(Map(m::TypeString64WithUTF8, TypeInt), {KV(S("x"), I("1"))}), S("x")},
+                 {I("1")}),
         MakeTest(wrap, ++id, {outer}, {outer}),
-        MakeTest(count, ++id, {Composite(Slice(m::TypeCharacterUnsigned8), {B("104"), B("0"), B("104"), B("255")}), B("104")},
-             {I("2")}),
+        MakeTest(count, ++id,
+                 {Composite(Slice(m::TypeCharacterUnsigned8), {B("104"), B("0"), B("104"), B("255")}), B("104")},
+                 {I("2")}),
         MakeTest(inf, ++id, {I("1")}, {L("+Inf", m::TypeFloat64)}),
         MakeTest(inf, ++id, {I("-1")}, {L("-Inf", m::TypeFloat64)}),
         MakeTest(sum, ++id, {NilValue()}, {I("0")}),
@@ -177,9 +178,10 @@ struct Fixture {
         MakeTest(ignore, ++id, {I("5"), L("5", m::TypeIntegerUnsigned64)}, {L("5", m::TypeIntegerUnsigned64)}),
         MakeTest(length, ++id, {Composite(Ref("go-lib/Vec"), {FV("X", I("1")), FV("Y", I("2"))})}, {I("3")}),
         MakeTest(combine, ++id,
-             {Composite(Ref("a/util/A"), {FV("N", I("1"))}), Composite(Ref("b/util/B"), {FV("M", I("2"))})}, {I("3")}),
+                 {Composite(Ref("a/util/A"), {FV("N", I("1"))}), Composite(Ref("b/util/B"), {FV("M", I("2"))})},
+                 {I("3")}),
         MakeTest(push, ++id, {I("1")}, {}, Addr(Composite(stack, {FV("Items", NilValue())})),
-             Addr(Composite(stack, {FV("Items", ints({I("1")}))}))),
+                 Addr(Composite(stack, {FV("Items", ints({I("1")}))}))),
         MakeTest(top, ++id, {}, {I("2")}, Composite(stack, {FV("Items", ints({I("4"), I("2")}))})),
         MakeTest(nop, ++id, {}, {}),
         // NaN equals nothing: a result, a field of a result and a field of

@@ -91,7 +91,8 @@ std::shared_ptr<Generator> NewGenerator(std::string cachePath, std::shared_ptr<m
                                         std::shared_ptr<MockGenerator> mockGenerator) {
   auto g = std::make_shared<Generator>();
   g->CachePath = std::move(cachePath);
-  g->Scope = scope != nullptr ? std::move(scope) : std::make_shared<mast::Scope>(mast::NewScopeWithOverloadedFunctions());
+  g->Scope = scope != nullptr ? std::move(scope)
+                              : std::make_shared<mast::Scope>(mast::NewScopeWithOverloadedFunctions());
   g->ProjectConfiguration = configuration != nullptr ? std::move(configuration)
                                                      : std::make_shared<model::ProjectConfigurationTestGeneration>();
   g->CompilationUnit = std::make_shared<ast::CompilationUnit>();
@@ -165,7 +166,8 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
       return ConvertTypeToJavaType(found.value);
     }
     case mast::NodeKind::TypeEnum:
-      return TypePtr(classType(ConvertPackagePathToJavaPackagePath(std::dynamic_pointer_cast<mast::TypeEnum>(typ)->Name)));
+      return TypePtr(
+          classType(ConvertPackagePathToJavaPackagePath(std::dynamic_pointer_cast<mast::TypeEnum>(typ)->Name)));
     case mast::NodeKind::TypeArray: {
       auto element = ConvertTypeToJavaType(std::dynamic_pointer_cast<mast::TypeArray>(typ)->Type);
       if (!element.ok()) return element.err;

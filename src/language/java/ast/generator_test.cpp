@@ -97,9 +97,14 @@ TEST(GeneratorTest, ModelTypesAsJavaTypes) {
   std::static_pointer_cast<mast::TypeArray>(array->Type)->Type = mast::TypeInteger64;
 
   const std::vector<std::pair<mast::TypePtr, std::string>> cases = {
-      {mast::TypeInteger32, "int"},       {mast::TypeCharacterUnsigned16, "char"}, {mast::TypeBoolean, "boolean"},
-      {mast::TypeFloat32, "float"},       {mast::TypeInteger8, "byte"},           {mast::TypeString32WithUCS2, "String"},
-      {PointerTo(pointToStruct), "com.example.Outer.Inner"},                      {companion, "com.example.Color"},
+      {mast::TypeInteger32, "int"},
+      {mast::TypeCharacterUnsigned16, "char"},
+      {mast::TypeBoolean, "boolean"},
+      {mast::TypeFloat32, "float"},
+      {mast::TypeInteger8, "byte"},
+      {mast::TypeString32WithUCS2, "String"},
+      {PointerTo(pointToStruct), "com.example.Outer.Inner"},
+      {companion, "com.example.Color"},
       {array, "long[][]"},
   };
   for (const auto& [type, want] : cases) {
@@ -122,15 +127,22 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {mast::TypeInteger32, "-7", "-7"},       {mast::TypeInteger64, "5", "5L"},
-      {mast::TypeInteger8, "3", "3"},          {mast::TypeBoolean, "1", "true"},
-      {mast::TypeBoolean, "false", "false"},   {mast::TypeCharacterUnsigned16, "65", "0x41"},
-      {mast::TypeCharacterUnsigned16, "-1", "0xFFFF"}, {mast::TypeCharacterUnsigned16, "0", "0x0"},
-      {mast::TypeCharacterUnsigned16, "'a'", "'a'"},   {mast::TypeCharacterUnsigned16, "'\\n'", "'\\n'"},
+      {mast::TypeInteger32, "-7", "-7"},
+      {mast::TypeInteger64, "5", "5L"},
+      {mast::TypeInteger8, "3", "3"},
+      {mast::TypeBoolean, "1", "true"},
+      {mast::TypeBoolean, "false", "false"},
+      {mast::TypeCharacterUnsigned16, "65", "0x41"},
+      {mast::TypeCharacterUnsigned16, "-1", "0xFFFF"},
+      {mast::TypeCharacterUnsigned16, "0", "0x0"},
+      {mast::TypeCharacterUnsigned16, "'a'", "'a'"},
+      {mast::TypeCharacterUnsigned16, "'\\n'", "'\\n'"},
       {mast::TypeCharacterUnsigned16, "'\xc3\xa9'", "'\\u00e9'"},
       {mast::TypeCharacterUnsigned16, "'\\a'", "'\\u0007'"},
-      {mast::TypeFloat64, "1.5", "1.5D"},      {mast::TypeFloat32, "1.5", "1.5F"},
-      {mast::TypeFloat32, "NaN", "Float.NaN"}, {mast::TypeFloat64, "-Inf", "Double.NEGATIVE_INFINITY"},
+      {mast::TypeFloat64, "1.5", "1.5D"},
+      {mast::TypeFloat32, "1.5", "1.5F"},
+      {mast::TypeFloat32, "NaN", "Float.NaN"},
+      {mast::TypeFloat64, "-Inf", "Double.NEGATIVE_INFINITY"},
   };
   auto g = NewTestGenerator();
   for (const auto& c : cases) {

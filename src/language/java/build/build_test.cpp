@@ -148,9 +148,8 @@ TEST_F(BuildTest, BadEntriesAreProblemsOfTheirOwn) {
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome != nullptr ? savedHome : "";
   ::setenv("HOME", user.c_str(), 1);
-  const std::string project = folder("project", "",
-                                     "../x/lib\n../y/lib\n../empty\n../missing\n../linked\r\n../linked\n/\n" + user +
-                                         "\n../large\n");
+  const std::string project = folder(
+      "project", "", "../x/lib\n../y/lib\n../empty\n../missing\n../linked\r\n../linked\n/\n" + user + "\n../large\n");
   FetchOptions options;
   options.MaxCopyBytes = 2000;
   FetchResult result = FetchDependencies(project, cache_, options);

@@ -1,14 +1,14 @@
 #include "language/java/build/custom.h"
 
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <openssl/evp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/pretty.h"
 #include "executil/executil.h"
@@ -41,8 +41,8 @@ ErrorPtr pathError(const std::string& operation, const std::string& path, const 
 // "/cache2" is not inside "/cache"). Both are cleaned absolute paths.
 bool isInside(const std::string& path, const std::string& folder) {
   if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 std::string lastElement(const std::string& path) {
@@ -75,7 +75,8 @@ bool isDependencyFolder(const std::string& folder) {
 // Calls visit for every entry below folder, each folder's entries in
 // lexical order, without following links; visit says whether to descend
 // into a folder.
-ErrorPtr walkSorted(const fs::path& folder, const std::function<base::Result<bool>(const fs::path&, fs::file_status)>& visit) {
+ErrorPtr walkSorted(const fs::path& folder,
+                    const std::function<base::Result<bool>(const fs::path&, fs::file_status)>& visit) {
   std::error_code ec;
   std::vector<fs::path> entries;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
@@ -114,9 +115,9 @@ ErrorPtr copyTree(const std::string& source, const std::string& destination, con
     copied += static_cast<int64_t>(fs::file_size(entry, ec));
     if (ec) return pathError("stat", entry.string(), ec);
     if (copied > maxBytes) {
-      return base::WrapError(base::Format("copy %s: %s (more than %d bytes)", source,
-                                          ErrDependencyFolderTooLarge->Message(), maxBytes),
-                             ErrDependencyFolderTooLarge);
+      return base::WrapError(
+          base::Format("copy %s: %s (more than %d bytes)", source, ErrDependencyFolderTooLarge->Message(), maxBytes),
+          ErrDependencyFolderTooLarge);
     }
     fs::copy_file(entry, target, ec);
     if (ec) return pathError("copy", entry.string() + " to " + target.string(), ec);
@@ -157,8 +158,9 @@ struct Collection {
     if (!list.ok()) return NewInternalError(list.err, base::MakeData(listPath));
     for (const std::string& entry : CustomDependencyEntries(list.value, folder)) {
       if (!isDependencyFolder(entry)) {
-        Problems.push_back(NewInternalError(ErrNotADependencyFolder, record({{"Folder", PrettyValue::String(entry)},
-                                                                             {"List", PrettyValue::String(listPath)}})));
+        Problems.push_back(NewInternalError(
+            ErrNotADependencyFolder,
+            record({{"Folder", PrettyValue::String(entry)}, {"List", PrettyValue::String(listPath)}})));
         continue;
       }
       if (ErrorPtr err = collect(entry); err != nullptr) return err;
@@ -194,8 +196,8 @@ base::Result<Location> copyAndCompile(const std::string& folder, const std::stri
   }
   if (err == nullptr) err = copyTree(folder, sources, cachePath, options.MaxCopyBytes);
   if (err != nullptr) {
-    return internal(err, record({{"Source", PrettyValue::String(folder)},
-                                         {"Destination", PrettyValue::String(sources)}}));
+    return internal(err,
+                    record({{"Source", PrettyValue::String(folder)}, {"Destination", PrettyValue::String(sources)}}));
   }
 
   // The copy's list names the copies of its entries.
@@ -264,8 +266,7 @@ std::vector<std::string> CustomDependencyEntries(const std::string& list, const 
   return entries;
 }
 
-FetchResult customDependencies(const std::string& dataPath, const std::string& cachePath,
-                               const FetchOptions& options) {
+FetchResult customDependencies(const std::string& dataPath, const std::string& cachePath, const FetchOptions& options) {
   FetchResult result;
   Collection collection;
   if (ErrorPtr err = collection.collect(dataPath); err != nullptr) {
@@ -277,15 +278,14 @@ FetchResult customDependencies(const std::string& dataPath, const std::string& c
   collection.Folders.pop_back();
   for (const std::string& folder : collection.Folders) {
     auto outside = [&](ErrorPtr err) {
-      return NewInternalError(err, record({{"Folder", PrettyValue::String(folder)},
-                                           {"CachePath", PrettyValue::String(cachePath)}}));
+      return NewInternalError(
+          err, record({{"Folder", PrettyValue::String(folder)}, {"CachePath", PrettyValue::String(cachePath)}}));
     };
     if (isInside(dataPath, cachePath)) {
       // A copied dependency inside the cache: its own dependencies are
       // copies made and compiled with it.
       if (isInside(folder, cachePath) && folder != cachePath) {
-        result.Locations.emplace_back("quillmark/binaries/" + lastElement(folder),
-                                      folder.substr(cachePath.size() + 1));
+        result.Locations.emplace_back("quillmark/binaries/" + lastElement(folder), folder.substr(cachePath.size() + 1));
       } else {
         result.Problems.push_back(outside(ErrNotADependencyFolder));
       }

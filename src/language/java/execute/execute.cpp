@@ -1,7 +1,7 @@
 #include "language/java/execute/execute.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
+#include <cstdlib>
 
 #include "base/pretty.h"
 #include "language/fileutil.h"

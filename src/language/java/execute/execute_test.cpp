@@ -47,7 +47,8 @@ TEST(ClassPathsFromDependencies, Table) {
     SCOPED_TRACE(c.name);
     auto paths = ClassPathsFromDependencies("/cache", c.dependencies);
     if (c.fails) {
-      EXPECT_TRUE(model::errors::ContainsError(paths.err, model::errors::ErrMalformedData)) << base::ErrorText(paths.err);
+      EXPECT_TRUE(model::errors::ContainsError(paths.err, model::errors::ErrMalformedData))
+          << base::ErrorText(paths.err);
     } else {
       ASSERT_EQ(paths.err, nullptr) << base::ErrorText(paths.err);
       EXPECT_EQ(paths.value, c.paths);

@@ -6,10 +6,10 @@
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
 #include "log/log.h"
-#include "model/ast/walk.h"
 #include "model/analyze.h"
-#include "model/ast/operators.h"
 #include "model/ast/names.h"
+#include "model/ast/operators.h"
+#include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -20,8 +20,8 @@ namespace errs = model::errors;
 
 namespace {
 
-const ErrorPtr ErrMemberAfterCriticalInitializer =
-    base::NewError("member not translated: a field initializer before it has a critical problem");
+const ErrorPtr ErrMemberAfterCriticalInitializer = base::NewError(
+    "member not translated: a field initializer before it has a critical problem");
 
 void unbindGlobal(transpiler& t, const std::string& name) {
   if (t.Scope == nullptr || t.Scope->GlobalIndex() < 0) {
@@ -189,9 +189,7 @@ ErrorPtr handleEnumDeclarationImplicitMethod(transpiler& t, Context& ctx, const 
     ordinal->Selector = std::string(enumFieldOrdinal);
     return ordinal;
   };
-  auto thisOrdinal = [&]() {
-    return ordinalOf(std::const_pointer_cast<mast::Identifier>(jast::ThisIdentifier));
-  };
+  auto thisOrdinal = [&]() { return ordinalOf(std::const_pointer_cast<mast::Identifier>(jast::ThisIdentifier)); };
   auto otherOrdinal = [&]() {
     auto o = std::make_shared<mast::Identifier>();
     o->Name = "o";

@@ -112,10 +112,14 @@ TEST_F(JavaBodiesTest, AFailingMethodIsRemovedAndTheOthersKeepTheirBodies) {
     bool fileMarked;
   };
   const std::vector<Case> cases = {
-      {"unsupported", {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)},
-       "(unsupported) Internal error: unsupported AST node", false},
-      {"error", {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)},
-       "(error)", true},
+      {"unsupported",
+       {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)},
+       "(unsupported) Internal error: unsupported AST node",
+       false},
+      {"error",
+       {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)},
+       "(error)",
+       true},
       {"taint without error", {true, nullptr}, "", false},
   };
   for (const auto& c : cases) {
@@ -282,10 +286,12 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
   };
   const std::vector<Case> cases = {
       {{K::Public, K::Final}, &topClass, mast::ModifierFinal, false},
-      {{K::Private}, &topClass, 0, true},                                   // private class X at top level
-      {{K::Static}, &topClass, 0, true},                                    // static class X at top level
-      {{K::Abstract, K::Static}, &nested, mast::ModifierVisibilityPackagePrivate | mast::ModifierStatic |
-                                              mast::ModifierAbstract, false},  // abstract static class X
+      {{K::Private}, &topClass, 0, true},  // private class X at top level
+      {{K::Static}, &topClass, 0, true},   // static class X at top level
+      {{K::Abstract, K::Static},
+       &nested,
+       mast::ModifierVisibilityPackagePrivate | mast::ModifierStatic | mast::ModifierAbstract,
+       false},  // abstract static class X
       {{K::Abstract, K::Final}, &nested, 0, true},
       {{K::Final, K::Volatile}, &field, 0, true},
       {{K::Protected}, &field, 1u | 16384u, false},
@@ -375,8 +381,8 @@ TEST_F(JavaBodiesTest, ImplicitEnumMethodsGetTheirBodies) {
   companion->Inherits.push_back(testing::PointerToClass("java/lang/Enum"));
   std::map<std::string, mast::FunctionPtr> functions;
   const std::string suffix = "!0123456789abcdef0123456789abcdef";
-  for (const std::string& name : std::vector<std::string>{"ordinal", "compareTo" + suffix, "equals" + suffix, "name", "toString", "valueOf!",
-                                 "other", "@@init_static"}) {
+  for (const std::string& name : std::vector<std::string>{"ordinal", "compareTo" + suffix, "equals" + suffix, "name",
+                                                          "toString", "valueOf!", "other", "@@init_static"}) {
     auto f = std::make_shared<mast::Function>();
     f->Name = "p/@@E//" + name;
     f->Modifier = name == "@@init_static" ? mast::Modifier(mast::ModifierStatic | mast::ModifierInitializer)

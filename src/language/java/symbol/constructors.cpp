@@ -83,8 +83,8 @@ mast::GenericInstanceAndStruct transpiler::parentOfCurrentType() {
   const mast::DeclarationPtr& top = TypeStack.back();
   auto structure = std::dynamic_pointer_cast<mast::TypeStruct>(top);
   if (structure == nullptr) {
-    auto data = PrettyValue::List(
-        "[]interface {}", {PrettyValue::String(std::string(mast::KindName(top->KindId()))), top->ToPretty()});
+    auto data = PrettyValue::List("[]interface {}",
+                                  {PrettyValue::String(std::string(mast::KindName(top->KindId()))), top->ToPretty()});
     return {nullptr, nullptr, errs::NewInternalError(errs::ErrNotATypeStruct, base::MakeData(std::move(data)))};
   }
   return ast::GetParentOfClass(*Scope, structure);
@@ -168,7 +168,7 @@ base::Result<std::shared_ptr<mast::ExpressionBinary>> transpiler::assignmentToCo
 }
 
 base::Result<mast::FunctionPtr> transpiler::addImplicitConstructorStatements(const mast::FunctionPtr& constructor,
-                                                                            const mast::Expressions& parameters) {
+                                                                             const mast::Expressions& parameters) {
   if (constructor->Returns.empty()) return problemOf(errs::ErrMissingReturnType, constructor);
   if (constructor->Returns[0] == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, constructor));
   mast::TypePtr resultType = constructor->Returns[0]->Type;
@@ -247,8 +247,7 @@ base::Result<mast::FunctionPtr> transpiler::addImplicitConstructorStatements(con
     }
   }
 
-  const std::string shadowName =
-      std::string(ast::ConstructorIdentifier) + "!" + overloadSuffix(constructor->Name);
+  const std::string shadowName = std::string(ast::ConstructorIdentifier) + "!" + overloadSuffix(constructor->Name);
   mast::FunctionLookup shadowLookup = Scope->GetFunctionByName(resultType, shadowName);
   if (shadowLookup.err != nullptr) return shadowLookup.err;
   mast::FunctionPtr shadow = shadowLookup.function;

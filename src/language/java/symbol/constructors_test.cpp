@@ -31,7 +31,6 @@ using testing::Reference;
 
 const std::string kEmpty = "d41d8cd98f00b204e9800998ecf8427e";
 
-
 mast::ExpressionPtr thisSelect(const std::string& selector) {
   auto s = std::make_shared<mast::ExpressionSelect>();
   s->Element = mast::NewIdentifier("this");
@@ -185,14 +184,21 @@ TEST_F(ConstructorTest, ClassWithoutConstructors) {
   auto a = newClass("p/A");
   auto constructor = pair(a, {});
   EXPECT_EQ(bodies(a, constructor),
-            "shadow @@constructor!" + kEmpty + ":\n"
-            "  =(select(this, @java/lang/Object), call(select(&(composite(reference(java/lang/Object), [])), "
-            "@@constructor!" + kEmpty + "), []))\n"
-            "  return([this])\n"
-            "constructor A!" + kEmpty + ":\n"
-            "  declaration([this], [pointer(reference(p/A))], [new(pointer(reference(p/A)))], public)\n"
-            "  =(this, call(select(this, @@constructor!" + kEmpty + "), []))\n"
-            "  return([this])\n");
+            "shadow @@constructor!" + kEmpty +
+                ":\n"
+                "  =(select(this, @java/lang/Object), call(select(&(composite(reference(java/lang/Object), [])), "
+                "@@constructor!" +
+                kEmpty +
+                "), []))\n"
+                "  return([this])\n"
+                "constructor A!" +
+                kEmpty +
+                ":\n"
+                "  declaration([this], [pointer(reference(p/A))], [new(pointer(reference(p/A)))], public)\n"
+                "  =(this, call(select(this, @@constructor!" +
+                kEmpty +
+                "), []))\n"
+                "  return([this])\n");
 }
 
 TEST_F(ConstructorTest, InnerClassesPassTheEnclosingInstanceOn) {
@@ -211,21 +217,30 @@ TEST_F(ConstructorTest, InnerClassesPassTheEnclosingInstanceOn) {
   auto cm = pair(m, {});
   const std::string outerHash = mast::ManglingHash("pointer(reference(p/O))");
   EXPECT_EQ(bodies(i, ci),
-            "shadow @@constructor!" + outerHash + ":\n"
-            "  never_nil(@@outer)\n"
-            "  =(select(this, @@outer), @@outer)\n"
-            "  =(select(this, @java/lang/Object), call(select(&(composite(reference(java/lang/Object), [])), "
-            "@@constructor!" + kEmpty + "), []))\n"
-            "  return([this])\n"
-            "constructor I!" + outerHash + ":\n"
-            "  declaration([this], [pointer(reference(p/O//I))], [new(pointer(reference(p/O//I)))], public)\n"
-            "  =(this, call(select(this, @@constructor!" + outerHash + "), [@@outer]))\n"
-            "  return([this])\n");
+            "shadow @@constructor!" + outerHash +
+                ":\n"
+                "  never_nil(@@outer)\n"
+                "  =(select(this, @@outer), @@outer)\n"
+                "  =(select(this, @java/lang/Object), call(select(&(composite(reference(java/lang/Object), [])), "
+                "@@constructor!" +
+                kEmpty +
+                "), []))\n"
+                "  return([this])\n"
+                "constructor I!" +
+                outerHash +
+                ":\n"
+                "  declaration([this], [pointer(reference(p/O//I))], [new(pointer(reference(p/O//I)))], public)\n"
+                "  =(this, call(select(this, @@constructor!" +
+                outerHash +
+                "), [@@outer]))\n"
+                "  return([this])\n");
   EXPECT_NE(bodies(j, cj).find("  =(select(this, @p/O//I), call(select(&(composite(reference(p/O//I), [])), "
-                                "@@constructor!" + outerHash + "), [@@outer]))\n"),
+                               "@@constructor!" +
+                               outerHash + "), [@@outer]))\n"),
             std::string::npos);
   EXPECT_NE(bodies(l, cl).find("  =(select(this, @p/O//I), call(select(&(composite(reference(p/O//I), [])), "
-                                "@@constructor!" + outerHash + "), [select(@@outer, @@outer)]))\n"),
+                               "@@constructor!" +
+                               outerHash + "), [select(@@outer, @@outer)]))\n"),
             std::string::npos);
   // Passing it needs an up-cast: here every conversion is one.
   t_->ArgumentConversion = [](transpiler&, const mast::TypePtr& parameter, const mast::ExpressionPtr& argument) {
@@ -236,7 +251,8 @@ TEST_F(ConstructorTest, InnerClassesPassTheEnclosingInstanceOn) {
   };
   const std::string mBodies = bodies(m, cm);
   EXPECT_NE(mBodies.find("  =(select(this, @p/O//I), call(select(&(composite(reference(p/O//I), [])), "
-                         "@@constructor!" + outerHash + "), [cast(@@outer, pointer(reference(p/O)))]))\n"),
+                         "@@constructor!" +
+                         outerHash + "), [cast(@@outer, pointer(reference(p/O)))]))\n"),
             std::string::npos)
       << mBodies;
 }
@@ -246,7 +262,8 @@ TEST_F(ConstructorTest, WrittenBodies) {
   const std::string initCall = "  call(select(this, @@init!" + kEmpty + "), [])\n";
   const std::string objectCall =
       "  =(select(this, @java/lang/Object), call(select(&(composite(reference(java/lang/Object), [])), "
-      "@@constructor!" + kEmpty + "), []))\n";
+      "@@constructor!" +
+      kEmpty + "), []))\n";
   auto a = newClass("p/A");
   (void)pair(a, {});
   // B() and B(int x) { this(); x; }, with an initializer.
@@ -296,8 +313,10 @@ TEST_F(ConstructorTest, WrittenBodies) {
   const std::string returnThis = "  return([this])\n";
   for (const auto& k : std::vector<Case>{
            {"this()", b, b1,
-            "  =(this, call(select(&(composite(reference(p/B), [])), @@constructor!" + kEmpty + "), []))\n"
-            "  x\n" + returnThis},
+            "  =(this, call(select(&(composite(reference(p/B), [])), @@constructor!" + kEmpty +
+                "), []))\n"
+                "  x\n" +
+                returnThis},
            {"super() with field initializers", c, c1,
             "  =(select(this, @p/A), call(select(&(composite(reference(p/A), [])), @@constructor!" + kEmpty +
                 "), []))\n" + initCall + "  =(select(this, f), x)\n" + returnThis},
@@ -347,7 +366,9 @@ TEST_F(ConstructorTest, EnumCompanionAndGenericParent) {
   const std::string enumHash = mast::ManglingHash("pointer(reference(java/lang/String))primitive(int, 32, false)");
   std::string got = bodies(color, constructor);
   EXPECT_NE(got.find("  =(select(this, @java/lang/Enum), call(select(&(composite(reference(java/lang/Enum), [])), "
-                     "@@constructor!" + enumHash + "), [@@name, @@ordinal]))\n"
+                     "@@constructor!" +
+                     enumHash +
+                     "), [@@name, @@ordinal]))\n"
                      "  =(select(this, @@value), @@value)\n"
                      "  return([this])\n"),
             std::string::npos)
@@ -356,7 +377,8 @@ TEST_F(ConstructorTest, EnumCompanionAndGenericParent) {
 
   got = bodies(h, h0);
   EXPECT_NE(got.find("  =(select(this, @p/G), call(select(&(composite(genericInstance(reference(p/G), "
-                     "[pointer(reference(java/lang/String))]), [])), @@constructor!" + kEmpty + "), []))\n"),
+                     "[pointer(reference(java/lang/String))]), [])), @@constructor!" +
+                     kEmpty + "), []))\n"),
             std::string::npos)
       << got;
 }
@@ -387,8 +409,8 @@ TEST_F(ConstructorTest, Failures) {
     EXPECT_THROW((void)t_->addImplicitConstructorStatements(f, {}), base::InternalFailure);
   }
   inClass(a, a0, [&] {
-    EXPECT_TRUE(errs::ContainsError(t_->assignmentToConstructorCall(iface, {}, {}, false).err,
-                                    errs::ErrUnexpectedInterface));
+    EXPECT_TRUE(
+        errs::ContainsError(t_->assignmentToConstructorCall(iface, {}, {}, false).err, errs::ErrUnexpectedInterface));
     EXPECT_TRUE(
         errs::ContainsError(t_->assignmentToConstructorCall(n, {}, {}, false).err, errs::ErrNoSupportedConstructor))
         << "the shadow constructor found belongs to the parent";

@@ -415,7 +415,8 @@ std::pair<std::vector<ErrorPtr>, ErrorPtr> generateStubsWithDependencies(const s
       return {problems, err};
     }
   }
-  if (auto err = copyIfExists(fileutil::JoinPath(sourcePath, "pom.xml"), fileutil::JoinPath(destinationPath, "pom.xml"))) {
+  if (auto err = copyIfExists(fileutil::JoinPath(sourcePath, "pom.xml"),
+                              fileutil::JoinPath(destinationPath, "pom.xml"))) {
     return {problems, err};
   }
   return {problems, nullptr};

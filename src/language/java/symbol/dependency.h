@@ -78,8 +78,7 @@ struct loadDependencyResult {
 // into a temporary folder and translated there against clones of scope.
 // The temporary folder is removed in every case; when that fails after a
 // good translation, the failure is a problem and the library is returned.
-[[nodiscard]] loadDependencyResult loadDependencyFromSource(const std::string& cachePath,
-                                                            const dependencyScope& scope,
+[[nodiscard]] loadDependencyResult loadDependencyFromSource(const std::string& cachePath, const dependencyScope& scope,
                                                             const std::string& dependencyPath);
 
 // The short name of a library's source folder: its base name without a

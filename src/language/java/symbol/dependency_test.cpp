@@ -177,8 +177,8 @@ TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(), "1 org/acme/Color.java @3"), 2);
   EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(), "4c org/acme/Tool @6"), 1);
   EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(), "1 org/acme/Marker.java @3"), 1);
-  EXPECT_EQ(CacheFiles(), (std::vector<std::string>{language::DependencyFileName("java", name),
-                                                    "dependency-java-stdlib.gob"}));
+  EXPECT_EQ(CacheFiles(),
+            (std::vector<std::string>{language::DependencyFileName("java", name), "dependency-java-stdlib.gob"}));
 
   // A fresh process finds the library in the cache file only.
   executil::Command child;
@@ -273,9 +273,9 @@ TEST_F(LibraryTest, AnUnremovableTemporaryFolder) {
   EXPECT_EQ(CacheFiles().size(), 2U);
   std::sort(stubbed.begin(), stubbed.end());
   const std::string prefix = library->MetaData["name"].substr(library->MetaData["name"].rfind('/') + 1);
-  EXPECT_EQ(stubbed, (std::vector<std::string>{prefix + "-stubbed/org/acme/Color.java",
-                                               prefix + "-stubbed/org/acme/Shape.java",
-                                               prefix + "-stubbed/org/acme/Tool.java", prefix + "-stubbed/pom.xml"}));
+  EXPECT_EQ(stubbed,
+            (std::vector<std::string>{prefix + "-stubbed/org/acme/Color.java", prefix + "-stubbed/org/acme/Shape.java",
+                                      prefix + "-stubbed/org/acme/Tool.java", prefix + "-stubbed/pom.xml"}));
   EXPECT_TRUE(fs::exists(cachePath_ + "/" + library->MetaData["name"] + "/.quillmark/settings.json"));
 
   // After a failed one, both failures are one error and nothing is cached.
@@ -301,8 +301,8 @@ TEST_F(LibraryTest, LoadDependency) {
   auto cached = std::make_shared<mast::Dependency>();
   cached->MetaData["binaryPath"] = "old.jar";
   ASSERT_EQ(SaveDependency(cachePath_, "java", "m/lib-1.0-sources.jar", cached), nullptr);
-  loadDependencyResult r =
-      loadDependency(cachePath_, newDependencyScope(), build::dependency::Location("new.jar", "m/lib-1.0-sources.jar"));
+  loadDependencyResult r = loadDependency(cachePath_, newDependencyScope(),
+                                          build::dependency::Location("new.jar", "m/lib-1.0-sources.jar"));
   ASSERT_EQ(r.err, nullptr);
   EXPECT_EQ(r.dependency, cached);
   EXPECT_EQ(r.dependency->MetaData["binaryPath"], "old.jar");

@@ -115,8 +115,9 @@ ErrorPtr transpiler::walkFile(bool resolveStaticImports, const onFileFunction& o
   pushLevel();
   auto it = Contexts.find(fd->AnalyzeFile);
   if (it == Contexts.end() || it->second == nullptr) {
-    const std::string path =
-        fd->AnalyzeFile != nullptr && fd->AnalyzeFile->File != nullptr ? fd->AnalyzeFile->File->Path : "";
+    const std::string path = fd->AnalyzeFile != nullptr && fd->AnalyzeFile->File != nullptr
+                                 ? fd->AnalyzeFile->File->Path
+                                 : "";
     return errs::NewInternalError(errs::ErrMissingContextObject, base::MakeData(path));
   }
   Context& ctx = *it->second;

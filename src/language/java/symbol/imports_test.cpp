@@ -150,8 +150,11 @@ TEST_F(ImportsTest, WhichImportBindsASimpleName) {
       {"first of two on-demand imports, reversed", r, {OnDemand("java/util"), OnDemand("q")}, "List", utilList},
       {"same-package type before an on-demand import", r, {OnDemand("q")}, "Queue", rQueue},
       {"on-demand import of an own package", p, {OnDemand("q")}, "Queue", qQueue},
-      {"on-demand import of a library class's statics needs static", p, {OnDemand("java/util/Collections")},
-       "emptyList", nullptr},
+      {"on-demand import of a library class's statics needs static",
+       p,
+       {OnDemand("java/util/Collections")},
+       "emptyList",
+       nullptr},
   };
   const std::map<mast::PackagePtr, std::vector<mast::DeclarationPtr>> declarations = {
       {p, {ownList}}, {q, {qList, qQueue}}, {r, {rQueue}}};
@@ -293,13 +296,13 @@ TEST_F(ImportsTest, MemberSourcesOfAClass) {
     mast::NodePtr want;
   };
   const std::vector<Case> cases = {
-      {"m", cM},                 // own before superclass and interface
-      {"n", sN},                 // superclass before interface
-      {"s", sS},                 // superclass static field
-      {"i", iI},                 // interface member
-      {"g", cG},                 // own static field
-      {"f", nullptr},            // instance fields are never bound
-      {"p/C//C", constructor},   // constructors by qualified name
+      {"m", cM},                // own before superclass and interface
+      {"n", sN},                // superclass before interface
+      {"s", sS},                // superclass static field
+      {"i", iI},                // interface member
+      {"g", cG},                // own static field
+      {"f", nullptr},           // instance fields are never bound
+      {"p/C//C", constructor},  // constructors by qualified name
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

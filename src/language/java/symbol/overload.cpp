@@ -56,11 +56,16 @@ int wideningRank(const mast::TypePrimitive& t) {
   using K = mast::TypePrimitiveKind;
   if (t.Kind == K::Int && !t.Unsigned) {
     switch (t.Size) {
-      case 8: return 0;
-      case 16: return 1;
-      case 32: return 2;
-      case 64: return 3;
-      default: return -1;
+      case 8:
+        return 0;
+      case 16:
+        return 1;
+      case 32:
+        return 2;
+      case 64:
+        return 3;
+      default:
+        return -1;
     }
   }
   if (t.Kind == K::Float) return t.Size == 32 ? 4 : t.Size == 64 ? 5 : -1;
@@ -118,8 +123,7 @@ resolvedCall transpiler::getConstructor(const std::string& path, const mast::Typ
   const std::string simpleName = mast::FunctionName(typeName);
   auto reference = std::make_shared<mast::TypeReference>();
   reference->Name = typeName;
-  return getFunction(reference, typeName.empty() ? simpleName : typeName + "//" + simpleName, typeArguments,
-                     arguments);
+  return getFunction(reference, typeName.empty() ? simpleName : typeName + "//" + simpleName, typeArguments, arguments);
 }
 
 base::Result<std::string> transpiler::getBoxingConstructorName(const std::string& path) {
@@ -281,8 +285,8 @@ resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::Functi
     if (a.allTypesAreEqual && !candidate->HasVariadicParameter()) {
       return {candidate, a.callTypeArguments, arguments, nullptr};
     }
-    applicable.push_back({candidate, a.callTypeArguments, a.allTypesAreEqual ? arguments : a.argumentsConverted,
-                          nullptr});
+    applicable.push_back(
+        {candidate, a.callTypeArguments, a.allTypesAreEqual ? arguments : a.argumentsConverted, nullptr});
   }
   if (applicable.empty()) return {};
 
@@ -308,7 +312,9 @@ resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::Functi
   }
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const mast::FunctionPtr& a, const mast::FunctionPtr& b) { return a->Compare(b.get()) < 0; });
-  return {nullptr, {}, {},
+  return {nullptr,
+          {},
+          {},
           problemOf(errs::ErrCallAmbiguous,
                     {prettyList("[]*ast.Function", sorted), prettyList("[]ast.Expression", arguments)})};
 }
@@ -370,11 +376,11 @@ specificity transpiler::compareTypeSpecificity(const mast::TypePtr& a, const mas
     if (py == nullptr) return {};
     return comparePrimitives(*px, *py);
   }
-  return {false, 0,
-          errs::NewInternalError(errs::ErrUnsupportedType,
-                                 base::MakeData(PrettyValue::List("[]ast.Type", {x->ToPretty(), y == nullptr
-                                                                                               ? PrettyValue::Nil()
-                                                                                               : y->ToPretty()})))};
+  return {
+      false, 0,
+      errs::NewInternalError(errs::ErrUnsupportedType,
+                             base::MakeData(PrettyValue::List(
+                                 "[]ast.Type", {x->ToPretty(), y == nullptr ? PrettyValue::Nil() : y->ToPretty()})))};
 }
 
 base::Result<mast::Expressions> transpiler::boxArgumentsForVariadic(const mast::FunctionPtr& f,

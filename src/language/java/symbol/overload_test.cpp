@@ -44,7 +44,6 @@ mast::TypePtr variadicOf(mast::TypePtr element) {
   return v;
 }
 
-
 mast::TypePtr pointerTo(mast::TypePtr t) {
   auto p = std::make_shared<mast::TypePointer>();
   p->Type = std::move(t);
@@ -78,10 +77,14 @@ std::string javaName(const mast::TypePrimitive& p) {
   if (p.Kind == K::Float) return p.Size == 32 ? "float" : "double";
   if (p.Kind == K::Int) {
     switch (p.Size) {
-      case 8: return "byte";
-      case 16: return "short";
-      case 32: return "int";
-      default: return "long";
+      case 8:
+        return "byte";
+      case 16:
+        return "short";
+      case 32:
+        return "int";
+      default:
+        return "long";
     }
   }
   return "?";
@@ -123,7 +126,8 @@ class OverloadTest : public ::testing::Test {
     }
     t_->Scope->AddDeclarations(packages);
     t_->Scope->Push();
-    t_->ArgumentConversion = [this](transpiler& t, const mast::TypePtr& parameter, const mast::ExpressionPtr& argument) {
+    t_->ArgumentConversion = [this](transpiler& t, const mast::TypePtr& parameter,
+                                    const mast::ExpressionPtr& argument) {
       ++conversions_;
       return convert(t, parameter, argument);
     };
@@ -219,7 +223,8 @@ TEST_F(OverloadTest, MangledNamesHashTheTextFormsOfTheParameterTypes) {
   mast::Scope& scope = *t_->Scope;
   auto none = MangledName(scope, "java/lang/IllegalArgumentException//IllegalArgumentException",
                           mast::NodeList<mast::Variable>::Empty());
-  EXPECT_EQ(none.value, "java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(none.value,
+            "java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e");
   // md5("primitive(int, 32, false)")
   EXPECT_EQ(MangledName(scope, "p/A//f", parametersOf({mast::TypeInteger32})).value,
             "p/A//f!82a13d2b9378b45b5451d30242dc1218");
@@ -312,24 +317,37 @@ TEST_F(OverloadTest, ChoiceAmongOverloads) {
     std::string name;
     std::vector<std::pair<std::string, Types>> overloads;
     mast::Expressions arguments;
-    std::string want;       // the label chosen, or a text of the error
-    std::string arguments_; // the arguments passed, when a conversion matters
+    std::string want;        // the label chosen, or a text of the error
+    std::string arguments_;  // the arguments passed, when a conversion matters
   };
   std::vector<Case> cases = {
       {"exact after widening", {{"long", {J}}, {"int", {I}}}, mast::Expressions{literal(I)}, "int", "1"},
       {"exact first", {{"int", {I}}, {"long", {J}}}, mast::Expressions{literal(I)}, "int", "1"},
-      {"long before float for an int", {{"float", {F}}, {"long", {J}}},
-       mast::Expressions{literal(I)}, "long", "convert(1, primitive(int, 64, false))"},
+      {"long before float for an int",
+       {{"float", {F}}, {"long", {J}}},
+       mast::Expressions{literal(I)},
+       "long",
+       "convert(1, primitive(int, 64, false))"},
       {"max(int, long) takes max(long, long)",
        {{"ii", {I, I}}, {"jj", {J, J}}, {"ff", {F, F}}, {"dd", {D, D}}},
-       mast::Expressions{literal(I), literal(J)}, "jj", "convert(1, primitive(int, 64, false)); 1"},
-      {"char widens to int first", {{"long", {J}}, {"int", {I}}, {"double", {D}}},
-       mast::Expressions{literal(mast::TypeCharacterUnsigned16)}, "int",
+       mast::Expressions{literal(I), literal(J)},
+       "jj",
+       "convert(1, primitive(int, 64, false)); 1"},
+      {"char widens to int first",
+       {{"long", {J}}, {"int", {I}}, {"double", {D}}},
+       mast::Expressions{literal(mast::TypeCharacterUnsigned16)},
+       "int",
        "convert(1, primitive(int, 32, false))"},
-      {"ambiguous as in Java", {{"ij", {I, J}}, {"ji", {J, I}}},
-       mast::Expressions{literal(I), literal(I)}, "call is ambiguous", ""},
-      {"too short for a variadic", {{"iiv", {I, I, variadicOf(I)}}},
-       mast::Expressions{literal(I)}, "unknown function", ""},
+      {"ambiguous as in Java",
+       {{"ij", {I, J}}, {"ji", {J, I}}},
+       mast::Expressions{literal(I), literal(I)},
+       "call is ambiguous",
+       ""},
+      {"too short for a variadic",
+       {{"iiv", {I, I, variadicOf(I)}}},
+       mast::Expressions{literal(I)},
+       "unknown function",
+       ""},
       {"null to a primitive", {{"int", {I}}}, mast::Expressions{null()}, "unknown function", ""},
   };
   for (auto& c : cases) {
@@ -443,9 +461,13 @@ TEST_F(OverloadTest, VariadicArgumentsArePackedIntoOneArray) {
            {"no trailing argument", f, {yes}, "true; make(" + intArray + ", 0)"},
            {"two trailing arguments", f, {yes, literal(I), literal(I)}, "true; composite(" + intArray + ", [1, 1])"},
            {"null is the array", f, {yes, null()}, "true; nil"},
-           {"an array of another type is the array", f, {yes, valueOf(arrayOf(mast::TypeInteger64), "longs")},
+           {"an array of another type is the array",
+            f,
+            {yes, valueOf(arrayOf(mast::TypeInteger64), "longs")},
             "true; longs"},
-           {"int[]... with one int[]", ints, {valueOf(arrayOf(I), "ints")},
+           {"int[]... with one int[]",
+            ints,
+            {valueOf(arrayOf(I), "ints")},
             "composite(array(" + intArray + ", primitive(int, 32, false), 0), [ints])"},
        }) {
     auto packed = t_->boxArgumentsForVariadic(c.f, c.arguments);
@@ -470,7 +492,8 @@ TEST_F(OverloadTest, CallTypeArgumentsAreBoundForTheCheckOnly) {
   for (const auto& c : std::vector<Case>{
            {"none given", {}, "pointer(reference(java/lang/Object))"},
            {"given", {PointerToClass("java/lang/String")}, "pointer(reference(java/lang/String))"},
-           {"beyond the parameters", {PointerToClass("java/lang/String"), PointerToClass("p/A")},
+           {"beyond the parameters",
+            {PointerToClass("java/lang/String"), PointerToClass("p/A")},
             "pointer(reference(java/lang/String))"},
            {"unknown", {Reference("p/Nowhere")}, "unknown type"},
        }) {
@@ -490,10 +513,10 @@ TEST_F(OverloadTest, ConstructorsAndBoxing) {
   mast::Scope& scope = *t_->Scope;
   auto name = t_->getBoxingConstructorName("java/lang/Integer");
   EXPECT_EQ(name.value, testing::BoxingConstructorName("Integer", mast::TypeInteger32));
-  EXPECT_TRUE(errs::ContainsError(t_->getBoxingConstructorName("java/lang/Object").err,
-                                  errs::ErrUnsupportedTypeConversion));
-  EXPECT_TRUE(errs::ContainsError(t_->getBoxingConstructorName("java/lang/String").err,
-                                  errs::ErrNoSupportedConstructor));
+  EXPECT_TRUE(
+      errs::ContainsError(t_->getBoxingConstructorName("java/lang/Object").err, errs::ErrUnsupportedTypeConversion));
+  EXPECT_TRUE(
+      errs::ContainsError(t_->getBoxingConstructorName("java/lang/String").err, errs::ErrNoSupportedConstructor));
 
   resolvedCall boxing = t_->getConstructor("java/lang/Long", {}, {literal(mast::TypeInteger64)});
   ASSERT_EQ(boxing.err, nullptr);

@@ -67,8 +67,8 @@ struct Recorder {
     if (c == nullptr) return;
     const bool top = std::dynamic_pointer_cast<mast::Package>(parent) != nullptr;
     const std::string name = parent->DeclarationName() + (top ? "/" : "//") + c->Name->Identifier;
-    auto ts = NewStruct(name, c->IsInterface ? mast::Modifier(mast::ModifierInterface | mast::ModifierAbstract)
-                                             : mast::Modifier());
+    auto ts = NewStruct(
+        name, c->IsInterface ? mast::Modifier(mast::ModifierInterface | mast::ModifierAbstract) : mast::Modifier());
     typeNames.push_back(name);
     if (onType) onType(ts);
     EXPECT_EQ(std::dynamic_pointer_cast<mast::DeclarationComposed>(parent)->AddDeclaration(ts), nullptr);
@@ -86,8 +86,9 @@ struct Recorder {
                                         const std::shared_ptr<jast::CompilationUnit>& unit) -> ErrorPtr {
       const std::string file = ctx.AnalyzeFile->File->Path;
       record("1", t, file);
-      const std::string path =
-          unit->PackageDeclaration != nullptr ? Slashes(jast::FullyQualifiedName(*unit->PackageDeclaration->Name)) : "";
+      const std::string path = unit->PackageDeclaration != nullptr
+                                   ? Slashes(jast::FullyQualifiedName(*unit->PackageDeclaration->Name))
+                                   : "";
       ctx.AnalyzeFile->File->Package = path;
       auto pkg = t.Packages.CreatePackageIfNotExists(path);
       auto fd = std::make_shared<fileDeclaration>();

@@ -72,9 +72,9 @@ const modifierRow& interfaceRow(const mast::DeclarationPtr& parent, bool& ok) {
 }
 
 ErrorPtr unsupportedParent(const mast::DeclarationPtr& parent) {
-  return errs::NewInternalError(errs::ErrUnsupportedType,
-                                base::MakeData(parent == nullptr ? std::string("none")
-                                                                 : std::string(mast::KindName(parent->KindId()))));
+  return errs::NewInternalError(
+      errs::ErrUnsupportedType,
+      base::MakeData(parent == nullptr ? std::string("none") : std::string(mast::KindName(parent->KindId()))));
 }
 
 // The placeholder-bounded type parameters of phase 1.
@@ -158,29 +158,45 @@ base::Result<mast::Modifier> handleModifier(transpiler& t,
           errs::NewInternalError(errs::ErrIllegalModifier, base::MakeData(std::string(jast::String(keyword))))));
     }
     switch (keyword) {
-      case K::Final: m = m | mast::ModifierFinal; break;
-      case K::Native: m = m | mast::ModifierNative; break;
-      case K::Public: m.SetVisibility(mast::ModifierVisibilityPublic); break;
+      case K::Final:
+        m = m | mast::ModifierFinal;
+        break;
+      case K::Native:
+        m = m | mast::ModifierNative;
+        break;
+      case K::Public:
+        m.SetVisibility(mast::ModifierVisibilityPublic);
+        break;
       case K::Static:
         m = m | mast::ModifierStatic;
         if (row.defaultModifier.IsAbstract() && !abstractRead) m = m & ~uint32_t(mast::ModifierAbstract);
         break;
-      case K::Default: m = m & ~uint32_t(mast::ModifierAbstract); break;
-      case K::Private: m.SetVisibility(mast::ModifierVisibilityPrivate); break;
+      case K::Default:
+        m = m & ~uint32_t(mast::ModifierAbstract);
+        break;
+      case K::Private:
+        m.SetVisibility(mast::ModifierVisibilityPrivate);
+        break;
       case K::Abstract:
         m = m | mast::ModifierAbstract;
         abstractRead = true;
         break;
-      case K::Volatile: m = m | mast::ModifierVolatile; break;
+      case K::Volatile:
+        m = m | mast::ModifierVolatile;
+        break;
       case K::Protected:
         m.SetVisibility(mast::Modifier(mast::ModifierVisibilityPackagePrivate | mast::ModifierVisibilityInherited));
         break;
-      case K::Transient: m = m | mast::ModifierTransient; break;
-      default: break;  // strictfp, synchronized
+      case K::Transient:
+        m = m | mast::ModifierTransient;
+        break;
+      default:
+        break;  // strictfp, synchronized
     }
   }
   if (!t.IsStubbing) {
-    const mast::Modifier cap = t.MaxVisibilityStack.empty() ? mast::ModifierVisibilityPublic : t.MaxVisibilityStack.back();
+    const mast::Modifier cap = t.MaxVisibilityStack.empty() ? mast::ModifierVisibilityPublic
+                                                            : t.MaxVisibilityStack.back();
     m.SetVisibility(minVisibility(cap, m));
   }
   auto combination = [](const char* text) -> ErrorPtr {
@@ -244,8 +260,7 @@ mast::FunctionPtr addImplicitFunctionSignature(transpiler& t, Context& ctx, cons
   return symbol->Function;
 }
 
-implicitConstructorResult addImplicitConstructorSignature(transpiler& t, Context& ctx,
-                                                          const mast::TypeStructPtr& type,
+implicitConstructorResult addImplicitConstructorSignature(transpiler& t, Context& ctx, const mast::TypeStructPtr& type,
                                                           const mast::NodeList<mast::Variable>& parameters) {
   implicitConstructorResult out;
   if (type->IsInterface()) {
@@ -292,7 +307,8 @@ bool needsEnumCompanionMethod(const mast::TypePtr& type, const mast::Function& f
   return ts != nullptr && isEnumCompanion(*ts) && !function.Modifier.IsPrivate() && !function.Modifier.IsStatic();
 }
 
-ErrorPtr handleCompilationUnitSignature(transpiler& t, Context& ctx, const std::shared_ptr<jast::CompilationUnit>& unit) {
+ErrorPtr handleCompilationUnitSignature(transpiler& t, Context& ctx,
+                                        const std::shared_ptr<jast::CompilationUnit>& unit) {
   const auto& file = ctx.AnalyzeFile->File;
   log::Debugf("Handle file %q", file->Path);
   auto fd = std::make_shared<fileDeclaration>();
@@ -377,7 +393,8 @@ declaredType handleClassOrInterfaceDeclarationSignature(transpiler& t, Context& 
 declaredType handleClassDeclarationSignature(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent,
                                              const std::shared_ptr<jast::ClassOrInterfaceDeclaration>& d,
                                              bool addImplicitConstructor) {
-  if (d->IsInterface) return {nullptr, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("interface"))};
+  if (d->IsInterface)
+    return {nullptr, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("interface"))};
   const std::string& simpleName = d->Name->Identifier;
   log::Debugf("Handle signature for class %q", simpleName);
   bool parentOk = false;
@@ -409,7 +426,8 @@ declaredType handleClassDeclarationSignature(transpiler& t, Context& ctx, const 
     reference->Name = parentStruct->Name;
     field->Type = convertPointerTypes(t, reference);
     if (auto err = type->AddDeclaration(field)) return {nullptr, err};
-    t.Declarations[mast::NodePtr(field)] = std::shared_ptr<const jast::Node>(std::make_shared<jast::ImplicitDeclaration>());
+    t.Declarations[mast::NodePtr(field)] = std::shared_ptr<const jast::Node>(
+        std::make_shared<jast::ImplicitDeclaration>());
     t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
   }
 
@@ -422,7 +440,8 @@ declaredType handleClassDeclarationSignature(transpiler& t, Context& ctx, const 
     } else if (auto e = std::dynamic_pointer_cast<jast::EnumDeclaration>(member)) {
       err = enumMember(t, ctx, type, e);
     } else if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
-      err = callMember(members.MethodSignature, t, ctx, type, m, mast::Modifier(mast::ModifierVisibilityPackagePrivate));
+      err = callMember(members.MethodSignature, t, ctx, type, m,
+                       mast::Modifier(mast::ModifierVisibilityPackagePrivate));
     } else if (auto c = std::dynamic_pointer_cast<jast::ConstructorDeclaration>(member)) {
       err = callMember(members.ConstructorSignature, t, ctx, type, c);
       hasConstructor = hasConstructor || err == nullptr;
@@ -447,8 +466,8 @@ declaredType handleInterfaceDeclarationSignature(transpiler& t, Context& ctx, co
   const std::string& simpleName = d->Name->Identifier;
   log::Debugf("Handle signature for interface %q", simpleName);
   if (!d->ImplementedTypes.empty()) {
-    (void)ctx.AddProblem(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("interface " + simpleName +
-                                                                                            " with implements")));
+    (void)ctx.AddProblem(errs::NewInternalError(errs::ErrUnsupportedASTNode,
+                                                base::MakeData("interface " + simpleName + " with implements")));
     return {};
   }
   bool parentOk = false;

@@ -99,8 +99,7 @@ constexpr PartialPathGroup partialPathTable[] = {
      "lookingAt matches pattern quoteReplacement regionEnd regionStart region replaceAll replaceFirst requireEnd "
      "reset start toString useAnchoringBounds usePattern useTransparentBounds"},
     {"java/util/regex/Pattern", "compile flags matcher matches pattern quote split toString"},
-    {"java/util/regex/PatternSyntaxException",
-     "getDescription getIndex getMessage getPattern PatternSyntaxException"},
+    {"java/util/regex/PatternSyntaxException", "getDescription getIndex getMessage getPattern PatternSyntaxException"},
     {"java/util/StringTokenizer",
      "addAll add countTokens hasMoreElements hasMoreTokens nextElement nextToken removeRange size StringTokenizer"},
     {"java/util/TreeMap",
@@ -154,8 +153,8 @@ std::shared_ptr<jast::MethodCallExpr> quillmarkCall(std::string method) {
 // else the unsupported marker.
 jast::StatementPtr markerStatement(std::string_view qualifiedName) {
   auto statement = std::make_shared<jast::ExpressionStmt>();
-  statement->Expression =
-      quillmarkCall(allowedPartialPaths().count(qualifiedName) != 0 ? "evaluatePartialPath" : "unsupported");
+  statement->Expression = quillmarkCall(allowedPartialPaths().count(qualifiedName) != 0 ? "evaluatePartialPath"
+                                                                                        : "unsupported");
   return statement;
 }
 
@@ -234,19 +233,21 @@ base::Result<jast::TypePtr> StubGenerator::convertToJavaTypeWithoutScopeResoluti
     }
     case mast::NodeKind::TypeArray: {
       auto element = convertToJavaTypeWithoutScopeResolution(std::dynamic_pointer_cast<mast::TypeArray>(typ)->Type,
-                                                              usedTypes);
+                                                             usedTypes);
       if (!element.ok()) return element.err;
       auto array = std::make_shared<jast::ArrayType>();
       array->ComponentType = element.value;
       return jast::TypePtr(array);
     }
     case mast::NodeKind::TypeVariadicParameter: {
-      auto array = std::dynamic_pointer_cast<mast::TypeArray>(std::dynamic_pointer_cast<mast::TypeVariadicParameter>(typ)->Type);
+      auto array = std::dynamic_pointer_cast<mast::TypeArray>(
+          std::dynamic_pointer_cast<mast::TypeVariadicParameter>(typ)->Type);
       if (array == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedDataType, typ));
       return convertToJavaTypeWithoutScopeResolution(array->Type, usedTypes);
     }
     case mast::NodeKind::TypePointer:
-      return convertToJavaTypeWithoutScopeResolution(std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type, usedTypes);
+      return convertToJavaTypeWithoutScopeResolution(std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type,
+                                                     usedTypes);
     case mast::NodeKind::TypePrimitive:
       return Generator->ConvertTypeToJavaType(typ);
     case mast::NodeKind::TypeGenericInstance: {
@@ -337,9 +338,9 @@ base::Result<std::shared_ptr<jast::FieldDeclaration>> StubGenerator::convertToFi
     if (auto* declarator = jast::As<jast::VariableDeclarator>(javaDeclaration(variable).get())) {
       const auto& written = declarator->Initializer;
       const auto* unary = jast::As<jast::UnaryExpr>(written.get());
-      if (written != nullptr &&
-          (jast::Implements<jast::LiteralExpr>(written->kind) ||
-           (unary != nullptr && unary->Expression != nullptr && jast::Implements<jast::LiteralExpr>(unary->Expression->kind)))) {
+      if (written != nullptr && (jast::Implements<jast::LiteralExpr>(written->kind) ||
+                                 (unary != nullptr && unary->Expression != nullptr &&
+                                  jast::Implements<jast::LiteralExpr>(unary->Expression->kind)))) {
         initializer = written;
       } else {
         jast::TypePtr target = type.value;
@@ -365,8 +366,8 @@ base::Result<std::shared_ptr<jast::FieldDeclaration>> StubGenerator::convertToFi
 }
 
 base::Result<jast::BodyDeclarationPtr> StubGenerator::convertToMethodDeclaration(const mast::FunctionPtr& function,
-                                                                                const mast::DeclarationPtr& parent,
-                                                                                UsedTypes& usedTypes) {
+                                                                                 const mast::DeclarationPtr& parent,
+                                                                                 UsedTypes& usedTypes) {
   log::Debugf("Convert method declaration: %#v", *function);
   if (function->Body != nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedBody, function));
 

@@ -64,11 +64,11 @@ class StubGenerator {
   // A MethodDeclaration or ConstructorDeclaration. A non-static method of a
   // generic struct loses the struct's leading type parameters in place.
   [[nodiscard]] base::Result<jast::BodyDeclarationPtr> convertToMethodDeclaration(const mast::FunctionPtr& function,
-                                                                                const mast::DeclarationPtr& parent,
-                                                                                UsedTypes& usedTypes);
+                                                                                  const mast::DeclarationPtr& parent,
+                                                                                  UsedTypes& usedTypes);
   // Classes are written with their dotted full names; nothing is looked up.
   [[nodiscard]] base::Result<jast::TypePtr> convertToJavaTypeWithoutScopeResolution(const mast::TypePtr& typ,
-                                                                                     UsedTypes& usedTypes);
+                                                                                    UsedTypes& usedTypes);
   // null for a non-primitive type, else the Java zero of the type.
   [[nodiscard]] base::Result<jast::ExpressionPtr> zeroLiteralWithoutScopeResolution(const mast::TypePtr& typ);
   [[nodiscard]] base::Result<std::vector<std::shared_ptr<jast::TypeParameter>>> convertToTypeParameters(

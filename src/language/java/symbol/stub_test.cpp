@@ -138,18 +138,17 @@ EnumPair Enum(const std::string& name, const std::vector<std::string>& constantO
   pair.companion->Declarations.push_back(Var(pair.companion->Name + "//@@value", Ref(name), 0));
   for (const auto& constant : constantOrder) {
     (*pair.enumeration->Enumerators)[constant] = nullptr;
-    pair.companion->Declarations.push_back(Var(pair.companion->Name + "//" + constant,
-                                               PointerToClass(pair.companion->Name),
-                                               mast::ModifierVisibilityPrivate | mast::ModifierStatic |
-                                                   mast::ModifierFinal));
+    pair.companion->Declarations.push_back(
+        Var(pair.companion->Name + "//" + constant, PointerToClass(pair.companion->Name),
+            mast::ModifierVisibilityPrivate | mast::ModifierStatic | mast::ModifierFinal));
   }
   // The members every enum gets, which stubs leave out.
   auto values = Fn(pair.companion->Name + "//values!" + std::string(32, 'b'),
                    mast::ModifierImplicit | mast::ModifierStatic, {}, ArrayOf(PointerToClass(name)));
   pair.companion->Declarations.push_back(values);
-  auto implicitConstructor = Constructor(pair.companion->Name, mast::ModifierVisibilityPrivate,
-                                         {Var("@@value", Ref(name)), Var("@@ordinal", mast::TypeInteger32),
-                                          Var("@@name", mast::TypeString32WithUCS2)});
+  auto implicitConstructor = Constructor(
+      pair.companion->Name, mast::ModifierVisibilityPrivate,
+      {Var("@@value", Ref(name)), Var("@@ordinal", mast::TypeInteger32), Var("@@name", mast::TypeString32WithUCS2)});
   implicitConstructor->Modifier = implicitConstructor->Modifier | mast::ModifierImplicit;
   pair.companion->Declarations.push_back(implicitConstructor);
   return pair;
@@ -169,7 +168,7 @@ class StubTest : public ::testing::Test {
   TranspilerDeclarations declarations;
 
   base::Result<std::shared_ptr<jast::CompilationUnit>> StubOf(const mast::TypePtr& type,
-                                                               const mast::TypeStructPtr& companion = nullptr) {
+                                                              const mast::TypeStructPtr& companion = nullptr) {
     return Stub("/cache", scope, declarations, type, companion);
   }
 
@@ -177,8 +176,8 @@ class StubTest : public ::testing::Test {
   // that all take arguments, none beside a no-argument or outer-only one.
   StubCase Constructors() {
     auto widget = Struct("com/acme/Widget");
-    widget->Declarations.push_back(Constructor(widget->Name, mast::ModifierVisibilityPublic,
-                                               {Var("size", mast::TypeInteger32)}));
+    widget->Declarations.push_back(
+        Constructor(widget->Name, mast::ModifierVisibilityPublic, {Var("size", mast::TypeInteger32)}));
     widget->Declarations.push_back(Constructor(widget->Name, mast::ModifierVisibilityPrivate, {}));
     auto inner = Struct("com/acme/Widget//Inner");
     inner->Declarations.push_back(Var(std::string(jast::OuterIdentifier), PointerToClass(widget->Name)));
@@ -187,8 +186,8 @@ class StubTest : public ::testing::Test {
     widget->Declarations.push_back(inner);
     auto both = Struct("com/acme/Widget//Both", mast::ModifierStatic);
     both->Declarations.push_back(Constructor(both->Name, mast::ModifierVisibilityPackagePrivate, {}));
-    both->Declarations.push_back(Constructor(both->Name, mast::ModifierVisibilityPublic,
-                                             {Var("x", mast::TypeInteger64)}));
+    both->Declarations.push_back(
+        Constructor(both->Name, mast::ModifierVisibilityPublic, {Var("x", mast::TypeInteger64)}));
     widget->Declarations.push_back(both);
     // A nested enum without recorded Java declaration: its constants follow
     // the companion's fields, not the byte order.
@@ -205,8 +204,8 @@ class StubTest : public ::testing::Test {
     auto map = Struct("java/util/HashMap");
     map->TypeParameters.push_back(TypeParameter("K", PointerToClass("java/lang/Object")));
     map->TypeParameters.push_back(TypeParameter("V", PointerToClass("java/lang/Object")));
-    map->Declarations.push_back(Constructor(map->Name, mast::ModifierVisibilityPublic,
-                                            {Var("initialCapacity", mast::TypeInteger32)}));
+    map->Declarations.push_back(
+        Constructor(map->Name, mast::ModifierVisibilityPublic, {Var("initialCapacity", mast::TypeInteger32)}));
     auto putAll = Fn("java/util/HashMap//putAll!" + std::string(32, 'c'), mast::ModifierVisibilityPublic,
                      {Var("other", PointerToClass("java/util/HashMap"))});
     putAll->TypeParameters.push_back(TypeParameter("K", PointerToClass("java/lang/Object")));
@@ -224,17 +223,22 @@ class StubTest : public ::testing::Test {
   StubCase Returns() {
     auto values = Struct("com/acme/Values", mast::ModifierVisibilityPublic | mast::ModifierAbstract);
     const std::vector<std::pair<std::string, mast::TypePtr>> results = {
-        {"asInt", mast::TypeInteger32},   {"asLong", mast::TypeInteger64},  {"asBoolean", mast::TypeBoolean},
-        {"asChar", mast::TypeCharacterUnsigned16}, {"asDouble", mast::TypeFloat64}, {"asFloat", mast::TypeFloat32},
-        {"asByte", mast::TypeInteger8},   {"asShort", mast::TypeInteger16},
+        {"asInt", mast::TypeInteger32},
+        {"asLong", mast::TypeInteger64},
+        {"asBoolean", mast::TypeBoolean},
+        {"asChar", mast::TypeCharacterUnsigned16},
+        {"asDouble", mast::TypeFloat64},
+        {"asFloat", mast::TypeFloat32},
+        {"asByte", mast::TypeInteger8},
+        {"asShort", mast::TypeInteger16},
         {"asString", PointerToClass("java/lang/String")},
     };
     for (const auto& [name, type] : results) {
       values->Declarations.push_back(Fn("com/acme/Values//" + name, mast::ModifierVisibilityPublic, {}, type));
     }
     values->Declarations.push_back(Fn("com/acme/Values//run", mast::ModifierVisibilityPublic | mast::ModifierStatic));
-    values->Declarations.push_back(Fn("com/acme/Values//size", mast::ModifierVisibilityPublic | mast::ModifierAbstract,
-                                      {}, mast::TypeInteger32));
+    values->Declarations.push_back(
+        Fn("com/acme/Values//size", mast::ModifierVisibilityPublic | mast::ModifierAbstract, {}, mast::TypeInteger32));
     return {"testdata/stub/Values.golden", values, nullptr};
   }
 
@@ -263,8 +267,8 @@ class StubTest : public ::testing::Test {
     declarations[listener] = Declarator(nullptr);
     for (const auto& v : {literal, negative, computed, count, array, listener}) constants->Declarations.push_back(v);
     constants->Declarations.push_back(Var("label", PointerToClass("java/lang/String")));
-    constants->Declarations.push_back(
-        Var("inherited", mast::TypeInteger32, mast::ModifierVisibilityPackagePrivate | mast::ModifierVisibilityInherited));
+    constants->Declarations.push_back(Var("inherited", mast::TypeInteger32,
+                                          mast::ModifierVisibilityPackagePrivate | mast::ModifierVisibilityInherited));
     constants->Declarations.push_back(Var("packageField", mast::TypeInteger32, mast::ModifierVisibilityPackagePrivate));
     constants->Declarations.push_back(Var("privateField", mast::TypeInteger32, mast::ModifierVisibilityPrivate));
     constants->Declarations.push_back(Var("@@hidden", mast::TypeInteger32));
@@ -280,12 +284,12 @@ class StubTest : public ::testing::Test {
   StubCase Interface() {
     auto listener = Struct("com/acme/Listener", mast::ModifierInterface | mast::ModifierAbstract);
     listener->Inherits.push_back(PointerToClass("java/util/EventListener"));
-    listener->Declarations.push_back(Fn("com/acme/Listener//onEvent", mast::ModifierAbstract,
-                                        {Var("code", mast::TypeInteger32)}));
-    listener->Declarations.push_back(Fn("com/acme/Listener//describe", mast::ModifierVisibilityPublic, {},
-                                        PointerToClass("java/lang/String")));
-    listener->Declarations.push_back(Fn("com/acme/Listener//create", mast::ModifierStatic, {},
-                                        PointerToClass("com/acme/Listener")));
+    listener->Declarations.push_back(
+        Fn("com/acme/Listener//onEvent", mast::ModifierAbstract, {Var("code", mast::TypeInteger32)}));
+    listener->Declarations.push_back(
+        Fn("com/acme/Listener//describe", mast::ModifierVisibilityPublic, {}, PointerToClass("java/lang/String")));
+    listener->Declarations.push_back(
+        Fn("com/acme/Listener//create", mast::ModifierStatic, {}, PointerToClass("com/acme/Listener")));
     return {"testdata/stub/Listener.golden", listener, nullptr};
   }
 
@@ -297,8 +301,8 @@ class StubTest : public ::testing::Test {
     gadget->Implements.push_back(Ref("java/lang/Runnable"));
     gadget->Implements.push_back(Ref("com/acme/Listener"));
     gadget->Declarations.push_back(Fn("com/acme/Gadget//run", mast::ModifierVisibilityPublic));
-    gadget->Declarations.push_back(Fn("com/acme/Gadget//onEvent", mast::ModifierVisibilityPublic,
-                                      {Var("code", mast::TypeInteger32)}));
+    gadget->Declarations.push_back(
+        Fn("com/acme/Gadget//onEvent", mast::ModifierVisibilityPublic, {Var("code", mast::TypeInteger32)}));
     auto list = std::make_shared<mast::TypeGenericInstance>();
     list->Type = Ref("java/util/List");
     auto wildcard = std::make_shared<mast::TypeWildcard>();
@@ -346,8 +350,8 @@ class StubTest : public ::testing::Test {
     color.companion->Declarations.push_back(
         Struct(color.companion->Name + "//Shade", mast::ModifierInterface | mast::ModifierStatic));
     color.companion->Declarations.push_back(Fn(color.companion->Name + "//run", mast::ModifierVisibilityPublic));
-    color.companion->Declarations.push_back(Fn(color.companion->Name + "//brightness",
-                                               mast::ModifierVisibilityPublic, {}, mast::TypeFloat64));
+    color.companion->Declarations.push_back(
+        Fn(color.companion->Name + "//brightness", mast::ModifierVisibilityPublic, {}, mast::TypeFloat64));
     color.companion->Declarations.push_back(Var("level", mast::TypeInteger32));
     return {"testdata/stub/Color.golden", color.enumeration, color.companion};
   }
@@ -355,15 +359,15 @@ class StubTest : public ::testing::Test {
   // An enum without constants whose members follow a lone ";".
   StubCase EnumWithoutConstants() {
     auto empty = Enum("com/acme/Empty", {});
-    empty.companion->Declarations.push_back(
-        Fn(empty.companion->Name + "//describe", mast::ModifierVisibilityPublic | mast::ModifierStatic, {},
-           PointerToClass("java/lang/String")));
+    empty.companion->Declarations.push_back(Fn(empty.companion->Name + "//describe",
+                                               mast::ModifierVisibilityPublic | mast::ModifierStatic, {},
+                                               PointerToClass("java/lang/String")));
     return {"testdata/stub/Empty.golden", empty.enumeration, empty.companion};
   }
 };
 
 TEST_F(StubTest, GoldenStubsCompileWithJavac) {
-  const std::vector<StubCase> cases = {Constructors(), PartialPaths(), Returns(), Fields(),
+  const std::vector<StubCase> cases = {Constructors(), PartialPaths(), Returns(),         Fields(),
                                        Interface(),    Imports(),      EnumWithMembers(), EnumWithoutConstants()};
   TempDir root;
   std::vector<std::string> files;
@@ -384,8 +388,13 @@ TEST_F(StubTest, GoldenStubsCompileWithJavac) {
   // compiled into java.base, which lets a stub replace a JDK class.
   const std::string fixture = fs::absolute("testdata/stub").string();
   executil::Command javac;
-  javac.Cmd = {"javac", "-Xlint:none", "--patch-module", "java.base=" + fixture + ":" + root.path(),
-               "-d", root.path() + "/classes", fixture + "/java/lang/Quillmark.java"};
+  javac.Cmd = {"javac",
+               "-Xlint:none",
+               "--patch-module",
+               "java.base=" + fixture + ":" + root.path(),
+               "-d",
+               root.path() + "/classes",
+               fixture + "/java/lang/Quillmark.java"};
   javac.Cmd.insert(javac.Cmd.end(), files.begin(), files.end());
   javac.Capture = true;
   javac.IgnoreExitError = true;
@@ -425,11 +434,11 @@ TEST_F(StubTest, DebugLogNamesEveryConvertedMember) {
 TEST_F(StubTest, ListedMembersAskForTheRealCode) {
   const auto& paths = allowedPartialPaths();
   // The java.time names sit under the classes that declare them.
-  for (const std::string name : {"java/time/LocalDate//atStartOfDay", "java/time/LocalDateTime//atZone",
-                                 "java/time/LocalDate//parse", "java/time/LocalDateTime//parse",
-                                 "java/time/format/DateTimeFormatter//ofPattern",
-                                 "java/time/format/DateTimeFormatter//ClassicFormat//parseObject",
-                                 "java/util/HashMap//putAll", "org/apache/commons/lang3/StringUtils//trim"}) {
+  for (const std::string name :
+       {"java/time/LocalDate//atStartOfDay", "java/time/LocalDateTime//atZone", "java/time/LocalDate//parse",
+        "java/time/LocalDateTime//parse", "java/time/format/DateTimeFormatter//ofPattern",
+        "java/time/format/DateTimeFormatter//ClassicFormat//parseObject", "java/util/HashMap//putAll",
+        "org/apache/commons/lang3/StringUtils//trim"}) {
     EXPECT_EQ(paths.count(name), 1u) << name;
   }
   for (const std::string name : {"java/time/ParseException//parse", "java/time/format/ParseException//ofPattern",
@@ -491,7 +500,7 @@ TEST_F(StubTest, ConversionFailures) {
       {"unsigned primitive",
        [&] {
          return mast::TypePtr(withMember(Fn("com/acme/Broken//f", mast::ModifierVisibilityPublic, {},
-                                             mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true))));
+                                            mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true))));
        },
        model::errors::ErrUnsupportedType},
       {"alias member",

@@ -166,8 +166,8 @@ ErrorPtr parseProjectConfiguration(const std::string& dataPath, const std::share
   auto pom = parser::ParseMavenPOM(in);
   if (!pom.ok()) return pom.err;
   model::ProjectConfiguration& configuration = configurationOf(project);
-  configuration.TestGeneration.TestsPath =
-      pom.value.TestSourceDirectory.empty() ? "src/test/java" : pom.value.TestSourceDirectory;
+  configuration.TestGeneration.TestsPath = pom.value.TestSourceDirectory.empty() ? "src/test/java"
+                                                                                 : pom.value.TestSourceDirectory;
   configuration.TestGeneration.TestFileLocation = model::TestFileLocationTestsPathWithPackage;
   if (!pom.value.SourceCharset.empty()) configuration.Code.SourceCharsetArgument = pom.value.SourceCharset;
   return nullptr;
@@ -188,8 +188,8 @@ base::Result<std::unique_ptr<transpiler>> newTranspilerFromDataPath(
       auto name = dependency->MetaData.find("name");
       for (const auto& [path, pkg] : dependency->Packages) {
         t->Packages[path] = pkg;
-        t->PackagePathsToDependencies[dotsToSlashes(path)] =
-            name != dependency->MetaData.end() ? name->second : std::string();
+        t->PackagePathsToDependencies[dotsToSlashes(path)] = name != dependency->MetaData.end() ? name->second
+                                                                                                : std::string();
       }
     }
   }

@@ -19,8 +19,8 @@
 namespace quillmark::language::java::symbol {
 
 // A filtered path that is absolute or leads out of the source root.
-inline const base::ErrorPtr ErrFilteredPathOutsideSourceRoot =
-    base::NewError("filtered path is not inside the source root");
+inline const base::ErrorPtr ErrFilteredPathOutsideSourceRoot = base::NewError(
+    "filtered path is not inside the source root");
 
 struct symbolsResult {
   // Source files by their path relative to the source root.

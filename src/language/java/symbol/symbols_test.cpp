@@ -140,9 +140,9 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
   symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra",
-                                                  "2 a/A//Inner//Deep @8 sees Extra", "2 a/A//Shape @7 sees Extra",
-                                                  "2 a/A//Extra @7 sees Extra"}));
+  EXPECT_EQ(Phase("2"),
+            (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra", "2 a/A//Inner//Deep @8 sees Extra",
+                                      "2 a/A//Shape @7 sees Extra", "2 a/A//Extra @7 sees Extra"}));
 }
 
 TEST_F(SymbolsTest, ProblemsInTheirOrder) {
@@ -215,8 +215,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
 TEST_F(SymbolsTest, FilteredPaths) {
   auto project = NewProject();
   auto& configuration = *project->Project->Configuration;
-  configuration.FilteredPaths = {"b",        "a/A.java", "a/AQuillmarkTest.java", "b/notes.txt",
-                                 "a/A.java", "a/../a/Bad.java"};
+  configuration.FilteredPaths = {"b",           "a/A.java", "a/AQuillmarkTest.java",
+                                 "b/notes.txt", "a/A.java", "a/../a/Bad.java"};
   symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(FileNames(r.files),
@@ -234,8 +234,8 @@ TEST_F(SymbolsTest, FilteredPathsNeverLeaveTheSourceRoot) {
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   // "c/.." and "" are the root itself, which holds the generated test class
   // too.
-  EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java",
-                                                          "c/Broken.java"}));
+  EXPECT_EQ(FileNames(r.files),
+            (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java", "c/Broken.java"}));
   std::vector<std::string> refused;
   for (const auto& p : r.problems) {
     if (errs::ContainsError(p, ErrFilteredPathOutsideSourceRoot)) refused.push_back(base::ErrorText(p));
@@ -359,9 +359,10 @@ TEST(ProjectConfiguration, FromThePom) {
       {"no pom keeps the settings", "", "custom", model::TestFileLocationTestsPath, "X"},
       {"pom without test source directory", head + "</project>", "src/test/java",
        model::TestFileLocationTestsPathWithPackage, "X"},
-      {"pom with both", head + "<build><testSourceDirectory>tests</testSourceDirectory></build>"
-                               "<properties><project.build.sourceEncoding>UTF-16</project.build.sourceEncoding>"
-                               "</properties></project>",
+      {"pom with both",
+       head + "<build><testSourceDirectory>tests</testSourceDirectory></build>"
+              "<properties><project.build.sourceEncoding>UTF-16</project.build.sourceEncoding>"
+              "</properties></project>",
        "tests", model::TestFileLocationTestsPathWithPackage, "UTF-16"},
   };
   for (const auto& c : cases) {
@@ -432,8 +433,8 @@ class VerifyTypeStructTest : public ::testing::Test {
     scope_.Scope->Push();
     scope_.Scope->MarkGlobal();
   }
-  mast::TypeStructPtr Type(const std::string& name, mast::Modifier modifier,
-                           std::vector<mast::FunctionPtr> methods, std::vector<std::string> implements = {}) {
+  mast::TypeStructPtr Type(const std::string& name, mast::Modifier modifier, std::vector<mast::FunctionPtr> methods,
+                           std::vector<std::string> implements = {}) {
     auto ts = NewStruct(name, modifier);
     for (const auto& m : methods) EXPECT_EQ(ts->AddDeclaration(m), nullptr);
     for (const auto& i : implements) {

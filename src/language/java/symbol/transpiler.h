@@ -282,8 +282,8 @@ class transpiler : public Transpiler {
   // constructor's class on top of TypeStack and the constructor's scope open
   // (its parameters bound). parameters are extra arguments of the parent
   // call. Returns the shadow constructor; on failure its body is unchanged.
-  [[nodiscard]] base::Result<mast::FunctionPtr> addImplicitConstructorStatements(
-      const mast::FunctionPtr& constructor, const mast::Expressions& parameters);
+  [[nodiscard]] base::Result<mast::FunctionPtr> addImplicitConstructorStatements(const mast::FunctionPtr& constructor,
+                                                                                 const mast::Expressions& parameters);
   struct superConstructorCall {
     bool insert = false;     // an implicit parent call must be added
     bool delegates = false;  // the body begins with this(...)
@@ -294,8 +294,7 @@ class transpiler : public Transpiler {
   [[nodiscard]] superConstructorCall needsSuperConstructorCall(const mast::NodeList<mast::Statement>& statements);
   // this = (&C{}).@@constructor!...(arguments), or this.@C = ... unless isThis.
   [[nodiscard]] base::Result<std::shared_ptr<mast::ExpressionBinary>> assignmentToConstructorCall(
-      const mast::TypeStructPtr& c, const mast::Types& typeArguments, const mast::Expressions& arguments,
-      bool isThis);
+      const mast::TypeStructPtr& c, const mast::Types& typeArguments, const mast::Expressions& arguments, bool isThis);
   [[nodiscard]] base::Result<mast::TypeNamedPtr> currentType();
   [[nodiscard]] mast::GenericInstanceAndStruct parentOfCurrentType();
   // The enclosing class of an inner class, none for any other type.

@@ -1,9 +1,9 @@
 // Phases 2 and 3 of the Java translation: type parameters and supertypes of
 // every type (supertypes first), then the types of the members.
+#include "language/java/symbol/types.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
-#include "language/java/symbol/types.h"
 #include "log/log.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
@@ -93,7 +93,7 @@ base::Result<size_t> removeFailedMember(transpiler& t, Context& ctx, const mast:
 }
 
 std::pair<bool, ErrorPtr> handleClassDeclarationResolveTypeDeclarations(transpiler& t, Context& ctx,
-                                                                         const mast::TypeStructPtr& type) {
+                                                                        const mast::TypeStructPtr& type) {
   size_t remaining = 0;
   if (!takeFromWorkList(t, type, remaining)) return {false, nullptr};
   auto flag = [&]() { return t.DeclarationsToResolve.size() < remaining; };
@@ -146,7 +146,7 @@ std::pair<bool, ErrorPtr> handleClassDeclarationResolveTypeDeclarations(transpil
 }
 
 std::pair<bool, ErrorPtr> handleInterfaceDeclarationResolveTypeDeclarations(transpiler& t, Context& ctx,
-                                                                             const mast::TypeStructPtr& type) {
+                                                                            const mast::TypeStructPtr& type) {
   size_t remaining = 0;
   if (!takeFromWorkList(t, type, remaining)) return {false, nullptr};
   auto flag = [&]() { return t.DeclarationsToResolve.size() < remaining; };
@@ -191,7 +191,7 @@ std::pair<bool, ErrorPtr> handleInterfaceDeclarationResolveTypeDeclarations(tran
 }
 
 std::pair<bool, ErrorPtr> handleEnumDeclarationResolveTypeDeclarations(transpiler& t, Context& ctx,
-                                                                        const mast::TypeStructPtr& type) {
+                                                                       const mast::TypeStructPtr& type) {
   size_t remaining = 0;
   if (!takeFromWorkList(t, type, remaining)) return {false, nullptr};
   auto flag = [&]() { return t.DeclarationsToResolve.size() < remaining; };

@@ -68,11 +68,11 @@ struct memberHandlers {
   // The statements of the implicit enum method or static initializer of
   // that simple name ("name", "values", "@@box", "@@init_static", ...).
   std::function<base::Result<mast::NodeList<mast::Statement>>(transpiler&, Context&, const std::string& simpleName,
-                                                const std::shared_ptr<mast::TypeEnum>&, const mast::TypeStructPtr&)>
+                                                              const std::shared_ptr<mast::TypeEnum>&,
+                                                              const mast::TypeStructPtr&)>
       EnumMethodStatements;
   // Phase 4.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)>
-      FieldBody;
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)> FieldBody;
   std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> ConstructorBody;
   std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> InitializerBody;
   std::function<bodyResult(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr&)>
@@ -120,9 +120,8 @@ struct implicitConstructorResult {
 };
 // The implicit constructor pair of a class ("@@outer" first for an inner
 // class, then the given parameters).
-[[nodiscard]] implicitConstructorResult addImplicitConstructorSignature(transpiler& t, Context& ctx,
-                                                                        const mast::TypeStructPtr& type,
-                                                                        const mast::NodeList<mast::Variable>& parameters);
+[[nodiscard]] implicitConstructorResult addImplicitConstructorSignature(
+    transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::NodeList<mast::Variable>& parameters);
 // Whether the type is an enum companion and the function neither private nor
 // static (such a method exists together with its shim).
 [[nodiscard]] bool needsEnumCompanionMethod(const mast::TypePtr& type, const mast::Function& function);

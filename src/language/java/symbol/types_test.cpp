@@ -239,8 +239,7 @@ TEST_F(JavaTypesTest, SignaturesOfClassesInterfacesAndAnnotations) {
       {"a/b/c/Y.java", "package a.b.c; class Y {}"},
       {"a/b/d/Z.java", "package a.b.d; class Z {}"},
       {"NoPackage.java", "class Loose {}"},
-      {"p/Outer.java",
-       "package p; class Outer { class Inner {} static class Nested {} interface I { class InI {} } }"},
+      {"p/Outer.java", "package p; class Outer { class Inner {} static class Nested {} interface I { class InI {} } }"},
       {"p/Box.java", "package p; class Box<T extends Number> {}"},
       {"p/Ann.java", "package p; @interface Ann { int a(); String b() default \"x\"; int C = 1; class N {} }"},
       {"p/Mods.java", "package p; class M { abstract static class X {} }"},
@@ -282,17 +281,21 @@ TEST_F(JavaTypesTest, SignaturesOfClassesInterfacesAndAnnotations) {
             "      struct p/Outer//I//InI [package|static]\n");
   // Phase 2 resolves the bound; phase 3 makes the recorded functions
   // members (the annotation's two members, the implicit constructor pairs).
-  ExpectContains(afterPhase_[2], "struct p/Box [package] <T extends pointer(reference(java/lang/Number))> inherits "
-                                "pointer(reference(java/lang/Object))\n");
-  ExpectContains(afterPhase_[3], "  struct p/Ann [abstract|package|interface] inherits "
-                                "pointer(reference(java/lang/Object))\n"
-                                "    func p/Ann//a [abstract|package]\n"
-                                "    func p/Ann//b [package]\n");
-  ExpectContains(afterPhase_[3], "    struct p/Outer//Inner [package] inherits pointer(reference(java/lang/Object))\n"
-                                "      var @@outer pointer(reference(p/Outer))\n"
-                                "      func p/Outer//Inner//Inner [constructor|implicit|package]\n"
-                                "      func p/Outer//Inner//@@constructor [implicit|private]\n");
-  EXPECT_TRUE(HasProblem(problems, "geo/Shapes.java: (error) Internal error: public class name does not match file name"))
+  ExpectContains(afterPhase_[2],
+                 "struct p/Box [package] <T extends pointer(reference(java/lang/Number))> inherits "
+                 "pointer(reference(java/lang/Object))\n");
+  ExpectContains(afterPhase_[3],
+                 "  struct p/Ann [abstract|package|interface] inherits "
+                 "pointer(reference(java/lang/Object))\n"
+                 "    func p/Ann//a [abstract|package]\n"
+                 "    func p/Ann//b [package]\n");
+  ExpectContains(afterPhase_[3],
+                 "    struct p/Outer//Inner [package] inherits pointer(reference(java/lang/Object))\n"
+                 "      var @@outer pointer(reference(p/Outer))\n"
+                 "      func p/Outer//Inner//Inner [constructor|implicit|package]\n"
+                 "      func p/Outer//Inner//@@constructor [implicit|private]\n");
+  EXPECT_TRUE(
+      HasProblem(problems, "geo/Shapes.java: (error) Internal error: public class name does not match file name"))
       << ::testing::PrintToString(problems);
 
   // Single-type and static imports first, then on-demand ones.
@@ -373,14 +376,16 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
 
   // A class with one good constructor gets no implicit one; a class whose
   // only constructor fails does.
-  ExpectContains(afterPhase_[3], "  struct p/K [package] inherits " + object + "\n    func p/K//K [constructor|public]\n  ");
+  ExpectContains(afterPhase_[3],
+                 "  struct p/K [package] inherits " + object + "\n    func p/K//K [constructor|public]\n  ");
   ExpectContains(afterPhase_[3], "  struct p/L [package] inherits " + object +
                                      "\n    func p/L//L [constructor|implicit|package]\n"
                                      "    func p/L//@@constructor [implicit|private]\n");
 
   // The implicit constructors of a generic class are generic.
-  ExpectContains(afterPhase_[3], "    func p/Box//Box [constructor|implicit|package] <T> -> "
-                                "pointer(genericInstance(reference(p/Box), [reference(T)]))\n");
+  ExpectContains(afterPhase_[3],
+                 "    func p/Box//Box [constructor|implicit|package] <T> -> "
+                 "pointer(genericInstance(reference(p/Box), [reference(T)]))\n");
 }
 
 TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {

@@ -1,10 +1,10 @@
 #include "language/java/build/maven/maven.h"
 
+#include <openssl/evp.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <openssl/evp.h>
 #include <vector>
 
 #include "base/pretty.h"
@@ -30,12 +30,23 @@ std::string xmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -182,12 +193,12 @@ FetchResult extractArtifacts(const std::string& cachePath, const std::vector<Art
     auto run = executil::Run(command);
     if (!run.ok()) {
       const executil::ExecutionResult output = run.value.value_or(executil::ExecutionResult{});
-      result.Problems.push_back(NewInternalError(
-          run.err, record({{"CachePath", PrettyValue::String(cachePath)},
-                           {"SourceJAR", PrettyValue::String(artifact.SourcePath())},
-                           {"SourceDirectory", PrettyValue::String(artifact.SourceDirectory())},
-                           {"StdOut", PrettyValue::String(output.StdOut)},
-                           {"StdErr", PrettyValue::String(output.StdErr)}})));
+      result.Problems.push_back(
+          NewInternalError(run.err, record({{"CachePath", PrettyValue::String(cachePath)},
+                                            {"SourceJAR", PrettyValue::String(artifact.SourcePath())},
+                                            {"SourceDirectory", PrettyValue::String(artifact.SourceDirectory())},
+                                            {"StdOut", PrettyValue::String(output.StdOut)},
+                                            {"StdErr", PrettyValue::String(output.StdErr)}})));
       continue;
     }
     if (ErrorPtr err = model::project::WriteProjectConfigurationWithFetchDependenciesToJSON(directory);
@@ -207,11 +218,12 @@ std::string SettingsFileContent(const std::string& cachePath) {
 }
 
 base::Result<std::optional<executil::ExecutionResult>> Run(const std::string& settingsPath, const std::string& pomPath,
-                                                          const std::string& goal, base::Duration timeout) {
+                                                           const std::string& goal, base::Duration timeout) {
   executil::Command command;
   command.Cmd = {"mvn", "--settings", settingsPath, "--file", pomPath, "--batch-mode", goal};
   std::string arguments;
-  for (const std::string& argument : command.Cmd) arguments += (arguments.empty() ? "" : " ") + base::Format("%q", argument);
+  for (const std::string& argument : command.Cmd)
+    arguments += (arguments.empty() ? "" : " ") + base::Format("%q", argument);
   log::Debugf("Running [%s]", arguments);
   command.CombineOutput = true;
   command.Timeout = timeout;

@@ -27,9 +27,9 @@ inline constexpr base::Duration DefaultRunTimeout = std::chrono::seconds(3600);
 // failing exit status) is an internal error carrying the arguments; the
 // result is returned whenever the run produced one.
 [[nodiscard]] base::Result<std::optional<executil::ExecutionResult>> Run(const std::string& settingsPath,
-                                                                          const std::string& pomPath,
-                                                                          const std::string& goal,
-                                                                          base::Duration timeout = DefaultRunTimeout);
+                                                                         const std::string& pomPath,
+                                                                         const std::string& goal,
+                                                                         base::Duration timeout = DefaultRunTimeout);
 
 // The run of "dependency:sources": the libraries and their source archives
 // into the local repository. A failure is logged with Maven's output.

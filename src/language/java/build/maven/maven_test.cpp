@@ -79,9 +79,10 @@ TEST_F(MavenTest, ReleaseLibraryIsUnpackedAndMissingSourcesReported) {
     SCOPED_TRACE(round);
     dependency::FetchResult result = FetchDependencies(cache_, pom_);
     ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
-    EXPECT_EQ(result.Locations,
-              (std::vector<Location>{{"maven/org/example/lib/1.0/lib-1.0.jar", "maven/org/example/lib/1.0/lib-1.0-sources"},
-                                     {"maven/org/example/nosrc/2.0/nosrc-2.0.jar", ""}}));
+    EXPECT_EQ(
+        result.Locations,
+        (std::vector<Location>{{"maven/org/example/lib/1.0/lib-1.0.jar", "maven/org/example/lib/1.0/lib-1.0-sources"},
+                               {"maven/org/example/nosrc/2.0/nosrc-2.0.jar", ""}}));
     ASSERT_EQ(result.Problems.size(), 2U);
     EXPECT_TRUE(ContainsError(result.Problems[0], model::errors::ErrNotImplemented));
     EXPECT_TRUE(ContainsError(result.Problems[1], model::errors::ErrNoSuchFileOrDirectory));
@@ -98,8 +99,9 @@ TEST_F(MavenTest, ReleaseLibraryIsUnpackedAndMissingSourcesReported) {
   }
   EXPECT_EQ(ReadAll(cache_ + "/maven/maven-settings.xml"),
             "<settings>\n\t<localRepository>" + cache_ + "/maven</localRepository>\n</settings>\n");
-  EXPECT_EQ(ReadAll(maven_.Scenario() + "/args-dependency:sources"),
-            "--settings\n" + cache_ + "/maven/maven-settings.xml\n--file\n" + pom_ + "\n--batch-mode\ndependency:sources\n");
+  EXPECT_EQ(
+      ReadAll(maven_.Scenario() + "/args-dependency:sources"),
+      "--settings\n" + cache_ + "/maven/maven-settings.xml\n--file\n" + pom_ + "\n--batch-mode\ndependency:sources\n");
   EXPECT_TRUE(fs::exists(maven_.Scenario() + "/args-dependency:list"));
 }
 
@@ -155,7 +157,8 @@ TEST_F(MavenTest, SnapshotSourcesFromTheRepository) {
 <snapshotVersion><classifier>sources</classifier><extension>jar</extension><value>1.0-20240101.120000-1</value></snapshotVersion>
 </snapshotVersions></versioning></metadata>)";
   WriteAll(repo("com/example/snap/1.0-SNAPSHOT/snap-1.0-SNAPSHOT.jar"), "binary");
-  WriteAll(maven_.Scenario() + "/list.txt", std::string(kListHead) + "[INFO]    com.example:snap:jar:1.0-SNAPSHOT:compile\n");
+  WriteAll(maven_.Scenario() + "/list.txt",
+           std::string(kListHead) + "[INFO]    com.example:snap:jar:1.0-SNAPSHOT:compile\n");
 
   struct Case {
     std::string name;
