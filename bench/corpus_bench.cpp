@@ -144,7 +144,7 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
   options.Workers = workers;
   options.Analyze = [&](const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
     auto start = Clock::now();
-    symbolicexecution::AnalyzeResultValue value = symbolicexecution::AnalyzeResult(cachePath, symbol);
+    symbolicexecution::AnalyzeResultValue value = gen::AnalyzeWithDependencies(cachePath, symbol);
     double took = std::chrono::duration<double>(Clock::now() - start).count();
     // The problems the driver reports for the function: the engine's failure,
     // its problems and those of its tests' results. The run's result holds

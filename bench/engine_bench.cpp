@@ -21,6 +21,7 @@
 
 #include "base/format.h"
 #include "language/adapter.h"
+#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "model/analyze.h"
 #include "model/errors/vocabulary.h"
@@ -70,8 +71,19 @@ Row explore(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSy
   Row row;
   row.name = symbol->Symbol->Name();
   auto start = std::chrono::steady_clock::now();
+  // Explorations run one at a time: the solver processes' totals before and
+  // after count this one's queries.
+  const auto processBefore = quillmark::solver::Z3ProcessCounters();
   try {
-    auto prepared = se::analyzeInternal(cachePath, symbol, se::defaultScheduler);
+    // The dependencies are loaded as the driver loads them.
+    auto scope = quillmark::model::ast::NewScope();
+    scope.Push();
+    const quillmark::model::ProjectConfiguration* configuration =
+        symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+    auto loaded = quillmark::language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol);
+    auto prepared = loaded.err != nullptr
+                        ? quillmark::base::Result<std::shared_ptr<se::quillmarkExecution>>{nullptr, loaded.err}
+                        : se::analyzeInternal(std::move(scope), symbol, se::defaultScheduler);
     if (prepared.err) {
       row.note = prepared.err->Message();
     } else if (prepared.value == nullptr) {
@@ -84,11 +96,12 @@ Row explore(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSy
       if (result.symbolMetrics != nullptr) row.paths = result.symbolMetrics->GeneratedPaths;
       if (auto top = std::dynamic_pointer_cast<quillmark::solver::TimingSolver>(ex.Solver)) {
         row.queries = top->Counters().Queries;
-        uint64_t solved = ex.solverProcess != nullptr ? ex.solverProcess->Counters().Queries : 0;
+        const auto process = quillmark::solver::Z3ProcessCounters();
+        uint64_t solved = process.Queries - processBefore.Queries;
         row.cached = row.queries >= solved ? row.queries - solved : 0;
         row.solverSeconds = std::chrono::duration<double>(top->Counters().Total).count();
+        row.oneShot = process.OneShotQueries - processBefore.OneShotQueries;
       }
-      if (ex.solverProcess != nullptr) row.oneShot = ex.solverProcess->Counters().OneShotQueries;
       for (const auto& p : result.problems) {
         if (p != nullptr && p->Message().find(model::errors::ErrTestGenerationTimedOut->Message()) != std::string::npos) {
           row.timedOut = true;

@@ -137,6 +137,9 @@ class Adapter {
   [[nodiscard]] virtual base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(
       model::ast::Scope& scope, const RuntimeProblem& problem) = 0;
   [[nodiscard]] virtual bool HasPackages() const = 0;
+  // Whether a nil slice behaves as an empty one: indexing it is out of range
+  // rather than a dereference of nothing.
+  [[nodiscard]] virtual bool NilSlicesAreEmpty() const { return false; }
   // Unique among the registered adapters.
   [[nodiscard]] virtual std::string ID() const = 0;
   [[nodiscard]] virtual model::language::Language Language() const = 0;

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "model/analyze.h"
+#include "model/ast/scope.h"
 #include "model/metrics/symbol.h"
 #include "model/projecttest.h"
 #include "symbolicexecution/node_coverage.h"
@@ -29,10 +30,13 @@ struct AnalyzeResultValue {
   base::ErrorPtr err;
 };
 
-// Explores one function symbol. Safe to call from several threads at once,
-// one symbol per call; a raised failure of the exploration becomes a problem
-// of the function.
-[[nodiscard]] AnalyzeResultValue AnalyzeResult(const std::string& cachePath,
+// Explores one function symbol in scope: a fresh scope with one level pushed
+// into which the caller loaded the symbol's dependencies
+// (language::LoadDependencies); the engine adds the symbol's own
+// declarations. Safe to call from several threads at once, one symbol and
+// scope per call; a raised failure of the exploration becomes a problem of
+// the function.
+[[nodiscard]] AnalyzeResultValue AnalyzeResult(model::ast::Scope scope,
                                                const std::shared_ptr<model::AnalyzeSymbol>& symbol);
 
 }  // namespace quillmark::symbolicexecution

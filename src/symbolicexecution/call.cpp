@@ -145,7 +145,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
 
   if (callee->IsNondeterministic()) path.isNondeterministic = true;
 
-  if (auto err = ex.initNodeCoverages(path.scope, callee->Body, calleeCoverageIsPending(ex, path, *callee))) {
+  if (auto err = ex.coverage.initNodeCoverages(path.scope, callee->Body, calleeCoverageIsPending(ex, path, *callee))) {
     return handlerFailure(err);
   }
 
@@ -179,8 +179,7 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       // Every call is a scheduling point: other paths may run before this
       // one enters the callee.
       path.entryPoint = item;
-      requeuePath(ex, path);
-      return handlerExit();
+      return handlerRequeue();
     }
     case callPhaseReceiver: {
       auto lookup = lookupCallee(path, *call);

@@ -371,7 +371,7 @@ PathItemPtr frameFor(const ast::NodePtr& n) {
   return item;
 }
 
-TEST(Call, ArrivalQueuesThePathAndCoversCalleeAndCall) {
+TEST(Call, ArrivalHandsThePathBackAndCoversCalleeAndCall) {
   quillmarkExecution ex;
   auto path = testing::functionPath();
   auto g = Func("g");
@@ -383,8 +383,9 @@ TEST(Call, ArrivalQueuesThePathAndCoversCalleeAndCall) {
   auto r = handleCall(ex, *path, item, call);
   EXPECT_EQ(r.flow, flowKindExit);
   EXPECT_EQ(r.err, nullptr);
-  ASSERT_EQ(ex.Scheduler->Length(), 1U);
-  auto queued = ex.Scheduler->NextPath();
+  // Every call is a scheduling point: the path goes back to the scheduler.
+  EXPECT_TRUE(r.requeue);
+  auto& queued = path;
   EXPECT_EQ(queued->entryPoint, item);
   EXPECT_EQ(item->Phase, 1U);
   EXPECT_EQ(queued->nodeCoverageCount(call), 1U);
@@ -403,10 +404,11 @@ TEST(Call, ArrivalQueuesThePathAndCoversCalleeAndCall) {
   lambda->Body = Block({});
   auto anonymous = CallOf(lambda);
   auto other = testing::functionPath();
-  ASSERT_EQ(handleCall(ex, *other, frameFor(anonymous), anonymous).err, nullptr);
-  auto queuedOther = ex.Scheduler->NextPath();
-  EXPECT_EQ(queuedOther->nodeCoverageCount(anonymous), 1U);
-  EXPECT_EQ(queuedOther->nodeCoverageCount(lambda), 0U);
+  r = handleCall(ex, *other, frameFor(anonymous), anonymous);
+  ASSERT_EQ(r.err, nullptr);
+  EXPECT_TRUE(r.requeue);
+  EXPECT_EQ(other->nodeCoverageCount(anonymous), 1U);
+  EXPECT_EQ(other->nodeCoverageCount(lambda), 0U);
 }
 
 TEST(Call, RefusedCallsAreProblemsNotCrashes) {

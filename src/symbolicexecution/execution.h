@@ -6,8 +6,8 @@
 // thread, and from the moment the worker starts it is read and written by the
 // worker thread alone: every path of the function, however it was forked,
 // works against the same record, so coverage, found tests, caches and metrics
-// are per function. The caller only receives from the four result channels
-// and, after all four are closed, reads the pending coverage.
+// are per function. The caller only receives from the result channel and,
+// after it is closed, reads the pending coverage.
 //
 // Node handlers are free functions with one contract (handlers.h); the
 // operations here are the record's own.
@@ -38,6 +38,7 @@
 #include "solver/solver.h"
 #include "solver/z3.h"
 #include "symbolicexecution/analyze.h"
+#include "symbolicexecution/coverage.h"
 #include "symbolicexecution/node_coverage.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/scheduler.h"
@@ -86,17 +87,25 @@ struct SolveAnswer {
   parser::Mappings mappings;
 };
 
+// One result of an exploration, as the worker sends it.
+struct WorkerResult {
+  enum Kind : uint8_t { Test, PartialTest, Problem, Metrics };
+  Kind kind = Test;
+  ProjectTestPtr test;                               // Test, PartialTest
+  base::ErrorPtr problem;                            // Problem
+  std::shared_ptr<model::metrics::Symbol> metrics;  // Metrics
+};
+
 class quillmarkExecution {
  public:
-  // --- Result channels (unbuffered; closed by the worker, in this order:
-  // problems, tests, partial tests, metrics) ---
-  base::Channel<ProjectTestPtr> TestChannel;
-  base::Channel<ProjectTestPtr> PartialTestChannel;
-  base::Channel<std::shared_ptr<model::metrics::Symbol>> MetricsChannel;
-  base::Channel<base::ErrorPtr> ProblemChannel;
+  // --- Result channel (unbuffered, one receiver): tests, partial tests and
+  // problems in the order they are found, then the metrics; closed by the
+  // worker after the metrics ---
+  base::Channel<WorkerResult> ResultChannel;
 
   // Answers every query of this function; no other part of the engine talks
-  // to the solver.
+  // to the solver. Each query carries its own deadline, never later than the
+  // function's (solveSMTLibv2).
   std::shared_ptr<solver::Solver> Solver;
   // A first-in first-out queue until the analysis puts the scheduler of its
   // allocator in place.
@@ -104,40 +113,32 @@ class quillmarkExecution {
 
   std::shared_ptr<model::Symbol> symbol;
   language::Adapter* languageAdapter = nullptr;
+  // Whether nil slices behave as empty ones in the analysed function's
+  // language, as its adapter says: indexing a nil slice is then out of range,
+  // not a dereference.
+  bool nilSlicesAreEmpty = false;
 
-  // --- Coverage bookkeeping (node_coverage.cpp) ---
-  // Outcomes each node still has to show.
-  std::map<model::ast::NodePtr, NodeCoverage> nodeCoverages;
-  // Nodes of the function body whose coverage is still open.
-  std::map<model::ast::NodePtr, bool> nodeCoveragePending;
-  // Nodes at which a problem was found on a path that goes on.
-  std::map<model::ast::NodePtr, bool> nodeCoverageIntermediateProblem;
   std::shared_ptr<model::ast::flow::ControlFlowGraph> controlFlowGraph;
   bool isControlFlowAnalysisSupported = false;
 
   // Tests registered so far, by the checksum of their data.
   std::map<std::string, ProjectTestPtr> foundCases;
   model::ProjectConfigurationTestGeneration Configuration;
+  // The outcomes the function's nodes still have to show (node_coverage.cpp).
+  CoverageTracker coverage{Configuration};
   // Whether sensitive information (query texts, values) must stay out of
   // errors and files.
   bool hideSensitiveInformation = false;
   std::shared_ptr<model::metrics::Symbol> metrics = std::make_shared<model::metrics::Symbol>();
   std::shared_ptr<TraceLog> traceLog;
-  // Selections that are the callee of a call.
-  std::map<model::ast::NodePtr, bool> selectOfCall;
   // Recognised counting loops, per loop statement.
   std::map<model::ast::NodePtr, std::shared_ptr<simpleLoop>> simpleLoopCache;
 
   // When the exploration of the function must end (set by the worker from
-  // the configured time-out); queries get no more time than is left.
+  // the configured time-out); every query ends by then.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 
   // --- Worker and streams (worker.cpp) ---
-  // The process layer under Solver when the record made its own chain: each
-  // query's time limit is cut to what is left before deadline. Null when a
-  // caller put another solver in place; such queries are only refused once
-  // the deadline has passed.
-  std::shared_ptr<solver::Z3> solverProcess;
   // When the preparation of the function began; the exploration time counts
   // from here.
   std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
@@ -149,7 +150,7 @@ class quillmarkExecution {
   void startWorker();
   // The worker's body: explores paths until the scheduler is empty, the
   // deadline passed, a fatal error came or only error outcomes are left;
-  // always ends with the metrics and closed channels, also after a raised
+  // always ends with the metrics and the closed channel, also after a raised
   // failure.
   void runWorker();
   // The configured exploration time of the function.
@@ -162,8 +163,7 @@ class quillmarkExecution {
   void sendProblem(const base::ErrorPtr& err);
   void sendMetrics();
   [[nodiscard]] base::ErrorPtr validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial);
-  [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test,
-                                        base::Channel<ProjectTestPtr>& queue);
+  [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test, bool isPartial);
   void close();
 
   // --- Path solving and test registration (solve.cpp) ---
@@ -193,18 +193,6 @@ class quillmarkExecution {
   [[nodiscard]] base::ErrorPtr withNewErrorPath(Path& path, const model::ast::NodePtr& node, NodeCoverage outcome,
                                                 const ErrorPathHandler& handler);
 
-  // --- Node coverage (node_coverage.cpp) ---
-  [[nodiscard]] base::Result<NodeCoverage> initialCoverageOfNode(model::ast::Scope& scope,
-                                                                 const model::ast::NodePtr& n);
-  [[nodiscard]] base::ErrorPtr initNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& n,
-                                                 bool addToPending);
-  [[nodiscard]] base::ErrorPtr initNodeCoverageOfType(model::ast::Scope& scope, const model::ast::TypePtr& typ);
-  [[nodiscard]] bool needsCoverage(Path& path, const model::ast::NodePtr& n, NodeCoverage u);
-  bool updateCoverage(Path& path);
-  bool updateCoverageForNode(const model::ast::NodePtr& n, NodeCoverage u);
-  [[nodiscard]] NodeCoverage nodeCoverage(const model::ast::NodePtr& n);
-  void deleteCoverage(const model::ast::NodePtr& n);
-
   // --- Nil dereferences and ranges (expression_unary.cpp, expression_access.cpp) ---
   // Forks the nil-dereference error path of the node original (whose frame
   // is item) when value may be nil there, and constrains the path that goes
@@ -213,9 +201,6 @@ class quillmarkExecution {
   [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(
       Path& path, const PathItemPtr& item, const model::ast::NodePtr& original, const model::ast::ExpressionPtr& value,
       PathResult result = PathResultNilDereference);
-  // Whether nil slices behave as empty ones in the analysed function's
-  // language (Go: indexing a nil slice is out of range, not a dereference).
-  [[nodiscard]] bool nilSlicesAreEmpty() const;
   // Constrains element, and for objects their outer instance and base
   // parts, to be not nil; ErrUnknownType for a type that is never nil.
   [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);
@@ -233,16 +218,9 @@ class quillmarkExecution {
 
   // --- Path stepping (step.cpp) ---
   // Advances path from its entryPoint until its turn is over; a path that ran
-  // to its end is solved. The record holds the path while its handlers run
-  // (handledPath), so that a handler can queue it again with requeue.
+  // to its end is solved, and a path whose handler asks for it
+  // (handlerRequeue) goes back to the scheduler. Forks go to addPath directly.
   [[nodiscard]] base::ErrorPtr handlePath(std::unique_ptr<Path> path);
-  // Hands the path being handled back to the scheduler (addPath) to resume at
-  // its entryPoint; the handler then ends its turn with flowKindExit and does
-  // not touch the path again. The path in handledPath goes over as it is; any
-  // other path's state is moved into a new path (and the old one left empty).
-  // Forks go to addPath directly.
-  void requeue(Path& path);
-  std::unique_ptr<Path> handledPath;
 
   // --- Arithmetic overflow paths (expression_overflow.cpp) ---
   // Called by the binary handler in the complete phase of "+", "-", "*" and
@@ -325,14 +303,15 @@ class quillmarkExecution {
 [[nodiscard]] std::shared_ptr<quillmarkExecution> newQuillmarkExecution(
     const model::ProjectConfiguration* projectConfiguration);
 
-// Prepares the function and starts its worker. A null record without error:
-// the function is not explored. Preparation failures are returned; a raised
+// Prepares the function in scope (which holds its loaded dependencies, see
+// AnalyzeResult) and starts its worker. A null record without error: the
+// function is not explored. Preparation failures are returned; a raised
 // failure passes through (AnalyzeResult turns it into a problem).
 [[nodiscard]] base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(
-    const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol,
+    model::ast::Scope scope, const std::shared_ptr<model::AnalyzeSymbol>& symbol,
     const SchedulerAllocator& newScheduler);
 
-// Receives from the four channels of a started record until all are closed,
+// Receives from the result channel of a started record until it is closed,
 // joins the worker and reads the coverage still pending.
 [[nodiscard]] AnalyzeResultValue collectResults(quillmarkExecution& ex);
 

@@ -59,12 +59,12 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
       return handlerFailure(internalError(errors::ErrUnsupportedType, collection));
     }
   }
-  auto coverage = ex.initialCoverageOfNode(path.scope, n);
+  auto coverage = ex.coverage.initialCoverageOfNode(path.scope, n);
   if (coverage.err) return handlerFailure(coverage.err);
   if ((coverage.value & NodeCoverageErrorNilDereference) != 0) {
-    // Go panics with "index out of range" on a nil slice, whose length is 0.
-    const PathResult revealed = map == nullptr && ex.nilSlicesAreEmpty() ? PathResultIndexOutOfRange
-                                                                         : PathResultNilDereference;
+    // Where a nil slice is an empty one, indexing it fails as out of range.
+    const PathResult revealed = map == nullptr && ex.nilSlicesAreEmpty ? PathResultIndexOutOfRange
+                                                                       : PathResultNilDereference;
     if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element, revealed)) {
       return handlerFailure(err);
     }

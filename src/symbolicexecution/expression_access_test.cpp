@@ -234,6 +234,11 @@ struct Fixture {
   Path* path = owned.get();
 
   Fixture() { ex.Solver = solver::DefaultSolver(); }
+  // A path its handler hands back goes to the scheduler, as the worker does.
+  HandlerResult handBack(HandlerResult r) {
+    if (r.requeue) ex.addPath(std::move(owned));
+    return r;
+  }
   std::vector<std::unique_ptr<Path>> scheduled() {
     std::vector<std::unique_ptr<Path>> out;
     while (auto p = ex.nextPath()) out.push_back(std::move(p));
@@ -251,7 +256,7 @@ TEST(EngineAccessHandlers, IsNilForksOnTheNilTestOfItsOperand) {
   auto n = unaryNode("is_nil", m);
   auto item = completedFrame(n, 1, {m});
   auto parent = item->Parent;
-  auto r = handleExpressionUnary(f.ex, *f.path, item, n);
+  auto r = f.handBack(handleExpressionUnary(f.ex, *f.path, item, n));
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(r.flow, flowKindExit);
   auto paths = f.scheduled();
@@ -347,7 +352,7 @@ TEST(EngineAccessHandlers, NegationOverflowOnlyForSignedIntegers) {
     declaration->Type.push_back(c.type);
     f.path->AddConstraint(declaration);
     auto n = unaryNode("-", x);
-    f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
+    f.ex.coverage.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
     auto item = completedFrame(n, 1, {x});
     auto r = handleExpressionUnary(f.ex, *f.path, item, n);
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
@@ -383,7 +388,7 @@ TEST(EngineAccessHandlers, ThrowingNilDereferenceResumesOnItsOwnFrames) {
   auto n = std::make_shared<ast::ExpressionSelect>();
   n->Element = p;
   n->Selector = "V";
-  f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorNilDereference;
+  f.ex.coverage.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorNilDereference;
   auto item = completedFrame(n, 1, {p});
   auto r = handleExpressionSelect(f.ex, *f.path, item, n);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);

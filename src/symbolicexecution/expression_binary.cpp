@@ -151,8 +151,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
 
       ex.addConstraint(path, isAnd ? x : NewNot(x));
       path.entryPoint = nextFlowNode(item, n->Y, 2);
-      requeuePath(ex, path);
-      return handlerExit();
+      return handlerRequeue();
     }
     case 2: {
       if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
@@ -177,7 +176,7 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   const auto d = item->Results[1];
   std::shared_ptr<ast::Literal> literal;
   if (isIntegralLiteral(d, &literal) && literal->Value != "0") {
-    ex.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero);
+    ex.coverage.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero);
     return nullptr;
   }
   auto y = path.AddTemporary("div", d);
@@ -244,8 +243,7 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
   path.assumption = PathAssumptionTrue;
   ex.addConstraint(path, condition);
   path.Cover(n, NodeCoverageTrue);
-  requeuePath(ex, path);
-  return handlerExit();
+  return handlerRequeue();
 }
 
 base::Result<bool> binaryHasIntegerTraps(ast::Scope& scope, const ast::ExpressionBinary& n) {

@@ -57,12 +57,18 @@ struct Fixture {
   // Runs node on the path until the turn ends; the marker frame is returned
   // through root.
   HandlerResult run(const ast::NodePtr& node, PathItemPtr* root = nullptr) {
-    if (auto err = ex.initNodeCoverages(path->scope, node, true)) return handlerFailure(err);
+    if (auto err = ex.coverage.initNodeCoverages(path->scope, node, true)) return handlerFailure(err);
     auto marker = std::make_shared<PathItem>();
     marker->Node = Lit("0");
     auto item = nextFlowNode(marker, node, 0);
     if (root != nullptr) *root = marker;
-    return handlePathFlowNext(ex, *path, item);
+    return handBack(handlePathFlowNext(ex, *path, item), path);
+  }
+
+  // A path its handler hands back goes to the scheduler, as the worker does.
+  HandlerResult handBack(HandlerResult r, std::unique_ptr<Path>& p) {
+    if (r.requeue) ex.addPath(std::move(p));
+    return r;
   }
 
   // The queued paths, in scheduling order.
@@ -76,7 +82,9 @@ struct Fixture {
 std::string lastConstraint(const Path& p) { return p.constraints.empty() ? "<none>" : text(p.constraints.Back()); }
 
 // Resumes a queued path at its entry point until the turn ends.
-HandlerResult resume(Fixture& f, Path& p) { return handlePathFlowNext(f.ex, p, p.entryPoint); }
+HandlerResult resume(Fixture& f, std::unique_ptr<Path>& p) {
+  return f.handBack(handlePathFlowNext(f.ex, *p, p->entryPoint), p);
+}
 
 TEST(ExpressionBinary, ComparisonForksWithoutSolverFalsePathFirst) {
   Fixture f;
@@ -149,7 +157,7 @@ TEST(ExpressionBinary, ConjunctionOfBooleansForksOnEachOperandOnce) {
   auto y = std::dynamic_pointer_cast<ast::Identifier>(first[1]->entryPoint->Node);
   ASSERT_NE(y, nullptr);
   EXPECT_EQ(y->Name, "y");
-  auto r = resume(f, *first[1]);
+  auto r = resume(f, first[1]);
   ASSERT_EQ(r.err, nullptr);
   auto second = f.queued();
   ASSERT_EQ(second.size(), 2U);
@@ -173,10 +181,10 @@ TEST(ExpressionBinary, ShortCircuitTakesOverTheOperandsFork) {
     ASSERT_EQ(xs.size(), 2U);
     auto& decided = isAnd ? xs[0] : xs[1];
     auto& goesOn = isAnd ? xs[1] : xs[0];
-    ASSERT_EQ(resume(f, *decided).err, nullptr);
+    ASSERT_EQ(resume(f, decided).err, nullptr);
     EXPECT_EQ(decided->assumption, isAnd ? PathAssumptionFalse : PathAssumptionTrue);
     EXPECT_TRUE(f.queued().empty());
-    ASSERT_EQ(resume(f, *goesOn).err, nullptr);
+    ASSERT_EQ(resume(f, goesOn).err, nullptr);
     auto ys = f.queued();
     ASSERT_EQ(ys.size(), 2U);
     EXPECT_EQ(lastConstraint(*ys[0]), "!(c_0 < d_0)");
@@ -246,8 +254,8 @@ TEST(ExpressionBinary, DivisionByAVariableGoesOnWithANonZeroTemporary) {
   f.declare("x", Int32());
   f.declare("y", Int32());
   auto n = Bin("/", Ident("x"), Ident("y"));
-  ASSERT_EQ(f.ex.initNodeCoverages(f.path->scope, n, true), nullptr);
-  f.ex.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero | NodeCoverageErrorTypeOverflow);
+  ASSERT_EQ(f.ex.coverage.initNodeCoverages(f.path->scope, n, true), nullptr);
+  f.ex.coverage.updateCoverageForNode(n, NodeCoverageErrorDivisionByZero | NodeCoverageErrorTypeOverflow);
   auto marker = std::make_shared<PathItem>();
   marker->Node = Lit("0");
   auto r = handlePathFlowNext(f.ex, *f.path, nextFlowNode(marker, n, 0));
@@ -276,8 +284,8 @@ TEST(ExpressionOverflow, SignedAdditionForksAFeasibleOverflowPath) {
   // It resumes at its copy of the marker frame, which holds the wrapped sum.
   EXPECT_EQ(overflow.entryPoint->Node, root->Node);
   EXPECT_EQ(text(overflow.entryPoint->Results.at(0)), "(a_0 + b_0)");
-  EXPECT_TRUE(f.ex.nodeCoverageIntermediateProblem[n]);
-  EXPECT_TRUE(f.ex.nodeCoveragePending[n]);
+  EXPECT_TRUE(f.ex.coverage.nodeCoverageIntermediateProblem[n]);
+  EXPECT_TRUE(f.ex.coverage.nodeCoveragePending[n]);
 }
 
 TEST(ExpressionOverflow, ConstraintsByTypeAndOperator) {
@@ -307,7 +315,7 @@ TEST(ExpressionOverflow, ConstraintsByTypeAndOperator) {
     item->Parent = std::make_shared<PathItem>();
     item->Results = {f.path->Variable("x"), f.path->Variable("y")};
     const auto before = f.path->constraints.size();
-    f.ex.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
+    f.ex.coverage.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorTypeOverflow;
     ASSERT_EQ(f.ex.handleExpressionBinaryArithmeticOverflow(*f.path, item, n), nullptr);
     auto paths = f.queued();
     if (c.goesOn.empty()) {
@@ -348,14 +356,14 @@ TEST(ExpressionOverflow, InfeasibleOnOnePathDropsOnlyThatErrorPath) {
   auto n = Bin("+", Ident("a"), Ident("b"));
   ASSERT_EQ(f.run(n).err, nullptr);
   EXPECT_TRUE(f.queued().empty());
-  EXPECT_FALSE(f.ex.nodeCoverageIntermediateProblem[n]);
+  EXPECT_FALSE(f.ex.coverage.nodeCoverageIntermediateProblem[n]);
   // The second query knows a and b only by their declarations.
   ASSERT_EQ(recording->queries.size(), 2U);
   const std::string ten = "#x0000000A";
   EXPECT_NE(recording->queries[0].find(ten), std::string::npos);
   EXPECT_EQ(recording->queries[1].find(ten), std::string::npos);
   EXPECT_NE(recording->queries[1].find("bvadd"), std::string::npos) << recording->queries[1];
-  EXPECT_TRUE(f.ex.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
+  EXPECT_TRUE(f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
 }
 
 TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
@@ -364,7 +372,7 @@ TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
   auto n = Bin("-", Ident("a"), Ident("a"));
   ASSERT_EQ(f.run(n).err, nullptr);
   EXPECT_TRUE(f.queued().empty());
-  EXPECT_FALSE(f.ex.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
+  EXPECT_FALSE(f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
 }
 
 // The value the newest declaration binds its variable to.
@@ -517,7 +525,7 @@ TEST(ExpressionConditional, ConditionThatForkedTakesOneBranchPerPath) {
   ASSERT_EQ(forks.size(), 2U);
   for (auto& p : forks) {
     const bool isTrue = p->assumption == PathAssumptionTrue;
-    ASSERT_EQ(resume(f, *p).err, nullptr);
+    ASSERT_EQ(resume(f, p).err, nullptr);
     auto next = f.queued();
     ASSERT_EQ(next.size(), 1U);
     EXPECT_EQ(next[0]->entryPoint->Node, isTrue ? n->Then : n->Else);

@@ -66,11 +66,8 @@ HandlerResult handleExpressionConditional(quillmarkExecution& ex, Path& path, co
     if (sat.err) return handlerFailure(sat.err);
     if (!sat.value) return handlerExit();
     p.entryPoint = childFrame(below, branch);
-    if (owned != nullptr) {
-      ex.addPath(std::move(owned));
-    } else {
-      requeuePath(ex, p);
-    }
+    if (owned == nullptr) return handlerRequeue();
+    ex.addPath(std::move(owned));
     return handlerExit();
   };
 

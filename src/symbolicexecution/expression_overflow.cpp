@@ -195,8 +195,8 @@ ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, cons
     return nullptr;
   }
   if (sat.value) {
-    nodeCoverageIntermediateProblem[node] = true;
-    nodeCoveragePending[node] = true;
+    coverage.nodeCoverageIntermediateProblem[node] = true;
+    coverage.nodeCoveragePending[node] = true;
     if (keep->entryPoint == nullptr) return internalError(errors::ErrMalformedData, node);
     keep->entryPoint = keep->entryPoint->Parent;
     addPath(std::move(keep));
@@ -204,7 +204,7 @@ ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, cons
   }
 
   // Infeasible under this path's constraints: only this error path goes.
-  if (auto it = nodeCoverageIntermediateProblem.find(node); it != nodeCoverageIntermediateProblem.end() && it->second) {
+  if (auto it = coverage.nodeCoverageIntermediateProblem.find(node); it != coverage.nodeCoverageIntermediateProblem.end() && it->second) {
     return nullptr;
   }
   auto probe = unconstrainedProbe(*keep);
@@ -219,7 +219,7 @@ ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, cons
   if (!anywhere.value.sat) {
     auto settled = NewPath(path.scope.Clone());
     settled->Cover(node, NodeCoverageErrorTypeOverflow);
-    updateCoverage(*settled);
+    coverage.updateCoverage(*settled);
   }
   return nullptr;
 }

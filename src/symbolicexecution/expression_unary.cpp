@@ -10,7 +10,6 @@
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
-#include "model/language/language.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -134,8 +133,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   ex.addConstraint(path, negated);
   path.Cover(n, NodeCoverageTrue);
   path.entryPoint->Results.push_back(negated);
-  requeuePath(ex, path);
-  return handlerExit();
+  return handlerRequeue();
 }
 
 // The node's value is the nil test of its operand, so that both paths carry
@@ -303,10 +301,6 @@ base::ErrorPtr quillmarkExecution::ensureExpressionIsNotNil(Path& path, const as
   }
 }
 
-bool quillmarkExecution::nilSlicesAreEmpty() const {
-  return symbol != nullptr && symbol->File != nullptr && symbol->File->Language == model::language::LanguageGolang;
-}
-
 base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path& path, const PathItemPtr& item,
                                                                            const ast::NodePtr& original,
                                                                            const ast::ExpressionPtr& value,
@@ -338,13 +332,13 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
     auto sat = isPathSAT(pathError);
     if (sat.err) return sat.err;
     if (!sat.value) return nullptr;
-    updateCoverageForNode(original, NodeCoverageErrorNilDereference);
-    if (auto e = initNodeCoverages(path.scope, node.value, true)) return e;
+    coverage.updateCoverageForNode(original, NodeCoverageErrorNilDereference);
+    if (auto e = coverage.initNodeCoverages(path.scope, node.value, true)) return e;
     // The error path resumes below its own copy of the checked node's frame
     // chain: the path that goes on keeps changing its frames.
     auto resume = childFrame(item != nullptr ? item->Clone() : nullptr, node.value);
     pathError.entryPoint = resume;
-    requeuePath(*this, pathError);
+    addPath(std::make_unique<Path>(std::move(pathError)));
     return nullptr;
   });
   if (err) return err;

@@ -8,16 +8,18 @@
 //                                  unwind that flow, starting at that frame
 //   flowKindReturning/Throwing without a frame
 //                                  the flow left the analysed function
-//   flowKindExit without an error  this turn of the path is over (dropped,
-//                                  solved, or queued again with a new
-//                                  entryPoint, possibly with forks)
+//   flowKindExit without an error  this turn of the path is over (dropped or
+//                                  solved; forks may have been queued)
+//   flowKindExit with requeue      this turn of the path is over and the path
+//                                  goes back to the scheduler, to resume at
+//                                  its entryPoint (handlerRequeue)
 //   flowKindExit with an error     the path fails; the error goes to the worker
 //
 // Frame protocol: a child is started with nextFlowNode(item, child, phase)
 // and the new frame is returned with flowKindNext; a node completes with a
 // value by appending it to the parent's Results (after covering the node)
 // and returning the parent; a statement completes by returning its parent.
-// A handler that queues its path again sets path.entryPoint first.
+// A handler that hands its path back sets path.entryPoint first.
 #pragma once
 
 #include <memory>
@@ -38,12 +40,17 @@ struct HandlerResult {
   flowKind flow = flowKindNext;
   PathItemPtr item;
   base::ErrorPtr err;
+  // With flowKindExit: the path goes back to the scheduler.
+  bool requeue = false;
 };
 
 // The path fails with err.
 [[nodiscard]] inline HandlerResult handlerFailure(base::ErrorPtr err) { return {flowKindExit, nullptr, std::move(err)}; }
 // This turn of the path is over.
 [[nodiscard]] inline HandlerResult handlerExit() { return {flowKindExit, nullptr, nullptr}; }
+// This turn of the path is over; it goes back to the scheduler (after any
+// forks queued during the turn) and resumes at its entryPoint.
+[[nodiscard]] inline HandlerResult handlerRequeue() { return {flowKindExit, nullptr, nullptr, true}; }
 // Continue the normal flow at item.
 [[nodiscard]] inline HandlerResult handlerNext(PathItemPtr item) { return {flowKindNext, std::move(item), nullptr}; }
 
@@ -145,15 +152,10 @@ QUILLMARK_NODE_HANDLER(Append);
 QUILLMARK_NODE_HANDLER(Make);
 QUILLMARK_NODE_HANDLER(New);
 
-// Hands the path back to the scheduler, to resume at its entryPoint
-// (quillmarkExecution::requeue): the caller returns handlerExit() and does not
-// touch path again.
-inline void requeuePath(quillmarkExecution& ex, Path& path) { ex.requeue(path); }
-
 // The fork on a condition that nothing has decided yet: a copy on which it
 // is false (covered false) is queued first, then the path itself on which it
 // is true (covered true). Both resume at path.entryPoint; the caller returns
-// the result (this turn of the path is over).
+// the result (handlerRequeue: this turn of the path is over).
 [[nodiscard]] HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const model::ast::NodePtr& n,
                                             const model::ast::ExpressionPtr& condition);
 

@@ -174,7 +174,7 @@ void coverEntering(quillmarkExecution& ex, Path& path, const ast::NodePtr& n) {
   uint64_t count = path.nodeCoverageCount(n);
   if (count == 0) {
     path.Cover(n, NodeCoverageTrue);
-  } else if (count == 1 && ex.needsCoverage(path, n, NodeCoverageMultipleExecutions)) {
+  } else if (count == 1 && ex.coverage.needsCoverage(path, n, NodeCoverageMultipleExecutions)) {
     path.Cover(n, loopCoverageEntered);
   }
 }
@@ -184,14 +184,14 @@ void coverLeaving(Path& path, const ast::NodePtr& n) {
 }
 
 void enteringInfeasible(quillmarkExecution& ex, Path& path, const ast::NodePtr& n) {
-  if (ex.Configuration.LoopCoverage && ex.needsCoverage(path, n, NodeCoverageTrue)) {
-    ex.updateCoverageForNode(n, loopCoverageEntered);
+  if (ex.Configuration.LoopCoverage && ex.coverage.needsCoverage(path, n, NodeCoverageTrue)) {
+    ex.coverage.updateCoverageForNode(n, loopCoverageEntered);
   }
 }
 
 void leavingInfeasible(quillmarkExecution& ex, Path& path, const ast::NodePtr& n) {
-  if (ex.Configuration.LoopCoverage && ex.needsCoverage(path, n, NodeCoverageFalse)) {
-    ex.updateCoverageForNode(n, NodeCoverageFalse);
+  if (ex.Configuration.LoopCoverage && ex.coverage.needsCoverage(path, n, NodeCoverageFalse)) {
+    ex.coverage.updateCoverageForNode(n, NodeCoverageFalse);
   }
 }
 
@@ -208,8 +208,7 @@ HandlerResult loopExit(quillmarkExecution& ex, Path& path, const PathItemPtr& it
     return handlerExit();
   }
   path.entryPoint = item->Parent;
-  requeuePath(ex, path);
-  return handlerExit();
+  return handlerRequeue();
 }
 
 // Forks at a condition value c whose outcome is open: the leaving side
@@ -243,8 +242,7 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
     return handlerExit();
   }
   setNextPathItemPhase(*path.entryPoint, stay);
-  requeuePath(ex, path);
-  return handlerExit();
+  return handlerRequeue();
 }
 
 base::ErrorPtr loopDepthProblem() {
@@ -381,7 +379,7 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
   path.Cover(n->PreCondition, NodeCoverageFalse);
   auto walked = ast::Walk(n->PreCondition, &path.scope, false,
                           [&ex, &path](ast::Scope* scope, const ast::NodePtr& node) -> std::pair<bool, base::ErrorPtr> {
-                            auto c = ex.initialCoverageOfNode(*scope, node);
+                            auto c = ex.coverage.initialCoverageOfNode(*scope, node);
                             if (c.err) return {false, c.err};
                             if (c.value != 0) path.Cover(node, c.value);
                             return {true, nullptr};
@@ -510,8 +508,7 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
       if (simple == nullptr) return unknownPhase(n);
       if (auto err = simpleLoopComputeIterations(ex, path, item, n, *simple)) return handlerFailure(err);
       setNextPathItemPhase(*path.entryPoint, loopPhaseConditionCheck);
-      requeuePath(ex, path);
-      return handlerExit();
+      return handlerRequeue();
     }
 
     case loopPhaseConditionCheck:
@@ -529,7 +526,7 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
         uint64_t count = path.nodeCoverageCount(n);
         if (count == 0) {
           path.Cover(n, NodeCoverageTrue | NodeCoverageFalse);
-        } else if (count == 1 && ex.needsCoverage(path, n, NodeCoverageMultipleExecutions)) {
+        } else if (count == 1 && ex.coverage.needsCoverage(path, n, NodeCoverageMultipleExecutions)) {
           path.Cover(n, loopCoverageEntered);
         }
       }
@@ -548,8 +545,7 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
           return handlerExit();
         }
         path.entryPoint = item;
-        requeuePath(ex, path);
-        return handlerExit();
+        return handlerRequeue();
       }
       if (path.assumption == PathAssumptionFalse) return loopExit(ex, path, item, n);
       if (item->Results.empty()) return unknownPhase(n);
@@ -585,15 +581,13 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
         item->Results.clear();
         setNextPathItemPhase(*item, loopPhaseConditionCheck);
         path.entryPoint = item;
-        requeuePath(ex, path);
-        return handlerExit();
+        return handlerRequeue();
       }
       if (path.assumption == PathAssumptionFalse) {
         path.metrics.LoopClose();
         path.assumption = PathAssumptionNone;
         path.entryPoint = item->Parent;
-        requeuePath(ex, path);
-        return handlerExit();
+        return handlerRequeue();
       }
       if (item->Results.empty()) return unknownPhase(n);
       return forkAtCondition(ex, path, item, n, item->Results[0], loopPhaseConditionCheck, false);

@@ -10,6 +10,7 @@
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/coverage.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -148,7 +149,7 @@ base::Result<NodeCoverage> coverageOfIndex(ast::Scope& scope, const std::shared_
 
 }  // namespace
 
-base::Result<NodeCoverage> quillmarkExecution::initialCoverageOfNode(ast::Scope& scope, const ast::NodePtr& n) {
+base::Result<NodeCoverage> CoverageTracker::initialCoverageOfNode(ast::Scope& scope, const ast::NodePtr& n) {
   if (n == nullptr) return {T, nullptr};
   switch (n->KindId()) {
     case ast::NodeKind::Function:
@@ -158,7 +159,7 @@ base::Result<NodeCoverage> quillmarkExecution::initialCoverageOfNode(ast::Scope&
     case ast::NodeKind::StatementAssume:
       return {T | NodeCoverageErrorAssumeViolation, nullptr};
     case ast::NodeKind::StatementLoop:
-      return {Configuration.LoopCoverage ? (T | F | NodeCoverageMultipleExecutions) : T, nullptr};
+      return {configuration_.LoopCoverage ? (T | F | NodeCoverageMultipleExecutions) : T, nullptr};
     case ast::NodeKind::ExpressionSlice:
       return {T | NodeCoverageErrorOutOfRange, nullptr};
     case ast::NodeKind::Make: {
@@ -198,7 +199,7 @@ base::Result<NodeCoverage> quillmarkExecution::initialCoverageOfNode(ast::Scope&
   return {T, nullptr};
 }
 
-base::ErrorPtr quillmarkExecution::initNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
+base::ErrorPtr CoverageTracker::initNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
   if (n == nullptr || nodeCoverages.contains(n)) return nullptr;
   return ast::Walk(n, &scope, false, [&](ast::Scope* s, const ast::NodePtr& node) -> std::pair<bool, base::ErrorPtr> {
     if (auto f = std::dynamic_pointer_cast<ast::Function>(node); f != nullptr) {
@@ -223,7 +224,7 @@ base::ErrorPtr quillmarkExecution::initNodeCoverages(ast::Scope& scope, const as
   });
 }
 
-base::ErrorPtr quillmarkExecution::initNodeCoverageOfType(ast::Scope& scope, const ast::TypePtr& typ) {
+base::ErrorPtr CoverageTracker::initNodeCoverageOfType(ast::Scope& scope, const ast::TypePtr& typ) {
   auto resolved = ast::resolveAllReferences(scope, typ, true);
   if (resolved.err) return resolved.err;
   const auto& t = resolved.value;
@@ -250,7 +251,7 @@ base::ErrorPtr quillmarkExecution::initNodeCoverageOfType(ast::Scope& scope, con
   }
 }
 
-bool quillmarkExecution::needsCoverage(Path& path, const ast::NodePtr& n, NodeCoverage u) {
+bool CoverageTracker::needsCoverage(Path& path, const ast::NodePtr& n, NodeCoverage u) {
   for (const auto& problem : path.problems) {
     auto it = path.problemOrigin.find(problem);
     if (it == path.problemOrigin.end()) base::Raise(internalError(errors::ErrUnknownNode, problem));
@@ -259,7 +260,7 @@ bool quillmarkExecution::needsCoverage(Path& path, const ast::NodePtr& n, NodeCo
   return NodeCoverageIsSetIn(u, nodeCoverage(n));
 }
 
-bool quillmarkExecution::updateCoverage(Path& path) {
+bool CoverageTracker::updateCoverage(Path& path) {
   bool changed = false;
   for (const PathCoverageItem* item = path.coverage.get(); item != nullptr; item = item->Parent.get()) {
     changed = updateCoverageForNode(item->Node, item->Coverage) || changed;
@@ -267,7 +268,7 @@ bool quillmarkExecution::updateCoverage(Path& path) {
   return changed;
 }
 
-bool quillmarkExecution::updateCoverageForNode(const ast::NodePtr& n, NodeCoverage u) {
+bool CoverageTracker::updateCoverageForNode(const ast::NodePtr& n, NodeCoverage u) {
   const NodeCoverage before = nodeCoverage(n);
   const NodeCoverage after = before & ~u;
   if (after == before) return false;
@@ -284,16 +285,43 @@ bool quillmarkExecution::updateCoverageForNode(const ast::NodePtr& n, NodeCovera
   return true;
 }
 
-NodeCoverage quillmarkExecution::nodeCoverage(const ast::NodePtr& n) {
+NodeCoverage CoverageTracker::nodeCoverage(const ast::NodePtr& n) {
   auto it = nodeCoverages.find(n);
   if (it == nodeCoverages.end()) base::Raise(internalError(errors::ErrUnknownNode, n));
   return it->second;
 }
 
-void quillmarkExecution::deleteCoverage(const ast::NodePtr& n) {
+void CoverageTracker::deleteCoverage(const ast::NodePtr& n) {
   nodeCoverages[n] = NodeCoverageFullyCovered;
   nodeCoveragePending.erase(n);
   nodeCoverageIntermediateProblem.erase(n);
+}
+
+bool CoverageTracker::hasNonErrorCoverageLeft() const {
+  for (const auto& [n, pending] : nodeCoveragePending) {
+    auto it = nodeCoverages.find(n);
+    NodeCoverage c = it != nodeCoverages.end() ? it->second : NodeCoverageFullyCovered;
+    if (NodeCoverageHasNonErrorKind(c) || nodeCoverageIntermediateProblem.contains(n)) return true;
+  }
+  return false;
+}
+
+NodeCoverage CoverageTracker::pendingCoverage() const {
+  NodeCoverage out = 0;
+  for (const auto& [n, pending] : nodeCoveragePending) {
+    auto it = nodeCoverages.find(n);
+    if (it != nodeCoverages.end()) out |= it->second;
+  }
+  return out;
+}
+
+void CoverageTracker::logLeftover() const {
+  if (!log::IsLevelDebug()) return;
+  for (const auto& [n, pending] : nodeCoveragePending) {
+    auto it = nodeCoverages.find(n);
+    log::Debugf("Coverage.leftover: (%s)%s with %s", address(n.get()), n->String(),
+                NodeCoverageString(it != nodeCoverages.end() ? it->second : NodeCoverageFullyCovered));
+  }
 }
 
 }  // namespace quillmark::symbolicexecution

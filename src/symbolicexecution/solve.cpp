@@ -151,14 +151,15 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
   if (left <= std::chrono::steady_clock::duration::zero() || base::ShutdownRequested()) {
     return {{}, errors::ErrTestGenerationTimedOut};
   }
-  if (solverProcess != nullptr) {
-    auto seconds = static_cast<uint64_t>(std::ceil(std::chrono::duration<double>(left).count()));
-    solverProcess->TimeoutInSeconds = std::clamp<uint64_t>(seconds, 1, solver::Z3DefaultTimeoutInSeconds.load());
+  // The query ends at the function's deadline at the latest.
+  solver::QueryDeadline queryUntil = until;
+  if (deadline != std::chrono::steady_clock::time_point::max() && (!queryUntil || deadline < *queryUntil)) {
+    queryUntil = deadline;
   }
 
   solver::ParsedSolveResult r;
   for (int attempt = 0; attempt < 3; attempt++) {
-    r = Solver->SolveSMTLibv2AndParseResult(formula, until);
+    r = Solver->SolveSMTLibv2AndParseResult(formula, queryUntil);
     if (r.err == nullptr || !errors::ContainsError(r.err, errors::ErrSysCallBadFileDescriptor)) break;
   }
   LogSolverCall(path, r.usage);
@@ -216,7 +217,7 @@ base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResu
     return {false, nullptr};
   }
 
-  if (updateCoverage(path)) {
+  if (coverage.updateCoverage(path)) {
     if (auto err = validateAndSendTest(path, test, isPartial)) return {false, err};
   } else {
     LogPathClosed(path, PathClosedReasonCovered);
@@ -549,15 +550,15 @@ base::ErrorPtr quillmarkExecution::markUNSATandUpdateReachability(Path& path, co
   if (d.err) return d.err;
   if (!d.nodes.empty()) {
     sendProblem(problemWithMessage(errors::StaticProblemUnreachableCode));
-    for (const auto& unreachable : d.nodes) deleteCoverage(unreachable);
+    for (const auto& unreachable : d.nodes) coverage.deleteCoverage(unreachable);
   }
-  if (d.unreachable) updateCoverage(path);
+  if (d.unreachable) coverage.updateCoverage(path);
   return nullptr;
 }
 
 base::ErrorPtr quillmarkExecution::withNewErrorPath(Path& path, const ast::NodePtr& node, NodeCoverage outcome,
                                                     const ErrorPathHandler& handler) {
-  if (!needsCoverage(path, node, outcome)) return nullptr;
+  if (!coverage.needsCoverage(path, node, outcome)) return nullptr;
   if (auto f = path.scope.Function(); f.err == nullptr && f.value != nullptr && f.value->Modifier.IsTrusted()) {
     path.Cover(node, outcome);
     return nullptr;

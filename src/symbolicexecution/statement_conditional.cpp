@@ -46,8 +46,7 @@ HandlerResult decidedBranch(quillmarkExecution& ex, Path& path, const PathItemPt
   if (sat.err) return handlerFailure(sat.err);
   if (!sat.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, branch, n));
   path.entryPoint = branchFrame(item->Parent, branch);
-  requeuePath(ex, path);
-  return handlerExit();
+  return handlerRequeue();
 }
 
 }  // namespace
@@ -83,8 +82,7 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       if (thenSAT.err) return handlerFailure(thenSAT.err);
       if (!thenSAT.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, n->Body, n));
       path.entryPoint = childFrame(path.entryPoint, n->Body);
-      requeuePath(ex, path);
-      return handlerExit();
+      return handlerRequeue();
     }
     default:
       return unknownPhase(n);
@@ -186,11 +184,9 @@ HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathIte
       ex.addConstraint(path, c);
       auto trueSAT = ex.isPathSAT(path);
       if (trueSAT.err) return handlerFailure(trueSAT.err);
-      if (trueSAT.value) {
-        setNextPathItemPhase(*path.entryPoint, clauseCasePhaseCaseBody);
-        requeuePath(ex, path);
-      }
-      return handlerExit();
+      if (!trueSAT.value) return handlerExit();
+      setNextPathItemPhase(*path.entryPoint, clauseCasePhaseCaseBody);
+      return handlerRequeue();
     }
     case clauseCasePhaseCaseBody:
       setNextPathItemPhase(*item, clauseCasePhaseComplete);

@@ -268,6 +268,8 @@ Outcome runAll(quillmarkExecution& ex, std::unique_ptr<Path> first, const CallRe
         break;
       }
       if (r.flow == flowKindExit) {
+        // A path its handler hands back goes to the scheduler.
+        if (r.requeue) ex.addPath(std::move(path));
         exited = true;
         break;
       }
@@ -614,7 +616,7 @@ TEST(Loops, LoopCoverageRecordsSkippedEnteredAndRepeated) {
   path->AddConstraint(Bin("<=", n, Lit("2", Int64())));
   declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
   auto loop = Loop(Bin("<", Ident("i"), Ident("n")), Block({}), Block({Un("x++", Ident("i"))}));
-  ASSERT_EQ(e.ex.initNodeCoverages(path->scope, loop, true), nullptr);
+  ASSERT_EQ(e.ex.coverage.initNodeCoverages(path->scope, loop, true), nullptr);
   auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
   ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
   ASSERT_EQ(out.finished.size(), 3U);
@@ -706,7 +708,7 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   path->AddConstraint(Bin("<=", Un("len", a), Lit("3", Int64())));
   declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
   auto loop = Loop(Bin("<", Ident("i"), Un("len", Ident("a"))), Block({}), Block({Un("x++", Ident("i"))}));
-  ASSERT_EQ(e.ex.initNodeCoverages(path->scope, loop, true), nullptr);
+  ASSERT_EQ(e.ex.coverage.initNodeCoverages(path->scope, loop, true), nullptr);
   auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
   ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
   EXPECT_EQ(e.ex.metrics->OptimizedLoops, 1U);

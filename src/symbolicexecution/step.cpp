@@ -302,30 +302,18 @@ HandlerResult handlePathFlow(quillmarkExecution& ex, Path& path, flowKind flow, 
   }
 }
 
-void quillmarkExecution::requeue(Path& path) {
-  if (handledPath != nullptr && handledPath.get() == &path) {
-    addPath(std::move(handledPath));
-    return;
-  }
-  addPath(std::make_unique<Path>(std::move(path)));
-}
-
 base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
   if (owned == nullptr) base::Raise(internalError(errors::ErrNodeNotDefined));
   Path& path = *owned;
   path.metrics.StartHandling();
-  handledPath = std::move(owned);
-  // On every way out the path still in hand stops its clock and is let go (a
-  // path queued again stopped its clock in addPath).
+  // On every way out the path still in hand stops its clock (a path queued
+  // again stops it in addPath).
   struct Release {
-    quillmarkExecution& ex;
+    std::unique_ptr<Path>& path;
     ~Release() {
-      if (ex.handledPath != nullptr) {
-        ex.handledPath->metrics.StopHandling();
-        ex.handledPath.reset();
-      }
+      if (path != nullptr) path->metrics.StopHandling();
     }
-  } release{*this};
+  } release{owned};
 
   auto item = path.entryPoint;
   auto flow = flowKindNext;
@@ -334,7 +322,10 @@ base::ErrorPtr quillmarkExecution::handlePath(std::unique_ptr<Path> owned) {
     if (r.err) return r.err;
     item = r.item;
     flow = r.flow;
-    if (flow == flowKindExit) return nullptr;
+    if (flow == flowKindExit) {
+      if (r.requeue) addPath(std::move(owned));
+      return nullptr;
+    }
     if (flow < flowKindNext || flow > flowKindExit) {
       return internalError(errors::ErrUnknownFlow,
                            base::MakeData(base::PrettyValue::Int(flow, "symbolicexecution.flowKind")));

@@ -49,6 +49,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   }
   symbol = s;
   languageAdapter = language::AdapterWithLanguage(s->File->Language).get();
+  nilSlicesAreEmpty = languageAdapter != nullptr && languageAdapter->NilSlicesAreEmpty();
 
   // The path works on its own copy of the analysis scope; once the function
   // is entered, that copy binds the receiver and the parameters, which the
@@ -58,7 +59,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   auto typeDecls = s->SortedTypeDeclarations(path->scope);
   if (typeDecls.err) return typeDecls.err;
   for (const auto& t : typeDecls.value) {
-    if (auto err = initNodeCoverageOfType(path->scope, t)) return err;
+    if (auto err = coverage.initNodeCoverageOfType(path->scope, t)) return err;
   }
 
   auto lookup = path->scope.GetFunctionByName(nullptr, s->Function->Name);
@@ -95,7 +96,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
 
   // The path's scope: only it binds the receiver and the parameters that the
   // body's operators are typed by.
-  if (auto err = initNodeCoverages(path->scope, body, true)) return err;
+  if (auto err = coverage.initNodeCoverages(path->scope, body, true)) return err;
 
   auto cfg = ast::flow::ConstructControlFlowGraph(path->scope, body, function, ast::flow::isDynamic);
   if (cfg.err) {
@@ -104,7 +105,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   } else {
     controlFlowGraph = cfg.graph;
     isControlFlowAnalysisSupported = true;
-    for (const auto& n : cfg.unreachableNodes) deleteCoverage(n);
+    for (const auto& n : cfg.unreachableNodes) coverage.deleteCoverage(n);
   }
 
   path->entryPoint = childFrame(nullptr, body);

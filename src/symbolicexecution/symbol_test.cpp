@@ -51,6 +51,8 @@ TEST(StepSymbol, FirstPathDeclaresReceiverAndParametersAndMocksInterfaces) {
   quillmarkExecution ex;
   ASSERT_EQ(ex.handleSymbol(scope, symbolOf(f)), nullptr);
   EXPECT_EQ(ex.metrics->GeneratedPaths, 1u);
+  // The language rule comes from the function's adapter.
+  EXPECT_TRUE(ex.nilSlicesAreEmpty);
   auto path = ex.Scheduler->NextPath();
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(ex.Scheduler->NextPath(), nullptr);

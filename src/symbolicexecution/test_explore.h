@@ -30,10 +30,12 @@
 
 #include "base/error.h"
 #include "language/adapter.h"
+#include "language/cache.h"
 #include "language/golang/adapter.h"
 #include "language/temp_dir_test.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
+#include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/language/language.h"
@@ -69,6 +71,22 @@ inline void registerGoAdapterOnce() {
 }
 
 // Whether the qualified symbol name denotes the Go function or method name.
+// The engine on symbol over the dependencies the cache holds for it, as the
+// driver calls it.
+inline AnalyzeResultValue analyzeWithDependencies(const std::string& cachePath,
+                                                  const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+  auto scope = model::ast::NewScope();
+  scope.Push();
+  const model::ProjectConfiguration* configuration =
+      symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+  if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol); loaded.err) {
+    AnalyzeResultValue failed;
+    failed.err = loaded.err;
+    return failed;
+  }
+  return AnalyzeResult(std::move(scope), symbol);
+}
+
 inline bool symbolNamed(const std::string& qualified, const std::string& name) {
   std::string want = name;
   if (auto dot = name.find('.'); dot != std::string::npos) {
@@ -125,7 +143,7 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name,
     return out;
   }
   static_cast<AnalyzeResultValue&>(out) =
-      analyze ? analyze(cache.path(), out.symbol) : AnalyzeResult(cache.path(), out.symbol);
+      analyze ? analyze(cache.path(), out.symbol) : analyzeWithDependencies(cache.path(), out.symbol);
   return out;
 }
 

@@ -176,7 +176,7 @@ inline Explored exploreModel(const model::ast::FunctionPtr& function,
   out.symbol = analyzeSymbol;
   out.symbols.push_back(analyzeSymbol);
 
-  static_cast<AnalyzeResultValue&>(out) = AnalyzeResult(cache.path(), analyzeSymbol);
+  static_cast<AnalyzeResultValue&>(out) = analyzeWithDependencies(cache.path(), analyzeSymbol);
   return out;
 }
 

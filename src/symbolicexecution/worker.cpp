@@ -1,5 +1,5 @@
 // The engine's entry point, the preparation of a function, the worker thread
-// that alone explores it, and the result channels between the two.
+// that alone explores it, and the result channel between the two.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,7 +13,6 @@
 #include "base/format.h"
 #include "base/shutdown.h"
 #include "language/adapter.h"
-#include "language/cache.h"
 #include "log/log.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
@@ -37,8 +36,6 @@ namespace {
 int64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
-
-std::string address(const void* p) { return base::Format("0x%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
 
 // The record of a raised failure: the raised error itself when it is one,
 // else the exception's text.
@@ -99,12 +96,12 @@ void quillmarkExecution::emptyScheduler(const std::string& reason) {
 
 void quillmarkExecution::sendProblem(const base::ErrorPtr& err) {
   log::Debugf("Send problem %s", err);
-  ProblemChannel.Send(err);
+  ResultChannel.Send(WorkerResult{WorkerResult::Problem, nullptr, err, nullptr});
 }
 
 void quillmarkExecution::sendMetrics() {
   if (log::IsLevelDebug()) log::Debugf("Send metrics %s", metrics->String());
-  MetricsChannel.Send(metrics);
+  ResultChannel.Send(WorkerResult{WorkerResult::Metrics, nullptr, nullptr, metrics});
 }
 
 base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial) {
@@ -121,28 +118,25 @@ base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const Project
     return nullptr;
   }
   LogPathClosedTest(path, test, isPartial);
-  return sendTest(path.scope, test, isPartial ? PartialTestChannel : TestChannel);
+  return sendTest(path.scope, test, isPartial);
 }
 
-base::ErrorPtr quillmarkExecution::sendTest(ast::Scope& scope, const ProjectTestPtr& test,
-                                            base::Channel<ProjectTestPtr>& queue) {
+base::ErrorPtr quillmarkExecution::sendTest(ast::Scope& scope, const ProjectTestPtr& test, bool isPartial) {
   if (symbol != nullptr) {
     if (auto err = test->Data.RemoveRedundantTypes(scope, *symbol)) return err;
     if (test->Result != nullptr) {
       if (auto err = test->Result->Data.RemoveRedundantTypes(scope, *symbol)) return err;
     }
   }
-  queue.Send(test);
+  ResultChannel.Send(
+      WorkerResult{isPartial ? WorkerResult::PartialTest : WorkerResult::Test, test, nullptr, nullptr});
   return nullptr;
 }
 
 void quillmarkExecution::close() {
   sendMetrics();
-  ProblemChannel.Close();
-  TestChannel.Close();
-  PartialTestChannel.Close();
-  MetricsChannel.Close();
-  // The channels are closed: a trace that could not be completed is only
+  ResultChannel.Close();
+  // The channel is closed: a trace that could not be completed is only
   // logged.
   if (traceLog != nullptr) {
     if (auto err = traceLog->Close()) log::Errorf("Cannot close the test generation trace log: %s", err);
@@ -156,9 +150,7 @@ bool IsFatalError(const base::ErrorPtr& err) {
 
 std::shared_ptr<quillmarkExecution> newQuillmarkExecution(const model::ProjectConfiguration* projectConfiguration) {
   auto ex = std::make_shared<quillmarkExecution>();
-  auto chain = solver::NewChain(solver::NewZ3());
-  ex->Solver = chain.Top;
-  ex->solverProcess = chain.Process;
+  ex->Solver = solver::NewChain(solver::NewZ3()).Top;
   if (projectConfiguration != nullptr) ex->Configuration = projectConfiguration->TestGeneration.Clone();
   ex->hideSensitiveInformation = log::HideSensitiveInformation.load();
   ex->traceLog = NewTraceLog(ex->hideSensitiveInformation);
@@ -166,7 +158,7 @@ std::shared_ptr<quillmarkExecution> newQuillmarkExecution(const model::ProjectCo
   return ex;
 }
 
-base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(const std::string& cachePath,
+base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope scope,
                                                                   const std::shared_ptr<model::AnalyzeSymbol>& symbol,
                                                                   const SchedulerAllocator& newScheduler) {
   if (symbol == nullptr || symbol->Symbol == nullptr || symbol->Symbol->Function == nullptr) {
@@ -185,11 +177,6 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(const std::str
   const model::ProjectConfiguration* configuration =
       symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
 
-  auto scope = ast::NewScope();
-  scope.Push();
-  if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *s); loaded.err) {
-    return {nullptr, loaded.err};
-  }
   if (auto err = s->FillScope(scope)) return {nullptr, err};
 
   if (function->Receiver != nullptr) {
@@ -272,18 +259,8 @@ void quillmarkExecution::runWorker() {
         if (IsFatalError(err)) break;
       }
 
-      bool goOn = false;
-      if (!nodeCoveragePending.empty()) {
-        for (const auto& [n, pending] : nodeCoveragePending) {
-          auto it = nodeCoverages.find(n);
-          NodeCoverage c = it != nodeCoverages.end() ? it->second : NodeCoverageFullyCovered;
-          if (NodeCoverageHasNonErrorKind(c) || nodeCoverageIntermediateProblem.contains(n)) {
-            goOn = true;
-            break;
-          }
-        }
-        if (!goOn) log::Debugf("There are only errors left to cover.");
-      }
+      const bool goOn = coverage.hasNonErrorCoverageLeft();
+      if (!goOn && !coverage.nodeCoveragePending.empty()) log::Debugf("There are only errors left to cover.");
       if (!goOn) {
         log::Debugf("We can exit early because all AST nodes of the original function have been fully covered.");
         emptyScheduler(PathClosedReasonLeftover);
@@ -291,20 +268,13 @@ void quillmarkExecution::runWorker() {
       }
     }
 
-    if (log::IsLevelDebug()) {
-      for (const auto& [n, pending] : nodeCoveragePending) {
-        if (log::IsLevelDebug()) {
-          log::Debugf("Coverage.leftover: (%s)%s with %s", address(n.get()), n->String(),
-                      NodeCoverageString(nodeCoverages[n]));
-        }
-      }
-    }
+    coverage.logLeftover();
   } catch (...) {
     auto err = recoveredFailure(std::current_exception());
     try {
       sendProblem(err);
     } catch (...) {
-      // The caller always receives until every channel is closed, so a send
+      // The caller always receives until the channel is closed, so a send
       // cannot fail here; nothing is lost but the record of the failure.
     }
   }
@@ -314,35 +284,35 @@ void quillmarkExecution::runWorker() {
 
 AnalyzeResultValue collectResults(quillmarkExecution& ex) {
   AnalyzeResultValue out;
-  // The worker waits at every send until it is taken, so each channel has
-  // its own receiver; the order within each list is the order of sending.
-  std::thread tests([&] {
-    while (auto t = ex.TestChannel.Receive()) out.tests.push_back(std::move(*t));
-  });
-  std::thread partialTests([&] {
-    while (auto t = ex.PartialTestChannel.Receive()) out.partialTests.push_back(std::move(*t));
-  });
-  std::thread problems([&] {
-    while (auto p = ex.ProblemChannel.Receive()) out.problems.push_back(std::move(*p));
-  });
-  while (auto m = ex.MetricsChannel.Receive()) out.symbolMetrics = std::move(*m);
-  tests.join();
-  partialTests.join();
-  problems.join();
+  // The worker waits at every send until it is taken; the order within each
+  // list is the order of sending.
+  while (auto r = ex.ResultChannel.Receive()) {
+    switch (r->kind) {
+      case WorkerResult::Test:
+        out.tests.push_back(std::move(r->test));
+        break;
+      case WorkerResult::PartialTest:
+        out.partialTests.push_back(std::move(r->test));
+        break;
+      case WorkerResult::Problem:
+        out.problems.push_back(std::move(r->problem));
+        break;
+      case WorkerResult::Metrics:
+        out.symbolMetrics = std::move(r->metrics);
+        break;
+    }
+  }
   if (ex.workerThread.joinable()) ex.workerThread.join();
 
-  for (const auto& [n, pending] : ex.nodeCoveragePending) {
-    auto it = ex.nodeCoverages.find(n);
-    if (it != ex.nodeCoverages.end()) out.coveragePending |= it->second;
-  }
+  out.coveragePending = ex.coverage.pendingCoverage();
   return out;
 }
 
-AnalyzeResultValue AnalyzeResult(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+AnalyzeResultValue AnalyzeResult(ast::Scope scope, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
   AnalyzeResultValue out;
   base::Result<std::shared_ptr<quillmarkExecution>> prepared{nullptr, nullptr};
   try {
-    prepared = analyzeInternal(cachePath, symbol, defaultScheduler);
+    prepared = analyzeInternal(std::move(scope), symbol, defaultScheduler);
   } catch (...) {
     // A failure raised while preparing belongs to this function alone: it
     // becomes its problem, and the run goes on with the next function.

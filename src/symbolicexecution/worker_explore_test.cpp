@@ -108,14 +108,15 @@ TEST(EngineExplore, MaximumOfThree) {
 // model included, runs in a kept solver process, and the time spent waiting
 // for the solver reaches the function's metrics.
 TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
+  // The exploration is the only one running: the solver processes' totals
+  // before and after count its queries.
   solver::Z3Counters counted;
   auto analyze = [&](const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
-    auto prepared = analyzeInternal(cachePath, symbol, defaultScheduler);
-    AnalyzeResultValue out;
-    out.err = prepared.err;
-    if (prepared.err != nullptr || prepared.value == nullptr) return out;
-    out = collectResults(*prepared.value);
-    if (prepared.value->solverProcess != nullptr) counted = prepared.value->solverProcess->Counters();
+    const auto before = solver::Z3ProcessCounters();
+    auto out = testing::analyzeWithDependencies(cachePath, symbol);
+    const auto after = solver::Z3ProcessCounters();
+    counted.Queries = after.Queries - before.Queries;
+    counted.OneShotQueries = after.OneShotQueries - before.OneShotQueries;
     return out;
   };
   auto r = testing::exploreGoFiles({{"src/example/p/p.go", testing::fixture("explore.go")}}, "Max", 60, analyze);

@@ -50,7 +50,14 @@ class ScriptedSolver : public solver::Solver {
     return {a.err ? "" : a.text, nullptr, a.err};
   }
 
+  solver::SolveResult SolveSMTLibv2Until(std::string_view formula, const solver::QueryDeadline& until) override {
+    lastUntil = until;
+    return SolveSMTLibv2(formula);
+  }
+
   std::atomic<size_t> calls{0};
+  // The deadline the last query came with.
+  solver::QueryDeadline lastUntil;
 
  private:
   std::vector<Answer> script_;
@@ -78,8 +85,8 @@ struct Fixture {
   // the literal is pending with the given outcomes.
   std::shared_ptr<ast::Literal> addLiteralPath(NodeCoverage needs = NodeCoverageTrue) {
     auto lit = Lit("1");
-    ex->nodeCoverages[lit] = needs;
-    ex->nodeCoveragePending[lit] = true;
+    ex->coverage.nodeCoverages[lit] = needs;
+    ex->coverage.nodeCoveragePending[lit] = true;
     auto path = testing::functionPath();
     path->entryPoint = std::make_shared<PathItem>();
     path->entryPoint->Node = lit;
@@ -100,9 +107,8 @@ bool isTimeoutProblem(const base::ErrorPtr& err) {
 TEST(Worker, StreamsTestsAndProblemsInOrderWithMetricsLast) {
   // The second path's query times out: a problem that does not end the
   // exploration; the third path's test has the same inputs as the first and
-  // is dropped as a duplicate. The channels are read one after the other in
-  // the expected order: a worker sending in another order would block (and
-  // the watchdog below would report it).
+  // is dropped as a duplicate. The results arrive in the order they were
+  // found, the metrics last (a watchdog reports a worker that never ends).
   Fixture f({kSat, {"", solver::ErrTimeout}, kSat});
   f.addLiteralPath();
   f.addLiteralPath();
@@ -111,17 +117,28 @@ TEST(Worker, StreamsTestsAndProblemsInOrderWithMetricsLast) {
 
   auto ordered = std::async(std::launch::async, [&] {
     std::vector<std::string> got;
-    if (f.ex->TestChannel.Receive()) got.emplace_back("test");
-    if (auto p = f.ex->ProblemChannel.Receive(); p && errors::ContainsError(*p, solver::ErrTimeout)) {
-      got.emplace_back("solver timeout");
+    while (auto r = f.ex->ResultChannel.Receive()) {
+      switch (r->kind) {
+        case WorkerResult::Test:
+          got.emplace_back("test");
+          break;
+        case WorkerResult::PartialTest:
+          got.emplace_back("partial test");
+          break;
+        case WorkerResult::Problem:
+          got.emplace_back(errors::ContainsError(r->problem, solver::ErrTimeout) ? "solver timeout" : "problem");
+          break;
+        case WorkerResult::Metrics:
+          got.emplace_back("metrics");
+          break;
+      }
     }
-    if (f.ex->MetricsChannel.Receive()) got.emplace_back("metrics");
     return got;
   });
   if (ordered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-    ADD_FAILURE() << "the worker sent in another order";
+    ADD_FAILURE() << "the worker did not end";
   }
-  auto rest = collectResults(*f.ex);  // drains whatever is left and joins the worker
+  auto rest = collectResults(*f.ex);  // joins the worker
   EXPECT_EQ(ordered.get(), (std::vector<std::string>{"test", "solver timeout", "metrics"}));
   EXPECT_TRUE(rest.tests.empty());
   EXPECT_TRUE(rest.problems.empty());
@@ -176,7 +193,7 @@ TEST(Worker, IntermediateProblemKeepsAnErrorOnlyNodeOpen) {
   Fixture f({kSat});
   f.addLiteralPath();
   auto overflow = f.addLiteralPath(NodeCoverageErrorTypeOverflow);
-  f.ex->nodeCoverageIntermediateProblem[overflow] = true;
+  f.ex->coverage.nodeCoverageIntermediateProblem[overflow] = true;
   f.addLiteralPath(NodeCoverageErrorTypeOverflow);
   f.ex->startWorker();
   auto r = collectResults(*f.ex);
@@ -219,16 +236,23 @@ TEST(Worker, QueryPastTheDeadlineIsNotAskedAndEndsThePathWithTheTimeOut) {
   EXPECT_EQ(f.solver->calls, 0U);
 }
 
-TEST(Worker, QueryTimeLimitIsCutToWhatIsLeft) {
-  Fixture f({kSat});
-  f.ex->solverProcess = std::make_shared<solver::Z3>(solver::Z3Program{"/bin/false", {}}, 240);
+TEST(Worker, QueryEndsAtTheFunctionsDeadlineAtTheLatest) {
+  Fixture f({kSat, kSat, kSat});
   auto path = testing::functionPath();
-  f.ex->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-  EXPECT_EQ(f.ex->solveSMTLibv2(*path, "(check-sat)\n").err, nullptr);
-  EXPECT_EQ(f.ex->solverProcess->TimeoutInSeconds.load(), 3U);
-  f.ex->deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  EXPECT_EQ(f.ex->solveSMTLibv2(*path, "(check-sat)\n").err, nullptr);
-  EXPECT_EQ(f.ex->solverProcess->TimeoutInSeconds.load(), solver::Z3DefaultTimeoutInSeconds.load());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  f.ex->deadline = deadline;
+  struct Case {
+    solver::QueryDeadline until;
+    solver::QueryDeadline want;
+  } cases[] = {
+      {std::nullopt, deadline},
+      {deadline + std::chrono::hours(1), deadline},
+      {deadline - std::chrono::milliseconds(500), deadline - std::chrono::milliseconds(500)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.ex->solveSMTLibv2(*path, "(check-sat)\n", c.until).err, nullptr);
+    EXPECT_EQ(f.solver->lastUntil, c.want);
+  }
 }
 
 TEST(Worker, IsFatalError) {
@@ -256,10 +280,17 @@ std::shared_ptr<model::AnalyzeSymbol> analyzeSymbol(const ast::FunctionPtr& func
   return s;
 }
 
+// A fresh scope with its first level, as the driver hands it over.
+ast::Scope analysisScope() {
+  auto scope = ast::NewScope();
+  scope.Push();
+  return scope;
+}
+
 TEST(AnalyzeResult, FunctionsThatAreNotExploredGiveEmptyResults) {
   for (ast::Modifier m : {ast::ModifierVisibilityPrivate, ast::ModifierAbstract, ast::ModifierAnnotation,
                           ast::ModifierImplicit, ast::ModifierInitializer, ast::ModifierLocal}) {
-    auto r = AnalyzeResult("", analyzeSymbol(Func("example/p//F", nullptr, m)));
+    auto r = AnalyzeResult(analysisScope(), analyzeSymbol(Func("example/p//F", nullptr, m)));
     EXPECT_EQ(r.err, nullptr) << m.String();
     EXPECT_TRUE(r.tests.empty() && r.partialTests.empty() && r.problems.empty()) << m.String();
     EXPECT_EQ(r.symbolMetrics, nullptr) << m.String();
@@ -272,7 +303,7 @@ TEST(AnalyzeResult, RaisedFailureWhilePreparingBecomesTheFunctionsProblem) {
   s->Symbol->Function->Body = std::make_shared<ast::StatementBlock>();
   s->Symbol->File = std::make_shared<model::ProjectFile>();
   s->Symbol->File->Language = model::language::LanguageC;
-  auto r = AnalyzeResult("", s);
+  auto r = AnalyzeResult(analysisScope(), s);
   EXPECT_EQ(r.err, nullptr);
   ASSERT_EQ(r.problems.size(), 1U);
   EXPECT_TRUE(errors::ContainsError(r.problems[0], errors::ErrRecoverPanic)) << r.problems[0]->Message();
@@ -337,16 +368,16 @@ TEST(Solve, RegisterTestFindsDuplicatesAndConflictingResults) {
 TEST(Solve, AssumeViolatedPathGivesNoTestAndNoCoverage) {
   Fixture f({kSat});
   auto lit = Lit("1");
-  f.ex->nodeCoverages[lit] = NodeCoverageTrue;
-  f.ex->nodeCoveragePending[lit] = true;
+  f.ex->coverage.nodeCoverages[lit] = NodeCoverageTrue;
+  f.ex->coverage.nodeCoveragePending[lit] = true;
   auto path = testing::functionPath();
   path->Cover(lit, NodeCoverageTrue);
   path->symbolAssumptionViolated = true;
   auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultOK);
   EXPECT_EQ(r.err, nullptr);
   EXPECT_FALSE(r.value);
-  EXPECT_EQ(f.ex->nodeCoverages[lit], NodeCoverageTrue);
-  EXPECT_TRUE(f.ex->nodeCoveragePending.contains(lit));
+  EXPECT_EQ(f.ex->coverage.nodeCoverages[lit], NodeCoverageTrue);
+  EXPECT_TRUE(f.ex->coverage.nodeCoveragePending.contains(lit));
 }
 
 TEST(Solve, UnsatisfiablePathIsNoError) {
@@ -360,7 +391,7 @@ TEST(Solve, UnsatisfiablePathIsNoError) {
 TEST(Solve, PathWithoutNewCoverageIsDropped) {
   Fixture f({kSat});
   auto lit = Lit("1");
-  f.ex->nodeCoverages[lit] = NodeCoverageFullyCovered;
+  f.ex->coverage.nodeCoverages[lit] = NodeCoverageFullyCovered;
   auto path = testing::functionPath();
   path->Cover(lit, NodeCoverageTrue);
   path->problems.push_back(problemForPathResult(PathResultNilDereference, nullptr).value);
@@ -375,30 +406,33 @@ TEST(Solve, PathWithoutNewCoverageIsDropped) {
 // Answers a query that carries goals (soft constraints, minimisation) with
 // the solver's time-out and every other query with the real solver; notes
 // for each query whether it had goals and whether it came with a deadline of
-// its own.
+// its own (before the function's).
 class GoalsOutOfTimeSolver : public solver::Solver {
  public:
+  explicit GoalsOutOfTimeSolver(std::chrono::steady_clock::time_point functionDeadline)
+      : functionDeadline(functionDeadline) {}
   solver::SolveResult SolveSMTLibv2(std::string_view formula) override {
     return SolveSMTLibv2Until(formula, std::nullopt);
   }
   solver::SolveResult SolveSMTLibv2Until(std::string_view formula, const solver::QueryDeadline& until) override {
     const bool goals =
         formula.find("(minimize") != std::string_view::npos || formula.find("(assert-soft") != std::string_view::npos;
-    asked.emplace_back(goals, until.has_value());
+    asked.emplace_back(goals, until.has_value() && *until < functionDeadline);
     if (goals) return {"", nullptr, errors::NewInternalError(solver::ErrTimeout)};
     return real->SolveSMTLibv2(formula);
   }
+  std::chrono::steady_clock::time_point functionDeadline;
   std::vector<std::pair<bool, bool>> asked;
   std::shared_ptr<solver::Solver> real = solver::DefaultSolver();
 };
 
 TEST(Solve, GoalsPastTheirShareGiveWayToTheModelFoundWithoutThem) {
-  auto solver = std::make_shared<GoalsOutOfTimeSolver>();
   quillmarkExecution ex;
+  ex.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  auto solver = std::make_shared<GoalsOutOfTimeSolver>(ex.deadline);
   ex.Solver = solver;
   ex.symbol = std::make_shared<model::Symbol>();
   ex.symbol->Function = Func("f");
-  ex.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   auto path = testing::functionPath();
   auto x = ex.createDeclaration(*path, "x", Int32(), nullptr);
   ASSERT_EQ(x.err, nullptr) << base::ErrorText(x.err);
@@ -473,7 +507,7 @@ TEST(Coverage, InitialCoverageOfOperators) {
   quillmarkExecution ex;
   auto scope = ast::NewScope();
   for (const auto& [node, want] : cases) {
-    auto got = ex.initialCoverageOfNode(scope, node);
+    auto got = ex.coverage.initialCoverageOfNode(scope, node);
     ASSERT_EQ(got.err, nullptr) << node->String();
     EXPECT_EQ(got.value, want) << node->String();
   }
@@ -498,11 +532,11 @@ TEST(Coverage, InitialCoverageOfIndexing) {
   quillmarkExecution ex;
   auto scope = ast::NewScope();
   for (const auto& [node, want] : cases) {
-    auto got = ex.initialCoverageOfNode(scope, node);
+    auto got = ex.coverage.initialCoverageOfNode(scope, node);
     ASSERT_EQ(got.err, nullptr) << node->String();
     EXPECT_EQ(got.value, want) << node->String();
   }
-  auto bad = ex.initialCoverageOfNode(scope, index(Int32(), Lit("0")));
+  auto bad = ex.coverage.initialCoverageOfNode(scope, index(Int32(), Lit("0")));
   EXPECT_TRUE(errors::ContainsError(bad.err, errors::ErrUnsupportedASTNode));
 }
 
@@ -513,42 +547,42 @@ TEST(Coverage, StrikingOffBothOutcomesEndsPending) {
   condition->X = Var("a", Int32());
   condition->Operator = BinOp("<");
   condition->Y = Var("b", Int32());
-  ASSERT_EQ(ex.initNodeCoverages(scope, condition, true), nullptr);
-  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageTrue | NodeCoverageFalse);
-  EXPECT_TRUE(ex.nodeCoveragePending.contains(condition));
+  ASSERT_EQ(ex.coverage.initNodeCoverages(scope, condition, true), nullptr);
+  EXPECT_EQ(ex.coverage.nodeCoverage(condition), NodeCoverageTrue | NodeCoverageFalse);
+  EXPECT_TRUE(ex.coverage.nodeCoveragePending.contains(condition));
   // Entering the same tree again changes nothing.
-  ex.nodeCoverages[condition] = NodeCoverageFalse;
-  ASSERT_EQ(ex.initNodeCoverages(scope, condition, true), nullptr);
-  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageFalse);
-  ex.nodeCoverages[condition] = NodeCoverageTrue | NodeCoverageFalse;
+  ex.coverage.nodeCoverages[condition] = NodeCoverageFalse;
+  ASSERT_EQ(ex.coverage.initNodeCoverages(scope, condition, true), nullptr);
+  EXPECT_EQ(ex.coverage.nodeCoverage(condition), NodeCoverageFalse);
+  ex.coverage.nodeCoverages[condition] = NodeCoverageTrue | NodeCoverageFalse;
 
   auto thenPath = testing::functionPath();
   thenPath->Cover(condition, NodeCoverageTrue);
-  EXPECT_TRUE(ex.updateCoverage(*thenPath));
-  EXPECT_FALSE(ex.updateCoverage(*thenPath));
-  EXPECT_TRUE(ex.nodeCoveragePending.contains(condition));
+  EXPECT_TRUE(ex.coverage.updateCoverage(*thenPath));
+  EXPECT_FALSE(ex.coverage.updateCoverage(*thenPath));
+  EXPECT_TRUE(ex.coverage.nodeCoveragePending.contains(condition));
   auto elsePath = testing::functionPath();
   elsePath->Cover(condition, NodeCoverageFalse);
-  EXPECT_TRUE(ex.updateCoverage(*elsePath));
-  EXPECT_EQ(ex.nodeCoverage(condition), NodeCoverageFullyCovered);
-  EXPECT_FALSE(ex.nodeCoveragePending.contains(condition));
+  EXPECT_TRUE(ex.coverage.updateCoverage(*elsePath));
+  EXPECT_EQ(ex.coverage.nodeCoverage(condition), NodeCoverageFullyCovered);
+  EXPECT_FALSE(ex.coverage.nodeCoveragePending.contains(condition));
 
-  EXPECT_TRUE(RaisesWith([&] { (void)ex.nodeCoverage(Lit("9")); }, errors::ErrUnknownNode));
+  EXPECT_TRUE(RaisesWith([&] { (void)ex.coverage.nodeCoverage(Lit("9")); }, errors::ErrUnknownNode));
 }
 
 TEST(Coverage, NeedsCoverageWhileAnIntermediateProblemIsOpen) {
   quillmarkExecution ex;
   auto node = Lit("1");
   auto origin = Lit("2");
-  ex.nodeCoverages[node] = NodeCoverageFullyCovered;
+  ex.coverage.nodeCoverages[node] = NodeCoverageFullyCovered;
   auto path = testing::functionPath();
-  EXPECT_FALSE(ex.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
-  EXPECT_TRUE(ex.needsCoverage(*path, node, NodeCoverageFullyCovered));
+  EXPECT_FALSE(ex.coverage.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
+  EXPECT_TRUE(ex.coverage.needsCoverage(*path, node, NodeCoverageFullyCovered));
   auto problem = problemForPathResult(PathResultOverflowAddition, nullptr).value;
   path->problems.push_back(problem);
   path->problemOrigin[problem] = origin;
-  ex.nodeCoverageIntermediateProblem[origin] = true;
-  EXPECT_TRUE(ex.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
+  ex.coverage.nodeCoverageIntermediateProblem[origin] = true;
+  EXPECT_TRUE(ex.coverage.needsCoverage(*path, node, NodeCoverageErrorNilDereference));
 }
 
 TEST(Coverage, StringForm) {

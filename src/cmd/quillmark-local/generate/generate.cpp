@@ -27,9 +27,11 @@
 #include "base/thread.h"
 #include "cmd/quillmark-local/format/format.h"
 #include "language/adapter.h"
+#include "language/cache.h"
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/ast/kinds.h"
+#include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
@@ -510,9 +512,25 @@ base::Result<Initialized> InitProject(const Generator& generator, const model::A
 
 // ---- unit tests ----
 
+symbolicexecution::AnalyzeResultValue AnalyzeWithDependencies(const std::string& cachePath,
+                                                              const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+  auto scope = model::ast::NewScope();
+  scope.Push();
+  if (symbol != nullptr && symbol->Symbol != nullptr) {
+    const model::ProjectConfiguration* configuration =
+        symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+    if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol); loaded.err) {
+      symbolicexecution::AnalyzeResultValue failed;
+      failed.err = loaded.err;
+      return failed;
+    }
+  }
+  return symbolicexecution::AnalyzeResult(std::move(scope), symbol);
+}
+
 GeneratorUnitTests::GeneratorUnitTests(Generator generator, RunOptions options)
     : generator_(std::move(generator)), options_(std::move(options)) {
-  if (!options_.Analyze) options_.Analyze = symbolicexecution::AnalyzeResult;
+  if (!options_.Analyze) options_.Analyze = AnalyzeWithDependencies;
 }
 
 std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(

@@ -66,10 +66,16 @@ inline constexpr FileUpdatePolicy FileUpdatePolicyOverwriteAll = 0;
 // Only the files of the run are written; nothing is deleted.
 inline constexpr FileUpdatePolicy FileUpdatePolicyOverwriteUpdated = 1;
 
-// Explores one function symbol (the engine's AnalyzeResult). Called from
+// Explores one function symbol (AnalyzeWithDependencies). Called from
 // several threads at once, one symbol per call.
 using Engine = std::function<symbolicexecution::AnalyzeResultValue(const std::string& cachePath,
                                                                    const std::shared_ptr<model::AnalyzeSymbol>&)>;
+
+// The engine on one function symbol, over the dependencies of the symbol
+// that the cache at cachePath holds, loaded here for this call alone. A
+// dependency that cannot be loaded is the result's error.
+[[nodiscard]] symbolicexecution::AnalyzeResultValue AnalyzeWithDependencies(
+    const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol);
 
 // How a run is carried out; the defaults are what the commands use.
 struct RunOptions {

@@ -544,6 +544,25 @@ TEST_F(Driver, SkeletonsExtendRegularTestFilesAndPointAtTheFirstSkeleton) {
   EXPECT_NE(logText.find("c/z.go: generated test at c/z.go:3:3\n"), std::string::npos) << logText;
 }
 
+// The driver loads the engine's dependencies: one the cache does not hold is
+// the function's error, and nothing is explored.
+TEST(AnalyzeWithDependencies, DependencyMissingFromTheCacheIsTheFunctionsError) {
+  language::testing::TempDir cache;
+  auto function = std::make_shared<ast::Function>();
+  function->Name = "example/p//F";
+  function->Body = std::make_shared<ast::StatementBlock>();
+  auto symbol = std::make_shared<model::AnalyzeSymbol>();
+  symbol->Symbol = std::make_shared<model::Symbol>();
+  symbol->Symbol->Function = function;
+  symbol->Symbol->Packages = ast::NewSymbolTable();
+  symbol->Symbol->Packages->CreatePackageIfNotExists("example/p")->AddDependency("golang", "missing");
+  auto r = AnalyzeWithDependencies(cache.path(), symbol);
+  ASSERT_NE(r.err, nullptr);
+  EXPECT_NE(r.err->Message().find("missing"), std::string::npos) << r.err->Message();
+  EXPECT_TRUE(r.tests.empty() && r.problems.empty());
+  EXPECT_EQ(r.symbolMetrics, nullptr);
+}
+
 TEST(Workers, CpuQuotaOfCgroupTexts) {
   const std::pair<const char*, std::optional<unsigned>> cases[] = {
       {"max 100000", std::nullopt},  {"200000 100000", 2u},  {"150000 100000", 2u}, {"50000 100000", 1u},

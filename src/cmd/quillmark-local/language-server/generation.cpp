@@ -7,7 +7,7 @@
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
-#include "symbolicexecution/execution.h"
+#include "symbolicexecution/analyze.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 
@@ -18,7 +18,7 @@ namespace {
 // declaration.
 symbolicexecution::AnalyzeResultValue analyzeWithOrigin(const std::string& cachePath,
                                                         const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
-  symbolicexecution::AnalyzeResultValue value = symbolicexecution::AnalyzeResult(cachePath, symbol);
+  symbolicexecution::AnalyzeResultValue value = generate::AnalyzeWithDependencies(cachePath, symbol);
   if (symbol == nullptr) return value;
   auto tie = [&](const base::ErrorPtr& problem) -> base::ErrorPtr {
     if (problem == nullptr) return problem;
