@@ -78,8 +78,9 @@ Row explore(const std::string& cachePath, const std::shared_ptr<model::AnalyzeSy
     // The dependencies are loaded as the driver loads them.
     auto scope = quillmark::model::ast::NewScope();
     scope.Push();
-    const quillmark::model::ProjectConfiguration* configuration =
-        symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+    const quillmark::model::ProjectConfiguration* configuration = symbol->Project != nullptr
+                                                                      ? symbol->Project->Configuration.get()
+                                                                      : nullptr;
     auto loaded = quillmark::language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol);
     auto prepared = loaded.err != nullptr
                         ? quillmark::base::Result<std::shared_ptr<se::quillmarkExecution>>{nullptr, loaded.err}

@@ -91,8 +91,8 @@ struct SolveAnswer {
 struct WorkerResult {
   enum Kind : uint8_t { Test, PartialTest, Problem, Metrics };
   Kind kind = Test;
-  ProjectTestPtr test;                               // Test, PartialTest
-  base::ErrorPtr problem;                            // Problem
+  ProjectTestPtr test;                              // Test, PartialTest
+  base::ErrorPtr problem;                           // Problem
   std::shared_ptr<model::metrics::Symbol> metrics;  // Metrics
 };
 
@@ -198,9 +198,10 @@ class quillmarkExecution {
   // is item) when value may be nil there, and constrains the path that goes
   // on to value not being nil. Literals are never checked. The error path's
   // test reveals result (a nil dereference unless the caller knows better).
-  [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(
-      Path& path, const PathItemPtr& item, const model::ast::NodePtr& original, const model::ast::ExpressionPtr& value,
-      PathResult result = PathResultNilDereference);
+  [[nodiscard]] base::ErrorPtr checkExpressionForNilDereferenceProblem(Path& path, const PathItemPtr& item,
+                                                                       const model::ast::NodePtr& original,
+                                                                       const model::ast::ExpressionPtr& value,
+                                                                       PathResult result = PathResultNilDereference);
   // Constrains element, and for objects their outer instance and base
   // parts, to be not nil; ErrUnknownType for a type that is never nil.
   [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);

@@ -204,7 +204,8 @@ ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, cons
   }
 
   // Infeasible under this path's constraints: only this error path goes.
-  if (auto it = coverage.nodeCoverageIntermediateProblem.find(node); it != coverage.nodeCoverageIntermediateProblem.end() && it->second) {
+  if (auto it = coverage.nodeCoverageIntermediateProblem.find(node);
+      it != coverage.nodeCoverageIntermediateProblem.end() && it->second) {
     return nullptr;
   }
   auto probe = unconstrainedProbe(*keep);

@@ -77,8 +77,8 @@ inline AnalyzeResultValue analyzeWithDependencies(const std::string& cachePath,
                                                   const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
   auto scope = model::ast::NewScope();
   scope.Push();
-  const model::ProjectConfiguration* configuration =
-      symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+  const model::ProjectConfiguration* configuration = symbol->Project != nullptr ? symbol->Project->Configuration.get()
+                                                                                : nullptr;
   if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol); loaded.err) {
     AnalyzeResultValue failed;
     failed.err = loaded.err;
@@ -142,8 +142,8 @@ inline Explored exploreGoFiles(const GoFiles& files, const std::string& name,
     out.err = base::NewError("no function " + name + " in the workspace" + why);
     return out;
   }
-  static_cast<AnalyzeResultValue&>(out) =
-      analyze ? analyze(cache.path(), out.symbol) : analyzeWithDependencies(cache.path(), out.symbol);
+  static_cast<AnalyzeResultValue&>(out) = analyze ? analyze(cache.path(), out.symbol)
+                                                  : analyzeWithDependencies(cache.path(), out.symbol);
   return out;
 }
 

@@ -128,8 +128,7 @@ base::ErrorPtr quillmarkExecution::sendTest(ast::Scope& scope, const ProjectTest
       if (auto err = test->Result->Data.RemoveRedundantTypes(scope, *symbol)) return err;
     }
   }
-  ResultChannel.Send(
-      WorkerResult{isPartial ? WorkerResult::PartialTest : WorkerResult::Test, test, nullptr, nullptr});
+  ResultChannel.Send(WorkerResult{isPartial ? WorkerResult::PartialTest : WorkerResult::Test, test, nullptr, nullptr});
   return nullptr;
 }
 

@@ -517,8 +517,8 @@ symbolicexecution::AnalyzeResultValue AnalyzeWithDependencies(const std::string&
   auto scope = model::ast::NewScope();
   scope.Push();
   if (symbol != nullptr && symbol->Symbol != nullptr) {
-    const model::ProjectConfiguration* configuration =
-        symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+    const model::ProjectConfiguration* configuration = symbol->Project != nullptr ? symbol->Project->Configuration.get()
+                                                                                  : nullptr;
     if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol); loaded.err) {
       symbolicexecution::AnalyzeResultValue failed;
       failed.err = loaded.err;
