@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "language/java/ast/names.h"
 #include "language/java/ast/printer.h"
 #include "model/ast/builders.h"
 #include "model/ast/types.h"
@@ -129,12 +130,13 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
   const std::vector<Case> cases = {
       {mast::TypeInteger32, "-7", "-7"},
       {mast::TypeInteger64, "5", "5L"},
-      {mast::TypeInteger8, "3", "3"},
+      {mast::TypeInteger8, "5", "((byte) 5)"},
+      {mast::TypeInteger16, "-7", "((short) -7)"},
       {mast::TypeBoolean, "1", "true"},
       {mast::TypeBoolean, "false", "false"},
-      {mast::TypeCharacterUnsigned16, "65", "0x41"},
-      {mast::TypeCharacterUnsigned16, "-1", "0xFFFF"},
-      {mast::TypeCharacterUnsigned16, "0", "0x0"},
+      {mast::TypeCharacterUnsigned16, "65", "((char) 0x41)"},
+      {mast::TypeCharacterUnsigned16, "-1", "((char) 0xFFFF)"},
+      {mast::TypeCharacterUnsigned16, "0", "((char) 0x0)"},
       {mast::TypeCharacterUnsigned16, "'a'", "'a'"},
       {mast::TypeCharacterUnsigned16, "'\\n'", "'\\n'"},
       {mast::TypeCharacterUnsigned16, "'\xc3\xa9'", "'\\u00e9'"},
@@ -143,6 +145,10 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
       {mast::TypeFloat32, "1.5", "1.5F"},
       {mast::TypeFloat32, "NaN", "Float.NaN"},
       {mast::TypeFloat64, "-Inf", "Double.NEGATIVE_INFINITY"},
+      {mast::TypeFloat32, "+Inf", "Float.POSITIVE_INFINITY"},
+      {mast::TypeFloat64, "-0", "-0D"},
+      {mast::TypeString32WithUCS2, "say \"hi\"\t\\ \xc3\xa9 \xf0\x9f\x98\x80", "\"say \\\"hi\\\"\\t\\\\ \\u00e9 \\ud83d\\ude00\""},
+      {mast::TypeString32WithUCS2, "", "\"\""},
   };
   auto g = NewTestGenerator();
   for (const auto& c : cases) {
@@ -163,5 +169,411 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
   EXPECT_TRUE(ContainsError(mismatch.err, model::errors::ErrMalformedData)) << base::ErrorText(mismatch.err);
 }
 
+
+// The fixture classes of the value and input tests: the enum com/example/Color
+// with its companion, the classes com/example/Account and com/example/Config
+// (static fields) and the interface com/example/Service.
+struct Fixture {
+  std::shared_ptr<Generator> g = NewTestGenerator();
+  std::shared_ptr<mast::TypeEnum> color = std::make_shared<mast::TypeEnum>();
+  std::shared_ptr<mast::TypeStruct> companion = std::make_shared<mast::TypeStruct>();
+  std::shared_ptr<mast::TypeStruct> account = std::make_shared<mast::TypeStruct>();
+  std::shared_ptr<mast::TypeStruct> config = std::make_shared<mast::TypeStruct>();
+  std::shared_ptr<mast::TypeStruct> service = std::make_shared<mast::TypeStruct>();
+  std::shared_ptr<mast::TypeStruct> integer = std::make_shared<mast::TypeStruct>();
+
+  Fixture() {
+    color->Name = "com/example/Color";
+    companion->Name = "com/example/@@Color";
+    auto enumReference = std::make_shared<mast::TypeReference>();
+    enumReference->Name = "java/lang/Enum";
+    companion->Inherits.push_back(PointerTo(enumReference));
+    account->Name = "com/example/Account";
+    config->Name = "com/example/Config";
+    service->Name = "com/example/Service";
+    service->Modifier = mast::ModifierInterface;
+    integer->Name = "java/lang/Integer";
+    for (const auto& s : {companion, account, config, service, integer}) g->Scope->Add(s->Name, s);
+    g->Scope->Add(color->Name, color);
+    AddStatic("counter", mast::TypeInteger32, 0, nullptr);
+    AddStatic("limit", mast::TypeInteger32, 0, mast::NewLiteral("10", mast::TypeInteger32));
+    AddStatic("name", mast::TypeString32WithUCS2, 0, nullptr);
+    AddStatic("MAX", mast::TypeInteger32, mast::ModifierFinal, nullptr);
+    auto instance = AddStatic("size", mast::TypeInteger32, 0, nullptr);
+    instance->Modifier = 0;
+  }
+
+  std::shared_ptr<mast::Variable> AddStatic(const std::string& name, const mast::TypePtr& type,
+                                            mast::Modifier extra, mast::ExpressionPtr defaultValue) {
+    auto v = std::make_shared<mast::Variable>();
+    v->Name = config->Name + "//" + name;
+    v->Type = type;
+    v->Modifier = mast::ModifierStatic | extra;
+    v->DefaultValue = std::move(defaultValue);
+    g->Scope->Add(v->Name, v);
+    return v;
+  }
+
+  // RED of Color as a value of the enum and of its companion.
+  static mast::ExpressionPtr EnumValue(const std::string& constant) {
+    auto c = std::make_shared<mast::LiteralComposite>();
+    c->Values.push_back(mast::NewLiteral(constant, mast::TypeString32WithUCS2));
+    return c;
+  }
+  static mast::ExpressionPtr FieldValue(const std::string& field, mast::ExpressionPtr value) {
+    auto f = std::make_shared<mast::ExpressionFieldValue>();
+    f->Field = field;
+    f->Value = std::move(value);
+    return f;
+  }
+  static mast::ExpressionPtr Composite(const mast::TypePtr& type, std::vector<mast::ExpressionPtr> values) {
+    auto c = std::make_shared<mast::LiteralComposite>();
+    c->Type = type;
+    for (auto& v : values) c->Values.push_back(std::move(v));
+    return c;
+  }
+  mast::ExpressionPtr CompanionValue(const std::string& constant) const {
+    return Composite(companion, {FieldValue("@@value", mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference,
+                                                                      EnumValue(constant)))});
+  }
+  mast::ExpressionPtr Boxed(mast::ExpressionPtr second) const {
+    return Composite(integer, {FieldValue("@java/lang/Number", Composite(nullptr, {})), std::move(second)});
+  }
+};
+
+std::string Statements(const std::vector<StatementPtr>& statements) {
+  std::string out;
+  for (const auto& s : statements) out += Printed(*s);
+  return out;
+}
+
+TEST(GeneratorTest, UniqueNamesNeverRepeatBetweenResets) {
+  auto g = NewTestGenerator();
+  EXPECT_EQ(g->UniqueName("value"), "value");
+  EXPECT_EQ(g->UniqueName("value"), "value2");
+  EXPECT_EQ(g->UniqueName("value"), "value3");
+  EXPECT_EQ(g->GetOuterName(), "outerClass");
+  EXPECT_EQ(g->GetOuterName(), "outerClass2");
+  // A name handed out from another base is not handed out again.
+  EXPECT_EQ(g->UniqueName("value2"), "value22");
+  g->ResetForTestCase();
+  EXPECT_EQ(g->UniqueName("value"), "value");
+  EXPECT_EQ(g->GetOuterName(), "outerClass");
+
+  // Parameters a and a2, then a receiver of type Account.
+  g->ResetForTestCase();
+  EXPECT_EQ(g->UniqueName("a"), "a");
+  EXPECT_EQ(g->UniqueName("a2"), "a2");
+  EXPECT_EQ(g->UniqueName("a"), "a3");
+  EXPECT_EQ(g->UniqueName("a"), "a4");
+  g->ResetForTestCase();
+  EXPECT_EQ(g->UniqueName("x"), "x");
+  EXPECT_EQ(g->UniqueName("x"), "x2");
+  EXPECT_NE(g->UniqueName("x2"), "x2");
+}
+
+TEST(GeneratorTest, PrintedUnitHoldsPackageImportsAndThrowsOnce) {
+  auto g = NewTestGenerator();
+  g->SetPackage("com.example");
+  g->AddImport("org.junit.Test", false, false);
+  g->AddImport("org.junit.Test", false, false);
+  g->AddImport("org.junit.Assert", true, true);
+  g->AddImport("org.junit.Assert", false, false);
+  auto c = Generator::ClassDeclaration("AccountQuillmarkTest");
+  g->AddType(c);
+  g->CurrentClass = c;
+  auto method = std::make_shared<MethodDeclaration>();
+  method->Modifiers = g->ConvertToJavaModifier(0);
+  method->Annotations.push_back(Generator::MarkerAnnotation("Test"));
+  method->Type = std::make_shared<VoidType>();
+  method->Name = Generator::SimpleName("testDeposit");
+  method->Body = std::make_shared<BlockStmt>();
+  c->Members.push_back(method);
+  g->CurrentFunction = method;
+  g->AddThrows("java.io.IOException");
+  g->AddThrows("Exception");
+  g->AddThrows("java.io.IOException");
+  method->Body->Statements.push_back(Generator::EmptyLineStatement());
+  method->Body->Statements.push_back(
+      Generator::WrapExpressionToStatement(Generator::Call("assertEquals", {}, {Generator::IntegerLiteral("1"), Generator::IntegerLiteral("1")})));
+  auto text = g->Format();
+  ASSERT_EQ(text.err, nullptr) << base::ErrorText(text.err);
+  EXPECT_EQ(text.value,
+            "package com.example;\n\n"
+            "import static org.junit.Assert.*;\n"
+            "import org.junit.Assert;\n"
+            "import org.junit.Test;\n\n"
+            "public class AccountQuillmarkTest {\n"
+            "\t@Test\n"
+            "\tpublic void testDeposit() throws Exception, java.io.IOException {\n"
+            "\n"
+            "\t\tassertEquals(1, 1);\n"
+            "\t}\n"
+            "}\n");
+  // Throws entries keep the order of their first addition; the printer sorts.
+  ASSERT_EQ(method->ThrownExceptions.size(), 2u);
+  EXPECT_EQ(Printed(*method->ThrownExceptions[0]), "java.io.IOException");
+  // The shared nodes are made once.
+  EXPECT_EQ(Generator::True(), Generator::True());
+  EXPECT_EQ(Generator::Null(), Generator::Null());
+  EXPECT_EQ(Generator::EmptyLineStatement(), Generator::EmptyLineStatement());
+}
+
+TEST(GeneratorTest, JavaSymbolPackageAndName) {
+  Fixture f;
+  struct Case {
+    std::string fqn;
+    std::string scope;  // printed, "" for none
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"java/lang/String", "java.lang", "String"},
+      {"java/util/Map//Entry", "java.util.Map", "Entry"},
+      {"Foo", "", "Foo"},
+      {"com/example/@@Color//Inner", "com.example.Color", "Inner"},
+  };
+  for (const auto& c : cases) {
+    auto got = f.g->JavaSymbolPackageAndName(c.fqn);
+    ASSERT_EQ(got.err, nullptr) << c.fqn << ": " << base::ErrorText(got.err);
+    EXPECT_EQ(got.Scope == nullptr ? "" : Printed(*got.Scope), c.scope) << c.fqn;
+    EXPECT_EQ(got.Name, c.name) << c.fqn;
+  }
+  // A made-up name that is no enum companion has no Java form.
+  auto notEnum = std::make_shared<mast::TypeStruct>();
+  notEnum->Name = "com/example/@@lambda";
+  f.g->Scope->Add(notEnum->Name, notEnum);
+  auto got = f.g->JavaSymbolPackageAndName("com/example/@@lambda//run");
+  EXPECT_TRUE(ContainsError(got.err, model::errors::ErrNotAnEnumCompanion)) << base::ErrorText(got.err);
+}
+
+TEST(GeneratorTest, VariableDeclarations) {
+  Fixture f;
+  auto classStruct = std::make_shared<mast::TypeStruct>();
+  classStruct->Name = "java/lang/Class";
+  auto t = std::make_shared<mast::TypeGenericParameter>();
+  t->Name = "T";
+  classStruct->TypeParameters.push_back(t);
+  f.g->Scope->Push();
+  f.g->Scope->Add("T", PointerTo(f.integer));
+  auto raw = f.g->VariableDeclaration(PointerTo(classStruct), "type");
+  ASSERT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
+  EXPECT_EQ(Printed(*raw.value->Type), "java.lang.Class");
+  f.g->Scope->Pop();
+
+  // Names the model makes up have no Java spelling.
+  auto lambda = std::make_shared<mast::TypeStruct>();
+  lambda->Name = "com/example/@@lambda";
+  for (const auto& [type, name] : std::vector<std::pair<mast::TypePtr, std::string>>{
+           {mast::TypeInteger32, "@@value"}, {mast::TypeInteger32, "a@b"}, {lambda, "f"}}) {
+    auto got = f.g->VariableDeclaration(type, name);
+    EXPECT_TRUE(ContainsError(got.err, model::errors::ErrMalformedData)) << name << base::ErrorText(got.err);
+  }
+  EXPECT_FALSE(invalidIdentifier("value"));
+
+  auto declared = f.g->VariableDeclarationWithAssignment(f.companion, "color", f.CompanionValue("RED"));
+  ASSERT_EQ(declared.err, nullptr) << base::ErrorText(declared.err);
+  EXPECT_EQ(Statements(declared.Statements), "com.example.Color color = com.example.Color.RED;\n");
+}
+
+TEST(GeneratorTest, GlobalAssignmentsSkipFinalAndDefaultFields) {
+  Fixture f;
+  std::map<std::string, mast::ExpressionPtr> values = {
+      {"com/example/Config//name", mast::NewLiteral("x", mast::TypeString32WithUCS2)},
+      {"com/example/Config//counter", mast::NewLiteral("3", mast::TypeInteger32)},
+      {"com/example/Config//limit", mast::NewLiteral("10", mast::TypeInteger32)},
+      {"com/example/Config//MAX", mast::NewLiteral("4", mast::TypeInteger32)},
+  };
+  auto got = f.g->GlobalAssignments(values);
+  ASSERT_EQ(got.err, nullptr) << base::ErrorText(got.err);
+  EXPECT_EQ(Statements(got.Statements), "com.example.Config.counter = 3;\ncom.example.Config.name = \"x\";\n");
+
+  // At their zero values or defaults nothing is written.
+  auto none = f.g->GlobalAssignments({{"com/example/Config//counter", mast::NewLiteral("0", mast::TypeInteger32)},
+                                      {"com/example/Config//name", mast::NewLiteral("", mast::TypeString32WithUCS2)}});
+  ASSERT_EQ(none.err, nullptr);
+  EXPECT_TRUE(none.Statements.empty());
+
+  auto instance = f.g->GlobalAssignments({{"com/example/Config//size", mast::NewLiteral("1", mast::TypeInteger32)}});
+  EXPECT_TRUE(ContainsError(instance.err, model::errors::ErrNotAStaticVariable)) << base::ErrorText(instance.err);
+  auto unknown = f.g->GlobalAssignments({{"com/example/Config//gone", mast::NewLiteral("1", mast::TypeInteger32)}});
+  EXPECT_TRUE(ContainsError(unknown.err, model::errors::ErrUnknownNode)) << base::ErrorText(unknown.err);
+
+  // A method body gains the assignments after its statements.
+  auto method = MainMethod("args");
+  f.g->CurrentFunction = method;
+  EXPECT_EQ(AddGlobalDeclarationsToCurrentFunction(*f.g, {}), nullptr);
+  EXPECT_TRUE(method->Body->Statements.empty());
+  EXPECT_EQ(AddGlobalDeclarationsToCurrentFunction(*f.g, values), nullptr);
+  EXPECT_EQ(method->Body->Statements.size(), 2u);
+}
+
+TEST(GeneratorTest, ModelTypesOfClassesAndGenerics) {
+  Fixture f;
+  auto list = std::make_shared<mast::TypeStruct>();
+  list->Name = "java/util/List";
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = PointerTo(list);
+  instance->TypeArguments.push_back(PointerTo(f.integer));
+  auto box = std::make_shared<mast::TypeStruct>();
+  box->Name = "com/example/Box";
+  auto t = std::make_shared<mast::TypeGenericParameter>();
+  t->Name = "T";
+  box->TypeParameters.push_back(t);
+
+  auto got = f.g->ConvertTypeToJavaType(instance);
+  ASSERT_EQ(got.err, nullptr) << base::ErrorText(got.err);
+  EXPECT_EQ(Printed(*got.value), "java.util.List<java.lang.Integer>");
+  got = f.g->ConvertTypeToJavaType(f.color);
+  ASSERT_EQ(got.err, nullptr);
+  EXPECT_EQ(Printed(*got.value), "com.example.Color");
+
+  // T is written as what the scope binds it to, and refused while unbound.
+  auto unbound = f.g->ConvertTypeToJavaType(box);
+  EXPECT_NE(unbound.err, nullptr);
+  f.g->Scope->Push();
+  f.g->Scope->Add("T", PointerTo(f.integer));
+  got = f.g->ConvertTypeToJavaType(box);
+  ASSERT_EQ(got.err, nullptr) << base::ErrorText(got.err);
+  EXPECT_EQ(Printed(*got.value), "com.example.Box<java.lang.Integer>");
+  f.g->Scope->Pop();
+
+  auto map = std::make_shared<mast::TypeMap>();
+  map->KeyType = mast::TypeInteger32;
+  map->ValueType = mast::TypeInteger32;
+  auto refused = f.g->ConvertTypeToJavaType(map);
+  EXPECT_TRUE(ContainsError(refused.err, model::errors::ErrUnsupportedType)) << base::ErrorText(refused.err);
+}
+
+TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
+  Fixture f;
+  auto classStruct = std::make_shared<mast::TypeStruct>();
+  classStruct->Name = "java/lang/Class";
+  auto string = [](const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); };
+  auto classValue = Fixture::Composite(
+      classStruct, {Fixture::FieldValue("@java/lang/Object", Fixture::Composite(nullptr, {})),
+                    Fixture::FieldValue("internalTypeName", string("java/util/List")),
+                    Fixture::FieldValue("name", string("java.util.List")),
+                    Fixture::FieldValue("simpleName", string("List"))});
+  auto dynamicArray = std::make_shared<mast::TypeArray>();
+  dynamicArray->Type = mast::TypeInteger32;
+  auto fixedArray = std::make_shared<mast::TypeArray>();
+  fixedArray->Type = mast::TypeInteger32;
+  fixedArray->Size = 2;
+  auto ints = Fixture::Composite(dynamicArray, {mast::NewLiteral("1", mast::TypeInteger32),
+                                                mast::NewLiteral("-2", mast::TypeInteger32)});
+  auto reference = [](mast::ExpressionPtr x) {
+    return mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, std::move(x));
+  };
+  auto nil = std::make_shared<mast::Nil>();
+
+  struct Case {
+    std::string name;
+    mast::TypePtr type;
+    mast::ExpressionPtr value;
+    std::string want;  // printed, or the error text
+  };
+  const std::vector<Case> cases = {
+      {"enum", f.color, Fixture::EnumValue("RED"), "com.example.Color.RED"},
+      {"companion", f.companion, f.CompanionValue("RED"), "com.example.Color.RED"},
+      {"pointer to companion", PointerTo(f.companion), reference(f.CompanionValue("GREEN")),
+       "com.example.Color.GREEN"},
+      {"boxed", PointerTo(f.integer), reference(f.Boxed(Fixture::FieldValue("value", mast::NewLiteral("5", mast::TypeInteger32)))),
+       "5"},
+      {"boxed without value", f.integer, f.Boxed(Fixture::FieldValue("other", mast::NewLiteral("5", mast::TypeInteger32))),
+       "malformed data"},
+      {"class", classStruct, classValue, "java.util.List.class"},
+      {"nil pointer", PointerTo(f.account), nil, "null"},
+      {"array", dynamicArray, ints, "{ 1, -2 }"},
+      {"nil array", dynamicArray, nil, "null"},
+      {"nil fixed array", fixedArray, nil, "type does not support nil values"},
+      {"no array", dynamicArray, nullptr, "malformed data"},
+      {"array of another type", fixedArray, ints, "malformed data"},
+      {"interface without mocks", f.service, nil, "mock generator is not defined"},
+      {"object", f.account, Fixture::Composite(f.account, {}), "object construction"},
+      {"unsigned", mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true),
+       mast::NewLiteral("1", mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true)), "1"},
+  };
+  for (const auto& c : cases) {
+    auto got = f.g->Literal(Generator::Identifier("v"), c.type, c.value);
+    if (got.err != nullptr) {
+      EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << c.name << ": " << base::ErrorText(got.err);
+      EXPECT_EQ(got.Expression, nullptr);
+      continue;
+    }
+    EXPECT_EQ(Printed(*got.Expression), c.want) << c.name;
+  }
+  auto yes = f.g->Literal(nullptr, mast::TypeBoolean, mast::NewLiteral("yes", mast::TypeBoolean));
+  EXPECT_NE(base::ErrorText(yes.err).find("yes"), std::string::npos) << base::ErrorText(yes.err);
+
+  auto zero = std::make_shared<mast::Variable>();
+  zero->Name = "n";
+  zero->Type = mast::TypeInteger32;
+  auto literal = f.g->DefaultOrZeroValueLiteral(*zero);
+  ASSERT_EQ(literal.err, nullptr) << base::ErrorText(literal.err);
+  EXPECT_EQ(Printed(*literal.Expression), "0");
+}
+
+TEST(GeneratorTest, OuterClassValues) {
+  Fixture f;
+  auto inner = std::make_shared<mast::TypeStruct>();
+  inner->Name = "com/example/Account//Entry";
+  auto withOuter = Fixture::Composite(
+      inner, {Fixture::FieldValue(std::string(OuterIdentifier),
+                                  mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference,
+                                                 Fixture::Composite(f.account, {})))});
+  auto none = f.g->outerClassValue(inner, Fixture::Composite(inner, {}));
+  EXPECT_EQ(none.err, nullptr);
+  EXPECT_EQ(none.Value, nullptr);
+  auto first = f.g->outerClassValue(inner, withOuter);
+  auto second = f.g->outerClassValue(inner, withOuter);
+  ASSERT_EQ(second.err, nullptr) << base::ErrorText(second.err);
+  EXPECT_EQ(first.Name, "outerClass");
+  EXPECT_EQ(second.Name, "outerClass2");
+  EXPECT_EQ(second.Type, f.account);
+  auto interfaceOuter = f.g->outerClassValue(f.service, withOuter);
+  EXPECT_TRUE(ContainsError(interfaceOuter.err, model::errors::ErrUnexpectedInterface));
+}
+
+TEST(GeneratorTest, TestInputs) {
+  Fixture f;
+  auto param = [](const std::string& name, const mast::TypePtr& type) {
+    auto v = std::make_shared<mast::Variable>();
+    v->Name = name;
+    v->Type = type;
+    return v;
+  };
+  auto one = mast::NewLiteral("1", mast::TypeInteger32);
+
+  // Receivers are named by their type's initial, after the parameters.
+  EXPECT_EQ(f.g->UniqueName("a"), "a");
+  auto account = InitializeVariableOfType(*f.g, PointerTo(f.account), std::make_shared<mast::Nil>());
+  ASSERT_EQ(account.err, nullptr) << base::ErrorText(account.err);
+  EXPECT_EQ(account.Name, "a2");
+  EXPECT_EQ(Statements(account.Statements), "com.example.Account a2 = null;\n");
+  auto color = InitializeVariableOfType(*f.g, f.companion, f.CompanionValue("RED"));
+  ASSERT_EQ(color.err, nullptr) << base::ErrorText(color.err);
+  EXPECT_EQ(color.Name, "c");
+  auto unnamed = InitializeVariableOfType(*f.g, mast::TypeInteger32, one);
+  EXPECT_TRUE(ContainsError(unnamed.err, model::errors::ErrNotATypeNamed)) << base::ErrorText(unnamed.err);
+
+  // The enclosing instance and an enum method's own value are no arguments.
+  auto inner = InitializeParameters(*f.g, {param("@@outer", PointerTo(f.account)), param("x", mast::TypeInteger32)},
+                                    {"outer", "x"}, false, {std::make_shared<mast::Nil>(), one});
+  ASSERT_EQ(inner.err, nullptr) << base::ErrorText(inner.err);
+  EXPECT_EQ(Statements(inner.Statements), "int x = 1;\n");
+  ASSERT_EQ(inner.Arguments.size(), 1u);
+  EXPECT_EQ(Printed(*inner.Arguments[0]), "x");
+  auto enumMethod = InitializeParameters(*f.g, {param("self", f.companion), param("n", mast::TypeInteger64)},
+                                         {"self", "n"}, true, {f.CompanionValue("RED"), one});
+  ASSERT_EQ(enumMethod.err, nullptr) << base::ErrorText(enumMethod.err);
+  EXPECT_EQ(Statements(enumMethod.Statements), "long n = 1L;\n");
+  auto mismatch = InitializeParameters(
+      *f.g, {param("a", mast::TypeInteger32), param("b", mast::TypeInteger32), param("c", mast::TypeInteger32)},
+      {"a", "b", "c"}, false, {one, one});
+  EXPECT_TRUE(ContainsError(mismatch.err, model::errors::ErrMalformedData)) << base::ErrorText(mismatch.err);
+
+  auto main = MainMethod("args");
+  EXPECT_EQ(Printed(*main), "public static void main(java.lang.String[] args) {}\n");
+}
 }  // namespace
 }  // namespace quillmark::language::java::ast
