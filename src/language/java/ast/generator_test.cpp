@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
+#include "executil/executil.h"
 #include "language/java/ast/names.h"
 #include "language/java/ast/printer.h"
+#include "language/temp_dir_test.h"
 #include "model/ast/builders.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
@@ -574,6 +580,175 @@ TEST(GeneratorTest, TestInputs) {
 
   auto main = MainMethod("args");
   EXPECT_EQ(Printed(*main), "public static void main(java.lang.String[] args) {}\n");
+}
+
+// A test class built from every value form and from one input case per
+// method compiles with javac against the fixture classes it uses.
+TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
+  Fixture f;
+  auto& g = *f.g;
+  auto account = std::make_shared<mast::TypeStruct>();
+  account->Name = "com/example/Account";
+  auto total = f.AddStatic("total", mast::TypeInteger64, 0, mast::NewLiteral("10", mast::TypeInteger64));
+  auto classStruct = std::make_shared<mast::TypeStruct>();
+  classStruct->Name = "java/lang/Class";
+  auto string = [](const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); };
+  auto classValue = Fixture::Composite(
+      classStruct, {Fixture::FieldValue("@java/lang/Object", Fixture::Composite(nullptr, {})),
+                    Fixture::FieldValue("internalTypeName", string("java/util/List")),
+                    Fixture::FieldValue("name", string("java.util.List")),
+                    Fixture::FieldValue("simpleName", string("List"))});
+  auto ints = std::make_shared<mast::TypeArray>();
+  ints->Type = mast::TypeInteger32;
+  auto boxed = [&f](const char* v) {
+    return f.Boxed(Fixture::FieldValue("value", mast::NewLiteral(v, mast::TypeInteger32)));
+  };
+  auto literal = [](const char* v, const mast::TypePrimitivePtr& t) { return mast::NewLiteral(v, t); };
+
+  g.SetPackage("com.example");
+  auto c = Generator::ClassDeclaration("AccountQuillmarkTest");
+  g.AddType(c);
+  g.CurrentClass = c;
+  auto newMethod = [&](const std::string& name) {
+    auto method = std::make_shared<MethodDeclaration>();
+    method->Modifiers = g.ConvertToJavaModifier(0);
+    method->Type = std::make_shared<VoidType>();
+    method->Name = Generator::SimpleName(name);
+    method->Body = std::make_shared<BlockStmt>();
+    c->Members.push_back(method);
+    g.CurrentFunction = method;
+    g.ResetForTestCase();
+    return method;
+  };
+
+  // One local per value form.
+  auto values = newMethod("values");
+  const std::vector<std::pair<mast::TypePtr, mast::ExpressionPtr>> locals = {
+      {mast::TypeInteger32, literal("-7", mast::TypeInteger32)},
+      {mast::TypeInteger64, literal("5", mast::TypeInteger64)},
+      {mast::TypeInteger8, literal("-128", mast::TypeInteger8)},
+      {mast::TypeInteger16, literal("-7", mast::TypeInteger16)},
+      {mast::TypeCharacterUnsigned16, literal("65", mast::TypeCharacterUnsigned16)},
+      {mast::TypeCharacterUnsigned16, literal("-1", mast::TypeCharacterUnsigned16)},
+      {mast::TypeCharacterUnsigned16, literal("'\\n'", mast::TypeCharacterUnsigned16)},
+      {mast::TypeCharacterUnsigned16, literal("'\\x41'", mast::TypeCharacterUnsigned16)},
+      {mast::TypeCharacterUnsigned16, literal("'\xc3\xa9'", mast::TypeCharacterUnsigned16)},
+      {mast::TypeBoolean, literal("1", mast::TypeBoolean)},
+      {mast::TypeFloat64, literal("1.5", mast::TypeFloat64)},
+      {mast::TypeFloat32, literal("-0", mast::TypeFloat32)},
+      {mast::TypeFloat32, literal("NaN", mast::TypeFloat32)},
+      {mast::TypeFloat64, literal("-Inf", mast::TypeFloat64)},
+      {mast::TypeString32WithUCS2, string("say \"hi\"\t\\ \xc3\xa9 \xf0\x9f\x98\x80 */ \\u000a")},
+      {f.color, Fixture::EnumValue("RED")},
+      {PointerTo(f.companion), mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, f.CompanionValue("GREEN"))},
+      {PointerTo(f.integer), mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, boxed("5"))},
+      {PointerTo(f.integer), std::make_shared<mast::Nil>()},
+      {classStruct, classValue},
+      {ints, Fixture::Composite(ints, {literal("1", mast::TypeInteger32), literal("-2", mast::TypeInteger32)})},
+      {ints, std::make_shared<mast::Nil>()},
+      {PointerTo(account), std::make_shared<mast::Nil>()},
+  };
+  for (const auto& [type, value] : locals) {
+    auto statements = g.VariableDeclarationWithAssignment(type, g.UniqueName("value"), value);
+    ASSERT_EQ(statements.err, nullptr) << base::ErrorText(statements.err);
+    for (const auto& s : statements.Statements) values->Body->Statements.push_back(s);
+  }
+  // Bytes keep their type in a generic call.
+  auto bytes = g.Literal(nullptr, mast::TypeInteger8, literal("5", mast::TypeInteger8));
+  ASSERT_EQ(bytes.err, nullptr);
+  auto list = std::make_shared<VariableDeclarator>();
+  list->Type = Generator::ClassOrInterface("java.util.List", {Generator::ClassOrInterface("java.lang.Byte", {})});
+  list->Name = Generator::SimpleName("bytes");
+  list->Initializer = Generator::MethodCall(Generator::Identifier("java.util.Arrays"), Generator::SimpleName("asList"),
+                                            {}, {bytes.Expression});
+  auto declaration = std::make_shared<VariableDeclarationExpr>();
+  declaration->Variables.push_back(list);
+  values->Body->Statements.push_back(Generator::WrapExpressionToStatement(declaration));
+
+  // One input case: static fields, the receiver, the arguments and the call.
+  auto call = newMethod("testDeposit");
+  std::vector<std::shared_ptr<mast::Variable>> parameters;
+  std::vector<std::string> names;
+  std::vector<mast::ExpressionPtr> arguments;
+  auto add = [&](const std::string& name, const mast::TypePtr& type, mast::ExpressionPtr value) {
+    auto v = std::make_shared<mast::Variable>();
+    v->Name = name;
+    v->Type = type;
+    parameters.push_back(v);
+    names.push_back(g.UniqueName(name));
+    arguments.push_back(std::move(value));
+  };
+  add("amount", mast::TypeInteger32, literal("3", mast::TypeInteger32));
+  add("fee", mast::TypeInteger64, literal("1", mast::TypeInteger64));
+  add("flags", mast::TypeInteger8, literal("5", mast::TypeInteger8));
+  add("code", mast::TypeInteger16, literal("-7", mast::TypeInteger16));
+  add("letter", mast::TypeCharacterUnsigned16, literal("65", mast::TypeCharacterUnsigned16));
+  add("open", mast::TypeBoolean, literal("0", mast::TypeBoolean));
+  add("rate", mast::TypeFloat64, literal("+Inf", mast::TypeFloat64));
+  add("share", mast::TypeFloat32, literal("0.25", mast::TypeFloat32));
+  add("note", mast::TypeString32WithUCS2, string("a\nb"));
+  add("color", f.companion, f.CompanionValue("RED"));
+  add("bonus", PointerTo(f.integer), mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, boxed("7")));
+  add("history", ints, std::make_shared<mast::Nil>());
+  ASSERT_EQ(AddGlobalDeclarationsToCurrentFunction(
+                g, {{"com/example/Config//counter", literal("3", mast::TypeInteger32)},
+                    {"com/example/Config//name", string("x")},
+                    {total->Name, literal("10", mast::TypeInteger64)},
+                    {"com/example/Config//MAX", literal("5", mast::TypeInteger32)}}),
+            nullptr);
+  auto receiver = InitializeVariableOfType(g, PointerTo(account), std::make_shared<mast::Nil>());
+  ASSERT_EQ(receiver.err, nullptr) << base::ErrorText(receiver.err);
+  auto inputs = InitializeParameters(g, parameters, names, false, arguments);
+  ASSERT_EQ(inputs.err, nullptr) << base::ErrorText(inputs.err);
+  auto& body = call->Body->Statements;
+  body.insert(body.end(), receiver.Statements.begin(), receiver.Statements.end());
+  body.insert(body.end(), inputs.Statements.begin(), inputs.Statements.end());
+  body.push_back(Generator::EmptyLineStatement());
+  body.push_back(Generator::WrapExpressionToStatement(
+      Generator::MethodCall(Generator::Identifier(receiver.Name), Generator::SimpleName("deposit"), {},
+                            inputs.Arguments)));
+
+  // The enclosing instance of an inner class is declared before it.
+  auto entry = std::make_shared<mast::TypeStruct>();
+  entry->Name = "com/example/Account//Entry";
+  auto outer = std::make_shared<mast::Variable>();
+  outer->Name = std::string(OuterIdentifier);
+  outer->Type = PointerTo(account);
+  entry->Declarations.push_back(outer);
+  // Objects come from object construction, which is not written yet: the
+  // outer object is refused by name and the creation is left as it was.
+  auto creation =
+      Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("com.example.Account.Entry", {}), {});
+  auto declared = g.VariableDeclarationWithInitializer(PointerTo(entry), "entry", creation);
+  EXPECT_NE(base::ErrorText(declared.err).find("object construction"), std::string::npos)
+      << base::ErrorText(declared.err);
+
+  auto text = g.Format();
+  ASSERT_EQ(text.err, nullptr) << base::ErrorText(text.err);
+  for (unsigned char ch : text.value) ASSERT_LT(ch, 0x80) << "generated Java is ASCII";
+  EXPECT_NE(text.value.find("com.example.Config.counter = 3;"), std::string::npos) << text.value;
+  EXPECT_EQ(text.value.find("MAX"), std::string::npos) << text.value;
+  EXPECT_EQ(text.value.find("total"), std::string::npos) << text.value;
+  EXPECT_NE(text.value.find("com.example.Account a = null;"), std::string::npos) << text.value;
+  EXPECT_NE(text.value.find("a.deposit(amount, fee, flags, code, letter, open, rate, share, note, color, bonus, history);"),
+            std::string::npos)
+      << text.value;
+
+  language::testing::TempDir root;
+  const std::string fixture = std::filesystem::absolute("testdata/generator").string();
+  std::filesystem::create_directories(root.path() + "/com/example");
+  const std::string file = root.path() + "/com/example/AccountQuillmarkTest.java";
+  std::ofstream(file) << text.value;
+  executil::Command javac;
+  javac.Cmd = {"javac", "-Xlint:none", "-sourcepath", fixture,
+               "-d", root.path() + "/classes", file};
+  javac.Capture = true;
+  javac.IgnoreExitError = true;
+  javac.Timeout = std::chrono::minutes(5);
+  auto run = executil::Run(javac);
+  ASSERT_EQ(run.err, nullptr) << base::ErrorText(run.err);
+  ASSERT_TRUE(run.value.has_value());
+  EXPECT_EQ(run.value->ExitStatus, 0) << run.value->StdOut << run.value->StdErr << text.value;
 }
 }  // namespace
 }  // namespace quillmark::language::java::ast
