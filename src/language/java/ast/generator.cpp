@@ -64,7 +64,6 @@ bool isEnumCompanion(const mast::TypeStruct& s) {
   return reference != nullptr && reference->Name == "java/lang/Enum";
 }
 
-
 std::shared_ptr<PrimitiveType> primitiveOf(PrimitiveTypePrimitive p) {
   auto t = std::make_shared<PrimitiveType>();
   t->Type = p;
@@ -137,7 +136,8 @@ std::shared_ptr<StringLiteralExpr> Generator::StringLiteral(std::string value) {
   return e;
 }
 
-std::shared_ptr<ClassOrInterfaceType> Generator::ClassOrInterface(std::string name, std::vector<TypePtr> typeArguments) {
+std::shared_ptr<ClassOrInterfaceType> Generator::ClassOrInterface(std::string name,
+                                                                  std::vector<TypePtr> typeArguments) {
   auto t = std::make_shared<ClassOrInterfaceType>();
   t->Name = SimpleName(std::move(name));
   if (!typeArguments.empty()) t->TypeArguments = std::move(typeArguments);
@@ -145,7 +145,8 @@ std::shared_ptr<ClassOrInterfaceType> Generator::ClassOrInterface(std::string na
 }
 
 std::shared_ptr<MethodCallExpr> Generator::MethodCall(ExpressionPtr scope, std::shared_ptr<ast::SimpleName> name,
-                                           std::vector<TypePtr> typeArguments, std::vector<ExpressionPtr> arguments) {
+                                                      std::vector<TypePtr> typeArguments,
+                                                      std::vector<ExpressionPtr> arguments) {
   auto e = std::make_shared<MethodCallExpr>();
   e->Scope = std::move(scope);
   e->Name = std::move(name);
@@ -155,7 +156,7 @@ std::shared_ptr<MethodCallExpr> Generator::MethodCall(ExpressionPtr scope, std::
 }
 
 std::shared_ptr<MethodCallExpr> Generator::Call(std::string name, std::vector<TypePtr> typeArguments,
-                                     std::vector<ExpressionPtr> arguments) {
+                                                std::vector<ExpressionPtr> arguments) {
   return MethodCall(nullptr, SimpleName(std::move(name)), std::move(typeArguments), std::move(arguments));
 }
 
@@ -166,7 +167,7 @@ std::shared_ptr<MarkerAnnotationExpr> Generator::MarkerAnnotation(std::string na
 }
 
 std::shared_ptr<NormalAnnotationExpr> Generator::NormalAnnotation(std::string annotation, std::string attribute,
-                                                       std::string value) {
+                                                                  std::string value) {
   auto pair = std::make_shared<MemberValuePair>();
   pair->Name = SimpleName(std::move(attribute));
   pair->Value = ClassExpr(ClassOrInterface(std::move(value), {}));
@@ -177,8 +178,8 @@ std::shared_ptr<NormalAnnotationExpr> Generator::NormalAnnotation(std::string an
 }
 
 std::shared_ptr<ObjectCreationExpr> Generator::ObjectCreation(ExpressionPtr scope, std::vector<TypePtr> typeArguments,
-                                                   std::shared_ptr<ClassOrInterfaceType> typ,
-                                                   std::vector<ExpressionPtr> arguments) {
+                                                              std::shared_ptr<ClassOrInterfaceType> typ,
+                                                              std::vector<ExpressionPtr> arguments) {
   auto e = std::make_shared<ObjectCreationExpr>();
   e->Scope = std::move(scope);
   e->TypeArguments = std::move(typeArguments);
@@ -330,7 +331,6 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
       return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, typ));
   }
 }
-
 
 void Generator::ResetForTestCase() {
   variableNameCount_.clear();
@@ -549,8 +549,8 @@ StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::
     auto classNode = Scope->Get(className);
     auto s = std::dynamic_pointer_cast<mast::TypeStruct>(classNode);
     if (s == nullptr) return {{}, NewInternalError(model::errors::ErrNotATypeStruct, classNode)};
-    auto assignment =
-        VariableAssignment(Identifier(ConvertPackagePathToJavaPackagePath(className)), s, variable, value);
+    auto assignment = VariableAssignment(Identifier(ConvertPackagePathToJavaPackagePath(className)), s, variable,
+                                         value);
     if (assignment.err != nullptr) return {{}, assignment.err};
     append(result.Statements, assignment.Setup);
     if (assignment.Expression != nullptr) result.Statements.push_back(WrapExpressionToStatement(assignment.Expression));
@@ -560,7 +560,7 @@ StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::
 }
 
 base::Result<ExpressionPtr> Generator::assignmentValue(const mast::Variable& variable, const mast::ExpressionPtr& value,
-                                                      bool allowZeroValues) {
+                                                       bool allowZeroValues) {
   if (value == nullptr) return ExpressionPtr();
   // Only literal defaults are compared; any other default (a call, an
   // operator) never makes a value redundant.
@@ -603,10 +603,8 @@ base::Result<ExpressionPtr> Generator::assignmentValue(const mast::Variable& var
       if (equal.value) return ExpressionPtr();
     } else if (auto literal = std::dynamic_pointer_cast<mast::Literal>(value)) {
       static const std::map<mast::TypePrimitiveKind, std::string> zeroTexts = {
-          {mast::TypePrimitiveKind::Int, "0"},
-          {mast::TypePrimitiveKind::Bool, "false"},
-          {mast::TypePrimitiveKind::Float, "0.0"},
-          {mast::TypePrimitiveKind::Char, std::string("'\0'", 3)},
+          {mast::TypePrimitiveKind::Int, "0"},     {mast::TypePrimitiveKind::Bool, "false"},
+          {mast::TypePrimitiveKind::Float, "0.0"}, {mast::TypePrimitiveKind::Char, std::string("'\0'", 3)},
           {mast::TypePrimitiveKind::String, ""},  // the model holds strings unquoted
       };
       auto zero = zeroTexts.find(p->Kind);
@@ -683,14 +681,30 @@ std::string StringLiteralEscape(std::string_view s) {
     s.remove_prefix(std::max<std::size_t>(1, static_cast<std::size_t>(decoded.size)));
     const auto r = static_cast<uint32_t>(decoded.rune);
     switch (r) {
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (r >= 0x20 && r <= 0x7e) {
           out += static_cast<char>(r);
@@ -799,7 +813,8 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           const auto* field = fieldValue(entry);
           if (field == nullptr || field->Field != "@@value") continue;
           auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(field->Value);
-          const auto* constant = reference != nullptr && reference->Operator == mast::ExpressionUnaryOperatorKind::Reference
+          const auto* constant = reference != nullptr &&
+                                         reference->Operator == mast::ExpressionUnaryOperatorKind::Reference
                                      ? enumConstant(reference->X)
                                      : nullptr;
           if (constant == nullptr) return malformed(value);

@@ -101,25 +101,26 @@ class Generator {
   [[nodiscard]] static std::shared_ptr<ast::SimpleName> SimpleName(std::string name);
   [[nodiscard]] static std::shared_ptr<NameExpr> Identifier(std::string name);
   [[nodiscard]] static std::shared_ptr<ast::ImportDeclaration> ImportDeclaration(std::string name, bool isStatic,
-                                                                          bool isAsterisk);
+                                                                                 bool isAsterisk);
   [[nodiscard]] static std::shared_ptr<IntegerLiteralExpr> IntegerLiteral(std::string value);
   // value must already be escaped (StringLiteralEscape).
   [[nodiscard]] static std::shared_ptr<StringLiteralExpr> StringLiteral(std::string value);
   [[nodiscard]] static std::shared_ptr<ClassOrInterfaceType> ClassOrInterface(std::string name,
-                                                                       std::vector<TypePtr> typeArguments);
-  [[nodiscard]] static std::shared_ptr<MethodCallExpr> MethodCall(ExpressionPtr scope, std::shared_ptr<ast::SimpleName> name,
-                                                           std::vector<TypePtr> typeArguments,
-                                                           std::vector<ExpressionPtr> arguments);
+                                                                              std::vector<TypePtr> typeArguments);
+  [[nodiscard]] static std::shared_ptr<MethodCallExpr> MethodCall(ExpressionPtr scope,
+                                                                  std::shared_ptr<ast::SimpleName> name,
+                                                                  std::vector<TypePtr> typeArguments,
+                                                                  std::vector<ExpressionPtr> arguments);
   [[nodiscard]] static std::shared_ptr<MethodCallExpr> Call(std::string name, std::vector<TypePtr> typeArguments,
-                                                     std::vector<ExpressionPtr> arguments);
+                                                            std::vector<ExpressionPtr> arguments);
   [[nodiscard]] static std::shared_ptr<MarkerAnnotationExpr> MarkerAnnotation(std::string name);
   // @annotation(attribute = value.class)
-  [[nodiscard]] static std::shared_ptr<NormalAnnotationExpr> NormalAnnotation(std::string annotation, std::string attribute,
-                                                                       std::string value);
+  [[nodiscard]] static std::shared_ptr<NormalAnnotationExpr> NormalAnnotation(std::string annotation,
+                                                                              std::string attribute, std::string value);
   [[nodiscard]] static std::shared_ptr<ObjectCreationExpr> ObjectCreation(ExpressionPtr scope,
-                                                                   std::vector<TypePtr> typeArguments,
-                                                                   std::shared_ptr<ClassOrInterfaceType> typ,
-                                                                   std::vector<ExpressionPtr> arguments);
+                                                                          std::vector<TypePtr> typeArguments,
+                                                                          std::shared_ptr<ClassOrInterfaceType> typ,
+                                                                          std::vector<ExpressionPtr> arguments);
   [[nodiscard]] static std::shared_ptr<ast::ClassExpr> ClassExpr(TypePtr typ);
   // A public class named name.
   [[nodiscard]] static std::shared_ptr<ClassOrInterfaceDeclaration> ClassDeclaration(std::string name);
@@ -165,7 +166,7 @@ class Generator {
   // A declarator of name with the Java type of typ, no initializer. Names
   // and class names holding "@" (made up by the model) are refused.
   [[nodiscard]] base::Result<std::shared_ptr<VariableDeclarator>> VariableDeclaration(const model::ast::TypePtr& typ,
-                                                                                     const std::string& name);
+                                                                                      const std::string& name);
   // Setup, "T name = value;", follow-up.
   [[nodiscard]] StatementsResult VariableDeclarationWithAssignment(const model::ast::TypePtr& typ,
                                                                    const std::string& name,

@@ -153,7 +153,8 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
       {mast::TypeFloat64, "-Inf", "Double.NEGATIVE_INFINITY"},
       {mast::TypeFloat32, "+Inf", "Float.POSITIVE_INFINITY"},
       {mast::TypeFloat64, "-0", "-0D"},
-      {mast::TypeString32WithUCS2, "say \"hi\"\t\\ \xc3\xa9 \xf0\x9f\x98\x80", "\"say \\\"hi\\\"\\t\\\\ \\u00e9 \\ud83d\\ude00\""},
+      {mast::TypeString32WithUCS2, "say \"hi\"\t\\ \xc3\xa9 \xf0\x9f\x98\x80",
+       "\"say \\\"hi\\\"\\t\\\\ \\u00e9 \\ud83d\\ude00\""},
       {mast::TypeString32WithUCS2, "", "\"\""},
   };
   auto g = NewTestGenerator();
@@ -175,7 +176,6 @@ TEST(GeneratorTest, PrimitiveValuesAsJavaLiterals) {
   EXPECT_TRUE(ContainsError(mismatch.err, model::errors::ErrMalformedData)) << base::ErrorText(mismatch.err);
 }
 
-
 // The fixture classes of the value and input tests: the enum com/example/Color
 // with its companion, the classes com/example/Account and com/example/Config
 // (static fields) and the interface com/example/Service.
@@ -187,6 +187,7 @@ struct Fixture {
   std::shared_ptr<mast::TypeStruct> config = std::make_shared<mast::TypeStruct>();
   std::shared_ptr<mast::TypeStruct> service = std::make_shared<mast::TypeStruct>();
   std::shared_ptr<mast::TypeStruct> integer = std::make_shared<mast::TypeStruct>();
+  std::shared_ptr<mast::TypeStruct> classStruct = std::make_shared<mast::TypeStruct>();
 
   Fixture() {
     color->Name = "com/example/Color";
@@ -199,6 +200,7 @@ struct Fixture {
     service->Name = "com/example/Service";
     service->Modifier = mast::ModifierInterface;
     integer->Name = "java/lang/Integer";
+    classStruct->Name = "java/lang/Class";
     for (const auto& s : {companion, account, config, service, integer}) g->Scope->Add(s->Name, s);
     g->Scope->Add(color->Name, color);
     AddStatic("counter", mast::TypeInteger32, 0, nullptr);
@@ -209,8 +211,8 @@ struct Fixture {
     instance->Modifier = 0;
   }
 
-  std::shared_ptr<mast::Variable> AddStatic(const std::string& name, const mast::TypePtr& type,
-                                            mast::Modifier extra, mast::ExpressionPtr defaultValue) {
+  std::shared_ptr<mast::Variable> AddStatic(const std::string& name, const mast::TypePtr& type, mast::Modifier extra,
+                                            mast::ExpressionPtr defaultValue) {
     auto v = std::make_shared<mast::Variable>();
     v->Name = config->Name + "//" + name;
     v->Type = type;
@@ -239,8 +241,16 @@ struct Fixture {
     return c;
   }
   mast::ExpressionPtr CompanionValue(const std::string& constant) const {
-    return Composite(companion, {FieldValue("@@value", mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference,
-                                                                      EnumValue(constant)))});
+    return Composite(
+        companion,
+        {FieldValue("@@value", mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, EnumValue(constant)))});
+  }
+  static mast::ExpressionPtr String(const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); }
+  // The class object of java.util.List as the class model holds it.
+  mast::ExpressionPtr ClassValue() const {
+    return Composite(classStruct, {FieldValue("@java/lang/Object", Composite(nullptr, {})),
+                                   FieldValue("internalTypeName", String("java/util/List")),
+                                   FieldValue("name", String("java.util.List")), FieldValue("simpleName", String("List"))});
   }
   mast::ExpressionPtr Boxed(mast::ExpressionPtr second) const {
     return Composite(integer, {FieldValue("@java/lang/Number", Composite(nullptr, {})), std::move(second)});
@@ -300,8 +310,8 @@ TEST(GeneratorTest, PrintedUnitHoldsPackageImportsAndThrowsOnce) {
   g->AddThrows("Exception");
   g->AddThrows("java.io.IOException");
   method->Body->Statements.push_back(Generator::EmptyLineStatement());
-  method->Body->Statements.push_back(
-      Generator::WrapExpressionToStatement(Generator::Call("assertEquals", {}, {Generator::IntegerLiteral("1"), Generator::IntegerLiteral("1")})));
+  method->Body->Statements.push_back(Generator::WrapExpressionToStatement(
+      Generator::Call("assertEquals", {}, {Generator::IntegerLiteral("1"), Generator::IntegerLiteral("1")})));
   auto text = g->Format();
   ASSERT_EQ(text.err, nullptr) << base::ErrorText(text.err);
   EXPECT_EQ(text.value,
@@ -452,21 +462,16 @@ TEST(GeneratorTest, ModelTypesOfClassesAndGenerics) {
 
 TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
   Fixture f;
-  auto classStruct = std::make_shared<mast::TypeStruct>();
-  classStruct->Name = "java/lang/Class";
-  auto string = [](const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); };
-  auto classValue = Fixture::Composite(
-      classStruct, {Fixture::FieldValue("@java/lang/Object", Fixture::Composite(nullptr, {})),
-                    Fixture::FieldValue("internalTypeName", string("java/util/List")),
-                    Fixture::FieldValue("name", string("java.util.List")),
-                    Fixture::FieldValue("simpleName", string("List"))});
+  const auto& classStruct = f.classStruct;
+  auto string = Fixture::String;
+  auto classValue = f.ClassValue();
   auto dynamicArray = std::make_shared<mast::TypeArray>();
   dynamicArray->Type = mast::TypeInteger32;
   auto fixedArray = std::make_shared<mast::TypeArray>();
   fixedArray->Type = mast::TypeInteger32;
   fixedArray->Size = 2;
-  auto ints = Fixture::Composite(dynamicArray, {mast::NewLiteral("1", mast::TypeInteger32),
-                                                mast::NewLiteral("-2", mast::TypeInteger32)});
+  auto ints = Fixture::Composite(
+      dynamicArray, {mast::NewLiteral("1", mast::TypeInteger32), mast::NewLiteral("-2", mast::TypeInteger32)});
   auto reference = [](mast::ExpressionPtr x) {
     return mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, std::move(x));
   };
@@ -481,12 +486,11 @@ TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
   const std::vector<Case> cases = {
       {"enum", f.color, Fixture::EnumValue("RED"), "com.example.Color.RED"},
       {"companion", f.companion, f.CompanionValue("RED"), "com.example.Color.RED"},
-      {"pointer to companion", PointerTo(f.companion), reference(f.CompanionValue("GREEN")),
-       "com.example.Color.GREEN"},
-      {"boxed", PointerTo(f.integer), reference(f.Boxed(Fixture::FieldValue("value", mast::NewLiteral("5", mast::TypeInteger32)))),
-       "5"},
-      {"boxed without value", f.integer, f.Boxed(Fixture::FieldValue("other", mast::NewLiteral("5", mast::TypeInteger32))),
-       "malformed data"},
+      {"pointer to companion", PointerTo(f.companion), reference(f.CompanionValue("GREEN")), "com.example.Color.GREEN"},
+      {"boxed", PointerTo(f.integer),
+       reference(f.Boxed(Fixture::FieldValue("value", mast::NewLiteral("5", mast::TypeInteger32)))), "5"},
+      {"boxed without value", f.integer,
+       f.Boxed(Fixture::FieldValue("other", mast::NewLiteral("5", mast::TypeInteger32))), "malformed data"},
       {"class", classStruct, classValue, "java.util.List.class"},
       {"nil pointer", PointerTo(f.account), nil, "null"},
       {"array", dynamicArray, ints, "{ 1, -2 }"},
@@ -524,9 +528,9 @@ TEST(GeneratorTest, OuterClassValues) {
   auto inner = std::make_shared<mast::TypeStruct>();
   inner->Name = "com/example/Account//Entry";
   auto withOuter = Fixture::Composite(
-      inner, {Fixture::FieldValue(std::string(OuterIdentifier),
-                                  mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference,
-                                                 Fixture::Composite(f.account, {})))});
+      inner,
+      {Fixture::FieldValue(std::string(OuterIdentifier), mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference,
+                                                                        Fixture::Composite(f.account, {})))});
   auto none = f.g->outerClassValue(inner, Fixture::Composite(inner, {}));
   EXPECT_EQ(none.err, nullptr);
   EXPECT_EQ(none.Value, nullptr);
@@ -587,17 +591,11 @@ TEST(GeneratorTest, TestInputs) {
 TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   Fixture f;
   auto& g = *f.g;
-  auto account = std::make_shared<mast::TypeStruct>();
-  account->Name = "com/example/Account";
+  const auto& account = f.account;
   auto total = f.AddStatic("total", mast::TypeInteger64, 0, mast::NewLiteral("10", mast::TypeInteger64));
-  auto classStruct = std::make_shared<mast::TypeStruct>();
-  classStruct->Name = "java/lang/Class";
-  auto string = [](const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); };
-  auto classValue = Fixture::Composite(
-      classStruct, {Fixture::FieldValue("@java/lang/Object", Fixture::Composite(nullptr, {})),
-                    Fixture::FieldValue("internalTypeName", string("java/util/List")),
-                    Fixture::FieldValue("name", string("java.util.List")),
-                    Fixture::FieldValue("simpleName", string("List"))});
+  const auto& classStruct = f.classStruct;
+  auto string = Fixture::String;
+  auto classValue = f.ClassValue();
   auto ints = std::make_shared<mast::TypeArray>();
   ints->Type = mast::TypeInteger32;
   auto boxed = [&f](const char* v) {
@@ -690,12 +688,12 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   add("color", f.companion, f.CompanionValue("RED"));
   add("bonus", PointerTo(f.integer), mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, boxed("7")));
   add("history", ints, std::make_shared<mast::Nil>());
-  ASSERT_EQ(AddGlobalDeclarationsToCurrentFunction(
-                g, {{"com/example/Config//counter", literal("3", mast::TypeInteger32)},
-                    {"com/example/Config//name", string("x")},
-                    {total->Name, literal("10", mast::TypeInteger64)},
-                    {"com/example/Config//MAX", literal("5", mast::TypeInteger32)}}),
-            nullptr);
+  ASSERT_EQ(
+      AddGlobalDeclarationsToCurrentFunction(g, {{"com/example/Config//counter", literal("3", mast::TypeInteger32)},
+                                                 {"com/example/Config//name", string("x")},
+                                                 {total->Name, literal("10", mast::TypeInteger64)},
+                                                 {"com/example/Config//MAX", literal("5", mast::TypeInteger32)}}),
+      nullptr);
   auto receiver = InitializeVariableOfType(g, PointerTo(account), std::make_shared<mast::Nil>());
   ASSERT_EQ(receiver.err, nullptr) << base::ErrorText(receiver.err);
   auto inputs = InitializeParameters(g, parameters, names, false, arguments);
@@ -704,9 +702,8 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   body.insert(body.end(), receiver.Statements.begin(), receiver.Statements.end());
   body.insert(body.end(), inputs.Statements.begin(), inputs.Statements.end());
   body.push_back(Generator::EmptyLineStatement());
-  body.push_back(Generator::WrapExpressionToStatement(
-      Generator::MethodCall(Generator::Identifier(receiver.Name), Generator::SimpleName("deposit"), {},
-                            inputs.Arguments)));
+  body.push_back(Generator::WrapExpressionToStatement(Generator::MethodCall(
+      Generator::Identifier(receiver.Name), Generator::SimpleName("deposit"), {}, inputs.Arguments)));
 
   // The enclosing instance of an inner class is declared before it.
   auto entry = std::make_shared<mast::TypeStruct>();
@@ -717,8 +714,8 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   entry->Declarations.push_back(outer);
   // Objects come from object construction, which is not written yet: the
   // outer object is refused by name and the creation is left as it was.
-  auto creation =
-      Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("com.example.Account.Entry", {}), {});
+  auto creation = Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("com.example.Account.Entry", {}),
+                                            {});
   auto declared = g.VariableDeclarationWithInitializer(PointerTo(entry), "entry", creation);
   EXPECT_NE(base::ErrorText(declared.err).find("object construction"), std::string::npos)
       << base::ErrorText(declared.err);
@@ -730,8 +727,9 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   EXPECT_EQ(text.value.find("MAX"), std::string::npos) << text.value;
   EXPECT_EQ(text.value.find("total"), std::string::npos) << text.value;
   EXPECT_NE(text.value.find("com.example.Account a = null;"), std::string::npos) << text.value;
-  EXPECT_NE(text.value.find("a.deposit(amount, fee, flags, code, letter, open, rate, share, note, color, bonus, history);"),
-            std::string::npos)
+  EXPECT_NE(
+      text.value.find("a.deposit(amount, fee, flags, code, letter, open, rate, share, note, color, bonus, history);"),
+      std::string::npos)
       << text.value;
 
   language::testing::TempDir root;
@@ -740,8 +738,7 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   const std::string file = root.path() + "/com/example/AccountQuillmarkTest.java";
   std::ofstream(file) << text.value;
   executil::Command javac;
-  javac.Cmd = {"javac", "-Xlint:none", "-sourcepath", fixture,
-               "-d", root.path() + "/classes", file};
+  javac.Cmd = {"javac", "-Xlint:none", "-sourcepath", fixture, "-d", root.path() + "/classes", file};
   javac.Capture = true;
   javac.IgnoreExitError = true;
   javac.Timeout = std::chrono::minutes(5);

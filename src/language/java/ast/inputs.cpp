@@ -48,7 +48,8 @@ InitializedParameters InitializeParameters(Generator& g, const std::vector<std::
                                            const std::vector<std::string>& parameterUniqueNames,
                                            bool isEnumCompanionMethod, const std::vector<mast::ExpressionPtr>& values) {
   if (parameters.size() != values.size() || parameters.size() != parameterUniqueNames.size()) {
-    return {{}, {},
+    return {{},
+            {},
             NewInternalError(model::errors::ErrMalformedData,
                              base::MakeData(std::to_string(parameters.size()) + " parameters, " +
                                             std::to_string(values.size()) + " values"))};
