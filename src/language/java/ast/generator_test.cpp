@@ -248,9 +248,10 @@ struct Fixture {
   static mast::ExpressionPtr String(const char* s) { return mast::NewLiteral(s, mast::TypeString32WithUCS2); }
   // The class object of java.util.List as the class model holds it.
   mast::ExpressionPtr ClassValue() const {
-    return Composite(classStruct, {FieldValue("@java/lang/Object", Composite(nullptr, {})),
-                                   FieldValue("internalTypeName", String("java/util/List")),
-                                   FieldValue("name", String("java.util.List")), FieldValue("simpleName", String("List"))});
+    return Composite(classStruct,
+                     {FieldValue("@java/lang/Object", Composite(nullptr, {})),
+                      FieldValue("internalTypeName", String("java/util/List")),
+                      FieldValue("name", String("java.util.List")), FieldValue("simpleName", String("List"))});
   }
   mast::ExpressionPtr Boxed(mast::ExpressionPtr second) const {
     return Composite(integer, {FieldValue("@java/lang/Number", Composite(nullptr, {})), std::move(second)});
