@@ -216,6 +216,7 @@ std::shared_ptr<Generator> NewGenerator(std::string cachePath, std::shared_ptr<m
                               : std::make_shared<mast::Scope>(mast::NewScopeWithOverloadedFunctions());
   g->ProjectConfiguration = configuration != nullptr ? std::move(configuration)
                                                      : std::make_shared<model::ProjectConfigurationTestGeneration>();
+  g->GetterSetter = std::make_shared<mast::GetterSetterAnalyzer>(*g->Scope);
   g->CompilationUnit = std::make_shared<ast::CompilationUnit>();
   if (mockGenerator != nullptr) {
     mockGenerator->SetGenerator(*g);

@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
+#include "model/ast/getter_setter.h"
 #include "model/ast/kinds.h"
 #include "model/ast/modifier.h"
 #include "model/ast/scope.h"
@@ -54,6 +55,8 @@ class MockGenerator {
   [[nodiscard]] virtual LiteralResult Mock(const ExpressionPtr& element,
                                            const std::shared_ptr<model::ast::TypeStruct>& typ,
                                            const model::ast::ExpressionPtr& value) = 0;
+  // The verification statements collected so far; they are forgotten.
+  [[nodiscard]] virtual std::vector<StatementPtr> PopVerifyStatements() = 0;
 };
 
 // The enclosing instance an inner-class object is created with: its model
@@ -82,11 +85,15 @@ class Generator {
   std::string CachePath;
   std::shared_ptr<model::ProjectConfigurationTestGeneration> ProjectConfiguration;
   std::shared_ptr<ast::MockGenerator> MockGenerator;
+  // Setter analysis over Scope for object construction.
+  std::shared_ptr<model::ast::GetterSetterAnalyzer> GetterSetter;
   std::shared_ptr<ast::CompilationUnit> CompilationUnit;
   std::shared_ptr<model::ast::Scope> Scope;
   std::shared_ptr<ClassOrInterfaceDeclaration> CurrentClass;
   // The method being filled: throws entries and global assignments go there.
   std::shared_ptr<MethodDeclaration> CurrentFunction;
+  // The model function under test, set for each test.
+  std::shared_ptr<model::ast::Function> SymbolFunction;
 
   // The shared literal nodes; never change them.
   [[nodiscard]] static ExpressionPtr True();

@@ -524,6 +524,37 @@ TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
   EXPECT_EQ(Printed(*literal.Expression), "0");
 }
 
+// Answers every mock with a call of mock(Type.class) and records where the
+// value goes.
+class FakeMocks final : public MockGenerator {
+ public:
+  Generator* generator = nullptr;
+  std::vector<std::string> elements;
+  void SetGenerator(Generator& g) override { generator = &g; }
+  LiteralResult Mock(const ExpressionPtr& element, const std::shared_ptr<mast::TypeStruct>& typ,
+                     const mast::ExpressionPtr&) override {
+    elements.push_back(Printed(*element));
+    auto type = generator->ConvertTypeToJavaType(typ);
+    return {{}, Generator::Call("mock", {}, {Generator::ClassExpr(type.value)}), {}, type.err};
+  }
+  std::vector<StatementPtr> PopVerifyStatements() override { return {}; }
+};
+
+TEST(GeneratorTest, InterfaceValuesGoToTheMockBuilder) {
+  Fixture f;
+  auto mocks = std::make_shared<FakeMocks>();
+  auto g = NewGenerator("", f.g->Scope, nullptr, mocks);
+  EXPECT_EQ(mocks->generator, g.get());
+  auto null = g->Literal(Generator::Identifier("s"), PointerTo(f.service), std::make_shared<mast::Nil>());
+  ASSERT_EQ(null.err, nullptr) << base::ErrorText(null.err);
+  EXPECT_EQ(Printed(*null.Expression), "null");
+  auto mocked = g->Literal(Generator::Identifier("s"), PointerTo(f.service),
+                           mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, Fixture::Composite(f.service, {})));
+  ASSERT_EQ(mocked.err, nullptr) << base::ErrorText(mocked.err);
+  EXPECT_EQ(Printed(*mocked.Expression), "mock(com.example.Service.class)");
+  EXPECT_EQ(mocks->elements, std::vector<std::string>{"s"});
+}
+
 TEST(GeneratorTest, OuterClassValues) {
   Fixture f;
   auto inner = std::make_shared<mast::TypeStruct>();
