@@ -548,8 +548,9 @@ TEST(GeneratorTest, InterfaceValuesGoToTheMockBuilder) {
   auto null = g->Literal(Generator::Identifier("s"), PointerTo(f.service), std::make_shared<mast::Nil>());
   ASSERT_EQ(null.err, nullptr) << base::ErrorText(null.err);
   EXPECT_EQ(Printed(*null.Expression), "null");
-  auto mocked = g->Literal(Generator::Identifier("s"), PointerTo(f.service),
-                           mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, Fixture::Composite(f.service, {})));
+  auto mocked = g->Literal(
+      Generator::Identifier("s"), PointerTo(f.service),
+      mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, Fixture::Composite(f.service, {})));
   ASSERT_EQ(mocked.err, nullptr) << base::ErrorText(mocked.err);
   EXPECT_EQ(Printed(*mocked.Expression), "mock(com.example.Service.class)");
   EXPECT_EQ(mocks->elements, std::vector<std::string>{"s"});
