@@ -412,6 +412,17 @@ TEST(GeneratorTest, GlobalAssignmentsSkipFinalAndDefaultFields) {
 
   auto instance = f.g->GlobalAssignments({{"com/example/Config//size", mast::NewLiteral("1", mast::TypeInteger32)}});
   EXPECT_TRUE(ContainsError(instance.err, model::errors::ErrNotAStaticVariable)) << base::ErrorText(instance.err);
+  // A field the test cannot reach needs reflection, which is off by default.
+  auto hidden = f.AddStatic("secret", mast::TypeInteger32, mast::ModifierVisibilityPrivate, nullptr);
+  auto test = std::make_shared<mast::Function>();
+  test->Name = "com/example/ConfigQuillmarkTest//testRun";
+  f.g->Scope->Call(test);
+  auto refused = f.g->GlobalAssignments({{hidden->Name, mast::NewLiteral("1", mast::TypeInteger32)}});
+  EXPECT_TRUE(ContainsError(refused.err, model::errors::ErrTestGenerationNoSetterAndReflectionDisabled))
+      << base::ErrorText(refused.err);
+  auto finalField = std::dynamic_pointer_cast<mast::Variable>(f.g->Scope->Get("com/example/Config//MAX"));
+  auto final = f.g->VariableAssignment(nullptr, nullptr, finalField, mast::NewLiteral("1", mast::TypeInteger32));
+  EXPECT_TRUE(ContainsError(final.err, model::errors::ErrCannotAssignToFinalField)) << base::ErrorText(final.err);
   auto unknown = f.g->GlobalAssignments({{"com/example/Config//gone", mast::NewLiteral("1", mast::TypeInteger32)}});
   EXPECT_TRUE(ContainsError(unknown.err, model::errors::ErrUnknownNode)) << base::ErrorText(unknown.err);
 
