@@ -544,9 +544,14 @@ class FakeMocks final : public MockGenerator {
   void SetGenerator(Generator& g) override { generator = &g; }
   LiteralResult Mock(const ExpressionPtr& element, const std::shared_ptr<mast::TypeStruct>& typ,
                      const mast::ExpressionPtr&) override {
-    elements.push_back(Printed(*element));
+    const std::string name = Printed(*element);
+    elements.push_back(name);
     auto type = generator->ConvertTypeToJavaType(typ);
-    return {{}, Generator::Call("mock", {}, {Generator::ClassExpr(type.value)}), {}, type.err};
+    auto step = [&name](const char* what) {
+      return std::vector<StatementPtr>{
+          Generator::WrapExpressionToStatement(Generator::Call(what, {}, {Generator::StringLiteral(name)}))};
+    };
+    return {step("before"), Generator::Call("mock", {}, {Generator::ClassExpr(type.value)}), step("after"), type.err};
   }
   std::vector<StatementPtr> PopVerifyStatements() override { return {}; }
 };
@@ -565,6 +570,39 @@ TEST(GeneratorTest, InterfaceValuesGoToTheMockBuilder) {
   ASSERT_EQ(mocked.err, nullptr) << base::ErrorText(mocked.err);
   EXPECT_EQ(Printed(*mocked.Expression), "mock(com.example.Service.class)");
   EXPECT_EQ(mocks->elements, std::vector<std::string>{"s"});
+  EXPECT_EQ(Statements(mocked.Setup), "before(\"s\");\n");
+
+  // An array of two mocked values: the setup and follow-up statements of
+  // both, the first element's first, and the two expressions in order.
+  auto services = std::make_shared<mast::TypeArray>();
+  services->Type = PointerTo(f.service);
+  auto element = mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, Fixture::Composite(f.service, {}));
+  auto array = g->Literal(Generator::Identifier("list"), services, Fixture::Composite(services, {element, element}));
+  ASSERT_EQ(array.err, nullptr) << base::ErrorText(array.err);
+  EXPECT_EQ(Statements(array.Setup), "before(\"list[0]\");\nbefore(\"list[1]\");\n");
+  EXPECT_EQ(Statements(array.FollowUp), "after(\"list[0]\");\nafter(\"list[1]\");\n");
+  EXPECT_EQ(Printed(*array.Expression), "{ mock(com.example.Service.class), mock(com.example.Service.class) }");
+
+  // A generic instance binds its arguments only while the value is written.
+  auto holder = std::make_shared<mast::TypeStruct>();
+  holder->Name = "com/example/Holder";
+  holder->Modifier = mast::ModifierInterface;
+  auto t = std::make_shared<mast::TypeGenericParameter>();
+  t->Name = "T";
+  holder->TypeParameters.push_back(t);
+  g->Scope->Add(holder->Name, holder);
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = holder;
+  instance->TypeArguments.push_back(PointerTo(f.integer));
+  const int level = g->Scope->CurrentScopeLevel();
+  auto notComposite = g->Literal(nullptr, instance, std::make_shared<mast::Nil>());
+  EXPECT_TRUE(ContainsError(notComposite.err, model::errors::ErrNotALiteralComposite));
+  EXPECT_EQ(g->Scope->CurrentScopeLevel(), level);
+  auto held = g->Literal(Generator::Identifier("h"), instance, Fixture::Composite(nullptr, {}));
+  ASSERT_EQ(held.err, nullptr) << base::ErrorText(held.err);
+  // The fake spells the type as converted while T is bound.
+  EXPECT_EQ(Printed(*held.Expression), "mock(com.example.Holder<java.lang.Integer>.class)");
+  EXPECT_EQ(g->Scope->CurrentScopeLevel(), level);
 }
 
 TEST(GeneratorTest, OuterClassValues) {
