@@ -475,7 +475,6 @@ TEST(GeneratorTest, ModelTypesOfClassesAndGenerics) {
 TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
   Fixture f;
   const auto& classStruct = f.classStruct;
-  auto string = Fixture::String;
   auto classValue = f.ClassValue();
   auto dynamicArray = std::make_shared<mast::TypeArray>();
   dynamicArray->Type = mast::TypeInteger32;
