@@ -634,7 +634,17 @@ std::string quotedCharacter(const std::string& text) {
     if (inner == "\\v") return hex4(11);
     if (inner.size() == 4 && inner[1] == 'x') {
       auto code = base::ParseInt(inner.substr(2), 16, 32);
-      if (code.ok()) return hex4(static_cast<uint32_t>(code.value));
+      if (code.ok()) {
+        // javac reads \u escapes before anything else: a line end, a quote
+        // or a backslash written so would break the literal.
+        switch (code.value) {
+          case '\n': return "\\n";
+          case '\r': return "\\r";
+          case '\'': return "\\'";
+          case '\\': return "\\\\";
+          default: return hex4(static_cast<uint32_t>(code.value));
+        }
+      }
     }
     return inner;
   }
