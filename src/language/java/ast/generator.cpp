@@ -638,11 +638,16 @@ std::string quotedCharacter(const std::string& text) {
         // javac reads \u escapes before anything else: a line end, a quote
         // or a backslash written so would break the literal.
         switch (code.value) {
-          case '\n': return "\\n";
-          case '\r': return "\\r";
-          case '\'': return "\\'";
-          case '\\': return "\\\\";
-          default: return hex4(static_cast<uint32_t>(code.value));
+          case '\n':
+            return "\\n";
+          case '\r':
+            return "\\r";
+          case '\'':
+            return "\\'";
+          case '\\':
+            return "\\\\";
+          default:
+            return hex4(static_cast<uint32_t>(code.value));
         }
       }
     }
