@@ -1,11 +1,16 @@
-// The Java code builder: unit bookkeeping and the model-to-Java conversions.
+// The Java code builder: node constructors, unit bookkeeping, types and
+// the declarations and assignments of model values.
 #include "language/java/ast/generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "base/strconv.h"
 #include "language/java/ast/names.h"
+#include "language/java/ast/printer.h"
+#include "model/ast/names.h"
+#include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -59,32 +64,148 @@ bool isEnumCompanion(const mast::TypeStruct& s) {
   return reference != nullptr && reference->Name == "java/lang/Enum";
 }
 
-std::string hex4(uint32_t code) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-  return buffer;
-}
-
-// The char literal text of a quoted source form ('a', '\n', '\x41', 'é').
-std::string quotedCharacter(const std::string& text) {
-  const std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
-  if (inner.empty()) return inner;
-  const auto c = static_cast<unsigned char>(inner[0]);
-  if (c >= 0x20 && c <= 0x7e) {
-    // Escapes Java lacks become \u escapes of the character they stand for.
-    if (inner == "\\a") return hex4(7);
-    if (inner == "\\v") return hex4(11);
-    if (inner.size() == 4 && inner[1] == 'x') {
-      auto code = base::ParseInt(inner.substr(2), 16, 32);
-      if (code.ok()) return hex4(static_cast<uint32_t>(code.value));
-    }
-    return inner;
-  }
-  const auto decoded = base::DecodeRuneInString(inner);
-  return hex4(static_cast<uint32_t>(decoded.rune));
+std::shared_ptr<PrimitiveType> primitiveOf(PrimitiveTypePrimitive p) {
+  auto t = std::make_shared<PrimitiveType>();
+  t->Type = p;
+  return t;
 }
 
 }  // namespace
+
+ExpressionPtr Generator::True() {
+  static const auto* node = new ExpressionPtr([] {
+    auto e = std::make_shared<BooleanLiteralExpr>();
+    e->Value = true;
+    return e;
+  }());
+  return *node;
+}
+
+ExpressionPtr Generator::False() {
+  static const auto* node = new ExpressionPtr(std::make_shared<BooleanLiteralExpr>());
+  return *node;
+}
+
+ExpressionPtr Generator::Null() {
+  static const auto* node = new ExpressionPtr(std::make_shared<NullLiteralExpr>());
+  return *node;
+}
+
+StatementPtr Generator::EmptyLineStatement() {
+  static const auto* node = new StatementPtr(WrapExpressionToStatement(NewLine()));
+  return *node;
+}
+
+std::shared_ptr<ast::NewLine> Generator::NewLine() { return std::make_shared<ast::NewLine>(); }
+
+std::shared_ptr<ast::Name> Generator::Name(std::string name) {
+  auto n = std::make_shared<ast::Name>();
+  n->Identifier = std::move(name);
+  return n;
+}
+
+std::shared_ptr<ast::SimpleName> Generator::SimpleName(std::string name) {
+  auto n = std::make_shared<ast::SimpleName>();
+  n->Identifier = std::move(name);
+  return n;
+}
+
+std::shared_ptr<NameExpr> Generator::Identifier(std::string name) {
+  auto e = std::make_shared<NameExpr>();
+  e->Name = SimpleName(std::move(name));
+  return e;
+}
+
+std::shared_ptr<ast::ImportDeclaration> Generator::ImportDeclaration(std::string name, bool isStatic, bool isAsterisk) {
+  auto i = std::make_shared<ast::ImportDeclaration>();
+  i->Name = Name(std::move(name));
+  i->IsStatic = isStatic;
+  i->IsAsterisk = isAsterisk;
+  return i;
+}
+
+std::shared_ptr<IntegerLiteralExpr> Generator::IntegerLiteral(std::string value) {
+  auto e = std::make_shared<IntegerLiteralExpr>();
+  e->Value = std::move(value);
+  return e;
+}
+
+std::shared_ptr<StringLiteralExpr> Generator::StringLiteral(std::string value) {
+  auto e = std::make_shared<StringLiteralExpr>();
+  e->Value = std::move(value);
+  return e;
+}
+
+std::shared_ptr<ClassOrInterfaceType> Generator::ClassOrInterface(std::string name,
+                                                                  std::vector<TypePtr> typeArguments) {
+  auto t = std::make_shared<ClassOrInterfaceType>();
+  t->Name = SimpleName(std::move(name));
+  if (!typeArguments.empty()) t->TypeArguments = std::move(typeArguments);
+  return t;
+}
+
+std::shared_ptr<MethodCallExpr> Generator::MethodCall(ExpressionPtr scope, std::shared_ptr<ast::SimpleName> name,
+                                                      std::vector<TypePtr> typeArguments,
+                                                      std::vector<ExpressionPtr> arguments) {
+  auto e = std::make_shared<MethodCallExpr>();
+  e->Scope = std::move(scope);
+  e->Name = std::move(name);
+  e->TypeArguments = std::move(typeArguments);
+  e->Arguments = std::move(arguments);
+  return e;
+}
+
+std::shared_ptr<MethodCallExpr> Generator::Call(std::string name, std::vector<TypePtr> typeArguments,
+                                                std::vector<ExpressionPtr> arguments) {
+  return MethodCall(nullptr, SimpleName(std::move(name)), std::move(typeArguments), std::move(arguments));
+}
+
+std::shared_ptr<MarkerAnnotationExpr> Generator::MarkerAnnotation(std::string name) {
+  auto a = std::make_shared<MarkerAnnotationExpr>();
+  a->Name = Name(std::move(name));
+  return a;
+}
+
+std::shared_ptr<NormalAnnotationExpr> Generator::NormalAnnotation(std::string annotation, std::string attribute,
+                                                                  std::string value) {
+  auto pair = std::make_shared<MemberValuePair>();
+  pair->Name = SimpleName(std::move(attribute));
+  pair->Value = ClassExpr(ClassOrInterface(std::move(value), {}));
+  auto a = std::make_shared<NormalAnnotationExpr>();
+  a->Name = Name(std::move(annotation));
+  a->Pairs.push_back(std::move(pair));
+  return a;
+}
+
+std::shared_ptr<ObjectCreationExpr> Generator::ObjectCreation(ExpressionPtr scope, std::vector<TypePtr> typeArguments,
+                                                              std::shared_ptr<ClassOrInterfaceType> typ,
+                                                              std::vector<ExpressionPtr> arguments) {
+  auto e = std::make_shared<ObjectCreationExpr>();
+  e->Scope = std::move(scope);
+  e->TypeArguments = std::move(typeArguments);
+  e->Type = std::move(typ);
+  e->Arguments = std::move(arguments);
+  return e;
+}
+
+std::shared_ptr<ast::ClassExpr> Generator::ClassExpr(TypePtr typ) {
+  auto e = std::make_shared<ast::ClassExpr>();
+  e->Type = std::move(typ);
+  return e;
+}
+
+std::shared_ptr<ClassOrInterfaceDeclaration> Generator::ClassDeclaration(std::string name) {
+  auto d = std::make_shared<ClassOrInterfaceDeclaration>();
+  d->Name = SimpleName(std::move(name));
+  d->Modifiers.push_back(keyword(ModifierKeyword::Public));
+  return d;
+}
+
+std::shared_ptr<ExpressionStmt> Generator::WrapExpressionToStatement(ExpressionPtr e) {
+  auto s = std::make_shared<ExpressionStmt>();
+  s->Expression = std::move(e);
+  return s;
+}
 
 std::shared_ptr<Generator> NewGenerator(std::string cachePath, std::shared_ptr<mast::Scope> scope,
                                         std::shared_ptr<model::ProjectConfigurationTestGeneration> configuration,
@@ -95,6 +216,7 @@ std::shared_ptr<Generator> NewGenerator(std::string cachePath, std::shared_ptr<m
                               : std::make_shared<mast::Scope>(mast::NewScopeWithOverloadedFunctions());
   g->ProjectConfiguration = configuration != nullptr ? std::move(configuration)
                                                      : std::make_shared<model::ProjectConfigurationTestGeneration>();
+  g->GetterSetter = std::make_shared<mast::GetterSetterAnalyzer>(*g->Scope);
   g->CompilationUnit = std::make_shared<ast::CompilationUnit>();
   if (mockGenerator != nullptr) {
     mockGenerator->SetGenerator(*g);
@@ -105,11 +227,11 @@ std::shared_ptr<Generator> NewGenerator(std::string cachePath, std::shared_ptr<m
 
 void Generator::SetPackage(const std::string& fqn) {
   if (fqn.empty()) return;
-  std::shared_ptr<Name> name;
+  std::shared_ptr<ast::Name> name;
   std::size_t start = 0;
   while (true) {
     const auto dot = fqn.find('.', start);
-    auto part = std::make_shared<Name>();
+    auto part = std::make_shared<ast::Name>();
     part->Qualifier = std::move(name);
     part->Identifier = fqn.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     name = std::move(part);
@@ -121,7 +243,7 @@ void Generator::SetPackage(const std::string& fqn) {
   CompilationUnit->PackageDeclaration = std::move(declaration);
 }
 
-void Generator::AddImportDeclaration(const std::shared_ptr<ImportDeclaration>& imp) {
+void Generator::AddImportDeclaration(const std::shared_ptr<ast::ImportDeclaration>& imp) {
   for (const auto& existing : CompilationUnit->Imports) {
     if (Equal(*existing, *imp)) return;
   }
@@ -211,31 +333,527 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
   }
 }
 
+void Generator::ResetForTestCase() {
+  variableNameCount_.clear();
+  namesGiven_.clear();
+}
+
+std::string Generator::UniqueName(const std::string& name) {
+  int& count = variableNameCount_[name];
+  std::string candidate = name;
+  if (count > 0 || namesGiven_.contains(candidate)) {
+    // A taken candidate moves on to the next free number, so a name given
+    // from another base (parameters a and a2) is never handed out again.
+    int n = std::max(count, 1);
+    do {
+      ++n;
+      candidate = name + std::to_string(n);
+    } while (namesGiven_.contains(candidate));
+    count = n;
+  } else {
+    count = 1;
+  }
+  namesGiven_.insert(candidate);
+  return candidate;
+}
+
+std::string Generator::GetOuterName() { return UniqueName("outerClass"); }
+
+base::Result<std::string> Generator::Format() const { return ast::Format(CompilationUnit); }
+
+void Generator::AddImport(std::string name, bool isStatic, bool isAsterisk) {
+  AddImportDeclaration(ImportDeclaration(std::move(name), isStatic, isAsterisk));
+}
+
+void Generator::AddThrows(std::string name) { AddThrowsEntry(ClassOrInterface(std::move(name), {})); }
+
+void Generator::AddThrowsEntry(const std::shared_ptr<ClassOrInterfaceType>& c) {
+  auto& thrown = CurrentFunction->ThrownExceptions;
+  for (const auto& existing : thrown) {
+    if (ReferenceTypesEqual(*existing, *c)) return;
+  }
+  thrown.push_back(c);
+}
+
+void Generator::AddType(const TypeDeclarationPtr& typ) { CompilationUnit->Types.push_back(typ); }
+
+JavaSymbol Generator::JavaSymbolPackageAndName(const std::string& fqn) {
+  auto [packagePath, rest] = mast::SymbolPackageAndName(fqn);
+  rest = mast::SymbolName(rest);
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const auto separator = rest.find("//", start);
+    parts.push_back(rest.substr(start, separator == std::string::npos ? std::string::npos : separator - start));
+    if (separator == std::string::npos) break;
+    start = separator + 2;
+  }
+  std::string running = packagePath.empty() ? std::string() : packagePath + "/";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) running += "//";
+    running += parts[i];
+    if (!parts[i].starts_with("@@")) continue;
+    // Only an enum companion is written under a name the model prefixes.
+    auto found = Scope->GetType(running);
+    if (!found.ok()) return {nullptr, "", found.err};
+    auto s = std::dynamic_pointer_cast<mast::TypeStruct>(found.value);
+    if (s == nullptr) return {nullptr, "", NewInternalError(model::errors::ErrNotATypeStruct, found.value)};
+    if (!isEnumCompanion(*s)) return {nullptr, "", NewInternalError(model::errors::ErrNotAnEnumCompanion, s)};
+    parts[i] = parts[i].substr(2);
+  }
+  std::string scope = packagePath;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) scope += (scope.empty() ? "" : ".") + parts[i];
+  if (scope.empty()) return {nullptr, parts.back(), nullptr};
+  return {Identifier(ConvertPackagePathToJavaPackagePath(scope)), parts.back(), nullptr};
+}
+
+base::Result<std::shared_ptr<VariableDeclarator>> Generator::VariableDeclaration(const mast::TypePtr& typ,
+                                                                                 const std::string& name) {
+  if (invalidIdentifier(name)) return ErrorPtr(NewInternalError(model::errors::ErrMalformedData, base::MakeData(name)));
+  auto resolved = mast::ResolveReferencesAndAliases(*Scope, typ);
+  if (!resolved.ok()) return resolved.err;
+  auto javaType = ConvertTypeToJavaType(resolved.value);
+  if (!javaType.ok()) return javaType.err;
+  if (auto c = std::dynamic_pointer_cast<ClassOrInterfaceType>(javaType.value)) {
+    if (c->Name->Identifier.find('@') != std::string::npos) {
+      return ErrorPtr(NewInternalError(model::errors::ErrMalformedData, resolved.value));
+    }
+    // Class objects are declared raw.
+    if (c->Name->Identifier == "java.lang.Class") javaType.value = ClassOrInterface("java.lang.Class", {});
+  }
+  auto declarator = std::make_shared<VariableDeclarator>();
+  declarator->Type = javaType.value;
+  declarator->Name = SimpleName(name);
+  return declarator;
+}
+
+namespace {
+
+std::shared_ptr<ExpressionStmt> declarationStatement(std::shared_ptr<VariableDeclarator> declarator) {
+  auto declaration = std::make_shared<VariableDeclarationExpr>();
+  declaration->Variables.push_back(std::move(declarator));
+  return Generator::WrapExpressionToStatement(declaration);
+}
+
+// Two expressions of the same printed text are the same Java value.
+std::string printed(Node& node) {
+  Formatter f;
+  if (f.Format(node) != nullptr) return {};
+  return f.Text();
+}
+
+void append(std::vector<StatementPtr>& to, const std::vector<StatementPtr>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+StatementsResult Generator::VariableDeclarationWithAssignment(const mast::TypePtr& typ, const std::string& name,
+                                                              const mast::ExpressionPtr& value) {
+  auto resolved = mast::ResolveReferencesAndAliases(*Scope, typ);
+  if (!resolved.ok()) return {{}, resolved.err};
+  auto declarator = VariableDeclaration(resolved.value, name);
+  if (!declarator.ok()) return {{}, declarator.err};
+  auto literal = Literal(Identifier(name), resolved.value, value);
+  if (literal.err != nullptr) return {{}, literal.err};
+  declarator.value->Initializer = literal.Expression;
+  StatementsResult result;
+  result.Statements = std::move(literal.Setup);
+  result.Statements.push_back(declarationStatement(declarator.value));
+  append(result.Statements, literal.FollowUp);
+  return result;
+}
+
+StatementsResult Generator::VariableDeclarationWithInitializer(const mast::TypePtr& typ, const std::string& name,
+                                                               const ExpressionPtr& initializer) {
+  auto resolved = mast::ResolveWithPointers(*Scope, typ);
+  if (!resolved.ok()) return {{}, resolved.err};
+  auto declarator = VariableDeclaration(resolved.value, name);
+  if (!declarator.ok()) return {{}, declarator.err};
+  declarator.value->Initializer = initializer;
+  StatementsResult result;
+  auto creation = std::dynamic_pointer_cast<ObjectCreationExpr>(initializer);
+  auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
+  if (creation != nullptr && s != nullptr && !s->IsInterface()) {
+    for (const auto& d : s->Declarations) {
+      auto field = std::dynamic_pointer_cast<mast::Variable>(d);
+      if (field == nullptr || field->Name != OuterIdentifier) continue;
+      // A non-static inner class is created on an outer object.
+      const std::string outer = GetOuterName();
+      auto outerStatements = VariableDeclarationWithAssignment(field->Type, outer, nullptr);
+      if (outerStatements.err != nullptr) return {{}, outerStatements.err};
+      result.Statements = std::move(outerStatements.Statements);
+      creation->Scope = Identifier(outer);
+      creation->Type->Name = SimpleName(mast::FunctionName(s->Name));
+      break;
+    }
+  }
+  result.Statements.push_back(declarationStatement(declarator.value));
+  return result;
+}
+
+LiteralResult Generator::VariableAssignment(const ExpressionPtr& scope,
+                                            const std::shared_ptr<mast::TypeStruct>& scopeType,
+                                            const std::shared_ptr<mast::Variable>& variable,
+                                            const mast::ExpressionPtr& value) {
+  auto fail = [](ErrorPtr err) { return LiteralResult{{}, nullptr, {}, std::move(err)}; };
+  if (variable->IsFinal()) return fail(NewInternalError(model::errors::ErrCannotAssignToFinalField, variable));
+  auto resolved = mast::ResolveReferencesAndAliases(*Scope, variable->Type);
+  if (!resolved.ok()) return fail(resolved.err);
+  auto assign = [](ExpressionPtr target, ExpressionPtr expression) {
+    auto a = std::make_shared<AssignExpr>();
+    a->Target = std::move(target);
+    a->Value = std::move(expression);
+    a->Operator = AssignExprOperator::Assign;
+    return a;
+  };
+  if (scope == nullptr) {
+    auto target = Identifier(variable->Name);
+    auto literal = Literal(target, resolved.value, value);
+    if (literal.err != nullptr) return literal;
+    literal.Expression = assign(target, literal.Expression);
+    return literal;
+  }
+  auto target = std::make_shared<FieldAccessExpr>();
+  target->Scope = scope;
+  target->Name = SimpleName(mast::FunctionName(variable->Name));
+  auto literal = Literal(target, resolved.value, value);
+  if (literal.err != nullptr) return literal;
+  auto visible = variable->IsVisible(*Scope, *scopeType);
+  if (!visible.ok()) return fail(visible.err);
+  if (visible.value) {
+    literal.Expression = assign(target, literal.Expression);
+    return literal;
+  }
+  if (!ProjectConfiguration->AllowReflectionForFields) {
+    return fail(NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, variable));
+  }
+  // Fields the test cannot reach are set by reflection, which the object
+  // construction builders bring.
+  return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("setting a field by reflection")));
+}
+
+StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::ExpressionPtr>& values) {
+  StatementsResult result;
+  for (const auto& [name, value] : values) {
+    auto node = Scope->Get(name);
+    if (node == nullptr) return {{}, NewInternalError(model::errors::ErrUnknownNode, base::MakeData(name))};
+    auto variable = std::dynamic_pointer_cast<mast::Variable>(node);
+    if (variable == nullptr || !variable->IsStatic()) {
+      return {{}, NewInternalError(model::errors::ErrNotAStaticVariable, base::MakeData(name))};
+    }
+    if (variable->IsFinal()) continue;
+    auto needed = assignmentValue(*variable, value, false);
+    if (!needed.ok()) return {{}, needed.err};
+    if (needed.value == nullptr) continue;
+    const auto separator = name.rfind("//");
+    const std::string className = separator == std::string::npos ? name : name.substr(0, separator);
+    auto classNode = Scope->Get(className);
+    auto s = std::dynamic_pointer_cast<mast::TypeStruct>(classNode);
+    if (s == nullptr) return {{}, NewInternalError(model::errors::ErrNotATypeStruct, classNode)};
+    auto assignment = VariableAssignment(Identifier(ConvertPackagePathToJavaPackagePath(className)), s, variable,
+                                         value);
+    if (assignment.err != nullptr) return {{}, assignment.err};
+    append(result.Statements, assignment.Setup);
+    if (assignment.Expression != nullptr) result.Statements.push_back(WrapExpressionToStatement(assignment.Expression));
+    append(result.Statements, assignment.FollowUp);
+  }
+  return result;
+}
+
+base::Result<ExpressionPtr> Generator::assignmentValue(const mast::Variable& variable, const mast::ExpressionPtr& value,
+                                                       bool allowZeroValues) {
+  if (value == nullptr) return ExpressionPtr();
+  // Only literal defaults are compared; any other default (a call, an
+  // operator) never makes a value redundant.
+  auto defaultEquals = [&](const ExpressionPtr& javaValue) -> base::Result<bool> {
+    const auto& d = variable.DefaultValue;
+    if (d == nullptr || std::dynamic_pointer_cast<mast::Nil>(d) != nullptr) {
+      return javaValue == nullptr || std::dynamic_pointer_cast<NullLiteralExpr>(javaValue) != nullptr;
+    }
+    auto literal = std::dynamic_pointer_cast<mast::Literal>(d);
+    if (literal == nullptr) return false;
+    auto own = Literal(nullptr, literal->Type, literal);
+    if (own.err != nullptr) return own.err;
+    return javaValue != nullptr && printed(*own.Expression) == printed(*javaValue);
+  };
+  if (variable.Type != nullptr && variable.Type->KindId() == mast::NodeKind::TypePointer &&
+      std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) {
+    auto equal = defaultEquals(nullptr);
+    if (!equal.ok()) return equal.err;
+    if (equal.value && !allowZeroValues) return ExpressionPtr();
+  }
+  auto resolved = mast::ResolveReferencesAndPointers(*Scope, variable.Type);
+  if (!resolved.ok()) return resolved.err;
+  auto java = Literal(nullptr, variable.Type, value);
+  if (java.err != nullptr) return java.err;
+  if (allowZeroValues) return java.Expression;
+  if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
+      s != nullptr && JavaBoxedTypeToPrimitiveType().contains(s->Name)) {
+    if (variable.DefaultValue != nullptr) {
+      auto equal = defaultEquals(java.Expression);
+      if (!equal.ok()) return equal.err;
+      if (equal.value) return ExpressionPtr();
+    } else if (std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) {
+      return ExpressionPtr();
+    }
+  }
+  if (auto p = std::dynamic_pointer_cast<mast::TypePrimitive>(resolved.value)) {
+    if (variable.DefaultValue != nullptr) {
+      auto equal = defaultEquals(java.Expression);
+      if (!equal.ok()) return equal.err;
+      if (equal.value) return ExpressionPtr();
+    } else if (auto literal = std::dynamic_pointer_cast<mast::Literal>(value)) {
+      static const std::map<mast::TypePrimitiveKind, std::string> zeroTexts = {
+          {mast::TypePrimitiveKind::Int, "0"},     {mast::TypePrimitiveKind::Bool, "false"},
+          {mast::TypePrimitiveKind::Float, "0.0"}, {mast::TypePrimitiveKind::Char, std::string("'\0'", 3)},
+          {mast::TypePrimitiveKind::String, ""},  // the model holds strings unquoted
+      };
+      auto zero = zeroTexts.find(p->Kind);
+      if (zero != zeroTexts.end() && literal->Value == zero->second) return ExpressionPtr();
+    }
+  }
+  return java.Expression;
+}
+
+namespace {
+
+std::string hex4(uint32_t code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
+  return buffer;
+}
+
+// The char literal text of a quoted source form ('a', '\n', '\x41', 'é').
+std::string quotedCharacter(const std::string& text) {
+  const std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+  if (inner.empty()) return inner;
+  const auto c = static_cast<unsigned char>(inner[0]);
+  if (c >= 0x20 && c <= 0x7e) {
+    // Escapes Java lacks become \u escapes of the character they stand for.
+    if (inner == "\\a") return hex4(7);
+    if (inner == "\\v") return hex4(11);
+    if (inner.size() == 4 && inner[1] == 'x') {
+      auto code = base::ParseInt(inner.substr(2), 16, 32);
+      if (code.ok()) {
+        // javac reads \u escapes before anything else: a line end, a quote
+        // or a backslash written so would break the literal.
+        switch (code.value) {
+          case '\n':
+            return "\\n";
+          case '\r':
+            return "\\r";
+          case '\'':
+            return "\\'";
+          case '\\':
+            return "\\\\";
+          default:
+            return hex4(static_cast<uint32_t>(code.value));
+        }
+      }
+    }
+    return inner;
+  }
+  const auto decoded = base::DecodeRuneInString(inner);
+  return hex4(static_cast<uint32_t>(decoded.rune));
+}
+
+// (byte) 5: bytes, shorts and numeric chars keep their type where Java would
+// otherwise read an int (generic calls, reflection, array setters).
+ExpressionPtr castTo(PrimitiveTypePrimitive p, ExpressionPtr e) {
+  auto cast = std::make_shared<CastExpr>();
+  cast->Type = primitiveOf(p);
+  cast->Expression = std::move(e);
+  return cast;
+}
+
+ExpressionPtr fieldAccess(ExpressionPtr scope, std::string name) {
+  auto access = std::make_shared<FieldAccessExpr>();
+  access->Scope = std::move(scope);
+  access->Name = Generator::SimpleName(std::move(name));
+  return access;
+}
+
+// The constant name of an enum value: a composite of one string literal.
+const mast::Literal* enumConstant(const mast::ExpressionPtr& value) {
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+  if (composite == nullptr || composite->Values.size() != 1) return nullptr;
+  auto literal = std::dynamic_pointer_cast<mast::Literal>(composite->Values[0]);
+  if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != mast::TypePrimitiveKind::String) {
+    return nullptr;
+  }
+  return literal.get();
+}
+
+const mast::ExpressionFieldValue* fieldValue(const mast::ExpressionPtr& e) {
+  return dynamic_cast<const mast::ExpressionFieldValue*>(e.get());
+}
+
+}  // namespace
+
+std::string StringLiteralEscape(std::string_view s) {
+  std::string out;
+  while (!s.empty()) {
+    const auto decoded = base::DecodeRuneInString(s);
+    s.remove_prefix(std::max<std::size_t>(1, static_cast<std::size_t>(decoded.size)));
+    const auto r = static_cast<uint32_t>(decoded.rune);
+    switch (r) {
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (r >= 0x20 && r <= 0x7e) {
+          out += static_cast<char>(r);
+        } else if (r <= 0xFFFF) {
+          out += hex4(r);
+        } else {
+          const uint32_t v = r - 0x10000;
+          out += hex4(0xD800 + (v >> 10));
+          out += hex4(0xDC00 + (v & 0x3FF));
+        }
+    }
+  }
+  return out;
+}
+
 LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypePtr& typ,
                                  const mast::ExpressionPtr& value) {
+  using model::errors::ErrMalformedData;
   auto fail = [](ErrorPtr err) { return LiteralResult{{}, nullptr, {}, std::move(err)}; };
   auto single = [](ExpressionPtr e) { return LiteralResult{{}, std::move(e), {}, nullptr}; };
+  auto malformed = [&](const mast::ExpressionPtr& v) { return fail(NewInternalError(ErrMalformedData, v)); };
   if (typ == nullptr) return fail(NewInternalError(model::errors::ErrUnsupportedTypeKind));
   if (auto variadic = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(typ)) {
     return Literal(element, variadic->Type, value);
   }
   switch (typ->KindId()) {
-    case mast::NodeKind::TypePointer:
+    case mast::NodeKind::TypeReference: {
+      auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(typ)->Name);
+      if (!found.ok()) return fail(NewInternalError(model::errors::ErrUnresolvedType, typ));
+      return Literal(element, found.value, value);
+    }
+    case mast::NodeKind::TypeEnum: {
+      const auto* constant = enumConstant(value);
+      if (constant == nullptr) return malformed(value);
+      auto name = ConvertPackagePathToJavaPackagePath(std::dynamic_pointer_cast<mast::TypeEnum>(typ)->Name);
+      return single(fieldAccess(Identifier(name), constant->Value));
+    }
     case mast::NodeKind::TypeArray: {
-      if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(typ); array != nullptr && array->Size != 0) {
-        return fail(NewInternalError(model::errors::ErrUnsupportedTypeKind, typ));
+      auto array = std::dynamic_pointer_cast<mast::TypeArray>(typ);
+      if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+        if (std::dynamic_pointer_cast<FieldAccessExpr>(element) != nullptr) {
+          // Arrays held by fields are created element by element, which the
+          // array builders bring.
+          return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("array held by a field")));
+        }
+        auto own = mast::ResolveReferences(*Scope, composite->Type);
+        if (!own.ok()) return fail(own.err);
+        if (own.value == nullptr || own.value->Compare(array.get()) != 0) return malformed(composite);
+        LiteralResult result;
+        auto initializer = std::make_shared<ArrayInitializerExpr>();
+        for (std::size_t i = 0; i < composite->Values.size(); ++i) {
+          auto access = std::make_shared<ArrayAccessExpr>();
+          access->Name = element;
+          access->Index = IntegerLiteral(std::to_string(i));
+          auto item = Literal(access, array->Type, composite->Values[i]);
+          if (item.err != nullptr) return item;
+          append(result.Setup, item.Setup);
+          append(result.FollowUp, item.FollowUp);
+          initializer->Values.push_back(item.Expression);
+        }
+        result.Expression = initializer;
+        return result;
       }
-      if (std::dynamic_pointer_cast<mast::Nil>(value) == nullptr) {
-        return fail(NewInternalError(model::errors::ErrUnsupportedTypeKind, typ));
+      if (std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) {
+        if (array->IsStatic()) return fail(NewInternalError(model::errors::ErrTypeDoesNotSupportNilValues, typ));
+        return single(Null());
       }
-      return single(std::make_shared<NullLiteralExpr>());
+      return malformed(value);
+    }
+    case mast::NodeKind::TypeGenericParameter:
+      return Literal(element, std::dynamic_pointer_cast<mast::TypeGenericParameter>(typ)->Extends, value);
+    case mast::NodeKind::TypePointer: {
+      const auto& pointee = std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type;
+      if (value == nullptr) return Literal(element, pointee, nullptr);
+      if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(value)) {
+        if (unary->Operator != mast::ExpressionUnaryOperatorKind::Reference) return malformed(value);
+        return Literal(element, pointee, unary->X);
+      }
+      if (std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
+      return malformed(value);
+    }
+    case mast::NodeKind::TypeStruct: {
+      auto s = std::dynamic_pointer_cast<mast::TypeStruct>(typ);
+      auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+      if (s->Name == "java/lang/Class") {
+        // The class model's fields: the object part, internalTypeName, name
+        // and simpleName; the dotted name is the third.
+        if (composite == nullptr || composite->Values.size() != 4) return malformed(value);
+        const auto* name = fieldValue(composite->Values[2]);
+        auto literal = name != nullptr ? std::dynamic_pointer_cast<mast::Literal>(name->Value) : nullptr;
+        if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != mast::TypePrimitiveKind::String) {
+          return malformed(value);
+        }
+        return single(ClassExpr(ClassOrInterface(literal->Value, {})));
+      }
+      if (s->IsInterface()) {
+        if (MockGenerator == nullptr) {
+          return fail(NewInternalError(model::errors::ErrTestGenerationWithoutMockGenerator, value));
+        }
+        if (value == nullptr || std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
+        return MockGenerator->Mock(element, s, value);
+      }
+      if (isEnumCompanion(*s)) {
+        if (composite == nullptr) return malformed(value);
+        for (const auto& entry : composite->Values) {
+          const auto* field = fieldValue(entry);
+          if (field == nullptr || field->Field != "@@value") continue;
+          auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(field->Value);
+          const auto* constant = reference != nullptr &&
+                                         reference->Operator == mast::ExpressionUnaryOperatorKind::Reference
+                                     ? enumConstant(reference->X)
+                                     : nullptr;
+          if (constant == nullptr) return malformed(value);
+          auto name = ConvertPackagePathToJavaPackagePath(EnumName(s->Name));
+          return single(fieldAccess(Identifier(name), constant->Value));
+        }
+        return malformed(value);
+      }
+      const auto& boxed = JavaBoxedTypeToPrimitiveType();
+      if (auto primitive = boxed.find(s->Name); primitive != boxed.end()) {
+        if (composite == nullptr || composite->Values.size() < 2) return malformed(value);
+        const auto* field = fieldValue(composite->Values[1]);
+        if (field == nullptr || field->Field != "value") return malformed(value);
+        return Literal(nullptr, primitive->second, field->Value);
+      }
+      // Objects are built through constructors, setters or reflection by the
+      // object construction builders.
+      return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("object construction")));
     }
     case mast::NodeKind::TypePrimitive: {
       const auto& p = dynamic_cast<const mast::TypePrimitive&>(*typ);
       auto literal = std::dynamic_pointer_cast<mast::Literal>(value);
-      if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != p.Kind) {
-        return fail(NewInternalError(model::errors::ErrMalformedData, value));
-      }
+      if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != p.Kind) return malformed(value);
       const std::string& text = literal->Value;
       switch (p.Kind) {
         case mast::TypePrimitiveKind::Int: {
@@ -244,16 +862,14 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
             e->Value = text + "L";
             return single(e);
           }
-          auto e = std::make_shared<IntegerLiteralExpr>();
-          e->Value = text;
-          return single(e);
+          if (p.Size == 8) return single(castTo(PrimitiveTypePrimitive::Byte, IntegerLiteral(text)));
+          if (p.Size == 16) return single(castTo(PrimitiveTypePrimitive::Short, IntegerLiteral(text)));
+          return single(IntegerLiteral(text));
         }
         case mast::TypePrimitiveKind::Bool: {
           auto parsed = base::ParseBool(text);
           if (!parsed.ok()) return fail(parsed.err);
-          auto e = std::make_shared<BooleanLiteralExpr>();
-          e->Value = parsed.value;
-          return single(e);
+          return single(parsed.value ? True() : False());
         }
         case mast::TypePrimitiveKind::Char: {
           if (!text.empty() && text[0] == '\'') {
@@ -265,37 +881,75 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           if (!code.ok()) return fail(NewInternalError(code.err, value));
           char buffer[16];
           std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(code.value & 0xFFFF));
-          auto e = std::make_shared<IntegerLiteralExpr>();
-          e->Value = buffer;
-          return single(e);
+          return single(castTo(PrimitiveTypePrimitive::Character, IntegerLiteral(buffer)));
         }
         case mast::TypePrimitiveKind::Float: {
-          const bool wide = p.Size == 64;
-          if (text == "NaN" || text == "+Inf" || text == "-Inf") {
-            auto access = std::make_shared<FieldAccessExpr>();
-            auto scope = std::make_shared<NameExpr>();
-            scope->Name = std::make_shared<SimpleName>();
-            scope->Name->Identifier = wide ? "Double" : "Float";
-            access->Scope = scope;
-            access->Name = std::make_shared<SimpleName>();
-            access->Name->Identifier = text == "NaN"    ? "NaN"
-                                       : text == "+Inf" ? "POSITIVE_INFINITY"
-                                                        : "NEGATIVE_INFINITY";
-            return single(access);
-          }
+          const std::string boxedClass = p.Size == 64 ? "Double" : "Float";
+          if (text == "NaN") return single(fieldAccess(Identifier(boxedClass), "NaN"));
+          if (text == "+Inf") return single(fieldAccess(Identifier(boxedClass), "POSITIVE_INFINITY"));
+          if (text == "-Inf") return single(fieldAccess(Identifier(boxedClass), "NEGATIVE_INFINITY"));
           auto e = std::make_shared<DoubleLiteralExpr>();
-          e->Value = text + (wide ? "D" : "F");
+          e->Value = text + (p.Size == 64 ? "D" : "F");
           return single(e);
         }
+        case mast::TypePrimitiveKind::String:
+          return single(StringLiteral(StringLiteralEscape(text)));
         default:
-          // Strings need the Java escapes, which the test writer brings.
           return fail(NewInternalError(model::errors::ErrUnsupportedType, typ));
       }
     }
+    case mast::NodeKind::TypeGenericInstance: {
+      auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(typ);
+      if (auto err = instance->ScopeVisit(*Scope)) return fail(err);
+      struct Exit {
+        mast::TypeGenericInstance& instance;
+        mast::Scope& scope;
+        ~Exit() { instance.ScopeExit(scope); }
+      } exit{*instance, *Scope};
+      auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+      if (composite == nullptr) return fail(NewInternalError(model::errors::ErrNotALiteralComposite, value));
+      auto retyped = std::make_shared<mast::LiteralComposite>();
+      retyped->Values = composite->Values;
+      retyped->Type = instance->Type;
+      return Literal(element, instance->Type, retyped);
+    }
     default:
-      (void)element;
       return fail(NewInternalError(model::errors::ErrUnsupportedTypeKind, typ));
   }
+}
+
+LiteralResult Generator::DefaultOrZeroValueLiteral(const mast::Variable& v) {
+  mast::ExpressionPtr value = v.DefaultValue;
+  if (value == nullptr) {
+    auto zero = mast::ZeroValue(*Scope, v.Type);
+    if (!zero.ok()) return {{}, nullptr, {}, zero.err};
+    value = zero.value;
+  }
+  return Literal(nullptr, v.Type, value);
+}
+
+OuterClassValue Generator::outerClassValue(const std::shared_ptr<mast::TypeStruct>& innerTypeStruct,
+                                           const mast::ExpressionPtr& value) {
+  using model::errors::ErrMalformedData;
+  if (innerTypeStruct->IsInterface()) {
+    return {nullptr, "", nullptr, NewInternalError(model::errors::ErrUnexpectedInterface, innerTypeStruct)};
+  }
+  if (value == nullptr) return {};
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+  if (composite == nullptr) return {nullptr, "", nullptr, NewInternalError(ErrMalformedData, value)};
+  for (const auto& entry : composite->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr) return {nullptr, "", nullptr, NewInternalError(ErrMalformedData, value)};
+    if (field->Field != OuterIdentifier) continue;
+    std::string name = GetOuterName();
+    auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(field->Value);
+    auto outer = reference != nullptr && reference->Operator == mast::ExpressionUnaryOperatorKind::Reference
+                     ? std::dynamic_pointer_cast<mast::LiteralComposite>(reference->X)
+                     : nullptr;
+    if (outer == nullptr) return {nullptr, "", nullptr, NewInternalError(ErrMalformedData, field->Value)};
+    return {outer->Type, std::move(name), outer, nullptr};
+  }
+  return {};
 }
 
 }  // namespace quillmark::language::java::ast

@@ -7,13 +7,17 @@
 // imports of its own accord; callers add the imports they need.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
+#include "model/ast/getter_setter.h"
 #include "model/ast/kinds.h"
 #include "model/ast/modifier.h"
 #include "model/ast/scope.h"
@@ -23,17 +27,9 @@ namespace quillmark::language::java::ast {
 
 class Generator;
 
-// Builds the Java form of values of interface types; the Java test writer
-// supplies it. A Generator that is given one introduces itself first.
-class MockGenerator {
- public:
-  virtual ~MockGenerator() = default;
-  // Binds the mock builder to the Generator whose unit it writes into.
-  virtual void SetGenerator(Generator& generator) = 0;
-};
-
 // The Java form of one model value: statements that must run before the
 // statement using the expression, the expression, and statements after it.
+// On error the three are empty.
 struct LiteralResult {
   std::vector<StatementPtr> Setup;
   ExpressionPtr Expression;
@@ -41,38 +37,180 @@ struct LiteralResult {
   base::ErrorPtr err;
 };
 
+// Statements and the error that ends their making; on error none.
+struct StatementsResult {
+  std::vector<StatementPtr> Statements;
+  base::ErrorPtr err;
+};
+
+// Builds the Java form of values of interface types; the Java test writer
+// supplies it. A Generator that is given one introduces itself first.
+class MockGenerator {
+ public:
+  virtual ~MockGenerator() = default;
+  // Binds the mock builder to the Generator whose unit it writes into.
+  virtual void SetGenerator(Generator& generator) = 0;
+  // The Java form of value, a value of the interface typ, received by
+  // element (may be null).
+  [[nodiscard]] virtual LiteralResult Mock(const ExpressionPtr& element,
+                                           const std::shared_ptr<model::ast::TypeStruct>& typ,
+                                           const model::ast::ExpressionPtr& value) = 0;
+  // The verification statements collected so far; they are forgotten.
+  [[nodiscard]] virtual std::vector<StatementPtr> PopVerifyStatements() = 0;
+};
+
+// The enclosing instance an inner-class object is created with: its model
+// type, the variable that will hold it and its model value. All absent when
+// the value names none.
+struct OuterClassValue {
+  model::ast::TypePtr Type;
+  std::string Name;
+  model::ast::ExpressionPtr Value;
+  base::ErrorPtr err;
+};
+
+// A Java scope expression (absent for a name without one) and a simple name.
+struct JavaSymbol {
+  ExpressionPtr Scope;
+  std::string Name;
+  base::ErrorPtr err;
+};
+
+// The inside of a Java string or char literal for a text: pure ASCII, with
+// the Java escapes and \u escapes (UTF-16 pairs above U+FFFF).
+[[nodiscard]] std::string StringLiteralEscape(std::string_view s);
+
 class Generator {
  public:
   std::string CachePath;
   std::shared_ptr<model::ProjectConfigurationTestGeneration> ProjectConfiguration;
   std::shared_ptr<ast::MockGenerator> MockGenerator;
+  // Setter analysis over Scope for object construction.
+  std::shared_ptr<model::ast::GetterSetterAnalyzer> GetterSetter;
   std::shared_ptr<ast::CompilationUnit> CompilationUnit;
   std::shared_ptr<model::ast::Scope> Scope;
+  std::shared_ptr<ClassOrInterfaceDeclaration> CurrentClass;
+  // The method being filled: throws entries and global assignments go there.
+  std::shared_ptr<MethodDeclaration> CurrentFunction;
+  // The model function under test, set for each test.
+  std::shared_ptr<model::ast::Function> SymbolFunction;
+
+  // The shared literal nodes; never change them.
+  [[nodiscard]] static ExpressionPtr True();
+  [[nodiscard]] static ExpressionPtr False();
+  [[nodiscard]] static ExpressionPtr Null();
+  // The one statement that prints as an empty line.
+  [[nodiscard]] static StatementPtr EmptyLineStatement();
+
+  // Node constructors; each returns a new node and adds nothing to a unit.
+  [[nodiscard]] static std::shared_ptr<ast::NewLine> NewLine();
+  [[nodiscard]] static std::shared_ptr<ast::Name> Name(std::string name);
+  [[nodiscard]] static std::shared_ptr<ast::SimpleName> SimpleName(std::string name);
+  [[nodiscard]] static std::shared_ptr<NameExpr> Identifier(std::string name);
+  [[nodiscard]] static std::shared_ptr<ast::ImportDeclaration> ImportDeclaration(std::string name, bool isStatic,
+                                                                                 bool isAsterisk);
+  [[nodiscard]] static std::shared_ptr<IntegerLiteralExpr> IntegerLiteral(std::string value);
+  // value must already be escaped (StringLiteralEscape).
+  [[nodiscard]] static std::shared_ptr<StringLiteralExpr> StringLiteral(std::string value);
+  [[nodiscard]] static std::shared_ptr<ClassOrInterfaceType> ClassOrInterface(std::string name,
+                                                                              std::vector<TypePtr> typeArguments);
+  [[nodiscard]] static std::shared_ptr<MethodCallExpr> MethodCall(ExpressionPtr scope,
+                                                                  std::shared_ptr<ast::SimpleName> name,
+                                                                  std::vector<TypePtr> typeArguments,
+                                                                  std::vector<ExpressionPtr> arguments);
+  [[nodiscard]] static std::shared_ptr<MethodCallExpr> Call(std::string name, std::vector<TypePtr> typeArguments,
+                                                            std::vector<ExpressionPtr> arguments);
+  [[nodiscard]] static std::shared_ptr<MarkerAnnotationExpr> MarkerAnnotation(std::string name);
+  // @annotation(attribute = value.class)
+  [[nodiscard]] static std::shared_ptr<NormalAnnotationExpr> NormalAnnotation(std::string annotation,
+                                                                              std::string attribute, std::string value);
+  [[nodiscard]] static std::shared_ptr<ObjectCreationExpr> ObjectCreation(ExpressionPtr scope,
+                                                                          std::vector<TypePtr> typeArguments,
+                                                                          std::shared_ptr<ClassOrInterfaceType> typ,
+                                                                          std::vector<ExpressionPtr> arguments);
+  [[nodiscard]] static std::shared_ptr<ast::ClassExpr> ClassExpr(TypePtr typ);
+  // A public class named name.
+  [[nodiscard]] static std::shared_ptr<ClassOrInterfaceDeclaration> ClassDeclaration(std::string name);
+  [[nodiscard]] static std::shared_ptr<ExpressionStmt> WrapExpressionToStatement(ExpressionPtr e);
+
+  // Test-local variable names restart for every test method.
+  void ResetForTestCase();
+  // name on its first use; later uses, and a name already handed out in any
+  // way, get the next free number appended (x, x2, x3). Never the same name
+  // twice between resets.
+  [[nodiscard]] std::string UniqueName(const std::string& name);
+  // UniqueName("outerClass").
+  [[nodiscard]] std::string GetOuterName();
+  // The printed unit.
+  [[nodiscard]] base::Result<std::string> Format() const;
 
   // Splits the dotted name at "." into a chain of names, each qualified by
   // the one before, and makes it the unit's package; "" changes nothing.
   void SetPackage(const std::string& fqn);
+  void AddImport(std::string name, bool isStatic, bool isAsterisk);
   // Appends the import unless one with the same qualifier node, identifier
   // and flags is already there.
-  void AddImportDeclaration(const std::shared_ptr<ImportDeclaration>& imp);
+  void AddImportDeclaration(const std::shared_ptr<ast::ImportDeclaration>& imp);
+  // Adds the class to the current method's throws list, each type once.
+  void AddThrows(std::string name);
+  void AddThrowsEntry(const std::shared_ptr<ClassOrInterfaceType>& c);
+  void AddType(const TypeDeclarationPtr& typ);
+
+  // The Java scope and simple name of a model qualified name: java/lang/String
+  // gives java.lang and String, p/@@Color//Inner gives p.Color and Inner.
+  [[nodiscard]] JavaSymbol JavaSymbolPackageAndName(const std::string& fqn);
 
   // The Java type of a model type: the primitive types that Java has, the
   // model's string type as String, classes with their dotted full names.
   // Other primitive types fail with the internal error ErrUnsupportedType.
   [[nodiscard]] base::Result<TypePtr> ConvertTypeToJavaType(const model::ast::TypePtr& typ);
 
-  // The Java expression of a model value read as a value of typ; element is
-  // the expression that will receive it (may be null). Written so far:
-  // primitive values (int, bool, char, float) and null for a pointer or a
-  // dynamic array; other values fail with ErrUnsupportedTypeKind, a value
-  // of the wrong shape with ErrMalformedData.
-  [[nodiscard]] LiteralResult Literal(const ExpressionPtr& element, const model::ast::TypePtr& typ,
-                                      const model::ast::ExpressionPtr& value);
-
   // The Java modifiers of model modifier bits, in this order as they apply:
   // private, protected (inherited visibility), public (neither
   // package-private nor private), abstract, static, final, native.
   [[nodiscard]] std::vector<std::shared_ptr<Modifier>> ConvertToJavaModifier(model::ast::Modifier modifier) const;
+
+  // A declarator of name with the Java type of typ, no initializer. Names
+  // and class names holding "@" (made up by the model) are refused.
+  [[nodiscard]] base::Result<std::shared_ptr<VariableDeclarator>> VariableDeclaration(const model::ast::TypePtr& typ,
+                                                                                      const std::string& name);
+  // Setup, "T name = value;", follow-up.
+  [[nodiscard]] StatementsResult VariableDeclarationWithAssignment(const model::ast::TypePtr& typ,
+                                                                   const std::string& name,
+                                                                   const model::ast::ExpressionPtr& value);
+  // "T name = initializer;"; the creation of a non-static inner class gets
+  // an outer object declared first and is changed to outerClass.new Inner().
+  [[nodiscard]] StatementsResult VariableDeclarationWithInitializer(const model::ast::TypePtr& typ,
+                                                                    const std::string& name,
+                                                                    const ExpressionPtr& initializer);
+  // Setup, "name = value" or "scope.field = value" (Expression), follow-up.
+  [[nodiscard]] LiteralResult VariableAssignment(const ExpressionPtr& scope,
+                                                 const std::shared_ptr<model::ast::TypeStruct>& scopeType,
+                                                 const std::shared_ptr<model::ast::Variable>& variable,
+                                                 const model::ast::ExpressionPtr& value);
+  // The statements giving static fields their values, in ascending name
+  // order; final fields and values equal to the field's default are left out.
+  [[nodiscard]] StatementsResult GlobalAssignments(const std::map<std::string, model::ast::ExpressionPtr>& values);
+
+  // The Java expression of a model value read as a value of typ; element is
+  // the expression that will receive it (may be null).
+  [[nodiscard]] LiteralResult Literal(const ExpressionPtr& element, const model::ast::TypePtr& typ,
+                                      const model::ast::ExpressionPtr& value);
+  // The variable's default value, or the zero value of its type.
+  [[nodiscard]] LiteralResult DefaultOrZeroValueLiteral(const model::ast::Variable& v);
+  // The "@@outer" entry of an inner-class object's value.
+  [[nodiscard]] OuterClassValue outerClassValue(const std::shared_ptr<model::ast::TypeStruct>& innerTypeStruct,
+                                                const model::ast::ExpressionPtr& value);
+
+ private:
+  // The Java value to assign to variable, or none when value is at the
+  // variable's default (zero values count as defaults unless allowed).
+  [[nodiscard]] base::Result<ExpressionPtr> assignmentValue(const model::ast::Variable& variable,
+                                                            const model::ast::ExpressionPtr& value,
+                                                            bool allowZeroValues);
+
+  std::map<std::string, int> variableNameCount_;
+  std::set<std::string> namesGiven_;
 };
 
 // A code builder with an empty unit. No scope gives a new one-level scope
@@ -82,5 +220,38 @@ class Generator {
     std::string cachePath, std::shared_ptr<model::ast::Scope> scope,
     std::shared_ptr<model::ProjectConfigurationTestGeneration> configuration,
     std::shared_ptr<MockGenerator> mockGenerator);
+
+// --- Test inputs ---
+
+// Appends the static field assignments to the current method's body.
+[[nodiscard]] base::ErrorPtr AddGlobalDeclarationsToCurrentFunction(
+    Generator& g, const std::map<std::string, model::ast::ExpressionPtr>& globals);
+
+struct InitializedVariable {
+  std::vector<StatementPtr> Statements;
+  std::string Name;
+  base::ErrorPtr err;
+};
+// Declares the receiver, named by the lower-cased initial of its type.
+[[nodiscard]] InitializedVariable InitializeVariableOfType(Generator& g, const model::ast::TypePtr& typ,
+                                                           const model::ast::ExpressionPtr& value);
+
+struct InitializedParameters {
+  std::vector<StatementPtr> Statements;
+  std::vector<ExpressionPtr> Arguments;
+  base::ErrorPtr err;
+};
+// Declares one variable per parameter and gives the call's arguments; the
+// enclosing instance "@@outer" and an enum method's own value are left out.
+[[nodiscard]] InitializedParameters InitializeParameters(
+    Generator& g, const std::vector<std::shared_ptr<model::ast::Variable>>& parameters,
+    const std::vector<std::string>& parameterUniqueNames, bool isEnumCompanionMethod,
+    const std::vector<model::ast::ExpressionPtr>& values);
+
+// public static void main(java.lang.String[] parameterName) {}
+[[nodiscard]] std::shared_ptr<MethodDeclaration> MainMethod(const std::string& parameterName);
+
+// Whether name may not name a Java variable (it holds "@").
+[[nodiscard]] bool invalidIdentifier(std::string_view name);
 
 }  // namespace quillmark::language::java::ast

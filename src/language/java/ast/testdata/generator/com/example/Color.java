@@ -1,0 +1,10 @@
+package com.example;
+
+public enum Color {
+    RED,
+    GREEN;
+
+    public Color next() {
+        return this == RED ? GREEN : RED;
+    }
+}
