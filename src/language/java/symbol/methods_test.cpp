@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
+#include "language/java/symbol/tables.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/enums.h"
+#include "model/ast/operators.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -177,6 +180,198 @@ TEST_F(JavaMethodsTest, SignaturesAndProblemsOfTheFixtureProject) {
     std::ofstream(dir_.path() + "/../signatures.out") << dump_;
     std::ofstream(dir_.path() + "/../problems.out") << problems_;
   }
+}
+
+// Completion of hand-built bodies in a small model: java/lang/Object, a
+// generic class C<A, B> with its constructor, a class K with an instance
+// method m, and an inner class.
+class JavaCompletionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = newTranspiler("", "/tmp/project", std::make_shared<model::Project>());
+    ASSERT_TRUE(made.ok());
+    t_ = std::move(made.value);
+    t_->Scope->MarkGlobal();
+    for (const auto& name : {"java/lang/Object", "p/K", "p/C", "p/K//In"}) {
+      auto s = NewStruct(name);
+      t_->Scope->AddGlobal(name, s);
+      types_[name] = s;
+    }
+    t_->OuterTypeOfInnerClass[mast::TypePtr(types_["p/K//In"])] = types_["p/K"];
+    ASSERT_EQ(types_["p/K//In"]->AddDeclaration(testing::Field("@@outer", testing::PointerToClass("p/K"))), nullptr);
+    for (const auto& p : {"A", "B"}) {
+      auto parameter = std::make_shared<mast::TypeGenericParameter>();
+      parameter->Name = p;
+      parameter->Extends = testing::PointerToClass("java/lang/Object");
+      types_["p/C"]->TypeParameters.push_back(parameter);
+    }
+    constructor_ = std::make_shared<mast::Function>();
+    constructor_->Name = "p/C//C!";
+    constructor_->Modifier = mast::ModifierConstructor;
+    constructor_->TypeParameters = types_["p/C"]->TypeParameters;
+    constructor_->Returns.push_back(testing::Field("", testing::PointerToClass("p/C")));
+    constructor_->Body = std::make_shared<mast::StatementBlock>();
+    ASSERT_EQ(types_["p/C"]->AddDeclaration(constructor_), nullptr);
+    t_->Scope->AddGlobal(constructor_->Name, constructor_);
+    auto m = function("p/K//m!", mast::Modifier());
+    m->Receiver = testing::Field("this", testing::PointerToClass("p/K"));
+    ASSERT_EQ(types_["p/K"]->AddDeclaration(m), nullptr);
+    t_->Scope->AddGlobal(m->Name, m);
+  }
+
+  static mast::FunctionPtr function(const std::string& name, mast::Modifier modifier) {
+    auto f = std::make_shared<mast::Function>();
+    f->Name = name;
+    f->Modifier = modifier;
+    f->Body = std::make_shared<mast::StatementBlock>();
+    return f;
+  }
+
+  // The body's statements after completion inside type.
+  std::string Complete(const std::string& type, const mast::FunctionPtr& f, std::vector<std::string>* problems = nullptr) {
+    TypeStackGuard guard(*t_, types_[type]);
+    EXPECT_EQ(guard.err(), nullptr);
+    // Bodies are completed inside the function's scope.
+    EXPECT_EQ(f->ScopeVisit(*t_->Scope), nullptr);
+    completedFunction done = completeFunctionAndVerify(*t_, f);
+    f->ScopeExit(*t_->Scope);
+    EXPECT_EQ(done.err, nullptr) << base::ErrorText(done.err);
+    if (problems != nullptr) *problems = ProblemTexts(done.problems);
+    return Signature(*f);
+  }
+
+  static mast::ExpressionPtr Id(const std::string& name) {
+    auto id = std::make_shared<mast::Identifier>();
+    id->Name = name;
+    return id;
+  }
+
+  std::unique_ptr<transpiler> t_;
+  std::map<std::string, mast::TypeStructPtr> types_;
+  mast::FunctionPtr constructor_;
+};
+
+TEST_F(JavaCompletionTest, NeverNilMarksOnlyForInstanceMethods) {
+  const mast::Modifier none;
+  struct Case {
+    std::string type;
+    std::string name;
+    mast::Modifier modifier;
+    bool receiver;
+    std::string want;  // the body as Signature prints it
+  };
+  const std::vector<Case> cases = {
+      {"p/K", "p/K//top!", none, true, "{never_nil this}"},
+      {"p/K//In", "p/K//In//inner!", none, true, "{never_nil this; never_nil this.@@outer}"},
+      {"p/K", "p/K//st!", mast::ModifierStatic, false, "{}"},
+      {"p/K", "p/K//K!", mast::ModifierConstructor, false, "{}"},
+      {"p/K", "p/K//@@constructor!", mast::ModifierImplicit | mast::ModifierVisibilityPrivate, true, "{}"},
+      {"p/K", "p/K//@@init", mast::ModifierInitializer, true, "{}"},
+  };
+  for (const auto& c : cases) {
+    auto f = function(c.name, c.modifier);
+    if (c.receiver) f->Receiver = testing::Field("this", testing::PointerToClass(c.type));
+    const std::string got = Complete(c.type, f);
+    EXPECT_EQ(got.substr(got.find('{')), c.want) << c.name;
+  }
+  // Without body nothing is marked.
+  auto bodiless = function("p/K//abs!", mast::ModifierAbstract);
+  bodiless->Receiver = testing::Field("this", testing::PointerToClass("p/K"));
+  bodiless->Body = nullptr;
+  EXPECT_NE(Complete("p/K", bodiless).find("no body"), std::string::npos);
+}
+
+TEST_F(JavaCompletionTest, DiamondConstructorCallsGetObjectArguments) {
+  auto call = [&](bool diamond) {
+    auto c = std::make_shared<mast::Call>();
+    c->Function = Id(constructor_->Name);
+    if (diamond) c->TypeArguments.SetPresent();
+    return c;
+  };
+  auto diamond = call(true);
+  auto plain = call(false);
+  auto written = call(false);
+  written->TypeArguments.push_back(testing::PointerToClass("p/K"));
+  written->TypeArguments.push_back(testing::PointerToClass("p/K"));
+  auto f = function("p/K//make!", mast::ModifierStatic);
+  for (const auto& c : {diamond, plain, written}) f->Body->List.push_back(c);
+  mast::NodePtr body = f->Body;
+  ASSERT_EQ(inferBodyTypes(*t_, body), nullptr);
+  ASSERT_EQ(diamond->TypeArguments.size(), 2U);
+  for (const auto& a : diamond->TypeArguments) EXPECT_EQ(TypeText(a), "pointer(reference(java/lang/Object))");
+  EXPECT_TRUE(plain->TypeArguments.IsNil());
+  EXPECT_EQ(TypeText(written->TypeArguments[0]), "pointer(reference(p/K))");
+}
+
+TEST_F(JavaCompletionTest, ReceiversMustBeNilChecked) {
+  auto f = function("p/K//use!", mast::ModifierStatic);
+  f->Parameters.push_back(testing::Field("k", testing::PointerToClass("p/K")));
+  auto callOn = [&](mast::ExpressionPtr receiver) {
+    auto select = std::make_shared<mast::ExpressionSelect>();
+    select->Element = std::move(receiver);
+    select->Selector = "m!";
+    auto c = std::make_shared<mast::Call>();
+    c->Function = select;
+    return c;
+  };
+  ASSERT_EQ(f->ScopeVisit(*t_->Scope), nullptr);
+  auto unchecked = f->Body;
+  unchecked->List.push_back(callOn(Id("k")));
+  mast::NodePtr body = unchecked;
+  EXPECT_TRUE(errs::ContainsError(inferBodyTypes(*t_, body), ErrEnsureReceiversAreNotNil));
+
+  ensuredReceiver wrapped = ensureNotNil(*t_, Id("k"));
+  ASSERT_EQ(wrapped.err, nullptr);
+  EXPECT_TRUE(wrapped.wrapped);
+  auto checked = std::make_shared<mast::StatementBlock>();
+  checked->List.push_back(callOn(wrapped.expression));
+  body = checked;
+  EXPECT_EQ(inferBodyTypes(*t_, body), nullptr);
+
+  // Receivers that are never nil stay as they are; nil itself is refused.
+  auto construction = std::make_shared<mast::Call>();
+  construction->Function = Id(constructor_->Name);
+  auto literal = std::make_shared<mast::Literal>();
+  literal->Type = mast::TypeInteger32;
+  literal->Value = "1";
+  t_->Scope->Add("this", testing::Field("this", testing::PointerToClass("p/K")));
+  for (const mast::ExpressionPtr& e :
+       std::vector<mast::ExpressionPtr>{construction, literal, mast::InSlot(jast::ThisIdentifier), wrapped.expression}) {
+    ensuredReceiver r = ensureNotNil(*t_, e);
+    EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    EXPECT_FALSE(r.wrapped);
+    EXPECT_EQ(r.expression, e);
+  }
+  EXPECT_TRUE(errs::ContainsError(ensureNotNil(*t_, mast::InSlot(mast::defaultNil)).err, errs::ErrUnexpectedNil));
+  f->ScopeExit(*t_->Scope);
+}
+
+TEST_F(JavaCompletionTest, TheFoldedFunctionIsTakenOverInPlace) {
+  auto f = function("p/K//three!", mast::ModifierStatic);
+  f->Returns.push_back(testing::Field("", mast::TypeInteger32));
+  auto literal = [](const char* value) {
+    auto l = std::make_shared<mast::Literal>();
+    l->Type = mast::TypeInteger32;
+    l->Value = value;
+    return l;
+  };
+  auto sum = std::make_shared<mast::ExpressionBinary>();
+  sum->Operator = mast::ExpressionBinaryOperatorKindFromString("+");
+  sum->X = literal("1");
+  sum->Y = literal("2");
+  auto ret = std::make_shared<mast::StatementReturn>();
+  ret->Returns.push_back(sum);
+  f->Body->List.push_back(ret);
+  const mast::Function* identity = f.get();
+  std::vector<std::string> problems;
+  (void)Complete("p/K", f, &problems);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  EXPECT_EQ(f.get(), identity);
+  auto folded = std::dynamic_pointer_cast<mast::StatementReturn>(f->Body->List[0]);
+  ASSERT_NE(folded, nullptr);
+  auto value = std::dynamic_pointer_cast<mast::Literal>(folded->Returns[0]);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->Value, "3");
 }
 
 }  // namespace
