@@ -374,5 +374,41 @@ TEST_F(JavaCompletionTest, TheFoldedFunctionIsTakenOverInPlace) {
   EXPECT_EQ(value->Value, "3");
 }
 
+TEST_F(JavaCompletionTest, UnknownTypesFallBackOnlyWhileStubbing) {
+  Context ctx;
+  auto type = [](const std::string& name) {
+    auto c = std::make_shared<jast::ClassOrInterfaceType>();
+    c->Name = std::make_shared<jast::SimpleName>();
+    c->Name->Identifier = name;
+    return c;
+  };
+  auto missing = handleClassOrInterfaceResolveType(*t_, ctx, type("Missing"), false);
+  EXPECT_TRUE(errs::ContainsError(missing.err, errs::ErrUnknownType));
+  auto fallback = handleClassOrInterfaceResolveType(*t_, ctx, type("Missing"), true);
+  ASSERT_TRUE(fallback.ok());
+  EXPECT_EQ(TypeText(fallback.value), "reference(java/lang/Object)");
+  // "string" is the primitive string whatever the scope holds.
+  auto str = handleClassOrInterfaceResolveType(*t_, ctx, type("string"), false);
+  ASSERT_TRUE(str.ok());
+  EXPECT_EQ(str.value, mast::TypePtr(mast::TypeString32WithUCS2));
+}
+
+TEST_F(JavaCompletionTest, ImplicitReceiversNeedThis) {
+  auto m = function("p/K//m!", mast::Modifier());
+  auto none = handleMethodCallReceiverExpression(*t_, m);
+  EXPECT_TRUE(errs::ContainsError(none.err, errs::ErrUnknownIdentifier));
+  t_->Scope->Push();
+  t_->Scope->Add("this", testing::Field("this", testing::PointerToClass("p/K")));
+  auto receiver = handleMethodCallReceiverExpression(*t_, m);
+  t_->Scope->Pop();
+  ASSERT_TRUE(receiver.ok()) << base::ErrorText(receiver.err);
+  auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(receiver.value);
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->Selector, "m!");
+  auto self = std::dynamic_pointer_cast<mast::Identifier>(select->Element);
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->Name, "this");
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::symbol
