@@ -116,6 +116,37 @@ void DumpFunctions(std::ostringstream& out, const transpiler& t, const mast::Dec
   }
 }
 
+// An enum as its two model types (the companion inheriting java/lang/Enum,
+// abstract so that it needs no constructor here), the companion's boxing
+// function and the signatures of the enum's methods.
+enumSignatureResult EnumWithMethods(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent,
+                                    const std::shared_ptr<jast::EnumDeclaration>& d) {
+  enumSignatureResult r;
+  r.enumeration = std::make_shared<mast::TypeEnum>();
+  r.enumeration->Name = mast::JoinDeclarationAndIdentifier(*parent, d->Name->Identifier);
+  r.companion = NewStruct(jast::EnumCompanionName(r.enumeration->Name), mast::ModifierAbstract);
+  r.companion->Inherits.push_back(testing::PointerToClass("java/lang/Enum"));
+  for (const auto& type : {mast::DeclarationPtr(r.enumeration), mast::DeclarationPtr(r.companion)}) {
+    EXPECT_EQ(std::dynamic_pointer_cast<mast::DeclarationComposed>(parent)->AddDeclaration(type), nullptr);
+    t.FileOfDeclaration[mast::NodePtr(type)] = ctx.AnalyzeFile;
+    t.addDependencies(type, d, parent);
+  }
+  mast::Function box;
+  box.Name = r.companion->Name + "//@@box";
+  box.Modifier = mast::ModifierStatic;
+  box.Parameters.push_back(testing::Field("@@value", testing::PointerToClass(r.enumeration->Name)));
+  box.Returns.push_back(testing::Field("", testing::PointerToClass(r.companion->Name)));
+  (void)addImplicitFunctionSignature(t, ctx, r.companion, box);
+  for (const auto& member : d->Members) {
+    if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
+      EXPECT_EQ(handleMethodDeclarationSignature(t, ctx, r.companion, m,
+                                                 mast::Modifier(mast::ModifierVisibilityPackagePrivate)),
+                nullptr);
+    }
+  }
+  return r;
+}
+
 class JavaMethodsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,7 +190,10 @@ class JavaMethodsTest : public ::testing::Test {
   // Translates the fixture project.
   void Translate(const std::string& fixture) {
     std::filesystem::copy(kTestdata + "/" + fixture, dir_.path(), std::filesystem::copy_options::recursive);
-    symbolsResult r = Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    Symbols();
+  }
+  void Symbols() {
+    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   }
 
@@ -180,6 +214,38 @@ TEST_F(JavaMethodsTest, SignaturesAndProblemsOfTheFixtureProject) {
     std::ofstream(dir_.path() + "/../signatures.out") << dump_;
     std::ofstream(dir_.path() + "/../problems.out") << problems_;
   }
+}
+
+// An instance method of an enum gets its forwarder in front of it in the
+// companion; private and static methods get none. (The modifier text leaves
+// out the shim bits.)
+TEST_F(JavaMethodsTest, EnumMethodsGetForwarders) {
+  defaultMemberHandlers().EnumSignature = EnumWithMethods;
+  defaultMemberHandlers().EnumMethodStatements = [](transpiler&, Context&, const std::string&,
+                                                    const std::shared_ptr<mast::TypeEnum>&,
+                                                    const mast::TypeStructPtr&) {
+    return base::Result<mast::NodeList<mast::Statement>>(mast::NodeList<mast::Statement>());
+  };
+  language::testing::WriteAll(dir_.path() + "/p/Color.java",
+                              "package p; enum Color { RED; public void shade(int x) {} "
+                              "private void hidden() {} static void st() {} }");
+  Symbols();
+  const std::string hash = "!82a13d2b9378b45b5451d30242dc1218";  // of (int)
+  const std::string none = "!d41d8cd98f00b204e9800998ecf8427e";
+  const std::string receiver = " this pointer(reference(p/@@Color))";
+  EXPECT_EQ(dump_,
+            "package p\n"
+            "struct p/@@Color\n"
+            "p/@@Color//@@box!" + std::string("125f5d44e25c214ecdf8540afbceb418") +
+                " [public|static] (@@value pointer(reference(p/Color))) -> pointer(reference(p/@@Color)) {}\n"
+                "p/@@Color//@@shade" + hash + " [public]" + receiver +
+                " (@@value pointer(reference(p/Color)), x primitive(int, 32, false)) "
+                "{never_nil @@value; StatementDeclaration; Call}\n"
+                "p/@@Color//shade" + hash + " [implicit|public]" + receiver +
+                " (x primitive(int, 32, false)) {never_nil this}\n"
+                "p/@@Color//hidden" + none + " [private]" + receiver + " () {never_nil this}\n"
+                "p/@@Color//st" + none + " [package|static] () {}\n")
+      << problems_;
 }
 
 // Completion of hand-built bodies in a small model: java/lang/Object, a
