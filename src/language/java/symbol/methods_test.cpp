@@ -476,5 +476,38 @@ TEST_F(JavaCompletionTest, ImplicitReceiversNeedThis) {
   EXPECT_EQ(self->Name, "this");
 }
 
+TEST_F(JavaCompletionTest, NativeBodiesComeFromTheTable) {
+  Context ctx;
+  auto native = [&](const std::string& name, bool withBody) {
+    auto f = function(name, mast::ModifierNative | mast::ModifierStatic);
+    f->Body = nullptr;
+    f->Parameters.push_back(testing::Field("i", mast::TypeInteger32));
+    f->Returns.push_back(testing::Field("", mast::TypeString32WithUCS2));
+    auto java = std::make_shared<jast::MethodDeclaration>();
+    if (withBody) java->Body = std::make_shared<jast::BlockStmt>();
+    t_->Declarations[mast::NodePtr(f)] = std::shared_ptr<const jast::Node>(java);
+    return f;
+  };
+  TypeStackGuard guard(*t_, types_["p/K"]);
+  // With a table entry (under either mangling form) and without one.
+  for (const std::string& name : {std::string("java/lang/Integer//toPrimitiveString!"), "java/lang/Integer//toPrimitiveString!" +
+                                                                         std::string(32, 'a')}) {
+    auto f = native(name, false);
+    bodyResult r = handleMethodDeclarationBody(*t_, ctx, types_["p/K"], f);
+    EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    EXPECT_FALSE(r.taint);
+    ASSERT_NE(f->Body, nullptr);
+    ASSERT_FALSE(f->Body->List.empty());
+    EXPECT_EQ(f->Body->List[0]->KindId(), mast::NodeKind::StatementReturn) << name;
+  }
+  auto missing = native("p/K//other!", false);
+  bodyResult r = handleMethodDeclarationBody(*t_, ctx, types_["p/K"], missing);
+  EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(Signature(*missing).substr(Signature(*missing).find('{')), "{Unsupported}");
+  bodyResult withBody = handleMethodDeclarationBody(*t_, ctx, types_["p/K"], native("p/K//body!", true));
+  EXPECT_TRUE(withBody.taint);
+  EXPECT_TRUE(errs::ContainsError(withBody.err, errs::ErrNativeWithBody));
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::symbol
