@@ -278,15 +278,14 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
                            false};
   const modifierRow interfaceMethod{mast::ModifierAbstract, {K::Public, K::Static, K::Default, K::Private}, false};
   const modifierRow field{mast::ModifierVisibilityPackagePrivate, {K::Final, K::Volatile, K::Protected}, false};
-  const modifierRow method{mast::ModifierVisibilityPackagePrivate,
-                           {K::Public, K::Abstract, K::Static, K::Native, K::Final},
-                           true};
+  const modifierRow method{
+      mast::ModifierVisibilityPackagePrivate, {K::Public, K::Abstract, K::Static, K::Native, K::Final}, true};
   const mast::Modifier packagePrivate(mast::ModifierVisibilityPackagePrivate);
   const mast::Modifier publicCap(mast::ModifierVisibilityPublic);
   struct Case {
     std::vector<K> keywords;
     const modifierRow* row;
-    uint32_t want;   // without error
+    uint32_t want;  // without error
     ErrorPtr wantErr;
     mast::Modifier cap = mast::Modifier(mast::ModifierVisibilityPublic);
     bool stubbing = false;
@@ -310,7 +309,10 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
       {{K::Default}, &interfaceMethod, 0, nullptr},
       // A public member of a package-private class is package-private, but
       // not while stubbing.
-      {{K::Public, K::Native}, &method, mast::ModifierVisibilityPackagePrivate | mast::ModifierNative, nullptr,
+      {{K::Public, K::Native},
+       &method,
+       mast::ModifierVisibilityPackagePrivate | mast::ModifierNative,
+       nullptr,
        packagePrivate},
       {{K::Public}, &method, 0, nullptr, packagePrivate, true},
       {{K::Protected}, &field, 1u | 16384u, nullptr, publicCap},

@@ -9,12 +9,12 @@
 #include "model/ast/location/coverage.h"
 #include "model/ast/operators.h"
 #include "model/ast/predicates.h"
-#include "model/symbol.h"
 #include "model/ast/unify.h"
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "model/symbol.h"
 
 namespace quillmark::language::java::symbol {
 
@@ -86,8 +86,8 @@ completedFunction completeFunctionAndVerify(transpiler& t, const mast::FunctionP
     if (block == nullptr) return {{}, errs::NewInternalError(errs::ErrNotAStatement, body)};
     f->Body = block;
   }
-  if (f->Body != nullptr && !f->Modifier.IsStatic() && !f->Modifier.IsConstructor() &&
-      !f->Modifier.IsInitializer() && !jast::IsShadowConstructor(*f)) {
+  if (f->Body != nullptr && !f->Modifier.IsStatic() && !f->Modifier.IsConstructor() && !f->Modifier.IsInitializer() &&
+      !jast::IsShadowConstructor(*f)) {
     auto current = t.currentType();
     if (!current.ok()) return {{}, current.err};
     mast::NodeList<mast::Statement> list;
@@ -124,13 +124,14 @@ completedFunction completeFunctionAndVerify(transpiler& t, const mast::FunctionP
 
 ErrorPtr inferBodyTypes(transpiler& t, mast::NodePtr& node) {
   if (auto err = mast::WalkInferTypes(*t.Scope, node, mast::InferZeroSizeType)) return err;
-  auto swapped = mast::Swap(node, t.Scope.get(), [](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
-    auto p = std::dynamic_pointer_cast<mast::TypeGenericParameter>(n);
-    if (p == nullptr) return mast::NodePtr();
-    auto reference = std::make_shared<mast::TypeReference>();
-    reference->Name = p->Name;
-    return mast::NodePtr(reference);
-  });
+  auto swapped = mast::Swap(node, t.Scope.get(),
+                            [](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+                              auto p = std::dynamic_pointer_cast<mast::TypeGenericParameter>(n);
+                              if (p == nullptr) return mast::NodePtr();
+                              auto reference = std::make_shared<mast::TypeReference>();
+                              reference->Name = p->Name;
+                              return mast::NodePtr(reference);
+                            });
   if (!swapped.ok()) return swapped.err;
   node = swapped.value;
 

@@ -2,8 +2,8 @@
 // (phase 1), its receiver, type parameters, parameters, results, thrown types
 // and mangled name (phase 3), and its body (phase 4). An instance method of
 // an enum companion also gets a forwarder that takes the enum value.
-#include "language/java/ast/names.h"
 #include "language/java/symbol/methods.h"
+#include "language/java/ast/names.h"
 #include "language/java/symbol/natives.h"
 #include "language/java/symbol/overload.h"
 #include "language/java/symbol/tables.h"
@@ -21,16 +21,6 @@ namespace errs = model::errors;
 using K = jast::ModifierKeyword;
 
 namespace {
-
-ErrorPtr errorProblem(const ErrorPtr& err) {
-  return std::make_shared<errs::Problem>(err, "", errs::ProblemSeverityError);
-}
-
-std::shared_ptr<mast::TypeReference> referenceTo(const std::string& name) {
-  auto reference = std::make_shared<mast::TypeReference>();
-  reference->Name = name;
-  return reference;
-}
 
 mast::ExpressionPtr identifier(const std::string& name) {
   auto id = std::make_shared<mast::Identifier>();
@@ -303,13 +293,13 @@ bodyResult handleMethodDeclarationBody(transpiler& t, Context& ctx, const mast::
 
   if (f->Modifier.IsNative()) {
     if (f->Body != nullptr || method->Body != nullptr) {
-      return {true, errorProblem(errs::NewInternalError(errs::ErrNativeWithBody, f))};
+      return {true, declarationError(errs::NewInternalError(errs::ErrNativeWithBody, f))};
     }
     f->Body = nativeBody(f->Name);
   } else {
     if (auto err = handleScopedBlockStatement(t, ctx, f, method->Body)) return {true, err};
     if (f->Body == nullptr && !f->Modifier.IsAbstract() && parent->IsAbstract() && !parent->IsInterface()) {
-      return {true, errorProblem(errs::NewInternalError(errs::ErrMissingBodyOrAbstractModifer, f))};
+      return {true, declarationError(errs::NewInternalError(errs::ErrMissingBodyOrAbstractModifer, f))};
     }
   }
   completedFunction completed = completeFunctionAndVerify(t, f);
@@ -322,7 +312,7 @@ bodyResult handleMethodDeclarationBody(transpiler& t, Context& ctx, const mast::
 
 base::Result<mast::ExpressionPtr> handleMethodCallReceiverExpression(transpiler& t, const mast::FunctionPtr& f) {
   if (t.Scope->Get("this") == nullptr) {
-    return ErrorPtr(errorProblem(errs::NewInternalError(errs::ErrUnknownIdentifier, base::MakeData("this"))));
+    return ErrorPtr(declarationError(errs::NewInternalError(errs::ErrUnknownIdentifier, base::MakeData("this"))));
   }
   ensuredReceiver receiver = ensureNotNil(t, mast::InSlot(jast::ThisIdentifier));
   if (receiver.err != nullptr) return receiver.err;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,10 +19,15 @@
 namespace quillmark::language::java::symbol {
 
 // A use with more type arguments than its generic type declares.
-inline const base::ErrorPtr ErrTooManyTypeArguments =
-    base::NewError("more type arguments than the generic type declares");
+inline const base::ErrorPtr ErrTooManyTypeArguments = base::NewError(
+    "more type arguments than the generic type declares");
 // Two type parameters of one name in one type-parameter list.
 inline const base::ErrorPtr ErrDuplicateTypeParameter = base::NewError("type parameter declared twice");
+
+// An error of the analysed code: a problem of severity error.
+[[nodiscard]] ErrorPtr declarationError(const ErrorPtr& err);
+// A new reference to the type of that name.
+[[nodiscard]] std::shared_ptr<mast::TypeReference> referenceTo(const std::string& name);
 
 // --- Type references ---
 // The model type of a Java type: none (and no error) for void.
@@ -79,8 +85,7 @@ struct completedFunction {
 [[nodiscard]] ErrorPtr inferBodyTypes(transpiler& t, mast::NodePtr& node);
 
 // --- Method declarations ---
-[[nodiscard]] ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx,
-                                                        const mast::TypeStructPtr& parent,
+[[nodiscard]] ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
                                                         const std::shared_ptr<jast::MethodDeclaration>& method,
                                                         mast::Modifier defaultModifier);
 [[nodiscard]] ErrorPtr handleMethodDeclarationResolveTypes(transpiler& t, Context& ctx,
@@ -91,7 +96,7 @@ struct completedFunction {
 // The implicit receiver of an unqualified call of f: this (nil-checked)
 // selecting f's simple name.
 [[nodiscard]] base::Result<mast::ExpressionPtr> handleMethodCallReceiverExpression(transpiler& t,
-                                                                                 const mast::FunctionPtr& f);
+                                                                                   const mast::FunctionPtr& f);
 
 // Puts the method handlers into the member table.
 void registerMethodHandlers(memberHandlers& handlers);

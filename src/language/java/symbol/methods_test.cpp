@@ -236,15 +236,21 @@ TEST_F(JavaMethodsTest, EnumMethodsGetForwarders) {
   EXPECT_EQ(dump_,
             "package p\n"
             "struct p/@@Color\n"
-            "p/@@Color//@@box!" + std::string("125f5d44e25c214ecdf8540afbceb418") +
+            "p/@@Color//@@box!" +
+                std::string("125f5d44e25c214ecdf8540afbceb418") +
                 " [public|static] (@@value pointer(reference(p/Color))) -> pointer(reference(p/@@Color)) {}\n"
-                "p/@@Color//@@shade" + hash + " [public]" + receiver +
+                "p/@@Color//@@shade" +
+                hash + " [public]" + receiver +
                 " (@@value pointer(reference(p/Color)), x primitive(int, 32, false)) "
                 "{never_nil @@value; StatementDeclaration; Call}\n"
-                "p/@@Color//shade" + hash + " [implicit|public]" + receiver +
+                "p/@@Color//shade" +
+                hash + " [implicit|public]" + receiver +
                 " (x primitive(int, 32, false)) {never_nil this}\n"
-                "p/@@Color//hidden" + none + " [private]" + receiver + " () {never_nil this}\n"
-                "p/@@Color//st" + none + " [package|static] () {}\n")
+                "p/@@Color//hidden" +
+                none + " [private]" + receiver +
+                " () {never_nil this}\n"
+                "p/@@Color//st" +
+                none + " [package|static] () {}\n")
       << problems_;
 }
 
@@ -294,7 +300,8 @@ class JavaCompletionTest : public ::testing::Test {
   }
 
   // The body's statements after completion inside type.
-  std::string Complete(const std::string& type, const mast::FunctionPtr& f, std::vector<std::string>* problems = nullptr) {
+  std::string Complete(const std::string& type, const mast::FunctionPtr& f,
+                       std::vector<std::string>* problems = nullptr) {
     TypeStackGuard guard(*t_, types_[type]);
     EXPECT_EQ(guard.err(), nullptr);
     // Bodies are completed inside the function's scope.
@@ -401,8 +408,8 @@ TEST_F(JavaCompletionTest, ReceiversMustBeNilChecked) {
   literal->Type = mast::TypeInteger32;
   literal->Value = "1";
   t_->Scope->Add("this", testing::Field("this", testing::PointerToClass("p/K")));
-  for (const mast::ExpressionPtr& e :
-       std::vector<mast::ExpressionPtr>{construction, literal, mast::InSlot(jast::ThisIdentifier), wrapped.expression}) {
+  for (const mast::ExpressionPtr& e : std::vector<mast::ExpressionPtr>{
+           construction, literal, mast::InSlot(jast::ThisIdentifier), wrapped.expression}) {
     ensuredReceiver r = ensureNotNil(*t_, e);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     EXPECT_FALSE(r.wrapped);
@@ -490,8 +497,8 @@ TEST_F(JavaCompletionTest, NativeBodiesComeFromTheTable) {
   };
   TypeStackGuard guard(*t_, types_["p/K"]);
   // With a table entry (under either mangling form) and without one.
-  for (const std::string& name : {std::string("java/lang/Integer//toPrimitiveString!"), "java/lang/Integer//toPrimitiveString!" +
-                                                                         std::string(32, 'a')}) {
+  for (const std::string& name : {std::string("java/lang/Integer//toPrimitiveString!"),
+                                  "java/lang/Integer//toPrimitiveString!" + std::string(32, 'a')}) {
     auto f = native(name, false);
     bodyResult r = handleMethodDeclarationBody(*t_, ctx, types_["p/K"], f);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);

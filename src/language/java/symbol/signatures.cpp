@@ -154,9 +154,9 @@ memberHandlers& defaultMemberHandlers() {
 base::Result<mast::Modifier> handleModifier(transpiler& t,
                                             const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
                                             const modifierRow& row) {
-  return handleModifier(t, modifiers, row,
-                        t.MaxVisibilityStack.empty() ? mast::Modifier(mast::ModifierVisibilityPublic)
-                                                     : t.MaxVisibilityStack.back());
+  return handleModifier(
+      t, modifiers, row,
+      t.MaxVisibilityStack.empty() ? mast::Modifier(mast::ModifierVisibilityPublic) : t.MaxVisibilityStack.back());
 }
 
 base::Result<mast::Modifier> handleModifier(transpiler& t,

@@ -18,18 +18,8 @@ namespace errs = model::errors;
 
 namespace {
 
-ErrorPtr errorProblem(const ErrorPtr& err) {
-  return std::make_shared<errs::Problem>(err, "", errs::ProblemSeverityError);
-}
-
 ErrorPtr unsupportedType(const jast::Node& node) {
   return errs::NewInternalError(errs::ErrUnsupportedType, base::MakeData(std::string(jast::KindName(node.kind))));
-}
-
-std::shared_ptr<mast::TypeReference> referenceTo(const std::string& name) {
-  auto reference = std::make_shared<mast::TypeReference>();
-  reference->Name = name;
-  return reference;
 }
 
 mast::TypePtr javaLangObject(transpiler& t) {
@@ -72,6 +62,16 @@ base::Result<mast::TypePtr> lookUp(transpiler& t, const std::string& name) {
 }
 
 }  // namespace
+
+ErrorPtr declarationError(const ErrorPtr& err) {
+  return std::make_shared<errs::Problem>(err, "", errs::ProblemSeverityError);
+}
+
+std::shared_ptr<mast::TypeReference> referenceTo(const std::string& name) {
+  auto reference = std::make_shared<mast::TypeReference>();
+  reference->Name = name;
+  return reference;
+}
 
 base::Result<mast::TypePtr> handleType(transpiler& t, Context& ctx, const std::shared_ptr<jast::Type>& type) {
   if (type == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedType, base::MakeData("none")));
@@ -148,7 +148,7 @@ base::Result<mast::TypePtr> handleClassOrInterfaceResolveType(transpiler& t, Con
   if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(r)) {
     return convertPointerTypes(t, referenceTo(named->TypeName()));
   }
-  return ErrorPtr(errorProblem(errs::NewInternalError(errs::ErrNotATypeNamed, r)));
+  return ErrorPtr(declarationError(errs::NewInternalError(errs::ErrNotATypeNamed, r)));
 }
 
 std::string resolveClassOrInterfaceTypeName(const jast::ClassOrInterfaceType& type) {
@@ -204,7 +204,7 @@ base::Result<mast::TypePtr> resolveClassOrInterfaceType(transpiler& t, Context& 
 
   const mast::TypePtr& type_ = found.value;
   auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type_);
-  if (named == nullptr) return ErrorPtr(errorProblem(errs::NewInternalError(errs::ErrNotATypeNamed, type_)));
+  if (named == nullptr) return ErrorPtr(declarationError(errs::NewInternalError(errs::ErrNotATypeNamed, type_)));
   if (std::dynamic_pointer_cast<mast::TypeGenericParameter>(type_) != nullptr) {
     return mast::TypePtr(referenceTo(simpleName));
   }
@@ -216,7 +216,7 @@ base::Result<mast::TypePtr> resolveClassOrInterfaceType(transpiler& t, Context& 
   }
   if (count == 0) {
     if (type->TypeArguments.has_value() && !type->TypeArguments->empty()) {
-      return ErrorPtr(errorProblem(errs::NewInternalError(ErrTooManyTypeArguments, base::MakeData(name))));
+      return ErrorPtr(declarationError(errs::NewInternalError(ErrTooManyTypeArguments, base::MakeData(name))));
     }
     return convertPointerTypes(t, type_);
   }
@@ -236,7 +236,7 @@ base::Result<mast::TypePtr> instantiateGenericType(transpiler& t, Context& ctx,
   }
   const size_t written = type->TypeArguments.has_value() ? type->TypeArguments->size() : 0;
   if (written > typeParameterCount) {
-    return ErrorPtr(errorProblem(
+    return ErrorPtr(declarationError(
         errs::NewInternalError(ErrTooManyTypeArguments, base::MakeData(resolveClassOrInterfaceTypeName(*type)))));
   }
   for (size_t i = 0; i < typeParameterCount; ++i) {
