@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "language/temp_dir_test.h"
 #include "model/ast/enums.h"
 #include "model/ast/operators.h"
+#include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -464,6 +466,51 @@ TEST_F(JavaCompletionTest, UnknownTypesFallBackOnlyWhileStubbing) {
   auto str = handleClassOrInterfaceResolveType(*t_, ctx, type("string"), false);
   ASSERT_TRUE(str.ok());
   EXPECT_EQ(str.value, mast::TypePtr(mast::TypeString32WithUCS2));
+}
+
+TEST_F(JavaCompletionTest, GenericUsesRawDiamondAndTooManyArguments) {
+  Context ctx;
+  t_->Scope->Push();
+  t_->Scope->Add("C", types_["p/C"]);
+  t_->Scope->Add("K", types_["p/K"]);
+  auto use = [](std::optional<size_t> arguments) {
+    auto c = std::make_shared<jast::ClassOrInterfaceType>();
+    c->Name = std::make_shared<jast::SimpleName>();
+    c->Name->Identifier = "C";
+    if (arguments.has_value()) {
+      c->TypeArguments.emplace();
+      for (size_t i = 0; i < *arguments; ++i) {
+        auto k = std::make_shared<jast::ClassOrInterfaceType>();
+        k->Name = std::make_shared<jast::SimpleName>();
+        k->Name->Identifier = "K";
+        c->TypeArguments->push_back(k);
+      }
+    }
+    return c;
+  };
+  auto instanceOf = [&](const base::Result<mast::TypePtr>& r) {
+    EXPECT_TRUE(r.ok()) << base::ErrorText(r.err);
+    return r.ok() ? std::dynamic_pointer_cast<mast::TypeGenericInstance>(mast::ResolvePointer(r.value)) : nullptr;
+  };
+  auto raw = instanceOf(handleClassOrInterfaceResolveType(*t_, ctx, use(std::nullopt), false));
+  ASSERT_NE(raw, nullptr);
+  EXPECT_TRUE(raw->IsRaw);
+  ASSERT_EQ(raw->TypeArguments.size(), 2U);
+  EXPECT_EQ(TypeText(raw->TypeArguments[1]), "pointer(reference(java/lang/Object))");
+  auto diamond = instanceOf(handleClassOrInterfaceResolveType(*t_, ctx, use(0), false));
+  ASSERT_NE(diamond, nullptr);
+  EXPECT_FALSE(diamond->IsRaw);
+  EXPECT_TRUE(diamond->TypeArguments.empty());
+  auto partial = instanceOf(handleClassOrInterfaceResolveType(*t_, ctx, use(1), false));
+  ASSERT_NE(partial, nullptr);
+  EXPECT_EQ(TypeText(partial->TypeArguments[0]), "pointer(reference(p/K))");
+  EXPECT_EQ(TypeText(partial->TypeArguments[1]), "pointer(reference(java/lang/Object))");
+  auto tooMany = handleClassOrInterfaceResolveType(*t_, ctx, use(3), false);
+  EXPECT_TRUE(errs::ContainsError(tooMany.err, ErrTooManyTypeArguments));
+  auto problem = std::dynamic_pointer_cast<const errs::Problem>(tooMany.err);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
+  t_->Scope->Pop();
 }
 
 TEST_F(JavaCompletionTest, ImplicitReceiversNeedThis) {
