@@ -278,27 +278,44 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
                            false};
   const modifierRow interfaceMethod{mast::ModifierAbstract, {K::Public, K::Static, K::Default, K::Private}, false};
   const modifierRow field{mast::ModifierVisibilityPackagePrivate, {K::Final, K::Volatile, K::Protected}, false};
+  const modifierRow method{
+      mast::ModifierVisibilityPackagePrivate, {K::Public, K::Abstract, K::Static, K::Native, K::Final}, true};
+  const mast::Modifier packagePrivate(mast::ModifierVisibilityPackagePrivate);
+  const mast::Modifier publicCap(mast::ModifierVisibilityPublic);
   struct Case {
     std::vector<K> keywords;
     const modifierRow* row;
-    uint32_t want;  // with wantError false
-    bool wantError;
+    uint32_t want;  // without error
+    ErrorPtr wantErr;
+    mast::Modifier cap = mast::Modifier(mast::ModifierVisibilityPublic);
+    bool stubbing = false;
   };
   const std::vector<Case> cases = {
-      {{K::Public, K::Final}, &topClass, mast::ModifierFinal, false},
-      {{K::Private}, &topClass, 0, true},  // private class X at top level
-      {{K::Static}, &topClass, 0, true},   // static class X at top level
+      {{K::Public, K::Final}, &topClass, mast::ModifierFinal, nullptr},
+      {{K::Private}, &topClass, 0, errs::ErrIllegalModifier},  // private class X at top level
+      {{K::Static}, &topClass, 0, errs::ErrIllegalModifier},   // static class X at top level
       {{K::Abstract, K::Static},
        &nested,
        mast::ModifierVisibilityPackagePrivate | mast::ModifierStatic | mast::ModifierAbstract,
-       false},  // abstract static class X
-      {{K::Abstract, K::Final}, &nested, 0, true},
-      {{K::Final, K::Volatile}, &field, 0, true},
-      {{K::Protected}, &field, 1u | 16384u, false},
-      {{K::Synchronized}, &field, mast::ModifierVisibilityPackagePrivate, false},
+       nullptr},  // abstract static class X: not rejected in this row
+      {{K::Abstract, K::Static}, &method, 0, errs::ErrModifierCantBeAbstractAndStatic},
+      {{K::Abstract, K::Final}, &nested, 0, errs::ErrModifierCantBeAbstractAndFinal},
+      {{K::Final, K::Volatile}, &field, 0, errs::ErrModifierCantBeFinalAndVolatile},
+      {{K::Protected}, &field, 1u | 16384u, nullptr},
+      {{K::Synchronized}, &field, mast::ModifierVisibilityPackagePrivate, nullptr},
+      {{K::Transitive}, &nested, 0, errs::ErrIllegalModifier},
       // static drops the default abstract, default does too.
-      {{K::Static}, &interfaceMethod, mast::ModifierStatic, false},
-      {{K::Default}, &interfaceMethod, 0, false},
+      {{K::Static}, &interfaceMethod, mast::ModifierStatic, nullptr},
+      {{K::Default}, &interfaceMethod, 0, nullptr},
+      // A public member of a package-private class is package-private, but
+      // not while stubbing.
+      {{K::Public, K::Native},
+       &method,
+       mast::ModifierVisibilityPackagePrivate | mast::ModifierNative,
+       nullptr,
+       packagePrivate},
+      {{K::Public}, &method, 0, nullptr, packagePrivate, true},
+      {{K::Protected}, &field, 1u | 16384u, nullptr, publicCap},
   };
   for (const auto& c : cases) {
     std::vector<std::shared_ptr<jast::Modifier>> modifiers;
@@ -307,10 +324,12 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
       m->Keyword = k;
       modifiers.push_back(m);
     }
-    auto got = handleModifier(*t_, modifiers, *c.row);
-    ASSERT_EQ(!got.ok(), c.wantError) << ::testing::PrintToString(c.want);
-    if (c.wantError) {
-      EXPECT_TRUE(errs::ContainsError(got.err, errs::ErrIllegalModifier));
+    t_->IsStubbing = c.stubbing;
+    auto got = handleModifier(*t_, modifiers, *c.row, c.cap);
+    t_->IsStubbing = false;
+    ASSERT_EQ(!got.ok(), c.wantErr != nullptr) << ::testing::PrintToString(c.want);
+    if (c.wantErr != nullptr) {
+      EXPECT_TRUE(errs::ContainsError(got.err, c.wantErr)) << base::ErrorText(got.err);
       auto problem = std::dynamic_pointer_cast<const errs::Problem>(got.err);
       ASSERT_NE(problem, nullptr);
       EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
@@ -318,18 +337,8 @@ TEST_F(JavaBodiesTest, ModifiersByRow) {
       EXPECT_EQ(got.value.bits, c.want);
     }
   }
-  // The enclosing types' visibility caps a member's.
-  t_->MaxVisibilityStack.push_back(mast::ModifierVisibilityPrivate);
-  auto pub = std::make_shared<jast::Modifier>();
-  pub->Keyword = K::Public;
-  auto capped = handleModifier(*t_, {pub}, nested);
-  ASSERT_TRUE(capped.ok());
-  EXPECT_TRUE(capped.value.IsPrivate());
-  t_->MaxVisibilityStack.clear();
 }
 
-// Declarations that the parser program rejects as Java, made by hand: the
-// signature phase reports them without raising.
 TEST_F(JavaBodiesTest, SignaturesOfDeclarationsTheParserRejects) {
   auto named = [](const std::string& name, bool isInterface) {
     auto d = std::make_shared<jast::ClassOrInterfaceDeclaration>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "language/java/ast/names.h"
+#include "language/java/symbol/methods.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
@@ -142,13 +143,25 @@ ErrorPtr callMember(const H& handler, transpiler& t, Context& ctx, const mast::T
 }  // namespace
 
 memberHandlers& defaultMemberHandlers() {
-  static memberHandlers handlers;
+  static memberHandlers handlers = [] {
+    memberHandlers h;
+    registerMethodHandlers(h);
+    return h;
+  }();
   return handlers;
 }
 
 base::Result<mast::Modifier> handleModifier(transpiler& t,
                                             const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
                                             const modifierRow& row) {
+  return handleModifier(
+      t, modifiers, row,
+      t.MaxVisibilityStack.empty() ? mast::Modifier(mast::ModifierVisibilityPublic) : t.MaxVisibilityStack.back());
+}
+
+base::Result<mast::Modifier> handleModifier(transpiler& t,
+                                            const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
+                                            const modifierRow& row, mast::Modifier maxVisibility) {
   mast::Modifier m = row.defaultModifier;
   bool abstractRead = false;
   for (const auto& modifier : modifiers) {
@@ -194,19 +207,15 @@ base::Result<mast::Modifier> handleModifier(transpiler& t,
         break;  // strictfp, synchronized
     }
   }
-  if (!t.IsStubbing) {
-    const mast::Modifier cap = t.MaxVisibilityStack.empty() ? mast::ModifierVisibilityPublic
-                                                            : t.MaxVisibilityStack.back();
-    m.SetVisibility(minVisibility(cap, m));
-  }
-  auto combination = [](const char* text) -> ErrorPtr {
-    return errorProblem(errs::NewInternalError(errs::ErrIllegalModifier, base::MakeData(std::string(text))));
+  if (!t.IsStubbing) m.SetVisibility(minVisibility(maxVisibility, m));
+  auto combination = [&m](const ErrorPtr& err) -> ErrorPtr {
+    return errorProblem(errs::NewInternalError(err, base::MakeData(m.String())));
   };
-  if (m.IsAbstract() && m.IsFinal()) return combination("modifier can't be abstract and final at the same time");
+  if (m.IsAbstract() && m.IsFinal()) return combination(errs::ErrModifierCantBeAbstractAndFinal);
   if (row.rejectAbstractWithStatic && m.IsAbstract() && m.IsStatic()) {
-    return combination("modifier can't be abstract and static at the same time");
+    return combination(errs::ErrModifierCantBeAbstractAndStatic);
   }
-  if (m.IsFinal() && m.IsVolatile()) return combination("modifier can't be final and volatile at the same time");
+  if (m.IsFinal() && m.IsVolatile()) return combination(errs::ErrModifierCantBeFinalAndVolatile);
   return m;
 }
 

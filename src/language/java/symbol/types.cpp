@@ -2,6 +2,7 @@
 // every type (supertypes first), then the types of the members.
 #include "language/java/symbol/types.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/methods.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "log/log.h"
@@ -31,35 +32,6 @@ bool isJavaLangObject(const mast::TypePtr& type) {
   if (auto p = std::dynamic_pointer_cast<mast::TypePointer>(type)) inner = p->Type;
   return inner != nullptr && inner->Compare(jast::TypeReferenceClassJavaLangObject.get()) == 0;
 }
-
-// Pops, when it leaves scope, the scope level and type parameters it pushed.
-class typeParameterLevel {
- public:
-  explicit typeParameterLevel(transpiler& t) : t_(t) {}
-  void pushLevel() {
-    t_.Scope->Push();
-    level_ = true;
-  }
-  void pushParameters(mast::NodeList<mast::TypeGenericParameter> parameters) {
-    t_.PushTypeParameters(std::move(parameters));
-    parameters_ = true;
-  }
-  void popParameters() {
-    if (parameters_) t_.PopTypeParameters();
-    parameters_ = false;
-  }
-  ~typeParameterLevel() {
-    popParameters();
-    if (level_) t_.Scope->Pop();
-  }
-  typeParameterLevel(const typeParameterLevel&) = delete;
-  typeParameterLevel& operator=(const typeParameterLevel&) = delete;
-
- private:
-  transpiler& t_;
-  bool level_ = false;
-  bool parameters_ = false;
-};
 
 // Takes the type off the work list; false when it was not on it.
 bool takeFromWorkList(transpiler& t, const mast::TypeStructPtr& type, size_t& remaining) {
@@ -299,63 +271,21 @@ std::pair<mast::NodeList<mast::TypeGenericParameter>, ErrorPtr> handleTypeParame
     auto parameter = std::make_shared<mast::TypeGenericParameter>();
     parameter->Name = p->Name->Identifier;
     parameter->SetCompactFileRange(t.location(ctx, p->Range));
+    for (const auto& earlier : own) {
+      if (earlier->Name == parameter->Name) {
+        return {out, errorProblem(errs::NewInternalError(ErrDuplicateTypeParameter, base::MakeData(parameter->Name)))};
+      }
+    }
     t.Scope->Add(parameter->Name, parameter);
     out.push_back(parameter);
     own.push_back(parameter);
   }
+  // Bounds after all names are bound: a bound may name any parameter of the
+  // list.
   for (size_t i = 0; i < own.size(); ++i) {
-    const auto& bounds = parameters[i]->TypeBound;
-    if (bounds.empty()) {
-      own[i]->Extends = javaLangObject(t);
-    } else if (bounds.size() == 1) {
-      auto resolved = handleClassOrInterfaceResolveType(t, ctx, bounds[0], false);
-      if (!resolved.ok()) return {out, resolved.err};
-      own[i]->Extends = resolved.value;
-    } else {
-      return {out, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("intersection type bound"))};
-    }
+    if (auto err = handleTypeParameter(t, ctx, *own[i], *parameters[i])) return {out, err};
   }
   return {out, nullptr};
-}
-
-base::Result<mast::TypePtr> handleClassOrInterfaceResolveType(transpiler& t, Context& ctx,
-                                                              const std::shared_ptr<jast::ClassOrInterfaceType>& type,
-                                                              bool useFallback) {
-  std::vector<std::string> parts;
-  for (auto s = type; s != nullptr; s = s->Scope) parts.insert(parts.begin(), s->Name->Identifier);
-  std::string name = parts.back();
-  if (parts.size() > 1) {
-    const std::string last = parts.back();
-    parts.pop_back();
-    auto [qualified, isType] = resolveJavaNameQualifier(*t.Scope, parts);
-    name = qualified + (isType ? "//" : "/") + last;
-  }
-  mast::NodePtr node = t.Scope->Get(name);
-  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(node);
-  if (node == nullptr || t.IsTaintedNode(node)) {
-    if (!useFallback) return ErrorPtr(errorProblem(errs::NewInternalError(errs::ErrUnknownType, base::MakeData(name))));
-    log::Debugf("Replacing unknown type %s with fallback %s", name, jast::TypeReferenceClassJavaLangObject->Name);
-    return mast::TypePtr(std::const_pointer_cast<mast::TypeReference>(jast::TypeReferenceClassJavaLangObject));
-  }
-  if (named == nullptr) return ErrorPtr(errorProblem(errs::NewInternalError(errs::ErrNotATypeNamed, node)));
-  auto reference = std::make_shared<mast::TypeReference>();
-  reference->Name = named->TypeName();
-  if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(named)) reference->Name = e->Name;
-  if (std::dynamic_pointer_cast<mast::TypeGenericParameter>(named) != nullptr) return mast::TypePtr(reference);
-  if (!type->TypeArguments.has_value() || type->TypeArguments->empty()) return convertPointerTypes(t, reference);
-  auto instance = std::make_shared<mast::TypeGenericInstance>();
-  instance->Type = reference;
-  for (const auto& argument : *type->TypeArguments) {
-    auto c = std::dynamic_pointer_cast<jast::ClassOrInterfaceType>(argument);
-    if (c == nullptr) {
-      return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedASTNode,
-                                             base::MakeData(std::string(jast::KindName(argument->kind)))));
-    }
-    auto resolved = handleClassOrInterfaceResolveType(t, ctx, c, useFallback);
-    if (!resolved.ok()) return resolved.err;
-    instance->TypeArguments.push_back(resolved.value);
-  }
-  return convertPointerTypes(t, instance);
 }
 
 std::pair<bool, ErrorPtr> handleResolveTypeDeclarations(transpiler& t, Context& ctx,

@@ -100,6 +100,10 @@ struct modifierRow {
 [[nodiscard]] base::Result<mast::Modifier> handleModifier(transpiler& t,
                                                           const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
                                                           const modifierRow& row);
+// The same with an explicit visibility cap.
+[[nodiscard]] base::Result<mast::Modifier> handleModifier(transpiler& t,
+                                                          const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
+                                                          const modifierRow& row, mast::Modifier maxVisibility);
 // A class or enum as a pointer to a reference of its name, an interface as a
 // reference, a generic instance behind a pointer; any other type unchanged.
 [[nodiscard]] mast::TypePtr convertPointerTypes(transpiler& t, const mast::TypePtr& type);
@@ -128,6 +132,35 @@ struct implicitConstructorResult {
 
 // The Java declaration recorded for a model node; none without an entry.
 [[nodiscard]] std::shared_ptr<const jast::Node> javaDeclarationOf(const transpiler& t, const mast::NodePtr& node);
+
+// Pops, when it leaves scope, the scope level and type parameters it pushed.
+class typeParameterLevel {
+ public:
+  explicit typeParameterLevel(transpiler& t) : t_(t) {}
+  void pushLevel() {
+    t_.Scope->Push();
+    level_ = true;
+  }
+  void pushParameters(mast::NodeList<mast::TypeGenericParameter> parameters) {
+    t_.PushTypeParameters(std::move(parameters));
+    parameters_ = true;
+  }
+  void popParameters() {
+    if (parameters_) t_.PopTypeParameters();
+    parameters_ = false;
+  }
+  ~typeParameterLevel() {
+    popParameters();
+    if (level_) t_.Scope->Pop();
+  }
+  typeParameterLevel(const typeParameterLevel&) = delete;
+  typeParameterLevel& operator=(const typeParameterLevel&) = delete;
+
+ private:
+  transpiler& t_;
+  bool level_ = false;
+  bool parameters_ = false;
+};
 
 // --- Phase 1 ---
 [[nodiscard]] ErrorPtr handleCompilationUnitSignature(transpiler& t, Context& ctx,

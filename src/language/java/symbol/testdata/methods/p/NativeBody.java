@@ -1,0 +1,5 @@
+package p;
+
+class NativeBody {
+  native void withBody() {}
+}

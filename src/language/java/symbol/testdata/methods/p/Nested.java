@@ -1,0 +1,7 @@
+package p;
+
+class Nested {
+  static class N {
+    static void s() {}
+  }
+}

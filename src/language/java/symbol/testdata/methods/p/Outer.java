@@ -1,0 +1,7 @@
+package p;
+
+class Outer {
+  class InnerStatic {
+    static void s() {}
+  }
+}

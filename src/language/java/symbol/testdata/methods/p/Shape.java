@@ -1,0 +1,6 @@
+package p;
+
+abstract class Shape {
+  void area();
+  abstract void perimeter();
+}

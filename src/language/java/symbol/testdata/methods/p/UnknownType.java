@@ -1,0 +1,5 @@
+package p;
+
+class UnknownType {
+  void u(Missing m) {}
+}
