@@ -5,6 +5,7 @@
 #include "language/java/ast/names.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
+#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/types.h"
 #include "log/log.h"
 #include "model/ast/names.h"
@@ -142,7 +143,12 @@ ErrorPtr callMember(const H& handler, transpiler& t, Context& ctx, const mast::T
 }  // namespace
 
 memberHandlers& defaultMemberHandlers() {
-  static memberHandlers handlers;
+  static memberHandlers handlers = [] {
+    memberHandlers h;
+    h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
+    h.EnumMethodStatements = enumMethodStatements;
+    return h;
+  }();
   return handlers;
 }
 
