@@ -102,9 +102,20 @@ class ConversionTest : public ::testing::Test {
     auto replaced = insertImplicitJavaCodeNode(*t_, n);
     if (!replaced.ok()) {
       auto problem = std::dynamic_pointer_cast<const errs::Problem>(replaced.err);
-      return std::string(problem != nullptr ? "problem: " : "error: ") + replaced.err->Message();
+      const bool severe = problem != nullptr && problem->Severity == errs::ProblemSeverityError;
+      return std::string(severe ? "problem: " : "error: ") + named(replaced.err);
     }
     return (replaced.value != nullptr ? replaced.value : n)->String();
+  }
+
+  // The named error that an internal error wraps.
+  static std::string named(const ErrorPtr& err) {
+    const std::string message = err->Message();
+    const std::string marker = "Internal error: ";
+    size_t from = message.find(marker);
+    if (from == std::string::npos) return message;
+    from += marker.size();
+    return message.substr(from, message.find(':', from) - from);
   }
 
   static mast::StatementPtr declare(const std::string& name, mast::TypePtr type, mast::ExpressionPtr value) {
@@ -243,6 +254,298 @@ TEST_F(ConversionTest, ArrayInitializers) {
     }
     EXPECT_EQ(got, c.want) << c.name;
   }
+}
+
+TEST_F(ConversionTest, UnaryOperatorsAndBoxedSteps) {
+  using U = mast::ExpressionUnaryOperatorKind;
+  const std::string integer = boxing("Integer", mast::TypeInteger32);
+  struct Case {
+    std::string name;
+    U op;
+    std::string operand;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"-boxedInt", U::Negate, "boxedInt", "-(select(boxedInt, value))"},
+      {"!boxedBool", U::Not, "boxedBool", "!(select(boxedBool, value))"},
+      {"-i", U::Negate, "i", "-(i)"},
+      {"i++", U::PostIncrement, "i", "x++(i)"},
+      // A box is never changed: the variable gets a new box.
+      {"++boxedInt", U::PreIncrement, "boxedInt",
+       "=(boxedInt, call(" + integer + ", [+(select(boxedInt, value), 1)]))"},
+      {"boxedInt++", U::PostIncrement, "boxedInt",
+       "call(" + integer + ", [-(select(=(boxedInt, call(" + integer + ", [+(select(boxedInt, value), 1)])), value), 1)])"},
+      {"boxedInt--", U::PostDecrement, "boxedInt",
+       "call(" + integer + ", [+(select(=(boxedInt, call(" + integer + ", [-(select(boxedInt, value), 1)])), value), 1)])"},
+      {"boxedBool++", U::PostIncrement, "boxedBool", "problem: illegal operator"},
+      {"base++", U::PostIncrement, "base", "problem: illegal operator"},
+  };
+  for (const auto& c : cases) {
+    std::string got = pass(mast::NewUnary(c.op, id(c.operand)));
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+TEST_F(ConversionTest, CallArgumentsAndReturns) {
+  // void g(long a, byte b, Object o)
+  auto g = std::make_shared<mast::Function>();
+  g->Name = "p/g";
+  g->Parameters.push_back(Field("a", mast::TypeInteger64));
+  g->Parameters.push_back(Field("b", mast::TypeInteger8));
+  g->Parameters.push_back(Field("o", PointerToClass("java/lang/Object")));
+  t_->Scope->Add(g->Name, g);
+  auto callOf = [](const std::string& name, std::vector<mast::ExpressionPtr> arguments) {
+    auto c = std::make_shared<mast::Call>();
+    c->Function = id(name);
+    for (auto& a : arguments) c->Arguments.push_back(std::move(a));
+    return c;
+  };
+  const std::string integer = boxing("Integer", mast::TypeInteger32);
+  // Widened, never narrowed, boxed with the up-cast.
+  EXPECT_EQ(pass(callOf("p/g", {id("i"), lit("10"), lit("5")})),
+            "call(p/g, [cast(i, primitive(int, 64, false)), 10, cast(call(" + integer +
+                ", [5]), pointer(reference(java/lang/Object)))])");
+  EXPECT_EQ(pass(callOf("p/g", {id("i"), id("K"), lit("5")})).find("K, primitive(int, 8"), std::string::npos);
+  EXPECT_EQ(pass(callOf("p/missing", {})), "problem: unknown function");
+  EXPECT_EQ(pass(callOf("p/g", {id("i")})), "problem: call has incorrect amount of parameters");
+
+  auto ret = [](mast::ExpressionPtr v) {
+    auto r = std::make_shared<mast::StatementReturn>();
+    if (v != nullptr) r->Returns.push_back(std::move(v));
+    return r;
+  };
+  EXPECT_EQ(pass(ret(lit("5"))), "return([cast(5, primitive(int, 64, false))])");
+  EXPECT_EQ(pass(ret(nullptr)), "return([])");
+  // A value returned from a function without result is reported.
+  auto h = std::make_shared<mast::Function>();
+  h->Name = "p/h";
+  t_->Scope->Call(h);
+  EXPECT_EQ(pass(ret(lit("5"))), "error: missing return type");
+  t_->Scope->Return();
+}
+
+// The enum p/Color (constants by name) with its companion as the enum
+// handler leaves them, and the Java declaration behind it.
+struct enumFixture {
+  std::shared_ptr<mast::TypeEnum> e;
+  mast::TypeStructPtr c;
+  std::shared_ptr<jast::EnumDeclaration> d;
+};
+
+class EnumTest : public ConversionTest {
+ protected:
+  void SetUp() override {
+    ConversionTest::SetUp();
+    // The String constructors of the standard library.
+    for (const auto& parameter : {mast::TypePtr(mast::TypeString32WithUCS2), PointerToClass("java/lang/String")}) {
+      auto constructor = std::make_shared<mast::Function>();
+      constructor->Name = "java/lang/String//String!" + mast::ManglingHash(parameter->String());
+      constructor->Modifier = mast::ModifierConstructor;
+      constructor->Parameters.push_back(Field("value", parameter));
+      constructor->Returns.push_back(Field("", PointerToClass("java/lang/String")));
+      t_->Scope->AddGlobal(constructor->Name, constructor);
+    }
+  }
+
+  enumFixture declareEnum(const std::string& name, const std::vector<std::string>& constants) {
+    enumFixture f;
+    f.d = std::make_shared<jast::EnumDeclaration>();
+    f.d->Name = std::make_shared<jast::SimpleName>();
+    f.d->Name->Identifier = mast::FunctionName(name);
+    f.e = std::make_shared<mast::TypeEnum>();
+    f.e->Name = name;
+    f.e->Enumerators.emplace();
+    for (const auto& constant : constants) {
+      auto entry = std::make_shared<jast::EnumConstantDeclaration>();
+      entry->Name = std::make_shared<jast::SimpleName>();
+      entry->Name->Identifier = constant;
+      f.d->Entries.push_back(entry);
+      (*f.e->Enumerators)[constant] = nullptr;
+    }
+    f.c = NewStruct(jast::EnumCompanionName(name));
+    f.c->Inherits.push_back(PointerToClass("java/lang/Enum"));
+    t_->Declarations[f.e] = std::shared_ptr<const jast::Node>(f.d);
+    t_->Scope->AddGlobal(f.e->Name, f.e);
+    t_->Scope->AddGlobal(f.c->Name, f.c);
+    return f;
+  }
+
+  // Phases 1 and 3 of the companion: its implicit members, the functions
+  // with their suffixes as members of the companion.
+  void signatures(const enumFixture& f) {
+    Context ctx;
+    ASSERT_EQ(enumCompanionSignature(*t_, ctx, f.e, f.c), nullptr);
+    for (const auto& function : *t_->TypeFunctions.find(f.c)) {
+      auto name = MangledName(*t_->Scope, function->Name, function->Parameters);
+      ASSERT_EQ(name.err, nullptr);
+      function->Name = name.value;
+      ASSERT_EQ(f.c->AddDeclaration(function), nullptr);
+      t_->Scope->AddGlobal(function->Name, function);
+    }
+    ErrorPtr err = enumCompanionSignatureBaseClass(*t_, ctx, f.e, f.c);
+    ASSERT_EQ(err, nullptr) << named(err);
+  }
+
+  // Every member of the companion, a line each; implicit functions with the
+  // statements of their bodies.
+  std::string members(const enumFixture& f) {
+    Context ctx;
+    std::string out;
+    for (const auto& d : f.c->Declarations.Items()) {
+      auto v = std::dynamic_pointer_cast<mast::Variable>(d);
+      if (v != nullptr) {
+        out += "field " + v->Name + " " + v->Type->String() + " " + std::to_string(v->Modifier.bits) + "\n";
+        continue;
+      }
+      auto fn = std::dynamic_pointer_cast<mast::Function>(d);
+      std::string params;
+      for (const auto& p : fn->Parameters) params += (params.empty() ? "" : ", ") + p->Name;
+      out += "function " + fn->Name + "(" + params + ") " + std::to_string(fn->Modifier.bits) + "\n";
+      std::string simple = mast::FunctionName(fn->Name);
+      simple = simple.substr(0, simple.find('!'));
+      if (fn->Body != nullptr) {
+        for (const auto& s : fn->Body->List) out += "  " + s->String() + "\n";
+        continue;
+      }
+      if (fn->IsConstructor() || simple == "@@constructor" || simple == "compareTo" || simple == "equals" ||
+          simple == "ordinal") {
+        continue;
+      }
+      if (fn->Receiver != nullptr) EXPECT_EQ(fn->ScopeVisit(*t_->Scope), nullptr);
+      auto built = enumMethodStatements(*t_, ctx, simple, f.e, f.c);
+      if (fn->Receiver != nullptr) fn->ScopeExit(*t_->Scope);
+      if (!built.ok()) {
+        out += "  error: " + built.err->Message() + "\n";
+        continue;
+      }
+      for (const auto& s : built.value) out += "  " + s->String() + "\n";
+    }
+    return out;
+  }
+};
+
+TEST_F(EnumTest, ColorWithTwoConstants) {
+  auto color = declareEnum("p/Color", {"RED", "GREEN"});
+  signatures(color);
+  EXPECT_EQ(members(color), R"(field @@value reference(p/Color) 0
+field p/@@Color//RED pointer(reference(p/@@Color)) 74
+field p/@@Color//GREEN pointer(reference(p/@@Color)) 74
+function p/@@Color//@@Color!49c67bd88e5c649c9b1aa4d3b9b9bf75(@@value, @@ordinal, @@name) 38
+function p/@@Color//@@constructor!49c67bd88e5c649c9b1aa4d3b9b9bf75(@@value, @@ordinal, @@name) 34
+function p/@@Color//@@init_static!d41d8cd98f00b204e9800998ecf8427e() 168
+  =(p/@@Color//RED, call(p/@@Color//@@Color!49c67bd88e5c649c9b1aa4d3b9b9bf75, [composite(reference(p/Color), ["RED"]), 0, "RED"]))
+  =(p/@@Color//GREEN, call(p/@@Color//@@Color!49c67bd88e5c649c9b1aa4d3b9b9bf75, [composite(reference(p/Color), ["GREEN"]), 1, "GREEN"]))
+function p/@@Color//@@box!125f5d44e25c214ecdf8540afbceb418(@@value) 40
+  switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))])), case([==(*(@@value), composite(reference(p/Color), ["RED"]))], block([return([p/@@Color//RED])])), case([==(*(@@value), composite(reference(p/Color), ["GREEN"]))], block([return([p/@@Color//GREEN])]))])
+function p/@@Color//valueOf!efbb7192f0412fb225b1065a0117385c(@@name) 40
+  switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))])), case([==(select(@@name, value), "RED")], block([return([&(composite(reference(p/Color), ["RED"]))])])), case([==(select(@@name, value), "GREEN")], block([return([&(composite(reference(p/Color), ["GREEN"]))])]))])
+function p/@@Color//values!d41d8cd98f00b204e9800998ecf8427e() 40
+  return([composite(array(pointer(reference(p/Color)), primitive(int, 32, false), 0), [&(composite(reference(p/Color), ["RED"])), &(composite(reference(p/Color), ["GREEN"]))])])
+function p/@@Color//compareTo!d41d8cd98f00b204e9800998ecf8427e(o) 32
+function p/@@Color//equals!d41d8cd98f00b204e9800998ecf8427e(o) 32
+function p/@@Color//name!d41d8cd98f00b204e9800998ecf8427e() 32
+  return([call(java/lang/String//String!efbb7192f0412fb225b1065a0117385c, [select(select(this, @java/lang/Enum), name)])])
+function p/@@Color//ordinal!d41d8cd98f00b204e9800998ecf8427e() 32
+function p/@@Color//toString!d41d8cd98f00b204e9800998ecf8427e() 32
+  return([call(java/lang/String//String!efbb7192f0412fb225b1065a0117385c, [select(select(this, @java/lang/Enum), name)])])
+function p/@@Color//@@internalToString!125f5d44e25c214ecdf8540afbceb418(x) 32
+  if(==(x, nil), block([return([call(java/lang/String//String!9abf27636a492e46fe858f34bef8e9eb, ["null"])])]), %!s(<nil>))
+  return([call(select(call(p/@@Color//@@box!125f5d44e25c214ecdf8540afbceb418, [x]), toString!d41d8cd98f00b204e9800998ecf8427e), [])])
+)");
+}
+
+TEST_F(EnumTest, WithoutConstants) {
+  auto empty = declareEnum("p/Empty", {});
+  signatures(empty);
+  EXPECT_EQ(members(empty), R"(field @@value reference(p/Empty) 0
+function p/@@Empty//@@Empty!6e0a33c7c762dd58f7ead9797e8c5383(@@value, @@ordinal, @@name) 38
+function p/@@Empty//@@constructor!6e0a33c7c762dd58f7ead9797e8c5383(@@value, @@ordinal, @@name) 34
+function p/@@Empty//@@init_static!d41d8cd98f00b204e9800998ecf8427e() 168
+function p/@@Empty//valueOf!efbb7192f0412fb225b1065a0117385c(@@name) 40
+  switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))]))])
+function p/@@Empty//values!d41d8cd98f00b204e9800998ecf8427e() 40
+  return([composite(array(pointer(reference(p/Empty)), primitive(int, 32, false), 0), [])])
+function p/@@Empty//compareTo!d41d8cd98f00b204e9800998ecf8427e(o) 32
+function p/@@Empty//equals!d41d8cd98f00b204e9800998ecf8427e(o) 32
+function p/@@Empty//name!d41d8cd98f00b204e9800998ecf8427e() 32
+  return([call(java/lang/String//String!efbb7192f0412fb225b1065a0117385c, [select(select(this, @java/lang/Enum), name)])])
+function p/@@Empty//ordinal!d41d8cd98f00b204e9800998ecf8427e() 32
+function p/@@Empty//toString!d41d8cd98f00b204e9800998ecf8427e() 32
+  return([call(java/lang/String//String!efbb7192f0412fb225b1065a0117385c, [select(select(this, @java/lang/Enum), name)])])
+function p/@@Empty//@@internalToString!afd895189a16e3e6fe799e9275ce0a32(x) 32
+  return([call(java/lang/String//String!9abf27636a492e46fe858f34bef8e9eb, ["null"])])
+)");
+  // Its values have no boxing.
+  auto boxed = enumBoxingCall(*t_, empty.e, id("x"));
+  ASSERT_EQ(boxed.err, nullptr);
+  EXPECT_EQ(boxed.value, nullptr);
+}
+
+TEST_F(EnumTest, WrittenConstructorAndArguments) {
+  auto color = declareEnum("p/Rgb", {"RED"});
+  color.d->Entries[0]->Arguments.push_back(std::make_shared<jast::IntegerLiteralExpr>());
+  // Color(int rgb), as the constructor handler declares it.
+  mast::Function constructor;
+  constructor.Name = "p/@@Rgb//@@Rgb";
+  constructor.Modifier = mast::Modifier(mast::ModifierConstructor | mast::ModifierVisibilityPrivate);
+  constructor.Parameters.push_back(Field("@@value", Reference("p/Rgb")));
+  constructor.Parameters.push_back(Field("@@ordinal", mast::TypeInteger32));
+  constructor.Parameters.push_back(Field("@@name", mast::TypeString32WithUCS2));
+  constructor.Parameters.push_back(Field("rgb", mast::TypeInteger32));
+  constructor.Returns.push_back(Field("", PointerToClass("p/@@Rgb")));
+  Context ctx;
+  (void)addImplicitFunctionSignature(*t_, ctx, color.c, constructor);
+  // Without a translation of constant arguments the initializer fails.
+  signatures(color);
+  std::string text = members(color);
+  EXPECT_NE(text.find("error: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("@@constructor"), std::string::npos) << text;
+  defaultEnumArgumentsHandler() = [](transpiler&, Context&, const std::vector<std::shared_ptr<jast::Expression>>&) {
+    mast::Expressions out;
+    out.push_back(lit("255"));
+    return base::Result<mast::Expressions>(out);
+  };
+  text = members(color);
+  defaultEnumArgumentsHandler() = nullptr;
+  EXPECT_NE(text.find(R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"), std::string::npos) << text;
+}
+
+TEST_F(EnumTest, OwnToString) {
+  auto color = declareEnum("p/Named", {"A"});
+  mast::Function toString;
+  toString.Name = "p/@@Named//toString";
+  toString.Receiver = Field("this", PointerToClass("p/@@Named"));
+  toString.Parameters.SetPresent();
+  toString.Returns.push_back(Field("", PointerToClass("java/lang/String")));
+  toString.Body = std::make_shared<mast::StatementBlock>();
+  Context ctx;
+  (void)addImplicitFunctionSignature(*t_, ctx, color.c, toString);
+  signatures(color);
+  std::string text = members(color);
+  EXPECT_EQ(text.find("function p/@@Named//toString!" + kEmpty + "() 32"), std::string::npos) << text;
+  EXPECT_NE(text.find("return([call(select(call(p/@@Named//@@box!6bdc141fbde4d2abd85f1bc32491610b, [x]), "
+                      "toString!" + kEmpty + "), [])])"), std::string::npos) << text;
+}
+
+TEST_F(EnumTest, EnumValuesAsObjects) {
+  auto color = declareEnum("p/Color", {"RED", "GREEN"});
+  signatures(color);
+  const std::string box = "p/@@Color//@@box!" + mast::ManglingHash("pointer(reference(p/Color))");
+  auto red = [] { return mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, enumValue("p/Color", "RED")); };
+  EXPECT_EQ(pass(declare("o", PointerToClass("java/lang/Object"), red())),
+            "declaration([o], [pointer(reference(java/lang/Object))], [cast(call(" + box +
+                ", [&(composite(reference(p/Color), [\"RED\"]))]), pointer(reference(java/lang/Object)))], public)");
+  EXPECT_EQ(pass(declare("e", PointerToClass("java/lang/Enum"), red())), "declaration([e], [pointer(reference(java/lang/Enum))], [cast(call(" + box +
+                ", [&(composite(reference(p/Color), [\"RED\"]))]), pointer(reference(java/lang/Enum)))], public)");
+  EXPECT_EQ(pass(declare("c", PointerToClass("p/@@Color"), red())), "declaration([c], [pointer(reference(p/@@Color))], [call(" + box +
+                ", [&(composite(reference(p/Color), [\"RED\"]))])], public)");
+  // A method called on a constant is called on its companion object.
+  auto select = std::make_shared<mast::ExpressionSelect>();
+  select->Element = red();
+  select->Selector = "name!" + kEmpty;
+  EXPECT_EQ(pass(select), "select(call(" + box + ", [&(composite(reference(p/Color), [\"RED\"]))]), name!" + kEmpty + ")");
+  auto other = NewStruct("p/Other");
+  EXPECT_EQ(named(enumBoxingCall(*t_, other, red()).err), "unsupported type");
 }
 
 }  // namespace

@@ -201,8 +201,7 @@ ErrorPtr addImplicitFunctionDeclaration(transpiler& t, Context& ctx, const mast:
                                         const mast::Function& f) {
   mast::FunctionPtr registered = addImplicitFunctionSignature(t, ctx, s, f);
   if (auto err = s->AddDeclaration(registered)) return err;
-  if (t.Scope->GlobalIndex() < 0) base::Raise("global scope level is not marked");
-  t.Scope->SetInLevel(t.Scope->GlobalIndex(), registered->Name, registered);
+  t.Scope->AddGlobal(registered->Name, registered);
   return nullptr;
 }
 
@@ -245,7 +244,7 @@ ErrorPtr enumCompanionSignatureBaseClass(transpiler& t, Context& ctx, const std:
       } else {
         auto boxed = enumBoxingCall(t, e, mast::NewIdentifier("x"));
         if (!boxed.ok()) return boxed.err;
-        resolvedCall toString = t.getFunction(reference(c->Name), std::string(enumMethodToString), {}, {});
+        resolvedCall toString = t.getFunction(reference(c->Name), c->Name + "//" + std::string(enumMethodToString), {}, {});
         if (toString.err != nullptr) return toString.err;
         auto ifNil = std::make_shared<mast::StatementIf>();
         ifNil->Condition = mast::NewEqual(mast::NewIdentifier("x"), std::make_shared<mast::Nil>());
