@@ -3,6 +3,7 @@
 // fixture.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,6 +323,74 @@ TEST_F(ConversionTest, CallArgumentsAndReturns) {
   t_->Scope->Call(h);
   EXPECT_EQ(pass(ret(lit("5"))), "error: missing return type");
   t_->Scope->Return();
+}
+
+// Overload resolution with the real invocation conversion: widening and
+// boxing make candidates applicable, narrowing never does.
+TEST_F(ConversionTest, OverloadsTakeTheInvocationConversion) {
+  using Types = std::vector<mast::TypePtr>;
+  const auto I = mast::TypeInteger32;
+  const auto J = mast::TypeInteger64;
+  const auto F = mast::TypeFloat32;
+  const auto D = mast::TypeFloat64;
+  const std::string integer = boxing("Integer", mast::TypeInteger32);
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, Types>> overloads;
+    std::vector<mast::ExpressionPtr> arguments;
+    std::string want;  // the label chosen and the arguments passed, or the error
+  };
+  const std::vector<Case> cases = {
+      {"exact first", {{"long", {J}}, {"int", {I}}}, {lit("1")}, "int: 1"},
+      {"long before float for an int", {{"float", {F}}, {"long", {J}}}, {lit("1")},
+       "long: cast(1, primitive(int, 64, false))"},
+      {"max(int, long) takes max(long, long)",
+       {{"ii", {I, I}}, {"jj", {J, J}}, {"ff", {F, F}}, {"dd", {D, D}}},
+       {lit("1"), lit("2", J)},
+       "jj: cast(1, primitive(int, 64, false)); 2"},
+      {"char widens to int first", {{"long", {J}}, {"int", {I}}, {"double", {D}}},
+       {lit("1", mast::TypeCharacterUnsigned16)}, "int: cast(1, primitive(int, 32, false))"},
+      {"never narrowed", {{"byte", {mast::TypeInteger8}}}, {lit("1")}, "unknown function"},
+      {"boxed for a class", {{"Object", {PointerToClass("java/lang/Object")}}}, {lit("5")},
+       "Object: cast(call(" + integer + ", [5]), pointer(reference(java/lang/Object)))"},
+      {"boxed for its own class", {{"Integer", {PointerToClass("java/lang/Integer")}}}, {id("i")},
+       "Integer: call(" + integer + ", [i])"},
+      {"unboxed for a primitive", {{"int", {I}}}, {id("boxedInt")}, "int: select(boxedInt, value)"},
+      {"the closest class", {{"Object", {PointerToClass("java/lang/Object")}}, {"Base", {PointerToClass("p/Base")}}},
+       {id("derived")}, "Base: cast(derived, pointer(reference(p/Base)))"},
+      {"an interface by reference", {{"Runnable", {Reference("p/Runnable")}}}, {id("task")},
+       "Runnable: cast(task, reference(p/Runnable))"},
+  };
+  int classes = 0;
+  for (const auto& c : cases) {
+    auto owner = NewStruct("p/K" + std::to_string(++classes));
+    owner->Inherits.push_back(PointerToClass("java/lang/Object"));
+    std::map<const mast::Function*, std::string> labels;
+    for (const auto& [label, types] : c.overloads) {
+      auto f = std::make_shared<mast::Function>();
+      for (size_t k = 0; k < types.size(); ++k) f->Parameters.push_back(Field("a" + std::to_string(k), types[k]));
+      auto mangled = MangledName(*t_->Scope, owner->Name + "//f", f->Parameters);
+      ASSERT_EQ(mangled.err, nullptr);
+      f->Name = mangled.value;
+      f->Receiver = Field("this", PointerToClass(owner->Name));
+      f->Returns.push_back(Field("", mast::TypeInteger32));
+      ASSERT_EQ(owner->AddDeclaration(f), nullptr);
+      labels[f.get()] = label;
+    }
+    t_->Scope->AddDeclaration(owner);
+    mast::Expressions arguments;
+    for (const auto& a : c.arguments) arguments.push_back(a);
+    resolvedCall chosen = t_->getFunction(owner, "f", {}, arguments);
+    if (chosen.function == nullptr) {
+      ASSERT_NE(chosen.err, nullptr) << c.name;
+      EXPECT_EQ(named(chosen.err), c.want) << c.name;
+      continue;
+    }
+    ASSERT_EQ(chosen.err, nullptr) << c.name;
+    std::string got = labels[chosen.function.get()] + ":";
+    for (size_t k = 0; k < chosen.arguments.size(); ++k) got += (k == 0 ? " " : "; ") + chosen.arguments[k]->String();
+    EXPECT_EQ(got, c.want) << c.name;
+  }
 }
 
 // The enum p/Color (constants by name) with its companion as the enum
