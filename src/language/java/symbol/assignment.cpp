@@ -222,7 +222,8 @@ base::Result<mast::ExpressionPtr> insertTypeCastsConversionAndPromotion(transpil
   if (std::dynamic_pointer_cast<mast::TypeGenericInstance>(l) != nullptr) {
     return convertToGenericInstance(t, lhsType, l, rhs);
   }
-  if (auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(l); primitive != nullptr && isNumeric(*primitive)) {
+  if (auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(l);
+      primitive != nullptr && isNumeric(*primitive)) {
     auto p = mast::ExpressionPrimitiveType(*t.Scope, rhs);
     if (!p.ok()) return p.err;
     if (p.value == nullptr || !isNumeric(*p.value)) return mast::ExpressionPtr();

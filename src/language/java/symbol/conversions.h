@@ -27,8 +27,8 @@ namespace quillmark::language::java::symbol {
 
 // The constant names of an enum in declaration order, from its Java
 // declaration; ErrUnknownNode when that is no enum declaration.
-[[nodiscard]] base::Result<std::vector<std::string>> enumConstantDeclarationOrder(transpiler& t,
-                                                                                 const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<std::vector<std::string>> enumConstantDeclarationOrder(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
 // Phase 1: "@@value", one static field per constant, the implicit
 // constructor pair (unless a constructor was declared), "@@init_static",
 // "@@box" (only with constants), "valueOf" and "values".
@@ -52,14 +52,13 @@ namespace quillmark::language::java::symbol {
 [[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumStaticInitializerStatements(
     transpiler& t, Context& ctx, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
 [[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsName(transpiler& t,
-                                                                                    const mast::TypeStructPtr& c);
-[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(transpiler& t,
-                                                                                       const std::shared_ptr<mast::TypeEnum>& e);
-[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(transpiler& t,
-                                                                                      const std::shared_ptr<mast::TypeEnum>& e);
-[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(transpiler& t,
-                                                                                   const mast::TypeStructPtr& c,
-                                                                                   const std::shared_ptr<mast::TypeEnum>& e);
+                                                                                     const mast::TypeStructPtr& c);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(
+    transpiler& t, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
 // The call of "@@box" of the companion of an enum (or of the companion
 // itself) on value; none when the enum has no constants.
 [[nodiscard]] base::Result<mast::ExpressionPtr> enumBoxingCall(transpiler& t, const mast::TypeNamedPtr& type,
@@ -86,12 +85,15 @@ inline constexpr javaConversionAndPromotion javaConversionAndPromotionConstantNa
 inline constexpr javaConversionAndPromotion javaConversionAndPromotionAssignment = 3;
 
 // The value converted to the declared type lhsType.
-[[nodiscard]] base::Result<mast::ExpressionPtr> insertTypeCastsConversionAndPromotion(
-    transpiler& t, const mast::TypePtr& lhsType, const mast::ExpressionPtr& rhs, javaConversionAndPromotion flags);
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertTypeCastsConversionAndPromotion(transpiler& t,
+                                                                                      const mast::TypePtr& lhsType,
+                                                                                      const mast::ExpressionPtr& rhs,
+                                                                                      javaConversionAndPromotion flags);
 // A constant (literal or final variable with a literal value) narrowed to
 // lhs; the literal must denote a value of lhs.
 [[nodiscard]] base::Result<mast::ExpressionPtr> insertNarrowingPrimitiveConversionForAssignment(
-    transpiler& t, const mast::TypePrimitivePtr& lhs, const mast::TypePrimitivePtr& rhs, const mast::ExpressionPtr& value);
+    transpiler& t, const mast::TypePrimitivePtr& lhs, const mast::TypePrimitivePtr& rhs,
+    const mast::ExpressionPtr& value);
 // A diamond constructor call takes the declared type's type arguments.
 [[nodiscard]] ErrorPtr inferTypeArguments(transpiler& t, const mast::TypePtr& lhsType, const mast::TypePtr& rhsType,
                                           const std::shared_ptr<mast::Call>& call);

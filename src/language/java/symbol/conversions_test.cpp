@@ -215,14 +215,22 @@ TEST_F(ConversionTest, ArrayInitializers) {
   const std::vector<Case> cases = {
       {"byte[] a = {1, 2}", mast::TypeInteger8, {lit("1"), lit("2")}, "1:int8 2:int8"},
       {"byte[] a = {300}", mast::TypeInteger8, {lit("300")}, "error"},
-      {"long[] a = {1, i}", mast::TypeInteger64, {lit("1"), id("i")},
+      {"long[] a = {1, i}",
+       mast::TypeInteger64,
+       {lit("1"), id("i")},
        "cast(1, primitive(int, 64, false)):int64 cast(i, primitive(int, 64, false)):int64"},
-      {"double[] a = {1, 2}", mast::TypeFloat64, {lit("1"), lit("2")},
+      {"double[] a = {1, 2}",
+       mast::TypeFloat64,
+       {lit("1"), lit("2")},
        "cast(1, primitive(float, 64, false)):float64 cast(2, primitive(float, 64, false)):float64"},
       // An element that is no number ends the visit.
-      {"long[] a = {1, b, 2}", mast::TypeInteger64, {lit("1"), lit("true", mast::TypeBoolean), lit("2")},
+      {"long[] a = {1, b, 2}",
+       mast::TypeInteger64,
+       {lit("1"), lit("true", mast::TypeBoolean), lit("2")},
        "cast(1, primitive(int, 64, false)):int64 true:bool 2:int32"},
-      {"Integer[] a = {1, 2}", PointerToClass("java/lang/Integer"), {lit("1"), lit("2")},
+      {"Integer[] a = {1, 2}",
+       PointerToClass("java/lang/Integer"),
+       {lit("1"), lit("2")},
        "call(" + integer + ", [1]):Integer call(" + integer + ", [2]):Integer"},
   };
   for (const auto& c : cases) {
@@ -242,13 +250,13 @@ TEST_F(ConversionTest, ArrayInitializers) {
       auto type = v->ExpressionType(*t_->Scope);
       ASSERT_EQ(type.err, nullptr);
       std::string text = type.value->String();
-      for (auto [long_, short_] : std::vector<std::pair<std::string, std::string>>{
-               {"primitive(int, 8, false)", "int8"},
-               {"primitive(int, 32, false)", "int32"},
-               {"primitive(int, 64, false)", "int64"},
-               {"primitive(float, 64, false)", "float64"},
-               {"primitive(bool, 0, false)", "bool"},
-               {"pointer(reference(java/lang/Integer))", "Integer"}}) {
+      for (auto [long_, short_] :
+           std::vector<std::pair<std::string, std::string>>{{"primitive(int, 8, false)", "int8"},
+                                                            {"primitive(int, 32, false)", "int32"},
+                                                            {"primitive(int, 64, false)", "int64"},
+                                                            {"primitive(float, 64, false)", "float64"},
+                                                            {"primitive(bool, 0, false)", "bool"},
+                                                            {"pointer(reference(java/lang/Integer))", "Integer"}}) {
         if (text == long_) text = short_;
       }
       got += (got.empty() ? "" : " ") + v->String() + ":" + text;
@@ -275,9 +283,11 @@ TEST_F(ConversionTest, UnaryOperatorsAndBoxedSteps) {
       {"++boxedInt", U::PreIncrement, "boxedInt",
        "=(boxedInt, call(" + integer + ", [+(select(boxedInt, value), 1)]))"},
       {"boxedInt++", U::PostIncrement, "boxedInt",
-       "call(" + integer + ", [-(select(=(boxedInt, call(" + integer + ", [+(select(boxedInt, value), 1)])), value), 1)])"},
+       "call(" + integer + ", [-(select(=(boxedInt, call(" + integer +
+           ", [+(select(boxedInt, value), 1)])), value), 1)])"},
       {"boxedInt--", U::PostDecrement, "boxedInt",
-       "call(" + integer + ", [+(select(=(boxedInt, call(" + integer + ", [-(select(boxedInt, value), 1)])), value), 1)])"},
+       "call(" + integer + ", [+(select(=(boxedInt, call(" + integer +
+           ", [-(select(boxedInt, value), 1)])), value), 1)])"},
       {"boxedBool++", U::PostIncrement, "boxedBool", "problem: illegal operator"},
       {"base++", U::PostIncrement, "base", "problem: illegal operator"},
   };
@@ -342,23 +352,35 @@ TEST_F(ConversionTest, OverloadsTakeTheInvocationConversion) {
   };
   const std::vector<Case> cases = {
       {"exact first", {{"long", {J}}, {"int", {I}}}, {lit("1")}, "int: 1"},
-      {"long before float for an int", {{"float", {F}}, {"long", {J}}}, {lit("1")},
+      {"long before float for an int",
+       {{"float", {F}}, {"long", {J}}},
+       {lit("1")},
        "long: cast(1, primitive(int, 64, false))"},
       {"max(int, long) takes max(long, long)",
        {{"ii", {I, I}}, {"jj", {J, J}}, {"ff", {F, F}}, {"dd", {D, D}}},
        {lit("1"), lit("2", J)},
        "jj: cast(1, primitive(int, 64, false)); 2"},
-      {"char widens to int first", {{"long", {J}}, {"int", {I}}, {"double", {D}}},
-       {lit("1", mast::TypeCharacterUnsigned16)}, "int: cast(1, primitive(int, 32, false))"},
+      {"char widens to int first",
+       {{"long", {J}}, {"int", {I}}, {"double", {D}}},
+       {lit("1", mast::TypeCharacterUnsigned16)},
+       "int: cast(1, primitive(int, 32, false))"},
       {"never narrowed", {{"byte", {mast::TypeInteger8}}}, {lit("1")}, "unknown function"},
-      {"boxed for a class", {{"Object", {PointerToClass("java/lang/Object")}}}, {lit("5")},
+      {"boxed for a class",
+       {{"Object", {PointerToClass("java/lang/Object")}}},
+       {lit("5")},
        "Object: cast(call(" + integer + ", [5]), pointer(reference(java/lang/Object)))"},
-      {"boxed for its own class", {{"Integer", {PointerToClass("java/lang/Integer")}}}, {id("i")},
+      {"boxed for its own class",
+       {{"Integer", {PointerToClass("java/lang/Integer")}}},
+       {id("i")},
        "Integer: call(" + integer + ", [i])"},
       {"unboxed for a primitive", {{"int", {I}}}, {id("boxedInt")}, "int: select(boxedInt, value)"},
-      {"the closest class", {{"Object", {PointerToClass("java/lang/Object")}}, {"Base", {PointerToClass("p/Base")}}},
-       {id("derived")}, "Base: cast(derived, pointer(reference(p/Base)))"},
-      {"an interface by reference", {{"Runnable", {Reference("p/Runnable")}}}, {id("task")},
+      {"the closest class",
+       {{"Object", {PointerToClass("java/lang/Object")}}, {"Base", {PointerToClass("p/Base")}}},
+       {id("derived")},
+       "Base: cast(derived, pointer(reference(p/Base)))"},
+      {"an interface by reference",
+       {{"Runnable", {Reference("p/Runnable")}}},
+       {id("task")},
        "Runnable: cast(task, reference(p/Runnable))"},
   };
   int classes = 0;
@@ -576,7 +598,11 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
   };
   text = members(color);
   defaultEnumArgumentsHandler() = nullptr;
-  EXPECT_NE(text.find(R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find(
+          R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"),
+      std::string::npos)
+      << text;
 }
 
 TEST_F(EnumTest, OwnToString) {
@@ -593,7 +619,10 @@ TEST_F(EnumTest, OwnToString) {
   std::string text = members(color);
   EXPECT_EQ(text.find("function p/@@Named//toString!" + kEmpty + "() 32"), std::string::npos) << text;
   EXPECT_NE(text.find("return([call(select(call(p/@@Named//@@box!6bdc141fbde4d2abd85f1bc32491610b, [x]), "
-                      "toString!" + kEmpty + "), [])])"), std::string::npos) << text;
+                      "toString!" +
+                      kEmpty + "), [])])"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(EnumTest, EnumValuesAsObjects) {
@@ -604,15 +633,18 @@ TEST_F(EnumTest, EnumValuesAsObjects) {
   EXPECT_EQ(pass(declare("o", PointerToClass("java/lang/Object"), red())),
             "declaration([o], [pointer(reference(java/lang/Object))], [cast(call(" + box +
                 ", [&(composite(reference(p/Color), [\"RED\"]))]), pointer(reference(java/lang/Object)))], public)");
-  EXPECT_EQ(pass(declare("e", PointerToClass("java/lang/Enum"), red())), "declaration([e], [pointer(reference(java/lang/Enum))], [cast(call(" + box +
+  EXPECT_EQ(pass(declare("e", PointerToClass("java/lang/Enum"), red())),
+            "declaration([e], [pointer(reference(java/lang/Enum))], [cast(call(" + box +
                 ", [&(composite(reference(p/Color), [\"RED\"]))]), pointer(reference(java/lang/Enum)))], public)");
-  EXPECT_EQ(pass(declare("c", PointerToClass("p/@@Color"), red())), "declaration([c], [pointer(reference(p/@@Color))], [call(" + box +
+  EXPECT_EQ(pass(declare("c", PointerToClass("p/@@Color"), red())),
+            "declaration([c], [pointer(reference(p/@@Color))], [call(" + box +
                 ", [&(composite(reference(p/Color), [\"RED\"]))])], public)");
   // A method called on a constant is called on its companion object.
   auto select = std::make_shared<mast::ExpressionSelect>();
   select->Element = red();
   select->Selector = "name!" + kEmpty;
-  EXPECT_EQ(pass(select), "select(call(" + box + ", [&(composite(reference(p/Color), [\"RED\"]))]), name!" + kEmpty + ")");
+  EXPECT_EQ(pass(select),
+            "select(call(" + box + ", [&(composite(reference(p/Color), [\"RED\"]))]), name!" + kEmpty + ")");
   auto other = NewStruct("p/Other");
   EXPECT_EQ(named(enumBoxingCall(*t_, other, red()).err), "unsupported type");
 }

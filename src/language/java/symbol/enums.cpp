@@ -70,7 +70,8 @@ mast::ExpressionPtr call(std::string function, mast::Expressions arguments) {
   return c;
 }
 
-std::shared_ptr<const jast::EnumDeclaration> enumDeclarationOf(transpiler& t, const std::shared_ptr<mast::TypeEnum>& e) {
+std::shared_ptr<const jast::EnumDeclaration> enumDeclarationOf(transpiler& t,
+                                                               const std::shared_ptr<mast::TypeEnum>& e) {
   return std::dynamic_pointer_cast<const jast::EnumDeclaration>(javaDeclarationOf(t, e));
 }
 
@@ -115,7 +116,8 @@ enumArgumentsHandler& defaultEnumArgumentsHandler() {
   return handler;
 }
 
-base::Result<std::vector<std::string>> enumConstantDeclarationOrder(transpiler& t, const std::shared_ptr<mast::TypeEnum>& e) {
+base::Result<std::vector<std::string>> enumConstantDeclarationOrder(transpiler& t,
+                                                                    const std::shared_ptr<mast::TypeEnum>& e) {
   auto declaration = enumDeclarationOf(t, e);
   if (declaration == nullptr) return unknownEnumNode(e);
   std::vector<std::string> out;
@@ -244,7 +246,8 @@ ErrorPtr enumCompanionSignatureBaseClass(transpiler& t, Context& ctx, const std:
       } else {
         auto boxed = enumBoxingCall(t, e, mast::NewIdentifier("x"));
         if (!boxed.ok()) return boxed.err;
-        resolvedCall toString = t.getFunction(reference(c->Name), c->Name + "//" + std::string(enumMethodToString), {}, {});
+        resolvedCall toString = t.getFunction(reference(c->Name), c->Name + "//" + std::string(enumMethodToString), {},
+                                              {});
         if (toString.err != nullptr) return toString.err;
         auto ifNil = std::make_shared<mast::StatementIf>();
         ifNil->Condition = mast::NewEqual(mast::NewIdentifier("x"), std::make_shared<mast::Nil>());
@@ -333,7 +336,8 @@ base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsName(transpile
   return out;
 }
 
-base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(transpiler& t, const std::shared_ptr<mast::TypeEnum>& e) {
+base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(transpiler& t,
+                                                                          const std::shared_ptr<mast::TypeEnum>& e) {
   auto order = enumConstantDeclarationOrder(t, e);
   if (!order.ok()) return order.err;
   auto s = switchThrowingByDefault();
@@ -348,7 +352,8 @@ base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(transp
   return out;
 }
 
-base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(transpiler& t, const std::shared_ptr<mast::TypeEnum>& e) {
+base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(transpiler& t,
+                                                                         const std::shared_ptr<mast::TypeEnum>& e) {
   auto order = enumConstantDeclarationOrder(t, e);
   if (!order.ok()) return order.err;
   auto array = std::make_shared<mast::TypeArray>();
@@ -364,7 +369,7 @@ base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(transpi
 }
 
 base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(transpiler& t, const mast::TypeStructPtr& c,
-                                                                     const std::shared_ptr<mast::TypeEnum>& e) {
+                                                                      const std::shared_ptr<mast::TypeEnum>& e) {
   auto order = enumConstantDeclarationOrder(t, e);
   if (!order.ok()) return order.err;
   auto s = switchThrowingByDefault();

@@ -80,10 +80,9 @@ ErrorPtr call(transpiler& t, mast::Call& n) {
   for (size_t i = 0; i < n.Arguments.size(); ++i) {
     const auto& parameter = found.function->Parameters[i];
     if (parameter == nullptr) continue;
-    if (auto err = replaceWith(n.Arguments[i],
-                               insertTypeCastsConversionAndPromotion(
-                                   t, parameter->Type, n.Arguments[i],
-                                   javaConversionAndPromotionWideningPrimitiveConversion))) {
+    if (auto err = replaceWith(n.Arguments[i], insertTypeCastsConversionAndPromotion(
+                                                   t, parameter->Type, n.Arguments[i],
+                                                   javaConversionAndPromotionWideningPrimitiveConversion))) {
       return err;
     }
   }
@@ -177,7 +176,8 @@ base::Result<mast::NodePtr> insertImplicitJavaCodeNode(transpiler& t, const mast
         if (!type.ok()) return type.err;
         auto boxed = insertTypeBoxingConversion(t, type.value, a.Y[i]);
         if (!boxed.ok()) return boxed.err;
-        err = boxed.value != nullptr ? replaceWith(a.Y[i], boxed) : replaceWith(a.Y[i], insertAssignmentTypeCasts(t, a.X[i], a.Y[i]));
+        err = boxed.value != nullptr ? replaceWith(a.Y[i], boxed)
+                                     : replaceWith(a.Y[i], insertAssignmentTypeCasts(t, a.X[i], a.Y[i]));
       }
       break;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "language/java/ast/names.h"
+#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
-#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/types.h"
 #include "log/log.h"
 #include "model/ast/names.h"
