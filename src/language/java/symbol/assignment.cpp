@@ -172,6 +172,26 @@ base::Result<mast::ExpressionPtr> convertToGenericInstance(transpiler& t, const 
   auto r = mast::ResolveWithPointers(*t.Scope, rt.value);
   if (!r.ok()) return r.err;
   if (mast::CompareNodes(r.value, l) == 0) return mast::ExpressionPtr();
+  // A diamond constructor call takes the declared type arguments before any
+  // cast, so that the object is made with them.
+  auto call = std::dynamic_pointer_cast<mast::Call>(rhs);
+  const bool diamond = call != nullptr && !call->TypeArguments.IsNil() && call->TypeArguments.empty();
+  if (diamond) {
+    mast::FunctionLookup called = t.Scope->GetFunctionWithEffectiveReceiver(call->Function);
+    if (called.err != nullptr) return called.err;
+    if (called.function != nullptr && called.function->IsConstructor() &&
+        std::dynamic_pointer_cast<mast::TypeGenericInstance>(r.value) != nullptr) {
+      if (auto err = inferTypeArguments(t, l, r.value, call)) return err;
+      if (!call->TypeArguments.empty()) {
+        auto inferred = rhs->ExpressionType(*t.Scope);
+        if (!inferred.ok()) return inferred.err;
+        auto resolvedInferred = mast::ResolveWithPointers(*t.Scope, inferred.value);
+        if (!resolvedInferred.ok()) return resolvedInferred.err;
+        if (mast::CompareNodes(resolvedInferred.value, l) == 0) return rhs;
+        r = resolvedInferred;
+      }
+    }
+  }
   auto matching = mast::IsMatchingType(*t.Scope, r.value, l);
   if (!matching.ok()) return matching.err;
   if (matching.value) return castTo(rhs, lhsType);
@@ -182,7 +202,7 @@ base::Result<mast::ExpressionPtr> convertToGenericInstance(transpiler& t, const 
     if (!implements.ok()) return implements.err;
     if (implements.value) return castTo(rhs, lhsType);
   }
-  if (auto call = std::dynamic_pointer_cast<mast::Call>(rhs)) {
+  if (call != nullptr) {
     mast::FunctionLookup called = t.Scope->GetFunctionWithEffectiveReceiver(call->Function);
     if (called.err != nullptr) return called.err;
     if (called.function != nullptr && called.function->IsConstructor() &&
@@ -264,7 +284,37 @@ ErrorPtr inferTypeArguments(transpiler& t, const mast::TypePtr& lhsType, const m
   if (!!call->TypeArguments.IsNil() || !call->TypeArguments.empty()) return nullptr;
   auto matching = mast::IsMatchingType(*t.Scope, value->Type, declared->Type);
   if (!matching.ok()) return matching.err;
-  if (matching.value) call->TypeArguments = declared->TypeArguments;
+  if (matching.value) {
+    call->TypeArguments = declared->TypeArguments;
+    return nullptr;
+  }
+  // A class made for one of its interfaces or ancestors (new ArrayList<>()
+  // for a List<String>): each of its type parameters takes the declared
+  // argument at the position where that supertype names the parameter.
+  auto made = mast::ResolveStruct(*t.Scope, value->Type);
+  if (!made.ok()) return nullptr;
+  const std::string target = mast::ResolveGenericTypeNamed(declared)->TypeName();
+  for (const auto& types : {made.value->Implements, made.value->Inherits}) {
+    for (const auto& super : types) {
+      auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(mast::ResolvePointer(super));
+      if (instance == nullptr || instance->TypeGeneric()->TypeName() != target ||
+          instance->TypeArguments.size() != declared->TypeArguments.size()) {
+        continue;
+      }
+      mast::Types inferred;
+      for (const auto& parameter : made.value->TypeParameters) {
+        size_t position = instance->TypeArguments.size();
+        for (size_t j = 0; j < instance->TypeArguments.size(); ++j) {
+          auto named = std::dynamic_pointer_cast<mast::TypeReference>(instance->TypeArguments[j]);
+          if (named != nullptr && named->Name == parameter->Name) position = j;
+        }
+        if (position == instance->TypeArguments.size()) return nullptr;
+        inferred.push_back(declared->TypeArguments[position]);
+      }
+      call->TypeArguments = inferred;
+      return nullptr;
+    }
+  }
   return nullptr;
 }
 

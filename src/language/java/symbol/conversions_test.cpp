@@ -415,6 +415,47 @@ TEST_F(ConversionTest, OverloadsTakeTheInvocationConversion) {
   }
 }
 
+TEST_F(ConversionTest, DiamondTakesTheDeclaredTypeArguments) {
+  auto parameter = std::make_shared<mast::TypeGenericParameter>();
+  parameter->Name = "E";
+  parameter->Extends = PointerToClass("java/lang/Object");
+  auto instanceOf = [](const std::string& generic, mast::TypePtr argument) {
+    auto instance = std::make_shared<mast::TypeGenericInstance>();
+    instance->Type = Reference(generic);
+    instance->TypeArguments.push_back(std::move(argument));
+    return instance;
+  };
+  auto list = NewStruct("java/util/List", mast::ModifierInterface);
+  list->TypeParameters.push_back(parameter);
+  t_->Scope->AddDeclaration(list);
+  auto arrayList = newClass("java/util/ArrayList", PointerToClass("java/lang/Object"));
+  arrayList->TypeParameters.push_back(parameter);
+  arrayList->Implements.push_back(instanceOf("java/util/List", Reference("E")));
+  auto constructor = std::make_shared<mast::Function>();
+  constructor->Name = "java/util/ArrayList//ArrayList!" + kEmpty;
+  constructor->Modifier = mast::ModifierConstructor;
+  constructor->TypeParameters.push_back(parameter);
+  constructor->Parameters.SetPresent();
+  auto result = std::make_shared<mast::TypePointer>();
+  result->Type = instanceOf("java/util/ArrayList", Reference("E"));
+  constructor->Returns.push_back(Field("", result));
+  t_->Scope->AddGlobal(constructor->Name, constructor);
+
+  auto declared = std::make_shared<mast::TypePointer>();
+  declared->Type = instanceOf("java/util/List", PointerToClass("java/lang/String"));
+  auto diamond = std::make_shared<mast::Call>();
+  diamond->Function = id(constructor->Name);
+  diamond->TypeArguments.SetPresent();
+  diamond->Arguments.SetPresent();
+  // The object is made as ArrayList<String>, then referenced as the List.
+  EXPECT_EQ(pass(declare("l", declared, diamond)),
+            "declaration([l], [" + declared->String() + "], [cast(call(" + constructor->Name + ", []), " +
+                declared->String() + ")], public)");
+  std::string arguments;
+  for (const auto& a : diamond->TypeArguments) arguments += a->String();
+  EXPECT_EQ(arguments, "pointer(reference(java/lang/String))");
+}
+
 // The enum p/Color (constants by name) with its companion as the enum
 // handler leaves them, and the Java declaration behind it.
 struct enumFixture {
