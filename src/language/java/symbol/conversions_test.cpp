@@ -204,6 +204,31 @@ TEST_F(ConversionTest, DeclarationsAndInitializers) {
   EXPECT_EQ(std::dynamic_pointer_cast<mast::Literal>(shared)->Type, mast::TypeInteger32);
 }
 
+TEST_F(ConversionTest, NullFieldsAndMultipleAssignments) {
+  const std::string integer = boxing("Integer", mast::TypeInteger32);
+  // null needs no conversion anywhere.
+  for (const auto& type : {PointerToClass("java/lang/Object"), PointerToClass("java/lang/Integer"),
+                           mast::TypePtr(Reference("p/Runnable"))}) {
+    EXPECT_EQ(pass(declare("v", type, std::make_shared<mast::Nil>())),
+              "declaration([v], [" + type->String() + "], [nil], public)");
+  }
+  auto field = Field("count", PointerToClass("java/lang/Integer"));
+  field->DefaultValue = lit("5");
+  EXPECT_EQ(pass(field), "variable(count, pointer(reference(java/lang/Integer)))");
+  EXPECT_EQ(field->DefaultValue->String(), "call(" + integer + ", [5])");
+  auto assign = std::make_shared<mast::StatementAssignmentMultiple>();
+  assign->X.push_back(id("l"));
+  assign->Y.push_back(id("i"));
+  assign->X.push_back(id("boxedInt"));
+  assign->Y.push_back(lit("7"));
+  assign->X.push_back(id("i"));
+  assign->Y.push_back(id("boxedInt"));
+  ASSERT_EQ(insertImplicitJavaCodeNode(*t_, assign).err, nullptr);
+  EXPECT_EQ(assign->Y[0]->String(), "cast(i, primitive(int, 64, false))");
+  EXPECT_EQ(assign->Y[1]->String(), "call(" + integer + ", [7])");
+  EXPECT_EQ(assign->Y[2]->String(), "select(boxedInt, value)");
+}
+
 TEST_F(ConversionTest, ArrayInitializers) {
   const std::string integer = boxing("Integer", mast::TypeInteger32);
   struct Case {
