@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "language/java/ast/names.h"
+#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/methods.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
@@ -146,6 +147,8 @@ memberHandlers& defaultMemberHandlers() {
   static memberHandlers handlers = [] {
     memberHandlers h;
     registerMethodHandlers(h);
+    h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
+    h.EnumMethodStatements = enumMethodStatements;
     return h;
   }();
   return handlers;

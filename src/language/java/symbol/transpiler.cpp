@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/types.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
@@ -50,6 +51,7 @@ base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cache
   auto t = std::make_unique<transpiler>();
   static_cast<Transpiler&>(*t) = std::move(shared.value);
   t->Handlers = defaultPhaseHandlers();
+  t->ArgumentConversion = invocationConversion;
   return t;
 }
 

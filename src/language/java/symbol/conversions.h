@@ -1,0 +1,123 @@
+// The members Java gives every enum, built on its companion class, and the
+// implicit conversions of Java made explicit in the program model: boxing,
+// unboxing, enum boxing, widening and constant narrowing, reference
+// conversions and diamond type arguments.
+//
+// Conversions return a replacement expression (or node) or none; none keeps
+// the node. A replacement may be the unchanged input, which overload
+// resolution reads as "convertible". The pass edits only the children of the
+// node handed to it; a literal is retyped by making a new literal, never in
+// place, since literals may be shared between trees.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/result.h"
+#include "language/java/ast/syntax.h"
+#include "language/java/symbol/transpiler.h"
+#include "model/ast/kinds.h"
+
+namespace quillmark::language::java::symbol {
+
+// --- Enum companions (enums.cpp) ---
+
+// The constant names of an enum in declaration order, from its Java
+// declaration; ErrUnknownNode when that is no enum declaration.
+[[nodiscard]] base::Result<std::vector<std::string>> enumConstantDeclarationOrder(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
+// Phase 1: "@@value", one static field per constant, the implicit
+// constructor pair (unless a constructor was declared), "@@init_static",
+// "@@box" (only with constants), "valueOf" and "values".
+[[nodiscard]] ErrorPtr enumCompanionSignature(transpiler& t, Context& ctx, const std::shared_ptr<mast::TypeEnum>& e,
+                                              const mast::TypeStructPtr& c);
+// Phase 3: "compareTo", "equals", "name", "ordinal", "toString" and
+// "@@internalToString", each only when the enum declares no function of
+// that name.
+[[nodiscard]] ErrorPtr enumCompanionSignatureBaseClass(transpiler& t, Context& ctx,
+                                                       const std::shared_ptr<mast::TypeEnum>& e,
+                                                       const mast::TypeStructPtr& c);
+// Registers a copy of f under s, adds it to s and binds it on the global
+// level of the scope.
+[[nodiscard]] ErrorPtr addImplicitFunctionDeclaration(transpiler& t, Context& ctx, const mast::TypeStructPtr& s,
+                                                      const mast::Function& f);
+// The statements of the implicit enum member of that simple name
+// ("@@init_static", "name", "valueOf", "values", "@@box").
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatements(
+    transpiler& t, Context& ctx, const std::string& simpleName, const std::shared_ptr<mast::TypeEnum>& e,
+    const mast::TypeStructPtr& c);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumStaticInitializerStatements(
+    transpiler& t, Context& ctx, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsName(transpiler& t,
+                                                                                     const mast::TypeStructPtr& c);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValueOf(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> enumMethodStatementsValues(
+    transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(
+    transpiler& t, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
+// The call of "@@box" of the companion of an enum (or of the companion
+// itself) on value; none when the enum has no constants.
+[[nodiscard]] base::Result<mast::ExpressionPtr> enumBoxingCall(transpiler& t, const mast::TypeNamedPtr& type,
+                                                               const mast::ExpressionPtr& value);
+// The enum value of a constant: a composite of the enum type holding the
+// constant's name.
+[[nodiscard]] std::shared_ptr<mast::LiteralComposite> enumValue(const std::string& enumName,
+                                                                const std::string& constant);
+
+// The translation of the arguments of an enum constant such as RED(255);
+// the expression handlers register theirs here. While none is registered,
+// a constant with arguments fails as unsupported.
+using enumArgumentsHandler = std::function<base::Result<mast::Expressions>(
+    transpiler&, Context&, const std::vector<std::shared_ptr<jast::Expression>>&)>;
+[[nodiscard]] enumArgumentsHandler& defaultEnumArgumentsHandler();
+
+// --- Assignment and invocation conversion (assignment.cpp) ---
+
+// Which primitive conversions a conversion to a declared type may insert.
+using javaConversionAndPromotion = unsigned;
+inline constexpr javaConversionAndPromotion javaConversionAndPromotionWideningPrimitiveConversion = 1;
+inline constexpr javaConversionAndPromotion javaConversionAndPromotionConstantNarrowingPrimitiveConversion = 2;
+// Both: declarations, assignments and return values.
+inline constexpr javaConversionAndPromotion javaConversionAndPromotionAssignment = 3;
+
+// The value converted to the declared type lhsType.
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertTypeCastsConversionAndPromotion(transpiler& t,
+                                                                                      const mast::TypePtr& lhsType,
+                                                                                      const mast::ExpressionPtr& rhs,
+                                                                                      javaConversionAndPromotion flags);
+// A constant (literal or final variable with a literal value) narrowed to
+// lhs; the literal must denote a value of lhs.
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertNarrowingPrimitiveConversionForAssignment(
+    transpiler& t, const mast::TypePrimitivePtr& lhs, const mast::TypePrimitivePtr& rhs,
+    const mast::ExpressionPtr& value);
+// A diamond constructor call takes the declared type's type arguments.
+[[nodiscard]] ErrorPtr inferTypeArguments(transpiler& t, const mast::TypePtr& lhsType, const mast::TypePtr& rhsType,
+                                          const std::shared_ptr<mast::Call>& call);
+// What overload resolution tries on an argument: boxing, then the invocation
+// conversion (widening only).
+[[nodiscard]] base::Result<mast::ExpressionPtr> invocationConversion(transpiler& t, const mast::TypePtr& parameterType,
+                                                                     const mast::ExpressionPtr& argument);
+
+// --- The implicit conversion pass (implicit.cpp) ---
+
+// Makes Java's implicit conversions explicit in the node a handler has just
+// built; the replacement of the node, or none when only its children
+// changed (or nothing did).
+[[nodiscard]] base::Result<mast::NodePtr> insertImplicitJavaCodeNode(transpiler& t, const mast::NodePtr& n);
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertTypeBoxingConversion(transpiler& t,
+                                                                           const mast::TypePtr& targetType,
+                                                                           const mast::ExpressionPtr& value);
+[[nodiscard]] base::Result<mast::ExpressionPtr> convertPrimitiveExpressionToClassExpression(
+    transpiler& t, const mast::ExpressionPtr& in);
+[[nodiscard]] base::Result<mast::ExpressionPtr> convertClassExpressionToPrimitiveExpression(
+    transpiler& t, const mast::ExpressionPtr& in);
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertImplicitJavaCodeIncrementAndDecrement(
+    transpiler& t, const std::shared_ptr<mast::ExpressionUnary>& in);
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertAssignmentTypeCasts(transpiler& t, const mast::ExpressionPtr& x,
+                                                                          const mast::ExpressionPtr& y);
+
+}  // namespace quillmark::language::java::symbol
