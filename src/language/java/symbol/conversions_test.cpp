@@ -473,9 +473,9 @@ TEST_F(ConversionTest, DiamondTakesTheDeclaredTypeArguments) {
   diamond->TypeArguments.SetPresent();
   diamond->Arguments.SetPresent();
   // The object is made as ArrayList<String>, then referenced as the List.
-  EXPECT_EQ(pass(declare("l", declared, diamond)),
-            "declaration([l], [" + declared->String() + "], [cast(call(" + constructor->Name + ", []), " +
-                declared->String() + ")], public)");
+  EXPECT_EQ(pass(declare("l", declared, diamond)), "declaration([l], [" + declared->String() + "], [cast(call(" +
+                                                       constructor->Name + ", []), " + declared->String() +
+                                                       ")], public)");
   std::string arguments;
   for (const auto& a : diamond->TypeArguments) arguments += a->String();
   EXPECT_EQ(arguments, "pointer(reference(java/lang/String))");
