@@ -223,6 +223,9 @@ TEST_F(JavaMethodsTest, SignaturesAndProblemsOfTheFixtureProject) {
 // out the shim bits.)
 TEST_F(JavaMethodsTest, EnumMethodsGetForwarders) {
   defaultMemberHandlers().EnumSignature = EnumWithMethods;
+  // Only the written methods and their forwarders: the implicit enum members
+  // (ordinal, name, compareTo, ...) have tests of their own.
+  defaultMemberHandlers().EnumCompanionBaseClass = nullptr;
   defaultMemberHandlers().EnumMethodStatements = [](transpiler&, Context&, const std::string&,
                                                     const std::shared_ptr<mast::TypeEnum>&,
                                                     const mast::TypeStructPtr&) {
