@@ -210,6 +210,8 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
   }
 
   bool converted = false;
+  bool boxed = false;
+  bool packed = variadic && k != n;
   mast::Expressions convertedArguments;
   for (size_t i = 0; i < k; ++i) {
     const mast::ExpressionPtr& argument = arguments[i];
@@ -229,6 +231,7 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
         parameterType = variadicType;
       } else {
         parameterType = array->Type;
+        packed = true;
       }
     } else {
       if (candidate->Parameters[i] == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
@@ -260,6 +263,10 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
       conversion = tried.value;
     }
     if (conversion == nullptr) return out;
+    // A conversion between a primitive and a class is boxing or unboxing.
+    const bool primitiveArgument = std::dynamic_pointer_cast<mast::TypePrimitive>(argumentType.value) != nullptr;
+    const bool primitiveParameter = std::dynamic_pointer_cast<mast::TypePrimitive>(resolved.value) != nullptr;
+    if (primitiveArgument != primitiveParameter) boxed = true;
     if (!converted) {
       converted = true;
       convertedArguments = arguments;
@@ -268,6 +275,7 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
   }
   out.isApplicable = true;
   out.allTypesAreEqual = !converted;
+  out.phase = packed ? 3 : boxed ? 2 : 1;
   out.callTypeArguments = std::move(callTypeArguments);
   if (converted) out.argumentsConverted = std::move(convertedArguments);
   return out;
@@ -276,7 +284,11 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
 resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::FunctionPtr>& candidates,
                                                   const mast::TypePtr& receiverType, const mast::Types& typeArguments,
                                                   const mast::Expressions& arguments) {
+  // Java takes the candidates of the first phase that has any: without
+  // boxing or packing, then with boxing, then with packing. So f(long) wins
+  // over f(Integer) for an int, where neither is more specific.
   std::vector<resolvedCall> applicable;
+  std::vector<int> phases;
   for (const auto& candidate : candidates) {
     if (candidate == nullptr) continue;
     functionApplicability a = checkFunctionApplicability(candidate, receiverType, typeArguments, arguments);
@@ -287,8 +299,13 @@ resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::Functi
     }
     applicable.push_back(
         {candidate, a.callTypeArguments, a.allTypesAreEqual ? arguments : a.argumentsConverted, nullptr});
+    phases.push_back(a.phase);
   }
   if (applicable.empty()) return {};
+  const int firstPhase = *std::min_element(phases.begin(), phases.end());
+  for (size_t i = applicable.size(); i-- > 0;) {
+    if (phases[i] != firstPhase) applicable.erase(applicable.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 
   std::vector<const resolvedCall*> minimal;
   for (const auto& f : applicable) {

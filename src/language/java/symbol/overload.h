@@ -66,6 +66,9 @@ struct functionApplicability {
   bool isApplicable = false;
   // No argument needed a conversion.
   bool allTypesAreEqual = false;
+  // Java's phase of applicability: 1 without boxing, unboxing or packing
+  // variable arguments, 2 with boxing or unboxing, 3 with packing.
+  int phase = 1;
   mast::Types callTypeArguments;
   // A copy of the arguments with the converted ones in place; empty when
   // none was converted.
