@@ -11,8 +11,10 @@
 #     cmake/asan_options.cpp, and its own sources are compiled at -O0.
 #
 #   quillmark_gcc12_no_restrict(<folder> a.cpp ...)
-#     Turns GCC 12's -Wrestrict off for the given files of src/<folder> (see
-#     the top CMakeLists.txt for why); no effect with another compiler.
+#   quillmark_gcc12_no_maybe_uninitialized(<folder> a.cpp ...)
+#     Turn GCC 12's -Wrestrict or -Wmaybe-uninitialized off for the given
+#     files of src/<folder> (see the top CMakeLists.txt for why); no effect
+#     with another compiler.
 #
 #   quillmark_fuzz_instrument(<library>) and quillmark_fuzz_target(<executable>)
 #     With QUILLMARK_FUZZ (clang only): the library under test gets libFuzzer's
@@ -49,7 +51,7 @@ function(quillmark_test name)
     PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-function(quillmark_gcc12_no_restrict folder)
+function(quillmark_gcc12_without option folder)
   if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
           AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13))
     return()
@@ -60,7 +62,15 @@ function(quillmark_gcc12_no_restrict folder)
   endif()
   set(files ${ARGN})
   list(TRANSFORM files PREPEND ${dir}/)
-  set_property(SOURCE ${files} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS -Wno-restrict)
+  set_property(SOURCE ${files} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS ${option})
+endfunction()
+
+function(quillmark_gcc12_no_restrict folder)
+  quillmark_gcc12_without(-Wno-restrict ${folder} ${ARGN})
+endfunction()
+
+function(quillmark_gcc12_no_maybe_uninitialized folder)
+  quillmark_gcc12_without(-Wno-maybe-uninitialized ${folder} ${ARGN})
 endfunction()
 
 function(quillmark_fuzz_instrument name)

@@ -576,7 +576,9 @@ class EnumTest : public ConversionTest {
           simple == "ordinal") {
         continue;
       }
-      if (fn->Receiver != nullptr) EXPECT_EQ(fn->ScopeVisit(*t_->Scope), nullptr);
+      if (fn->Receiver != nullptr) {
+        EXPECT_EQ(fn->ScopeVisit(*t_->Scope), nullptr);
+      }
       auto built = enumMethodStatements(*t_, ctx, simple, f.e, f.c);
       if (fn->Receiver != nullptr) fn->ScopeExit(*t_->Scope);
       if (!built.ok()) {
