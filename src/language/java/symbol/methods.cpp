@@ -125,7 +125,7 @@ bodyResult fillEnumCompanionForwarder(transpiler& t, const mast::TypeStructPtr& 
   mast::FunctionPtr box;
   for (const auto& d : parent->Declarations) {
     auto g = std::dynamic_pointer_cast<mast::Function>(d);
-    if (g != nullptr && withoutManglingSuffix(mast::FunctionName(g->Name)) == enumMethodBox) box = g;
+    if (g != nullptr && mast::SplitMangledName(mast::FunctionName(g->Name)) == enumMethodBox) box = g;
   }
   if (box == nullptr) {
     return {true, errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData(parent->Name + "//@@box"))};

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ast/names.h"
 #include "model/ast/types.h"
 
 namespace quillmark::language::java::symbol {
@@ -196,16 +197,10 @@ const std::map<std::string, mast::FunctionPtr>& natives() {
   return functions;
 }
 
-std::string withoutManglingSuffix(std::string_view name) {
-  if (!name.empty() && name.back() == '!') return std::string(name.substr(0, name.size() - 1));
-  if (name.size() >= 33 && name[name.size() - 33] == '!') return std::string(name.substr(0, name.size() - 33));
-  return std::string(name);
-}
-
 mast::StatementBlockPtr nativeBody(std::string_view qualifiedName) {
   auto block = std::make_shared<mast::StatementBlock>();
   const auto& natives = table();
-  auto it = natives.find(withoutManglingSuffix(qualifiedName));
+  auto it = natives.find(mast::SplitMangledName(qualifiedName));
   if (it == natives.end()) {
     block->List.push_back(std::make_shared<mast::Unsupported>());
   } else {

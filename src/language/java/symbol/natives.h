@@ -19,11 +19,6 @@ namespace mast = quillmark::model::ast;
 // read: take bodies with nativeBody, which hands out copies.
 [[nodiscard]] const std::map<std::string, mast::FunctionPtr>& natives();
 
-// The name without its mangling suffix: a final "!" is dropped; otherwise,
-// for a name of at least 33 characters whose character 33 positions from the
-// end is "!", the name ends before it.
-[[nodiscard]] std::string withoutManglingSuffix(std::string_view name);
-
 // The body of a native method of the given qualified name (mangled or not): a
 // new copy of its table entry's body, or a block holding one Unsupported
 // statement for a native without entry.

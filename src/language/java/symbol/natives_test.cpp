@@ -4,6 +4,7 @@
 
 #include "base/golden_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "model/ast/names.h"
 #include "model/ast/scope.h"
 #include "model/ast/walk.h"
 
@@ -65,12 +66,12 @@ TEST(JavaNativesTest, MangledNamesFindTheirEntry) {
   const std::string charAt = "java/lang/String//nativeCharAt";
   const auto& entry = natives().at(charAt);
   for (const std::string& name : {charAt, charAt + "!", charAt + "!0123456789abcdef0123456789abcdef"}) {
-    EXPECT_EQ(withoutManglingSuffix(name), charAt);
+    EXPECT_EQ(mast::SplitMangledName(name), charAt);
     auto body = nativeBody(name);
     EXPECT_EQ(body->String(), entry->Body->String()) << name;
     EXPECT_NE(body, entry->Body) << "a copy, not the table's own body";
   }
-  EXPECT_EQ(withoutManglingSuffix("p/T//f!abc"), "p/T//f!abc");
+  EXPECT_EQ(mast::SplitMangledName("p/T//f!abc"), "p/T//f!abc");
 
   auto unknown = nativeBody("java/lang/Math//nativeSqrt!0123456789abcdef0123456789abcdef");
   ASSERT_EQ(unknown->List.size(), 1u);
