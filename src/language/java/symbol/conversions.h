@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,5 +120,21 @@ inline constexpr javaConversionAndPromotion javaConversionAndPromotionAssignment
     transpiler& t, const std::shared_ptr<mast::ExpressionUnary>& in);
 [[nodiscard]] base::Result<mast::ExpressionPtr> insertAssignmentTypeCasts(transpiler& t, const mast::ExpressionPtr& x,
                                                                           const mast::ExpressionPtr& y);
+
+// --- Field access and multi-dimensional arrays (fieldaccess.cpp) ---
+
+// The model expression of a name (no element) or of field of element: a
+// local variable or parameter, a member of this or of an enclosing instance,
+// a member of a package, an enum constant, the length of an array or string,
+// a nil-checked field select, a static field.
+[[nodiscard]] base::Result<mast::ExpressionPtr> desugarFieldAccess(transpiler& t, const mast::ExpressionPtr& element,
+                                                                   const std::string& field,
+                                                                   const mast::location::CompactFileRange& nodeRange);
+// The allocation of a multi-dimensional array of arrayType with the given
+// dimension expressions: a call of a function literal that allocates level
+// by level, each dimension an argument of the call.
+[[nodiscard]] base::Result<mast::ExpressionPtr> createMultidimensionalArrayMake(
+    transpiler& t, Context& ctx, const mast::TypePtr& arrayType, const mast::Expressions& dimensions,
+    const std::optional<jast::Range>& range);
 
 }  // namespace quillmark::language::java::symbol

@@ -1,0 +1,115 @@
+// The translation of Java statements and expressions into the program model.
+// Every handler returns the model node it built, the coverage node of the
+// Java node (its source range and the coverage nodes of its parts) and an
+// error; with an error the other two are empty. Handlers report nothing
+// themselves: the body translators decide how a failure is reported.
+//
+// handleStatement and handleExpression dispatch by the Java node's kind and
+// run the implicit conversion pass on the node just built. The kinds that
+// are translated in files of their own (loops with for, switch, try and
+// throw, object creation, arrays, lambdas, local classes) are reached through
+// the slots of formHandlers, which those files fill when the table is first
+// made; a kind whose slot is empty fails as an unsupported node.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "language/java/ast/syntax.h"
+#include "language/java/symbol/transpiler.h"
+#include "model/ast/kinds.h"
+#include "model/ast/location/coverage.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace location = quillmark::model::ast::location;
+
+// What a statement handler gives.
+struct statementResult {
+  mast::StatementPtr statement;
+  std::shared_ptr<location::Statement> coverage;
+  ErrorPtr err;
+};
+
+// What handleBlock gives: no block (a member without body) gives neither a
+// block nor a coverage node, and no error.
+struct blockResult {
+  std::shared_ptr<mast::StatementBlock> block;
+  std::shared_ptr<location::Statement> coverage;
+  ErrorPtr err;
+};
+
+// What handleStatements gives: one model statement and one coverage node per
+// Java statement, in source order.
+struct statementsResult {
+  mast::NodeList<mast::Statement> statements;
+  std::vector<std::shared_ptr<location::Statement>> coverage;
+  ErrorPtr err;
+};
+
+// What an expression handler gives.
+struct expressionResult {
+  mast::ExpressionPtr expression;
+  std::shared_ptr<location::Statement> coverage;
+  ErrorPtr err;
+};
+
+// One Java statement of any kind.
+[[nodiscard]] statementResult handleStatement(transpiler& t, Context& ctx, const jast::StatementPtr& s);
+// A block in a scope level of its own; a null block is no block.
+[[nodiscard]] blockResult handleBlock(transpiler& t, Context& ctx, const std::shared_ptr<jast::BlockStmt>& block);
+// Statements in order; the first failure ends the list.
+[[nodiscard]] statementsResult handleStatements(transpiler& t, Context& ctx,
+                                                const std::vector<jast::StatementPtr>& statements);
+// One Java expression of any kind.
+[[nodiscard]] expressionResult handleExpression(transpiler& t, Context& ctx, const jast::ExpressionPtr& e);
+// An expression whose meaning depends on its target type (a lambda assigned
+// to or declared as parent).
+[[nodiscard]] expressionResult handleExpressionWithParent(transpiler& t, Context& ctx, const jast::ExpressionPtr& e,
+                                                          const mast::TypePtr& parent);
+
+// The handlers of the forms that live in files of their own. An empty slot
+// makes its kind an unsupported node.
+struct formHandlers {
+  template <class R, class N>
+  using handler = std::function<R(transpiler&, Context&, const std::shared_ptr<N>&)>;
+
+  // Statements.
+  handler<statementResult, jast::ForStmt> For;
+  handler<statementResult, jast::ForEachStmt> ForEach;
+  handler<statementResult, jast::SwitchStmt> Switch;
+  handler<statementResult, jast::TryStmt> Try;
+  handler<statementResult, jast::ThrowStmt> Throw;
+  handler<statementResult, jast::LocalClassDeclarationStmt> LocalClass;
+
+  // Expressions.
+  handler<expressionResult, jast::ObjectCreationExpr> ObjectCreation;
+  handler<expressionResult, jast::ArrayCreationExpr> ArrayCreation;
+  handler<expressionResult, jast::ArrayInitializerExpr> ArrayInitializer;
+  handler<expressionResult, jast::ArrayAccessExpr> ArrayAccess;
+  handler<expressionResult, jast::ClassExpr> Class;
+  // A lambda, with the type it is assigned or declared to (none when the
+  // lambda stands elsewhere).
+  std::function<expressionResult(transpiler&, Context&, const std::shared_ptr<jast::LambdaExpr>&,
+                                 const mast::TypePtr& parent)>
+      Lambda;
+};
+
+// The table every translation uses, made on first use.
+[[nodiscard]] formHandlers& defaultFormHandlers();
+
+// The files that translate forms fill their slots through these, called
+// when the table is made (one line each in defaultFormHandlers).
+void registerLoopHandlers(formHandlers& h);        // for, for-each
+void registerSwitchHandlers(formHandlers& h);      // switch
+void registerTryHandlers(formHandlers& h);         // try, throw
+void registerArrayHandlers(formHandlers& h);       // creation, initializers, access
+void registerCreationHandlers(formHandlers& h);    // object creation, anonymous classes, class literals
+void registerLambdaHandlers(formHandlers& h);      // lambdas
+void registerLocalClassHandlers(formHandlers& h);  // local classes
+
+}  // namespace quillmark::language::java::symbol
