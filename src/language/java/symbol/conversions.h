@@ -1,7 +1,9 @@
 // The members Java gives every enum, built on its companion class, and the
 // implicit conversions of Java made explicit in the program model: boxing,
 // unboxing, enum boxing, widening and constant narrowing, reference
-// conversions and diamond type arguments.
+// conversions, diamond type arguments, numeric promotion, string conversion
+// and concatenation; beside them the desugaring of names and field accesses
+// and the allocation of multi-dimensional arrays.
 //
 // Conversions return a replacement expression (or node) or none; none keeps
 // the node. A replacement may be the unchanged input, which overload

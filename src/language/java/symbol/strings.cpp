@@ -62,10 +62,32 @@ base::Result<bool> isStringObject(transpiler& t, const mast::ExpressionPtr& e) {
   return type.value != nullptr;
 }
 
-base::Result<bool> isPrimitiveString(transpiler& t, const mast::ExpressionPtr& e) {
-  auto type = resolveTypePrimitive(t, e, K::String);
-  if (!type.ok()) return type.err;
-  return type.value != nullptr;
+// Which of the two string forms a value has, if any.
+struct stringForm {
+  bool primitive = false;
+  bool object = false;
+};
+
+base::Result<stringForm> stringFormOf(transpiler& t, const mast::ExpressionPtr& e) {
+  auto primitive = resolveTypePrimitive(t, e, K::String);
+  if (!primitive.ok()) return primitive.err;
+  auto object = isStringObject(t, e);
+  if (!object.ok()) return object.err;
+  return stringForm{primitive.value != nullptr, object.value};
+}
+
+// An operand of a concatenation as text: a String object or a value that is
+// no primitive string is converted; a converted String object makes the
+// concatenation a call of "internalConcat".
+base::Result<mast::ExpressionPtr> operandText(transpiler& t, const mast::ExpressionPtr& e, const stringForm& form,
+                                              bool& primitive) {
+  if (!form.object && form.primitive) return e;
+  auto converted = convertToString(t, e);
+  if (!converted.ok()) return converted.err;
+  auto object = isStringObject(t, converted.value);
+  if (!object.ok()) return object.err;
+  if (object.value) primitive = false;
+  return converted.value;
 }
 
 }  // namespace
@@ -124,66 +146,53 @@ bool isDirectlyConcatable(transpiler& t, const mast::ExpressionPtr& e) {
 
 base::Result<mast::ExpressionPtr> concatStrings(transpiler& t, const mast::ExpressionPtr& x,
                                                 const mast::ExpressionPtr& y) {
-  auto xPrimitive = isPrimitiveString(t, x);
-  if (!xPrimitive.ok()) return xPrimitive.err;
-  auto yPrimitive = isPrimitiveString(t, y);
-  if (!yPrimitive.ok()) return yPrimitive.err;
-  if (xPrimitive.value && yPrimitive.value) return mast::ExpressionPtr();
-  auto xObject = isStringObject(t, x);
-  if (!xObject.ok()) return xObject.err;
-  auto yObject = isStringObject(t, y);
-  if (!yObject.ok()) return yObject.err;
-  if (!xPrimitive.value && !xObject.value && !yPrimitive.value && !yObject.value) return mast::ExpressionPtr();
+  auto xForm = stringFormOf(t, x);
+  if (!xForm.ok()) return xForm.err;
+  auto yForm = stringFormOf(t, y);
+  if (!yForm.ok()) return yForm.err;
+  const stringForm& xs = xForm.value;
+  const stringForm& ys = yForm.value;
+  if (xs.primitive && ys.primitive) return mast::ExpressionPtr();
+  if (!xs.primitive && !xs.object && !ys.primitive && !ys.object) return mast::ExpressionPtr();
 
   // Joined as primitive strings while no String object takes part.
-  bool primitive = !xObject.value && !yObject.value;
-  mast::ExpressionPtr left = x;
-  if (xObject.value || !xPrimitive.value) {
-    auto converted = convertToString(t, x);
-    if (!converted.ok()) return converted.err;
-    left = converted.value;
-    auto object = isStringObject(t, left);
-    if (!object.ok()) return object.err;
-    if (object.value) primitive = false;
-  }
+  bool primitive = !xs.object && !ys.object;
+  auto left = operandText(t, x, xs, primitive);
+  if (!left.ok()) return left.err;
   mast::ExpressionPtr right = y;
   if (!isDirectlyConcatable(t, y)) {
-    if (yObject.value || !yPrimitive.value) {
-      auto converted = convertToString(t, y);
-      if (!converted.ok()) return converted.err;
-      right = converted.value;
-      auto object = isStringObject(t, right);
-      if (!object.ok()) return object.err;
-      if (object.value) primitive = false;
+    auto converted = operandText(t, y, ys, primitive);
+    if (!converted.ok()) return converted.err;
+    right = converted.value;
+    if (primitive) {
+      return mast::ExpressionPtr(mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, left.value, right));
     }
-    if (primitive) return mast::ExpressionPtr(mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, left, right));
   }
 
-  auto leftObject = isStringObject(t, left);
+  mast::ExpressionPtr receiver = left.value;
+  auto leftObject = isStringObject(t, receiver);
   if (!leftObject.ok()) return leftObject.err;
   if (!leftObject.value) {
-    auto boxed = convertPrimitiveExpressionToClassExpression(t, left);
+    auto boxed = convertPrimitiveExpressionToClassExpression(t, receiver);
     if (!boxed.ok()) return boxed.err;
-    left = boxed.value;
+    receiver = boxed.value;
   }
   auto stringClass = t.Scope->GetType(kStringClass);
   if (!stringClass.ok()) return stringClass.err;
-  return methodCall(t, left, stringClass.value, kStringClass + "//internalConcat", right);
+  return methodCall(t, receiver, stringClass.value, kStringClass + "//internalConcat", right);
 }
 
 base::Result<mast::ExpressionPtr> boxLeftPrimitiveString(transpiler& t, const mast::ExpressionPtr& x,
                                                          const mast::ExpressionPtr& y) {
-  auto xObject = isStringObject(t, x);
-  if (!xObject.ok()) return xObject.err;
-  auto yObject = isStringObject(t, y);
-  if (!yObject.ok()) return yObject.err;
-  if (!xObject.value && !yObject.value) return mast::ExpressionPtr();
-  auto xPrimitive = isPrimitiveString(t, x);
-  if (!xPrimitive.ok()) return xPrimitive.err;
-  auto yPrimitive = isPrimitiveString(t, y);
-  if (!yPrimitive.ok()) return yPrimitive.err;
-  if ((xObject.value || xPrimitive.value) && (yObject.value || yPrimitive.value)) {
-    if (xObject.value) return x;
+  auto xForm = stringFormOf(t, x);
+  if (!xForm.ok()) return xForm.err;
+  auto yForm = stringFormOf(t, y);
+  if (!yForm.ok()) return yForm.err;
+  const stringForm& xs = xForm.value;
+  const stringForm& ys = yForm.value;
+  if (!xs.object && !ys.object) return mast::ExpressionPtr();
+  if ((xs.object || xs.primitive) && (ys.object || ys.primitive)) {
+    if (xs.object) return x;
     return convertPrimitiveExpressionToClassExpression(t, x);
   }
   std::vector<base::PrettyValue> sides{x->ToPretty(), y->ToPretty()};
