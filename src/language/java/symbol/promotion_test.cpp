@@ -130,6 +130,13 @@ TEST_F(PromotionTest, BinaryOperands) {
        "=(base, " + cast("derived", "pointer(reference(p/Base))") + ")"},
   };
   for (const auto& c : cases) EXPECT_EQ(pass(mast::NewBinary(c.op, c.x, c.y)), c.want) << c.name;
+
+  // The value of a boxed step is a box like any other.
+  auto step = insertImplicitJavaCodeNode(*t_,
+                                         mast::NewUnary(mast::ExpressionUnaryOperatorKind::PostIncrement, id("m")));
+  ASSERT_EQ(step.err, nullptr);
+  auto sum = mast::NewBinary(B::Add, std::dynamic_pointer_cast<mast::Expression>(step.value), id("l"));
+  ASSERT_EQ(pass(sum), "+(" + cast("select(" + step.value->String() + ", value)", kLong) + ", l)");
 }
 
 TEST_F(PromotionTest, IndexesAndLengths) {
