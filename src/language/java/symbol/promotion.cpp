@@ -3,10 +3,13 @@
 // conditional operator, made explicit with casts and selections of "value"
 // so that both operands of a binary operator, and both branches of a
 // conditional, have one type.
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
+#include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -37,6 +40,16 @@ bool isShift(B op) { return op == B::ShiftLeft || op == B::ShiftRight || op == B
 
 mast::ExpressionPtr toInt(mast::ExpressionPtr e) { return castTo(std::move(e), mast::TypeInteger32); }
 
+// Whether the shift count is a decimal literal from 0 to below the width.
+bool isCountInRange(const mast::ExpressionPtr& count, int width) {
+  auto literal = std::dynamic_pointer_cast<mast::Literal>(count);
+  if (literal == nullptr || literal->Value.empty() || literal->Value.size() > 2) return false;
+  if (!std::all_of(literal->Value.begin(), literal->Value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  return std::stoi(literal->Value) < width;
+}
+
 // The casts that give the numeric operands x (of type px) and y (of type py)
 // of the operator op one type; no operator stands for the branches of a
 // conditional, which are typed as arithmetic on them would be.
@@ -53,7 +66,15 @@ operandReplacements promote(std::optional<B> op, const mast::ExpressionPtr& x, c
       r.x = toInt(x);
       shifted = mast::TypeInteger32;
     }
-    if (py->Size != shifted->Size) r.y = castTo(y, shifted);
+    mast::ExpressionPtr count = py->Size != shifted->Size ? castTo(y, shifted) : y;
+    // Java uses only the low five (int) or six (long) bits of the count, so
+    // a negative or too large count still shifts; the model's shift does not
+    // mask, so the mask is written out unless the count is a literal in
+    // range.
+    if (!isCountInRange(y, shifted->Size)) {
+      count = mast::NewBinary(B::BitwiseAnd, count, mast::NewLiteral(std::to_string(shifted->Size - 1), shifted));
+    }
+    if (count != y) r.y = count;
     return r;
   }
   const bool wide = px->Size >= 32 || py->Size >= 32;
