@@ -54,6 +54,10 @@ class PromotionTest : public ConversionTest {
          }) {
       t_->Scope->Add(name, Field(name, type));
     }
+    auto parameter = std::make_shared<mast::TypeGenericParameter>();
+    parameter->Name = "T";
+    parameter->Extends = PointerToClass("java/lang/Object");
+    t_->Scope->Add("tp", Field("tp", parameter));
   }
 
   static mast::ExpressionPtr conditional(mast::ExpressionPtr condition, mast::ExpressionPtr then,
@@ -125,6 +129,8 @@ TEST_F(PromotionTest, BinaryOperands) {
       {"base != derived", B::NotEqual, id("base"), id("derived"),
        "!=(base, " + cast("derived", "pointer(reference(p/Base))") + ")"},
       {"base == task", B::Equal, id("base"), id("task"), "==(base, task)"},
+      {"T == Object", B::Equal, id("tp"), id("obj"), "==(tp, obj)"},
+      {"T == T", B::Equal, id("tp"), id("tp"), "==(tp, tp)"},
       {"Integer == Object", B::Equal, id("m"), id("obj"),
        "==(" + cast("m", "pointer(reference(java/lang/Object))") + ", obj)"},
       // An assignment used as a value: the value converted to the target.
