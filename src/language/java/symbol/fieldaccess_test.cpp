@@ -271,6 +271,9 @@ TEST_F(FieldAccessTest, MultidimensionalArrayCreation) {
   ASSERT_EQ(insertImplicitJavaCodeNode(*t_, made.value).err, nullptr);
   auto call = std::dynamic_pointer_cast<mast::Call>(made.value);
   EXPECT_EQ(call->Arguments[0]->String(), "cast(c, primitive(int, 32, false))");
+  // The model takes the call as it is: every type fits.
+  ErrorPtr err = made.value->Verify(*t_->Scope);
+  EXPECT_EQ(err, nullptr) << err->Message();
 }
 
 }  // namespace

@@ -229,5 +229,39 @@ TEST_F(PromotionTest, Conditionals) {
   }
 }
 
+// The nodes the pass builds are well typed in the model: both operands of a
+// binary operator, and both branches of a conditional, have one type.
+TEST_F(PromotionTest, ConvertedNodesVerify) {
+  using U = mast::ExpressionUnaryOperatorKind;
+  const std::vector<std::pair<std::string, mast::ExpressionPtr>> nodes = {
+      {"byte + short", mast::NewBinary(B::Add, id("b"), id("sh"))},
+      {"int + long", mast::NewBinary(B::Add, id("i"), id("l"))},
+      {"long + float", mast::NewBinary(B::Add, id("l"), id("f"))},
+      {"char * double", mast::NewBinary(B::Multiply, id("c"), id("d"))},
+      {"byte << long", mast::NewBinary(B::ShiftLeft, id("b"), id("l"))},
+      {"long >> char", mast::NewBinary(B::ShiftRight, id("l"), id("c"))},
+      {"Integer - long", mast::NewBinary(B::Subtract, id("m"), id("l"))},
+      {"Byte + Short", mast::NewBinary(B::Add, id("boxedByte"), id("boxedShort"))},
+      {"derived == base", mast::NewBinary(B::Equal, id("derived"), id("base"))},
+      {"l = i", mast::NewBinary(B::Assign, id("l"), id("i"))},
+      {"-Byte", mast::NewUnary(U::Negate, id("boxedByte"))},
+      {"1 : Integer", conditional(id("flag"), lit("1"), id("m"))},
+      {"Byte : short", conditional(id("boxedBool"), id("boxedByte"), id("sh"))},
+      {"char : long", conditional(id("flag"), id("c"), id("l"))},
+      {"1 : null", conditional(id("flag"), lit("1"), std::make_shared<mast::Nil>())},
+      {"++Integer", mast::NewUnary(U::PreIncrement, id("m"))},
+      {"Integer--", mast::NewUnary(U::PostDecrement, id("m"))},
+  };
+  // Without the pass, mixed operands do not verify.
+  EXPECT_NE(mast::NewBinary(B::Add, id("i"), id("l"))->Verify(*t_->Scope), nullptr);
+  for (const auto& [name, node] : nodes) {
+    auto replaced = insertImplicitJavaCodeNode(*t_, node);
+    ASSERT_EQ(replaced.err, nullptr) << name << ": " << replaced.err->Message();
+    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : node;
+    ErrorPtr err = converted->Verify(*t_->Scope);
+    EXPECT_EQ(err, nullptr) << name << ": " << converted->String() << ": " << (err ? err->Message() : "");
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::symbol
