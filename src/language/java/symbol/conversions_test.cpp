@@ -271,8 +271,16 @@ TEST_F(ConversionTest, UnaryOperatorsAndBoxedSteps) {
       {"base++", U::PostIncrement, id("base"), "problem: illegal operator"},
   };
   for (const auto& c : cases) {
-    std::string got = pass(mast::NewUnary(c.op, c.operand));
-    EXPECT_EQ(got, c.want) << c.name;
+    auto n = mast::NewUnary(c.op, c.operand);
+    auto replaced = insertImplicitJavaCodeNode(*t_, n);
+    if (!replaced.ok()) {
+      EXPECT_EQ(failure(replaced.err), c.want) << c.name;
+      continue;
+    }
+    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : n;
+    EXPECT_EQ(converted->String(), c.want) << c.name;
+    ErrorPtr err = converted->Verify(*t_->Scope);
+    EXPECT_EQ(err, nullptr) << c.name << ": " << (err ? err->Message() : "");
   }
 }
 
