@@ -270,18 +270,7 @@ TEST_F(ConversionTest, UnaryOperatorsAndBoxedSteps) {
       {"boxedBool++", U::PostIncrement, id("boxedBool"), "problem: illegal operator"},
       {"base++", U::PostIncrement, id("base"), "problem: illegal operator"},
   };
-  for (const auto& c : cases) {
-    auto n = mast::NewUnary(c.op, c.operand);
-    auto replaced = insertImplicitJavaCodeNode(*t_, n);
-    if (!replaced.ok()) {
-      EXPECT_EQ(failure(replaced.err), c.want) << c.name;
-      continue;
-    }
-    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : n;
-    EXPECT_EQ(converted->String(), c.want) << c.name;
-    ErrorPtr err = converted->Verify(*t_->Scope);
-    EXPECT_EQ(err, nullptr) << c.name << ": " << (err ? err->Message() : "");
-  }
+  for (const auto& c : cases) EXPECT_EQ(passVerified(mast::NewUnary(c.op, c.operand)), c.want) << c.name;
 }
 
 TEST_F(ConversionTest, CallArgumentsAndReturns) {

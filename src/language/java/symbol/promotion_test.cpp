@@ -255,11 +255,8 @@ TEST_F(PromotionTest, ConvertedNodesVerify) {
   // Without the pass, mixed operands do not verify.
   EXPECT_NE(mast::NewBinary(B::Add, id("i"), id("l"))->Verify(*t_->Scope), nullptr);
   for (const auto& [name, node] : nodes) {
-    auto replaced = insertImplicitJavaCodeNode(*t_, node);
-    ASSERT_EQ(replaced.err, nullptr) << name << ": " << replaced.err->Message();
-    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : node;
-    ErrorPtr err = converted->Verify(*t_->Scope);
-    EXPECT_EQ(err, nullptr) << name << ": " << converted->String() << ": " << (err ? err->Message() : "");
+    const std::string got = passVerified(node);
+    EXPECT_EQ(got.find(':'), std::string::npos) << name << ": " << got;
   }
 }
 

@@ -4,6 +4,8 @@
 // booleans, objects, enums, null) and joins them as primitive strings or
 // through String's "internalConcat". A string switch compares its labels
 // with String's "equals".
+#include <utility>
+
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
@@ -76,6 +78,15 @@ base::Result<stringForm> stringFormOf(transpiler& t, const mast::ExpressionPtr& 
   return stringForm{primitive.value != nullptr, object.value};
 }
 
+base::Result<std::pair<stringForm, stringForm>> stringFormsOf(transpiler& t, const mast::ExpressionPtr& x,
+                                                              const mast::ExpressionPtr& y) {
+  auto xs = stringFormOf(t, x);
+  if (!xs.ok()) return xs.err;
+  auto ys = stringFormOf(t, y);
+  if (!ys.ok()) return ys.err;
+  return std::make_pair(xs.value, ys.value);
+}
+
 // An operand of a concatenation as text: a String object or a value that is
 // no primitive string is converted; a converted String object makes the
 // concatenation a call of "internalConcat".
@@ -146,12 +157,9 @@ bool isDirectlyConcatable(transpiler& t, const mast::ExpressionPtr& e) {
 
 base::Result<mast::ExpressionPtr> concatStrings(transpiler& t, const mast::ExpressionPtr& x,
                                                 const mast::ExpressionPtr& y) {
-  auto xForm = stringFormOf(t, x);
-  if (!xForm.ok()) return xForm.err;
-  auto yForm = stringFormOf(t, y);
-  if (!yForm.ok()) return yForm.err;
-  const stringForm& xs = xForm.value;
-  const stringForm& ys = yForm.value;
+  auto forms = stringFormsOf(t, x, y);
+  if (!forms.ok()) return forms.err;
+  const auto& [xs, ys] = forms.value;
   if (xs.primitive && ys.primitive) return mast::ExpressionPtr();
   if (!xs.primitive && !xs.object && !ys.primitive && !ys.object) return mast::ExpressionPtr();
 
@@ -184,12 +192,9 @@ base::Result<mast::ExpressionPtr> concatStrings(transpiler& t, const mast::Expre
 
 base::Result<mast::ExpressionPtr> boxLeftPrimitiveString(transpiler& t, const mast::ExpressionPtr& x,
                                                          const mast::ExpressionPtr& y) {
-  auto xForm = stringFormOf(t, x);
-  if (!xForm.ok()) return xForm.err;
-  auto yForm = stringFormOf(t, y);
-  if (!yForm.ok()) return yForm.err;
-  const stringForm& xs = xForm.value;
-  const stringForm& ys = yForm.value;
+  auto forms = stringFormsOf(t, x, y);
+  if (!forms.ok()) return forms.err;
+  const auto& [xs, ys] = forms.value;
   if (!xs.object && !ys.object) return mast::ExpressionPtr();
   if ((xs.object || xs.primitive) && (ys.object || ys.primitive)) {
     if (xs.object) return x;

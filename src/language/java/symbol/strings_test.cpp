@@ -163,18 +163,7 @@ TEST_F(StringTest, Concatenation) {
       {"1 + 2", lit("1"), lit("2"), "+(1, 2)"},
       {"literal + collection", x(), id("list"), "error: unsupported type"},
   };
-  for (const auto& c : cases) {
-    auto n = mast::NewBinary(B::Add, c.x, c.y);
-    auto replaced = insertImplicitJavaCodeNode(*t_, n);
-    if (!replaced.ok()) {
-      EXPECT_EQ(failure(replaced.err), c.want) << c.name;
-      continue;
-    }
-    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : n;
-    EXPECT_EQ(converted->String(), c.want) << c.name;
-    ErrorPtr err = converted->Verify(*t_->Scope);
-    EXPECT_EQ(err, nullptr) << c.name << ": " << (err ? err->Message() : "");
-  }
+  for (const auto& c : cases) EXPECT_EQ(passVerified(mast::NewBinary(B::Add, c.x, c.y)), c.want) << c.name;
 }
 
 TEST_F(StringTest, ConversionToString) {
