@@ -11,6 +11,9 @@
 
 namespace quillmark::language::fileutil {
 
+// "<op> <path>: <reason>" with the system's reason in lower case, as Go's
+// path errors read ("open /x: no such file or directory").
+[[nodiscard]] base::ErrorPtr PathError(const std::string& op, const std::string& path, int err);
 // The whole file. The error reads "open <path>: <reason>" (or "read …").
 [[nodiscard]] base::Result<std::string> ReadFile(const std::string& path);
 // Creates path with every missing parent, new directories with mode (before
