@@ -5,7 +5,7 @@
 #                                  output unless -DMERGE=OFF (then it may be a
 #                                  class path of several jars)
 #   -DSOURCES=<a.java;...>         our sources, compiled for Java 8
-#   -DMAIN_CLASS=<class>           the jar's entry point
+#   -DMAIN_CLASS=<class>           the jar's entry point (none when not given)
 #   -DWORK_DIR=<dir>               scratch space, emptied first
 #   -DOUTPUT=<jar>                 written through a temporary file
 cmake_minimum_required(VERSION 3.25)
@@ -32,8 +32,12 @@ if(NOT DEFINED MERGE OR MERGE)
   file(REMOVE "${classes}/META-INF/MANIFEST.MF")
 endif()
 
+set(entry)
+if(DEFINED MAIN_CLASS)
+  set(entry --main-class "${MAIN_CLASS}")
+endif()
 execute_process(
-  COMMAND "${JAR}" --create --file "${OUTPUT}.new" --main-class "${MAIN_CLASS}"
+  COMMAND "${JAR}" --create --file "${OUTPUT}.new" ${entry}
           --date 2000-01-01T00:00:00Z -C "${classes}" .
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

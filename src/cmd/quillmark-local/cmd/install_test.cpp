@@ -232,7 +232,8 @@ TEST_F(InstallTest, TheProgramsOwnAssets) {
             readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/../javacoverage/CoverageRunner.jar"));
   EXPECT_EQ(readFile(install_ + "/permissions"),
             "493 bin/quillmark-go\n420 build/cache/dependency-golang-stdlib.gob\n"
-            "420 build/usr/share/java/FrontendJava.jar\n420 build/usr/share/java/CoverageRunner.jar\n");
+            "420 build/usr/share/java/FrontendJava.jar\n420 build/usr/share/java/CoverageRunner.jar\n"
+            "420 build/usr/share/java/Quillmark.jar\n");
 }
 
 TEST(FileTreeTest, WalkOrderAndMissingEntries) {

@@ -163,5 +163,33 @@ TEST(CoverageRunner, RunsJUnitAndWritesTheLinesOfTheSourceFile) {
   EXPECT_TRUE(none.value.empty());
 }
 
+// Quillmark.jar in the JVM: a broken assumption skips the test, a broken
+// assertion fails it.
+TEST(QuillmarkJar, AssumeSkipsAndAssertTrueFails) {
+  TempDir dir;
+  const std::string jars = "/usr/share/java/";
+  const std::string classPath = std::string(QUILLMARK_SUPPORT_JAR) + ":" + jars + "junit4.jar:" + jars +
+                                "hamcrest-core.jar";
+  executil::Command javac;
+  javac.Cmd = {"javac", "-cp",      classPath,
+               "-d",    dir.path(), QUILLMARK_COVERAGE_TESTDATA "/support/com/example/SupportTest.java"};
+  javac.CombineOutput = true;
+  auto compiled = executil::Run(javac);
+  ASSERT_EQ(compiled.err, nullptr) << base::ErrorText(compiled.err);
+
+  executil::Command java;
+  java.Cmd = {"java", "-cp", dir.path() + ":" + classPath, "org.junit.runner.JUnitCore", "com.example.SupportTest"};
+  java.CombineOutput = true;
+  java.IgnoreExitError = true;
+  java.Timeout = std::chrono::seconds(120);
+  auto ran = executil::Run(java);
+  ASSERT_EQ(ran.err, nullptr) << base::ErrorText(ran.err);
+  ASSERT_TRUE(ran.value.has_value());
+  const std::string& output = ran.value->StdOut;
+  EXPECT_NE(output.find("asserted(com.example.SupportTest)\njava.lang.AssertionError"), std::string::npos) << output;
+  EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
+  EXPECT_NE(output.find("Tests run: 3,  Failures: 1"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::coverage
