@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "executil/executil.h"
+#include "language/java/ast/printer.h"
 #include "language/java/execute/execute.h"
 #include "language/java/unittest/junit.h"
 #include "language/java/unittest/mockito.h"
@@ -226,6 +227,166 @@ TEST(JUnitTest, GoldenClasses) {
     ASSERT_EQ(got.err, nullptr) << name << ": " << Text(got.err);
     base::testing::ExpectGolden(std::string("testdata/golden/") + name + "QuillmarkTest.java", got.text);
   }
+}
+
+TEST(JUnitTest, TestClassNames) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"com/example/Foo.java", "FooQuillmarkTest"},
+      {"foo-bar.java", "Foo_BarQuillmarkTest"},
+      {"src/my_file.java", "My_fileQuillmarkTest"},
+      {"a.b.java", "A_BQuillmarkTest"},
+      {"9lives.java", "_livesQuillmarkTest"},
+      {"Makefile", "MakefileQuillmarkTest"},
+  };
+  for (const auto& [file, want] : cases) EXPECT_EQ(TestClassName(file), want) << file;
+}
+
+TEST(JUnitTest, TestFilePaths) {
+  struct Case {
+    model::TestFileLocation location;
+    std::string testsPath, offset, package;
+    std::string want;  // the path, or "" when it lies outside the project
+  };
+  const std::vector<Case> cases = {
+      {model::TestFileLocationNextToSource, "", "", "com.example", "/ws/src/com/example/CalcQuillmarkTest.java"},
+      {model::TestFileLocationNextToSource, "", "sub", "", "/ws/sub/src/com/example/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPath, "tests/", "", "", "/ws/tests/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPathWithPackage, "tests", "", "com.example", "/ws/tests/com/example/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPathWithPackage, "./tests", "sub/", "com/example", "/ws/sub/tests/com/example/CalcQuillmarkTest.java"},
+      {7, "tests", "", "", "/ws/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPath, "../elsewhere", "", "", ""},
+      {model::TestFileLocationTestsPath, "/tmp/tests", "", "", ""},
+      {model::TestFileLocationTestsPath, "a/../../b", "", "", ""},
+      {model::TestFileLocationTestsPath, "tests", "../other", "", ""},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto t = f.Test("compute", 1);
+    auto& config = *f.project->Configuration;
+    config.TestGeneration.TestFileLocation = c.location;
+    config.TestGeneration.TestsPath = c.testsPath;
+    config.PathOffset = c.offset;
+    auto file = std::make_shared<model::ProjectFile>(*t->File);
+    file->Package = c.package;
+    t->File = file;
+    auto got = TestFilePath("src/com/example/Calc.java", "/ws/", *t);
+    if (c.want.empty()) {
+      EXPECT_TRUE(base::Is(got.err, ErrTestFileOutsideProject)) << c.testsPath << " " << c.offset << ": " << got.value;
+      continue;
+    }
+    ASSERT_EQ(got.err, nullptr) << c.want << ": " << Text(got.err);
+    EXPECT_EQ(got.value, c.want);
+  }
+}
+
+TEST(JUnitTest, MethodNamesAndLeftOutTests) {
+  Fixture f;
+  // An overloaded method is named without its overload suffix.
+  for (const char* key : {"compute", "computeLong"}) {
+    auto t = f.Test(key, 7);
+    t->Test->Data.Arguments = key == std::string("compute") ? m::Expressions{Lit("1", nullptr), Lit("2", nullptr)}
+                                                              : m::Expressions{Lit("1", nullptr)};
+    t->Test->Result->Data.ReturnArguments = {Lit("3", nullptr)};
+    auto got = Generate("com/example/Calc.java", "com/example", {t});
+    ASSERT_EQ(got.err, nullptr) << Text(got.err);
+    EXPECT_NE(got.text.find("public void compute7() {"), std::string::npos) << got.text;
+  }
+  // A batch whose only test failed in the system itself gives an empty class.
+  auto t = f.Test("add", 3);
+  t->Test->Data.Arguments = {Lit("1", nullptr), Lit("2", nullptr)};
+  auto problem = std::make_shared<model::AnalyzeProblem>();
+  problem->Text = "solver failed";
+  problem->Severity = errs::ProblemSeverityInternal;
+  t->Test->Result->Problems.push_back(problem);
+  auto got = Generate("com/example/Calc.java", "com/example", {t});
+  ASSERT_EQ(got.err, nullptr) << Text(got.err);
+  EXPECT_EQ(got.text,
+            "package com.example;\n\nimport org.junit.*;\nimport static org.junit.Assert.*;\n\npublic class "
+            "CalcQuillmarkTest {}\n");
+}
+
+TEST(JUnitTest, Refusals) {
+  Fixture f;
+  auto unknown = f.Test("add", 1);
+  unknown->Test->Data.Arguments = {Lit("1", nullptr), Lit("2", nullptr)};
+  auto problem = std::make_shared<model::AnalyzeProblem>();
+  problem->Text = std::string(errs::RuntimeExceptionSegmentationFault);
+  problem->Severity = errs::ProblemSeverityError;
+  unknown->Test->Result->Problems.push_back(problem);
+
+  // A mock of a method whose parameter is a generic instance.
+  auto generic = f.Test("first", 1);
+  auto mock = std::make_shared<m::Mock>();
+  mock->Type = Ref("com/example/Store");
+  auto call = std::make_shared<m::MockEntry>();
+  call->MethodName = Mangled("com/example/Store//first", 6);
+  call->Arguments.push_back(Composite(nullptr, {}));
+  call->ReturnArguments.push_back(Lit("1", m::TypeInteger32));
+  mock->Calls.push_back(call);
+  generic->Test->Data.Arguments = {mock};
+  generic->Test->Result->Data.ReturnArguments = {Lit("1", nullptr)};
+
+  const std::vector<std::pair<std::shared_ptr<model::AnalyzeTest>, base::ErrorPtr>> cases = {
+      {unknown, errs::ErrUnsupportedExceptionType},
+      {generic, errs::ErrUnsupportedType},
+  };
+  for (const auto& [test, want] : cases) {
+    auto got = Generate("com/example/Calc.java", "com/example", {test});
+    EXPECT_TRUE(errs::ContainsError(got.err, want)) << want->Message() << ": " << Text(got.err);
+  }
+}
+
+// Mocks built directly, without the checks of a test record.
+TEST(MockitoTest, MocksAndVerifications) {
+  Fixture f;
+  auto mocks = std::make_shared<MockGeneratorMockito>();
+  auto g = ast::NewGenerator("", nullptr, nullptr, mocks);
+  for (const auto& [name, d] : f.types) g->Scope->Add(name, d);
+  auto store = std::dynamic_pointer_cast<m::TypeStruct>(g->Scope->GetType("com/example/Store").value);
+  ASSERT_NE(store, nullptr);
+  auto entry = [](const std::string& method, m::Expressions args, m::Expressions returns) {
+    auto e = std::make_shared<m::MockEntry>();
+    e->MethodName = method;
+    e->Arguments = std::move(args);
+    e->ReturnArguments = std::move(returns);
+    return e;
+  };
+  auto printed = [](const std::vector<ast::StatementPtr>& statements) {
+    std::string out;
+    for (const auto& s : statements) {
+      ast::Formatter formatter;
+      EXPECT_EQ(formatter.Format(*s), nullptr);
+      out += formatter.Text();
+    }
+    return out;
+  };
+
+  // No calls: the mock alone, nothing to verify.
+  auto empty = std::make_shared<m::Mock>();
+  empty->Type = Ref("com/example/Store");
+  auto got = g->Literal(ast::Generator::Identifier("s"), store, empty);
+  ASSERT_EQ(got.err, nullptr) << Text(got.err);
+  EXPECT_TRUE(got.FollowUp.empty());
+  EXPECT_TRUE(mocks->PopVerifyStatements().empty());
+
+  // A method that only the super-interface declares gets its matchers too.
+  auto inherited = std::make_shared<m::Mock>();
+  inherited->Type = Ref("com/example/Store");
+  inherited->Calls.push_back(entry(Mangled("com/example/Base//size", 0), {}, {Lit("3", m::TypeInteger32)}));
+  inherited->Calls.push_back(
+      entry(Mangled("com/example/Store//get", 1), {Lit("1", m::TypeInteger32)}, {Lit("4", m::TypeInteger32)}));
+  got = g->Literal(ast::Generator::Identifier("s"), store, inherited);
+  ASSERT_EQ(got.err, nullptr) << Text(got.err);
+  EXPECT_EQ(printed(got.FollowUp), "when(s.size()).thenReturn(3);\nwhen(s.get(anyInt())).thenReturn(4);\n");
+  EXPECT_EQ(printed(mocks->PopVerifyStatements()), "verify(s, times(1)).size();\nverify(s, times(1)).get(anyInt());\n");
+  EXPECT_TRUE(mocks->PopVerifyStatements().empty());
+
+  // Refused: a value that is no mock, and a class that is no interface.
+  auto notMock = mocks->Mock(ast::Generator::Identifier("s"), store, Lit("1", m::TypeInteger32));
+  EXPECT_TRUE(errs::ContainsError(notMock.err, errs::ErrUnsupportedType)) << Text(notMock.err);
+  auto counter = std::dynamic_pointer_cast<m::TypeStruct>(g->Scope->GetType("com/example/Counter").value);
+  auto notInterface = mocks->Mock(ast::Generator::Identifier("c"), counter, empty);
+  EXPECT_TRUE(errs::ContainsError(notInterface.err, errs::ErrNotAnInterface)) << Text(notInterface.err);
 }
 
 // The class path of generated tests: JUnit, Mockito and its libraries, and
