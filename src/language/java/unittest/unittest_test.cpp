@@ -135,6 +135,10 @@ struct Fixture {
     Add("Calc", "increment", Method(c + "increment", 7, {{"by", m::TypeInteger32}}, {m::TypeInteger32}));
     Add("Calc", "same",
         Method(c + "same", 1, {{"expected", m::TypeInteger32}, {"actual", m::TypeInteger32}}, {m::TypeInteger32}));
+    auto weight = Method("com/example/@@Color//@@weight", 8, {{"self", Pointer(Ref("com/example/Color"))}},
+                         {m::TypeInteger32});
+    weight->Receiver = Var("this", Pointer(Ref("com/example/@@Color")));
+    Add("Color", "weight", weight);
     const std::string v = "com/example/Service//";
     auto storeType = Ref("com/example/Store");
     for (const char* name : {"sum", "names", "nullName", "pairs", "first"}) {
@@ -221,7 +225,7 @@ std::string Text(const base::ErrorPtr& err) { return err == nullptr ? "" : err->
 
 TEST(JUnitTest, GoldenClasses) {
   Fixture f;
-  for (const char* name : {"Calc", "Service"}) {
+  for (const char* name : {"Calc", "Color", "Service"}) {
     auto records = f.Read(std::string("testdata/records/") + name + ".json");
     auto got = Generate(records.file, records.package, records.tests);
     ASSERT_EQ(got.err, nullptr) << name << ": " << Text(got.err);
