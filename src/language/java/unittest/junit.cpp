@@ -162,11 +162,12 @@ base::Result<std::string> TestFilePath(const std::string& targetFile, const std:
   const std::string project = base::CleanPath(dataPath);
   // The offset, tests path and package come from the configuration and the
   // sources: none of them may lead out of the project.
-  if (sub.starts_with('/'))
+  if (sub.starts_with('/')) {
     return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + sub, ErrTestFileOutsideProject);
+  }
   std::string path = base::CleanPath(root + "/" + sub + "/" + fileName);
   const std::string prefix = project == "/" ? project : project + "/";
-  if (!path.starts_with(prefix) || !base::CleanPath(root + "/" + sub).starts_with(project)) {
+  if (!path.starts_with(prefix)) {
     return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + path, ErrTestFileOutsideProject);
   }
   return path;

@@ -262,6 +262,7 @@ TEST(JUnitTest, TestFilePaths) {
       {model::TestFileLocationTestsPath, "/tmp/tests", "", "", ""},
       {model::TestFileLocationTestsPath, "a/../../b", "", "", ""},
       {model::TestFileLocationTestsPath, "tests", "../other", "", ""},
+      {model::TestFileLocationTestsPath, "../wsx", "", "", ""},
   };
   for (const auto& c : cases) {
     Fixture f;
