@@ -235,12 +235,9 @@ TEST(JUnitTest, GoldenClasses) {
 
 TEST(JUnitTest, TestClassNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"com/example/Foo.java", "FooQuillmarkTest"},
-      {"foo-bar.java", "Foo_BarQuillmarkTest"},
-      {"src/my_file.java", "My_fileQuillmarkTest"},
-      {"a.b.java", "A_BQuillmarkTest"},
-      {"9lives.java", "_livesQuillmarkTest"},
-      {"Makefile", "MakefileQuillmarkTest"},
+      {"com/example/Foo.java", "FooQuillmarkTest"}, {"foo-bar.java", "Foo_BarQuillmarkTest"},
+      {"src/my_file.java", "My_fileQuillmarkTest"}, {"a.b.java", "A_BQuillmarkTest"},
+      {"9lives.java", "_livesQuillmarkTest"},       {"Makefile", "MakefileQuillmarkTest"},
   };
   for (const auto& [file, want] : cases) EXPECT_EQ(TestClassName(file), want) << file;
 }
@@ -255,8 +252,10 @@ TEST(JUnitTest, TestFilePaths) {
       {model::TestFileLocationNextToSource, "", "", "com.example", "/ws/src/com/example/CalcQuillmarkTest.java"},
       {model::TestFileLocationNextToSource, "", "sub", "", "/ws/sub/src/com/example/CalcQuillmarkTest.java"},
       {model::TestFileLocationTestsPath, "tests/", "", "", "/ws/tests/CalcQuillmarkTest.java"},
-      {model::TestFileLocationTestsPathWithPackage, "tests", "", "com.example", "/ws/tests/com/example/CalcQuillmarkTest.java"},
-      {model::TestFileLocationTestsPathWithPackage, "./tests", "sub/", "com/example", "/ws/sub/tests/com/example/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPathWithPackage, "tests", "", "com.example",
+       "/ws/tests/com/example/CalcQuillmarkTest.java"},
+      {model::TestFileLocationTestsPathWithPackage, "./tests", "sub/", "com/example",
+       "/ws/sub/tests/com/example/CalcQuillmarkTest.java"},
       {7, "tests", "", "", "/ws/CalcQuillmarkTest.java"},
       {model::TestFileLocationTestsPath, "../elsewhere", "", "", ""},
       {model::TestFileLocationTestsPath, "/tmp/tests", "", "", ""},
@@ -290,7 +289,7 @@ TEST(JUnitTest, MethodNamesAndLeftOutTests) {
   for (const char* key : {"compute", "computeLong"}) {
     auto t = f.Test(key, 7);
     t->Test->Data.Arguments = key == std::string("compute") ? m::Expressions{Lit("1", nullptr), Lit("2", nullptr)}
-                                                              : m::Expressions{Lit("1", nullptr)};
+                                                            : m::Expressions{Lit("1", nullptr)};
     t->Test->Result->Data.ReturnArguments = {Lit("3", nullptr)};
     auto got = Generate("com/example/Calc.java", "com/example", {t});
     ASSERT_EQ(got.err, nullptr) << Text(got.err);
