@@ -295,6 +295,19 @@ TEST(JUnitTest, MethodNamesAndLeftOutTests) {
     ASSERT_EQ(got.err, nullptr) << Text(got.err);
     EXPECT_NE(got.text.find("public void compute7() {"), std::string::npos) << got.text;
   }
+  // A constructor is called with new; without an expected value there is no assertion.
+  auto constructor = Fixture::Method("com/example/Counter//Counter", 0, {}, {Pointer(Ref("com/example/Counter"))});
+  constructor->Modifier = m::ModifierConstructor;
+  f.Add("Counter", "Counter", constructor);
+  auto created = f.Test("Counter", 2);
+  created->Test->Nondeterministic = true;
+  created->Test->Result->Data.ReturnArguments = {NilValue()};
+  auto made = Generate("com/example/Counter.java", "com/example", {created});
+  ASSERT_EQ(made.err, nullptr) << Text(made.err);
+  EXPECT_NE(made.text.find("public void Counter2() {\n\t\tcom.example.Counter actual = new com.example.Counter();\n\t}"),
+            std::string::npos)
+      << made.text;
+
   // A batch whose only test failed in the system itself gives an empty class.
   auto t = f.Test("add", 3);
   t->Test->Data.Arguments = {Lit("1", nullptr), Lit("2", nullptr)};
