@@ -1,9 +1,14 @@
 #include "language/java/adapter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "language/java/ast/names.h"
+#include "language/java/testrun.h"
+#include "language/java/unittest/junit.h"
+#include "language/java/unittest/mockito.h"
+#include "language/testfile.h"
 #include "language/java/symbol/overload.h"
 #include "language/java/symbol/symbols.h"
 #include "model/ast/kinds.h"
@@ -32,16 +37,33 @@ CompletePartialTestResult Adapter::CompletePartialTest(const std::string&, const
   return {nullptr, {}, notProvided("Java.CompletePartialTest")};
 }
 
-ExecuteUnitTestResult Adapter::ExecuteUnitTest(const std::string&, const std::string&, const std::string&,
-                                               const AnalyzeTests&) {
-  return {{}, {}, notProvided("Java.ExecuteUnitTest")};
+ExecuteUnitTestResult Adapter::ExecuteUnitTest(const std::string& cachePath, const std::string& dataPath,
+                                               const std::string& buildPath, const AnalyzeTests& ts) {
+  auto backend = NewJaCoCoBackend();
+  return java::ExecuteUnitTest(*this, *backend, cachePath, dataPath, buildPath, ts);
 }
 
 base::Result<std::string> Adapter::Format(const std::string&) { return notProvided("Java.Format"); }
 
-base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string&, const std::string&,
-                                                            const AnalyzeTests&) {
-  return notProvided("Java.GenerateUnitTest");
+base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& cachePath, const std::string& dataPath,
+                                                            const AnalyzeTests& constTests) {
+  if (constTests.empty()) return model::UnitTestFile{};
+  AnalyzeTests ts = constTests;
+  std::stable_sort(ts.begin(), ts.end(), model::AnalyzeTestByOrder{});
+  UnitTestTargets targets = CheckUnitTestTargets(ts);
+  if (targets.err != nullptr) return targets.err;
+  auto generator = unittest::NewTestGeneratorJUnit(cachePath, targets.package, targets.path,
+                                                   std::make_shared<unittest::MockGeneratorMockito>());
+  if (ErrorPtr err = generator->AddTests(ts)) return err;
+  auto text = generator->Format();
+  if (!text.ok()) return text.err;
+  if (ts.front() == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrMalformedData));
+  auto path = unittest::TestFilePath(targets.path, dataPath, *ts.front());
+  if (!path.ok()) return path.err;
+  model::UnitTestFile file;
+  file.Path = path.value;
+  file.Data = std::move(text.value);
+  return file;
 }
 
 base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::string&, const std::string&,

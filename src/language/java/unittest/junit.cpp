@@ -29,10 +29,7 @@ namespace errs = model::errors;
 using ast::Generator;
 using base::ErrorPtr;
 
-namespace {
-
-// The Java exception that the failure of a model runtime exception raises.
-const std::map<std::string_view, std::string_view>& runtimeExceptionsToJavaExceptions() {
+const std::map<std::string_view, std::string_view>& RuntimeExceptionsToJavaExceptions() {
   static const std::map<std::string_view, std::string_view> table = {
       {errs::RuntimeExceptionAssertionViolation, "AssertionError"},
       {errs::RuntimeExceptionAssumptionViolation, "AssertionError"},
@@ -44,14 +41,15 @@ const std::map<std::string_view, std::string_view>& runtimeExceptionsToJavaExcep
   return table;
 }
 
-// Runtime exceptions of the model that Java code never raises (its integers wrap).
-bool nonJavaMappable(std::string_view message) {
+bool NonJavaMappable(std::string_view message) {
   static const std::set<std::string_view> set = {
       errs::RuntimeExceptionOverflowAddition, errs::RuntimeExceptionOverflowDivision,
       errs::RuntimeExceptionOverflowMultiplication, errs::RuntimeExceptionOverflowNegation,
       errs::RuntimeExceptionOverflowSubtraction};
   return set.count(message) != 0;
 }
+
+namespace {
 
 // Exceptions that need no throws entry.
 bool javaRuntimeException(std::string_view name) { return name == "java.lang.NullPointerException"; }
@@ -299,11 +297,11 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
       const std::string name = dotted(thrown.type->TypeName());
       method->Annotations.push_back(Generator::MarkerAnnotation("Test // (expected = " + name + ".class)"));
       if (declared.count(name) == 0 && !javaRuntimeException(name)) g.AddThrows(name);
-    } else if (auto it = runtimeExceptionsToJavaExceptions().find(message);
-               it != runtimeExceptionsToJavaExceptions().end()) {
+    } else if (auto it = RuntimeExceptionsToJavaExceptions().find(message);
+               it != RuntimeExceptionsToJavaExceptions().end()) {
       method->Annotations.push_back(
           Generator::MarkerAnnotation("Test // (expected = " + std::string(it->second) + ".class)"));
-    } else if (!nonJavaMappable(message)) {
+    } else if (!NonJavaMappable(message)) {
       return errs::NewInternalError(errs::ErrUnsupportedExceptionType, base::MakeData(message));
     }
   }

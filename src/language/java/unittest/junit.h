@@ -4,6 +4,7 @@
 // (mockito.h), verified after the call.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ namespace quillmark::language::java::unittest {
 inline const std::vector<std::string> TestJVMOptions = {"--add-opens", "java.base/java.lang=ALL-UNNAMED",
                                                         "--add-opens", "java.base/java.util=ALL-UNNAMED",
                                                         "--add-opens", "java.base/java.math=ALL-UNNAMED"};
+
+// The simple name of the Java exception that the failure a model runtime
+// exception stands for raises, by the model's message.
+[[nodiscard]] const std::map<std::string_view, std::string_view>& RuntimeExceptionsToJavaExceptions();
+// Whether the model runtime exception is one Java code never raises (its
+// integers wrap): the overflows.
+[[nodiscard]] bool NonJavaMappable(std::string_view message);
 
 // A test file path that would lie outside the project's folder.
 inline const base::ErrorPtr ErrTestFileOutsideProject = base::NewError("test file path lies outside the project");
