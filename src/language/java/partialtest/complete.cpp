@@ -294,7 +294,7 @@ base::ErrorPtr buildAndRun(const std::shared_ptr<mast::Scope>& scope, const std:
                                std::string("-cp"), joined, className}) {
     command.push_back(std::move(argument));
   }
-  auto ran = execute::RunJavaTool(std::move(command), profile, executil::Duration(0));
+  auto ran = execute::RunJavaTool(std::move(command), profile, PartialTestRunTimeout);
   if (ran.err != nullptr) return runFailure(ran.err, ran.value);
   if (!ran.value.has_value()) return errors::NewInternalError(errors::ErrInternalPartialTestExecutionFailure);
   if (!log::HideSensitiveInformation) log::Debugf("Partial test output: %s", ran.value->StdOut);

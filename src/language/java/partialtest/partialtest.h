@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/result.h"
+#include "executil/executil.h"
 #include "language/java/ast/generator.h"
 #include "model/ast/kinds.h"
 
@@ -62,6 +63,10 @@ struct PartialTestProgram {
 // Adds the import of java.lang and the class Serializer, which writes any
 // value as JSON through reflection, to g's unit.
 void generateSerializer(ast::Generator& g);
+
+// The time-out of the run of a compiled program; javac gets the runner's
+// default. Tests lower it to see a run end at its time-out.
+inline executil::Duration PartialTestRunTimeout = executil::DefaultExecTimeout;
 
 // Completes the partial test of at in place: the program is compiled and
 // run in a copy of dataPath made below buildPath (the system's temporary

@@ -241,5 +241,234 @@ TEST(PartialTestProgram, ExceptionTable) {
   }());
 }
 
+// A compact text of a model value: literals by their text, composites as
+// {field: value, ...}, "&" for references, nil.
+std::string show(const mast::ExpressionPtr& e) {
+  if (e == nullptr) return "<none>";
+  if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (std::dynamic_pointer_cast<mast::Nil>(e)) return "nil";
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) return "&" + show(u->X);
+  if (auto f = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(e)) return f->Field + ": " + show(f->Value);
+  if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
+    std::string out = "{";
+    for (size_t i = 0; i < c->Values.size(); ++i) out += (i > 0 ? ", " : "") + show(c->Values[i]);
+    return out + "}";
+  }
+  return "<other>";
+}
+
+// What completion did with a test: its error, its one return value or its
+// one problem.
+struct Outcome {
+  base::ErrorPtr err;
+  std::string value;
+  std::string problem;
+};
+
+class Completion : public ::testing::Test {
+ protected:
+  Outcome Complete(const std::shared_ptr<model::AnalyzeTest>& at, const std::string& project = "testdata/project") {
+    TempDir build;
+    Outcome out;
+    out.err = CompletePartialTest("", std::filesystem::absolute(project).string(), build.path(), at);
+    // The build directory is gone on every way out.
+    EXPECT_TRUE(std::filesystem::is_empty(build.path())) << at->Symbol->Function->Name;
+    if (const auto& result = at->Test->Result) {
+      if (result->Data.ReturnArguments.size() == 1) out.value = show(result->Data.ReturnArguments[0]);
+      if (result->Problems.size() == 1) {
+        out.problem = result->Problems[0]->Text;
+        EXPECT_EQ(result->Problems[0]->Severity, errors::ProblemSeverityCritical);
+      }
+    }
+    return out;
+  }
+
+  Fixture f;
+};
+
+TEST_F(Completion, ProgramsOfTheGoldenCasesRun) {
+  const std::map<std::string, std::string> want = {
+      {"void", ""},
+      {"int", "3"},
+      {"object", "&{@java/lang/Object: {}, value: hi abc}"},
+      {"generic", "nil"},
+      {"constructor", "&{@java/lang/Object: {}, total: 5}"},
+  };
+  for (const auto& c : programCases()) {
+    auto at = f.Test(c.function, c.arguments, c.receiver);
+    Outcome got = Complete(at);
+    if (c.name == "method") {
+      // The receiver is null: the call ends with a NullPointerException.
+      EXPECT_EQ(got.err, nullptr) << base::ErrorText(got.err);
+      EXPECT_EQ(got.problem, JavaExceptionMessages()[26].Message);
+      continue;
+    }
+    EXPECT_EQ(got.err, nullptr) << c.name << ": " << base::ErrorText(got.err);
+    EXPECT_EQ(got.value, want.at(c.name)) << c.name;
+  }
+}
+
+TEST_F(Completion, ReturnedValues) {
+  struct Case {
+    mast::FunctionPtr function;
+    mast::Expressions arguments;
+    std::string value;
+  };
+  auto sub = function("p/Calc//sub!", {variable("own", Int())}, {pointer(typeRef("p/Sub"))});
+  const Case cases[] = {
+      {function("p/Calc//toDouble!", {variable("x", Int())}, {mast::TypeFloat64}), {lit("3", Int())}, "3.0"},
+      {function("p/Calc//toDouble!", {variable("x", Int())}, {mast::TypeFloat64}), {lit("-3", Int())}, "-3.0"},
+      {function("p/Calc//max!", {}, {mast::TypeInteger64}), {}, "9223372036854775807"},
+      // The superclass part under "@", no member for the static field.
+      {sub, {lit("2", Int())}, "&{@p/Base: {@java/lang/Object: {}, base: 1}, own: 2}"},
+  };
+  for (const auto& c : cases) {
+    Outcome got = Complete(f.Test(c.function, c.arguments));
+    EXPECT_EQ(got.err, nullptr) << c.function->Name << ": " << base::ErrorText(got.err);
+    EXPECT_EQ(got.value, c.value) << c.function->Name;
+  }
+
+  // A file without package at the top of the project.
+  Outcome top = Complete(f.Test(function("Top//one!", {}, {Int()}), {}, nullptr, ""));
+  EXPECT_EQ(top.err, nullptr) << base::ErrorText(top.err);
+  EXPECT_EQ(top.value, "1");
+}
+
+TEST_F(Completion, UncaughtExceptionsAndFailures) {
+  struct Case {
+    mast::FunctionPtr function;
+    mast::Expressions arguments;
+    std::string problem;   // the problem recorded, or (with error) a text of the output
+    base::ErrorPtr error;  // the error contained
+  };
+  auto boom = function("p/Calc//boom!", {}, {Int()});
+  boom->Throws.push_back(std::dynamic_pointer_cast<mast::TypeNamed>(typeRef("p/Failure")));
+  auto intFunction = [](const std::string& name) { return function("p/Calc//" + name + "!", {}, {Int()}); };
+  const Case cases[] = {
+      {function("p/Calc//div!", {variable("a", Int()), variable("b", Int())}, {Int()}),
+       {lit("1", Int()), lit("0", Int())},
+       "divide by zero",
+       nullptr},
+      {intFunction("fail"), {}, JavaExceptionMessages()[7].Message, nullptr},
+      // Outside java.lang, and an ExceptionInInitializerError, which no row
+      // names although "Exception" begins its name.
+      {boom, {}, "Exception in thread \\\"main\\\" p.Failure", errors::ErrInternalPartialTestExecutionFailure},
+      {intFunction("init"),
+       {},
+       "java.lang.ExceptionInInitializerError",
+       errors::ErrInternalPartialTestExecutionFailure},
+      // A private field, and a cycle: the program ends without a result.
+      {function("p/Calc//secret!", {}, {pointer(typeRef("p/Secret"))}),
+       {},
+       "",
+       errors::ErrInternalPartialTestExecutionFailure},
+      {function("p/Calc//cycle!", {}, {pointer(typeRef("p/Link"))}),
+       {},
+       "",
+       errors::ErrInternalPartialTestExecutionFailure},
+  };
+  for (const auto& c : cases) {
+    Outcome got = Complete(f.Test(c.function, c.arguments));
+    if (c.error != nullptr) {
+      EXPECT_TRUE(errors::ContainsError(got.err, c.error)) << c.function->Name << ": " << base::ErrorText(got.err);
+      // The run ended so, not the compilation.
+      const std::string text = base::ErrorText(got.err);
+      EXPECT_EQ(text.find(": error: "), std::string::npos) << text;
+      EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_EQ(got.err, nullptr) << c.function->Name << ": " << base::ErrorText(got.err);
+    EXPECT_EQ(got.problem, c.problem) << c.function->Name;
+    EXPECT_EQ(got.value, "") << c.function->Name;
+  }
+
+  // More than the JSON line on standard output: the reader's error.
+  Outcome noisy = Complete(f.Test(intFunction("noisy"), {}));
+  ASSERT_NE(noisy.err, nullptr);
+  EXPECT_FALSE(errors::ContainsError(noisy.err, errors::ErrInternalPartialTestExecutionFailure));
+  EXPECT_EQ(noisy.value, "");
+
+  // No project where the copy should come from.
+  Outcome missing = Complete(f.Test(intFunction("one"), {}), "testdata/missing");
+  EXPECT_TRUE(errors::ContainsError(missing.err, errors::ErrRepositoryCannotBeFound)) << base::ErrorText(missing.err);
+
+  // A run past its time-out.
+  const auto saved = PartialTestRunTimeout;
+  PartialTestRunTimeout = std::chrono::seconds(2);
+  Outcome slow = Complete(f.Test(intFunction("slow"), {}));
+  PartialTestRunTimeout = saved;
+  EXPECT_TRUE(errors::ContainsError(slow.err, errors::ErrTestGenerationTimedOut)) << base::ErrorText(slow.err);
+}
+
+TEST(PartialTestReaders, ExceptionRowsHitWholeClassNames) {
+  auto at = std::make_shared<model::AnalyzeTest>();
+  struct Case {
+    std::string output;
+    std::string problem;  // empty: no row hits
+  };
+  const Case cases[] = {
+      {"Exception in thread \"main\" java.lang.ArithmeticException: / by zero\n\tat p.Calc.div(Calc.java:3)\n",
+       "divide by zero"},
+      {"Exception in thread \"main\" java.lang.ArithmeticException: integer overflow\n\tat "
+       "java.lang.Math.multiplyExact(Math.java:1)\n",
+       "overflow of multiplication"},
+      {"Exception in thread \"main\" java.lang.Exception\n\tat p.Calc.x(Calc.java:3)\n",
+       JavaExceptionMessages()[16].Message},
+      {"Exception in thread \"main\" java.lang.ExceptionInInitializerError\nCaused by: "
+       "java.lang.ArithmeticException: / by zero\n",
+       ""},
+      {"Exception in thread \"main\" java.lang.StackOverflowError\n", ""},
+      {"Exception in thread \"main\" java.lang.NumberFormatException: For input string: \"x\"",
+       JavaExceptionMessages()[27].Message},
+  };
+  for (const auto& c : cases) {
+    at->Test = nullptr;
+    auto err = parseException(*at, c.output);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(errors::ContainsError(err, errors::ErrInternalPartialTestExecutionFailure)) << c.output;
+      continue;
+    }
+    ASSERT_EQ(err, nullptr) << c.output;
+    ASSERT_NE(at->Test, nullptr);
+    ASSERT_EQ(at->Test->Result->Problems.size(), 1u);
+    EXPECT_EQ(at->Test->Result->Problems[0]->Text, c.problem) << c.output;
+  }
+}
+
+TEST(PartialTestReaders, JSONToModelValues) {
+  auto scope = mast::NewScopeWithOverloadedFunctions();
+  auto ints = std::make_shared<mast::TypeArray>();
+  ints->Type = mast::TypeInteger32;
+  struct Case {
+    std::string json;
+    mast::TypePtr type;
+    std::string want;  // empty: ErrMalformedData
+  };
+  const Case cases[] = {
+      {"3", mast::TypeInteger32, "3"},
+      {"3", mast::TypeFloat64, "3.0"},
+      {"-3", mast::TypeFloat32, "-3.0"},
+      {"0.1", mast::TypeFloat64, "0.1"},
+      {"1e21", mast::TypeFloat64, "1000000000000000000000.0"},
+      {"9007199254740993", mast::TypeInteger64, "9007199254740993"},
+      {"18446744073709551615", mast::TypeIntegerUnsigned64, "18446744073709551615"},
+      {"true", mast::TypeBoolean, "true"},
+      {"\"a\"", mast::TypeCharacterUnsigned16, "a"},
+      {"[1,null]", ints, "{1, 0}"},
+      {"[1,2]", mast::TypeInteger32, ""},
+      {"{}", mast::TypeInteger32, ""},
+      {"null", mast::TypeInteger32, "0"},
+  };
+  for (const auto& c : cases) {
+    auto got = parseExpression(scope, nlohmann::json::parse(c.json), c.type);
+    if (c.want.empty()) {
+      EXPECT_TRUE(errors::ContainsError(got.err, errors::ErrMalformedData)) << c.json;
+      continue;
+    }
+    ASSERT_EQ(got.err, nullptr) << c.json << ": " << base::ErrorText(got.err);
+    EXPECT_EQ(show(got.value), c.want) << c.json;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::language::java::partialtest
