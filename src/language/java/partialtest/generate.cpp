@@ -119,11 +119,14 @@ base::ErrorPtr printResult(Generator& g, mast::Scope& scope, const std::shared_p
   generateSerializer(g);
 
   auto builder = Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("GsonBuilder", {}), {});
-  auto chain = call(
-      call(call(builder, "registerTypeAdapter",
-                {token, Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("Serializer", {}), {})}),
-           "serializeNulls", {}),
-      "create", {});
+  auto registered = call(
+      builder, "registerTypeAdapter",
+      {token, Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("Serializer", {}), {})});
+  // NaN and the infinities are written as they are: no JSON reader takes
+  // them, so completion fails. Gson would otherwise throw an
+  // IllegalArgumentException, which would be recorded as the function's own.
+  auto chain = call(call(call(registered, "serializeNulls", {}), "serializeSpecialFloatingPointValues", {}), "create",
+                    {});
   std::vector<ast::StatementPtr> print = {
       declare(Generator::ClassOrInterface("Gson", {}), names.gson, chain),
       println(call(name(names.gson), "toJson", printed)),

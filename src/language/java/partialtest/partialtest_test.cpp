@@ -388,6 +388,13 @@ TEST_F(Completion, UncaughtExceptionsAndFailures) {
   EXPECT_FALSE(errors::ContainsError(noisy.err, errors::ErrInternalPartialTestExecutionFailure));
   EXPECT_EQ(noisy.value, "");
 
+  // NaN has no JSON form: an error, not the IllegalArgumentException Gson
+  // would throw by default recorded as the function's.
+  Outcome nan = Complete(f.Test(function("p/Calc//nan!", {}, {mast::TypeFloat64}), {}));
+  EXPECT_NE(nan.err, nullptr);
+  EXPECT_EQ(nan.problem, "");
+  EXPECT_EQ(nan.value, "");
+
   // No project where the copy should come from.
   Outcome missing = Complete(f.Test(intFunction("one"), {}), "testdata/missing");
   EXPECT_TRUE(errors::ContainsError(missing.err, errors::ErrRepositoryCannotBeFound)) << base::ErrorText(missing.err);

@@ -30,6 +30,10 @@ public class Calc {
         return x;
     }
 
+    public static double nan() {
+        return Double.NaN;
+    }
+
     public static long max() {
         return Long.MAX_VALUE;
     }
