@@ -1,13 +1,15 @@
 // File and path helpers of the adapter framework.
 #include "language/fileutil.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillmark::language::fileutil {
@@ -38,6 +40,19 @@ base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path
 
 base::ErrorPtr PathError(const std::string& op, const std::string& path, int err) {
   return base::NewError(op + " " + path + ": " + reason(err));
+}
+
+base::Result<std::vector<std::string>> ReadDirNames(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return PathError("open", path, errno);
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 base::Result<std::string> ReadFile(const std::string& path) {

@@ -1,12 +1,10 @@
 #include "language/java/execute/build_directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -66,17 +64,10 @@ base::ErrorPtr copyTree(const std::string& from, const std::string& to, dev_t sk
   if (!S_ISDIR(st.st_mode)) return PathError("copy", from, ENOTDIR);
   if (::mkdir(to.c_str(), (st.st_mode & 07777) | 0700) != 0 && errno != EEXIST) return PathError("mkdir", to, errno);
 
-  DIR* dir = ::opendir(from.c_str());
-  if (dir == nullptr) return PathError("open", from, errno);
-  std::vector<std::string> names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  auto names = fileutil::ReadDirNames(from);
+  if (!names.ok()) return names.err;
 
-  for (const std::string& name : names) {
+  for (const std::string& name : names.value) {
     const std::string source = from + "/" + name;
     const std::string target = to + "/" + name;
     struct stat entry {};
