@@ -5,12 +5,13 @@
 #include <system_error>
 
 #include "language/java/ast/names.h"
+#include "language/java/partialtest/partialtest.h"
+#include "language/java/symbol/overload.h"
+#include "language/java/symbol/symbols.h"
 #include "language/java/testrun.h"
 #include "language/java/unittest/junit.h"
 #include "language/java/unittest/mockito.h"
 #include "language/testfile.h"
-#include "language/java/symbol/overload.h"
-#include "language/java/symbol/symbols.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -32,9 +33,11 @@ ErrorPtr notProvided(const char* operation) {
 
 }  // namespace
 
-CompletePartialTestResult Adapter::CompletePartialTest(const std::string&, const std::string&, const std::string&,
-                                                       const std::shared_ptr<model::AnalyzeTest>&) {
-  return {nullptr, {}, notProvided("Java.CompletePartialTest")};
+CompletePartialTestResult Adapter::CompletePartialTest(const std::string& cachePath, const std::string& dataPath,
+                                                       const std::string& buildPath,
+                                                       const std::shared_ptr<model::AnalyzeTest>& ts) {
+  if (ErrorPtr err = partialtest::CompletePartialTest(cachePath, dataPath, buildPath, ts)) return {nullptr, {}, err};
+  return {ts, {}, nullptr};
 }
 
 ExecuteUnitTestResult Adapter::ExecuteUnitTest(const std::string& cachePath, const std::string& dataPath,
@@ -92,7 +95,11 @@ base::Result<std::string> Adapter::PackageOfFile(const std::string& dataPath, co
 }
 
 std::string Adapter::ReadableProblemMessage(const model::errors::Problem& problem) const {
-  return problem.Text.empty() ? problem.Message() : problem.Text;
+  if (problem.Text.empty()) return problem.Message();
+  for (const auto& row : partialtest::JavaExceptionMessages()) {
+    if (row.Message == problem.Text) return "uncaught " + row.Exception;
+  }
+  return problem.Text;
 }
 
 std::string Adapter::ReadableSymbolName(const std::string& name) const {

@@ -40,6 +40,22 @@ TEST(JavaAdapter, ReadableSymbolName) {
   EXPECT_EQ(a.ReadableSymbolName("Foo//f"), "Foo.f");
 }
 
+TEST(JavaAdapter, ProblemTextsAndEmptyBatches) {
+  Adapter a;
+  model::errors::Problem uncaught(nullptr, std::string(errs::RuntimeExceptionDivideByZero),
+                                  errs::ProblemSeverityCritical);
+  EXPECT_EQ(a.ReadableProblemMessage(uncaught), "uncaught ArithmeticException: / by zero");
+  model::errors::Problem other(nullptr, "something else", errs::ProblemSeverityError);
+  EXPECT_EQ(a.ReadableProblemMessage(other), "something else");
+  model::errors::Problem fromError(errs::ErrNotImplemented, "", errs::ProblemSeverityError);
+  EXPECT_EQ(a.ReadableProblemMessage(fromError), fromError.Message());
+
+  auto none = a.GenerateUnitTest("", "/ws/", {});
+  EXPECT_EQ(none.err, nullptr);
+  EXPECT_TRUE(none.value.Path.empty());
+  EXPECT_TRUE(none.value.Data.empty());
+}
+
 TEST(JavaAdapter, NilDereferenceThrowsANullPointerException) {
   Adapter a;
   model::ast::Scope scope = model::ast::NewScopeWithOverloadedFunctions();

@@ -92,7 +92,7 @@ class JaCoCoBackend final : public CoverageBackend {
 
     // The compiled classes stay off the class path: the runner loads them
     // instrumented.
-    std::vector<std::string> runPath = {execute::JavaJARPath() + "CoverageRunner.jar"};
+    std::vector<std::string> runPath = {execute::CoverageRunnerJARFilePath()};
     for (const char* jar : {"org.jacoco.core.jar", "asm.jar", "asm-commons.jar", "asm-tree.jar"}) {
       runPath.push_back(std::string(execute::DebianJavaFolder) + "/" + jar);
     }
