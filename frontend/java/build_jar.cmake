@@ -1,9 +1,11 @@
-# Builds the runnable parser jar (run with cmake -P at build time).
+# Builds a runnable jar of our Java sources (run with cmake -P at build time).
 #
 #   -DJAVAC=<javac> -DJAR=<jar>    the JDK's tools
-#   -DLIBRARY=<jar>                the parser library, merged into the output
+#   -DLIBRARY=<jar>                the library compiled against, merged into the
+#                                  output unless -DMERGE=OFF (then it may be a
+#                                  class path of several jars)
 #   -DSOURCES=<a.java;...>         our sources, compiled for Java 8
-#   -DMAIN_CLASS=<class>           the jar's entry point
+#   -DMAIN_CLASS=<class>           the jar's entry point (none when not given)
 #   -DWORK_DIR=<dir>               scratch space, emptied first
 #   -DOUTPUT=<jar>                 written through a temporary file
 cmake_minimum_required(VERSION 3.25)
@@ -21,15 +23,21 @@ if(NOT status EQUAL 0)
 endif()
 
 # The library's classes beside ours; its manifest gives way to ours.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${LIBRARY}"
-  WORKING_DIRECTORY "${classes}" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot unpack ${LIBRARY}")
+if(NOT DEFINED MERGE OR MERGE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${LIBRARY}"
+    WORKING_DIRECTORY "${classes}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${LIBRARY}")
+  endif()
+  file(REMOVE "${classes}/META-INF/MANIFEST.MF")
 endif()
-file(REMOVE "${classes}/META-INF/MANIFEST.MF")
 
+set(entry)
+if(DEFINED MAIN_CLASS)
+  set(entry --main-class "${MAIN_CLASS}")
+endif()
 execute_process(
-  COMMAND "${JAR}" --create --file "${OUTPUT}.new" --main-class "${MAIN_CLASS}"
+  COMMAND "${JAR}" --create --file "${OUTPUT}.new" ${entry}
           --date 2000-01-01T00:00:00Z -C "${classes}" .
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

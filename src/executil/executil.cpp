@@ -124,6 +124,7 @@ base::Result<std::optional<ExecutionResult>> Run(Command& command) {
   options.argv = command.Cmd;
   options.directory = command.Directory;
   options.env = ChildEnvironment(command.Env);
+  options.limits = command.Limits;
   options.stdin_mode = command.Input.has_value() ? Stream::Pipe : Stream::Null;
   std::vector<Output> outputs;
   if (command.CaptureAndOutput) {

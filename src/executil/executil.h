@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/format.h"
 #include "base/result.h"
+#include "executil/process.h"
 
 namespace quillmark::executil {
 
@@ -40,6 +41,8 @@ struct Command {
   // Zero: DefaultExecTimeout (written back into the request); negative, or
   // too large to add to the clock: none.
   Duration Timeout{0};
+  // Resource limits of the child (CPU seconds, largest file it may write, ...).
+  std::vector<ResourceLimit> Limits;
   // Accepted for the solver's interface; resource usage is never measured.
   bool CollectResourceUsage = false;
   // Set by Run: the child's process id once it was started and waited for.

@@ -2,8 +2,10 @@
 #include "executil/executil.h"
 
 #include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -333,6 +335,29 @@ TEST(RunTest, Environment) {
     EXPECT_EQ(sorted, c.want);
   }
   ::unsetenv("QM_EXECUTIL_SECRET");
+}
+
+TEST(RunTest, ResourceLimitsReachTheChild) {
+  // The shell reports its own limits: CPU seconds and file size in blocks of 512 bytes.
+  Command command;
+  command.Cmd = {"/bin/sh", "-c", "ulimit -t; ulimit -f"};
+  command.Limits = {{RLIMIT_CPU, 7}, {RLIMIT_FSIZE, 4096 * 1024}};
+  command.Capture = true;
+  auto result = executil::Run(command);
+  ASSERT_EQ(result.err, nullptr) << base::ErrorText(result.err);
+  EXPECT_EQ(result.value->StdOut, "7\n8192\n");
+
+  // Writing past the file-size limit fails in the child.
+  Command big;
+  big.Cmd = {"/bin/sh", "-c", "head -c 100000 /dev/zero > /dev/null; head -c 100000 /dev/zero > \"$0\"",
+             ::testing::TempDir() + "/qm_executil_fsize"};
+  big.Limits = {{RLIMIT_FSIZE, 4096}};
+  big.CombineOutput = true;
+  big.IgnoreExitError = true;
+  auto r = executil::Run(big);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_NE(r.value->ExitStatus, 0);
+  std::remove((::testing::TempDir() + "/qm_executil_fsize").c_str());
 }
 
 TEST(RunTest, SandboxProfile) {

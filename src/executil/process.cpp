@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,8 +152,10 @@ void unregisterChild(pid_t pid) {
 
 // The child's side of fork: only system calls until exec. A failure writes
 // errno to errorFd and ends the child.
-[[noreturn]] void execChild(pid_t parent, const std::vector<ChildAction>& actions, const char* directory,
-                            const char* path, char* const* argv, char* const* envp, int errorFd) {
+[[noreturn]] void execChild(pid_t parent, const std::vector<ChildAction>& actions,
+                            const std::vector<rlimit>& limitValues, const std::vector<ResourceLimit>& limits,
+                            const char* directory, const char* path, char* const* argv, char* const* envp,
+                            int errorFd) {
   auto fail = [errorFd]() {
     int e = errno;
     [[maybe_unused]] ssize_t n = ::write(errorFd, &e, sizeof e);
@@ -182,6 +185,9 @@ void unregisterChild(pid_t pid) {
     } else if (::dup2(a.source, a.target) < 0) {
       fail();
     }
+  }
+  for (size_t i = 0; i < limits.size(); ++i) {
+    if (::setrlimit(static_cast<__rlimit_resource_t>(limits[i].resource), &limitValues[i]) != 0) fail();
   }
   if (directory != nullptr && ::chdir(directory) != 0) fail();
   ::execve(path, argv, envp);
@@ -383,6 +389,10 @@ base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {
   for (auto& entry : options.env) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
+  std::vector<rlimit> limitValues;
+  for (const ResourceLimit& limit : options.limits) {
+    limitValues.push_back(rlimit{static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)});
+  }
 
   // The child reports a failure before exec through this pipe; exec closes
   // it, so end of file means the program runs.
@@ -393,7 +403,9 @@ base::Result<std::unique_ptr<Process>> Process::Start(ProcessOptions options) {
   const pid_t parent = ::getpid();
   Spawner::instance().run([&] {
     pid = ::fork();
-    if (pid == 0) execChild(parent, actions, directory, path.value.c_str(), argv.data(), envp.data(), report[1]);
+    if (pid == 0)
+      execChild(parent, actions, limitValues, options.limits, directory, path.value.c_str(), argv.data(), envp.data(),
+                report[1]);
     if (pid < 0) forkErrno = errno;
   });
   ::close(report[1]);

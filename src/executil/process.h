@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,13 @@ enum class Stream {
   Pipe,     // a pipe whose other end the Process holds
 };
 
+// A limit the child gets with setrlimit: resource is RLIMIT_CPU,
+// RLIMIT_FSIZE, ...; soft and hard are both value.
+struct ResourceLimit {
+  int resource = 0;
+  uint64_t value = 0;
+};
+
 struct ProcessOptions {
   std::vector<std::string> argv;      // argv[0]: absolute path, or a name looked up with LookPath
   std::string directory;              // working directory; empty = ours
@@ -30,6 +38,7 @@ struct ProcessOptions {
   Stream stdout_mode = Stream::Inherit;
   Stream stderr_mode = Stream::Inherit;
   bool stderr_to_stdout = false;      // stderr goes where stdout goes (one pipe, interleaved)
+  std::vector<ResourceLimit> limits;  // set in the child before exec
 };
 
 // The point on the monotonic clock after which a wait gives up; none: no limit.

@@ -43,9 +43,14 @@ AdapterPtr AdapterWithLanguage(const model::language::Language& language) {
   return Registry().AdapterWithLanguage(language);
 }
 
-ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter) {
-  auto library = adapter.StandardLibrary(cachePath, "");
+ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter, const std::string& rootPath,
+                             std::vector<ErrorPtr>* problems) {
+  auto library = adapter.StandardLibrary(cachePath, rootPath);
   if (library.err) return library.err;
+  if (problems != nullptr) {
+    *problems = library.problems;
+    if (!problems->empty()) return base::NewError("the standard library does not translate without problems");
+  }
   auto dependency = std::make_shared<model::ast::Dependency>();
   dependency->Packages = std::move(library.symbols);
   return SaveDependency(cachePath, adapter.ID(), "stdlib", dependency);

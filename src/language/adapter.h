@@ -184,8 +184,11 @@ class AdapterRegistry {
 
 // Stores the adapter's standard-library declarations in cachePath as the
 // "stdlib" dependency of its language (the file the translation's packages
-// name and the engine loads).
-[[nodiscard]] ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter);
+// name and the engine loads). rootPath is where the adapter finds the
+// library's sources, when it has any. With problems set, the problems of the
+// translation are stored there and the cache is only written without any.
+[[nodiscard]] ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter,
+                                           const std::string& rootPath = "", std::vector<ErrorPtr>* problems = nullptr);
 
 // The process-wide registry and its operations.
 [[nodiscard]] AdapterRegistry& Registry();

@@ -1,13 +1,15 @@
 // File and path helpers of the adapter framework.
 #include "language/fileutil.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillmark::language::fileutil {
@@ -21,17 +23,13 @@ std::string reason(int err) {
   return text;
 }
 
-base::ErrorPtr pathError(const std::string& op, const std::string& path, int err) {
-  return base::NewError(op + " " + path + ": " + reason(err));
-}
-
 base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return pathError("write", path, errno);
+      return PathError("write", path, errno);
     }
     done += static_cast<size_t>(n);
   }
@@ -40,9 +38,26 @@ base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path
 
 }  // namespace
 
+base::ErrorPtr PathError(const std::string& op, const std::string& path, int err) {
+  return base::NewError(op + " " + path + ": " + reason(err));
+}
+
+base::Result<std::vector<std::string>> ReadDirNames(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return PathError("open", path, errno);
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 base::Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return pathError("open", path, errno);
+  if (fd < 0) return PathError("open", path, errno);
   std::string out;
   char buf[65536];
   for (;;) {
@@ -51,7 +66,7 @@ base::Result<std::string> ReadFile(const std::string& path) {
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      return pathError("read", path, e);
+      return PathError("read", path, e);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
@@ -64,7 +79,7 @@ base::ErrorPtr MkdirAll(const std::string& path, mode_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return nullptr;
-    return pathError("mkdir", path, ENOTDIR);
+    return PathError("mkdir", path, ENOTDIR);
   }
   std::string parent = DirPath(path);
   if (parent != path && parent != "." && parent != "/") {
@@ -73,16 +88,16 @@ base::ErrorPtr MkdirAll(const std::string& path, mode_t mode) {
   if (::mkdir(path.c_str(), mode) != 0) {
     int e = errno;
     if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-    return pathError("mkdir", path, e);
+    return PathError("mkdir", path, e);
   }
   return nullptr;
 }
 
 base::ErrorPtr WriteFile(const std::string& path, const std::string& data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return pathError("open", path, errno);
+  if (fd < 0) return PathError("open", path, errno);
   auto err = writeAll(fd, data, path);
-  if (::close(fd) != 0 && err == nullptr) err = pathError("close", path, errno);
+  if (::close(fd) != 0 && err == nullptr) err = PathError("close", path, errno);
   return err;
 }
 
@@ -93,13 +108,13 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, const std::string& data,
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return pathError("open", tmpl, errno);
+  if (fd < 0) return PathError("open", tmpl, errno);
   std::string tmp(name.data());
   auto err = writeAll(fd, data, tmp);
-  if (err == nullptr && ::fchmod(fd, mode) != 0) err = pathError("chmod", tmp, errno);
-  if (err == nullptr && ::fsync(fd) != 0) err = pathError("sync", tmp, errno);
-  if (::close(fd) != 0 && err == nullptr) err = pathError("close", tmp, errno);
-  if (err == nullptr && ::rename(tmp.c_str(), path.c_str()) != 0) err = pathError("rename", path, errno);
+  if (err == nullptr && ::fchmod(fd, mode) != 0) err = PathError("chmod", tmp, errno);
+  if (err == nullptr && ::fsync(fd) != 0) err = PathError("sync", tmp, errno);
+  if (::close(fd) != 0 && err == nullptr) err = PathError("close", tmp, errno);
+  if (err == nullptr && ::rename(tmp.c_str(), path.c_str()) != 0) err = PathError("rename", path, errno);
   if (err != nullptr) ::unlink(tmp.c_str());
   return err;
 }
@@ -115,7 +130,7 @@ base::Result<std::string> AbsPath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return CleanPath(path);
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return pathError("getwd", path, errno);
+    if (errno != ERANGE) return PathError("getwd", path, errno);
     buf.resize(buf.size() * 2);
   }
   return JoinPath(std::string(buf.data()), path);

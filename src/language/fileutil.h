@@ -2,8 +2,9 @@
 // operations as the language package needs them).
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/path.h"
@@ -11,6 +12,12 @@
 
 namespace quillmark::language::fileutil {
 
+// "<op> <path>: <reason>" with the system's reason in lower case, as Go's
+// path errors read ("open /x: no such file or directory").
+[[nodiscard]] base::ErrorPtr PathError(const std::string& op, const std::string& path, int err);
+// The names in the directory but "." and "..", sorted. The error reads
+// "open <path>: <reason>".
+[[nodiscard]] base::Result<std::vector<std::string>> ReadDirNames(const std::string& path);
 // The whole file. The error reads "open <path>: <reason>" (or "read …").
 [[nodiscard]] base::Result<std::string> ReadFile(const std::string& path);
 // Creates path with every missing parent, new directories with mode (before

@@ -128,17 +128,10 @@ ErrorPtr copyTree(const std::string& from, const std::string& to, const std::str
   // Readable and writable for us while it is filled.
   ::chmod(to.c_str(), (st.st_mode & 07777) | 0700);
 
-  DIR* dir = ::opendir(from.c_str());
-  if (dir == nullptr) return pathError("open", from, errno);
-  std::vector<std::string> names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  auto names = fileutil::ReadDirNames(from);
+  if (!names.ok()) return names.err;
 
-  for (const std::string& name : names) {
+  for (const std::string& name : names.value) {
     std::string source = from + "/" + name;
     std::string target = to + "/" + name;
     struct stat entry {};

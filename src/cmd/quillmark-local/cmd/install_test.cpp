@@ -228,9 +228,12 @@ TEST_F(InstallTest, TheProgramsOwnAssets) {
   EXPECT_EQ(modeOf(install_ + "/build/usr/share/java/FrontendJava.jar"), fs::perms(0644));
   EXPECT_EQ(readFile(install_ + "/build/usr/share/java/FrontendJava.jar"),
             readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/FrontendJava.jar"));
+  EXPECT_EQ(readFile(install_ + "/build/usr/share/java/CoverageRunner.jar"),
+            readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/../javacoverage/CoverageRunner.jar"));
   EXPECT_EQ(readFile(install_ + "/permissions"),
             "493 bin/quillmark-go\n420 build/cache/dependency-golang-stdlib.gob\n"
-            "420 build/usr/share/java/FrontendJava.jar\n");
+            "420 build/usr/share/java/FrontendJava.jar\n420 build/usr/share/java/CoverageRunner.jar\n"
+            "420 build/usr/share/java/Quillmark.jar\n");
 }
 
 TEST(FileTreeTest, WalkOrderAndMissingEntries) {

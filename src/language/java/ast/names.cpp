@@ -86,6 +86,10 @@ std::string ConvertPackagePathToJavaPackagePath(std::string_view pkg) {
   return replaceAll(replaceAll(std::string(pkg), "//", "."), "/", ".");
 }
 
+std::string ConvertTypeNameToJVMTypeName(std::string_view name) {
+  return replaceAll(replaceAll(std::string(name), "//", "$"), "/", ".");
+}
+
 std::string EnumName(std::string_view companionName) {
   const std::size_t at = lastElement(companionName);
   std::string out(companionName);

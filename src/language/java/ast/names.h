@@ -64,6 +64,9 @@ struct PrimitiveKey {
 // The dotted Java form of a qualified model name: java/util/Map//Entry gives
 // java.util.Map.Entry ("//" first, then "/", each becomes ".").
 [[nodiscard]] std::string ConvertPackagePathToJavaPackagePath(std::string_view pkg);
+// The binary name the JVM gives a model type name: com/example/Outer//Inner
+// gives com.example.Outer$Inner.
+[[nodiscard]] std::string ConvertTypeNameToJVMTypeName(std::string_view name);
 
 // The enum's name from its companion class's: the last element (after the
 // last "/") loses a leading "@@" (pkg/Outer//@@Color gives pkg/Outer//Color);

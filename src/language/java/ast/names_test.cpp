@@ -25,6 +25,8 @@ TEST(JavaNames, PackagePaths) {
       {"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(ConvertPackagePathToJavaPackagePath(in), want) << in;
+  EXPECT_EQ(ConvertTypeNameToJVMTypeName("com/example/Outer//Inner"), "com.example.Outer$Inner");
+  EXPECT_EQ(ConvertTypeNameToJVMTypeName("com/example/MyException"), "com.example.MyException");
 }
 
 TEST(JavaNames, EnumAndCompanionNames) {

@@ -51,6 +51,7 @@ std::string ByteBuddyJARFilePath() { return LookUpJAR("byte-buddy-1.9.9.jar", "b
 std::string MockitoJARFilePath() { return LookUpJAR("mockito-core-3.3.0.jar", "mockito-core.jar"); }
 std::string ObjenesisJARFilePath() { return LookUpJAR("objenesis-3.1.jar", "objenesis.jar"); }
 std::string QuillmarkJARFilePath() { return fileutil::JoinPath(JavaJARPath(), "Quillmark.jar"); }
+std::string CoverageRunnerJARFilePath() { return fileutil::JoinPath(JavaJARPath(), "CoverageRunner.jar"); }
 
 base::Result<std::vector<std::string>> ClassPathsFromDependencies(const std::string& cachePath,
                                                                   const Dependencies& dependencies) {

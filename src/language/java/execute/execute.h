@@ -28,8 +28,9 @@ inline constexpr const char* DebianJavaFolder = "/usr/share/java";
 [[nodiscard]] std::string ByteBuddyJARFilePath();
 [[nodiscard]] std::string MockitoJARFilePath();
 [[nodiscard]] std::string ObjenesisJARFilePath();
-// Our own archive; only in JavaJARPath.
+// Our own archives; only in JavaJARPath.
 [[nodiscard]] std::string QuillmarkJARFilePath();
+[[nodiscard]] std::string CoverageRunnerJARFilePath();
 
 // The class path entries of loaded dependencies: <cachePath>/<binaryPath>
 // of each one with the metadata "binaryPath", in the table's order; the

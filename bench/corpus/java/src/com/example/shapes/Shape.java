@@ -1,0 +1,5 @@
+package com.example.shapes;
+
+public interface Shape {
+  int area();
+}

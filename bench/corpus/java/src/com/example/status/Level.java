@@ -1,0 +1,5 @@
+package com.example.status;
+
+public enum Level {
+  LOW, MEDIUM, HIGH
+}

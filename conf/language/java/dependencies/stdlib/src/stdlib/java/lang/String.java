@@ -1,0 +1,273 @@
+package java.lang;
+
+// A string holds the model's primitive string of UTF-16 code units.
+public final class String implements CharSequence, Comparable<String> {
+  string value;
+
+  public String() {
+    value = "";
+  }
+
+  public String(string value) {
+    this.value = value;
+  }
+
+  public String(String original) {
+    value = original.value;
+  }
+
+  native char nativeCharAt(int index);
+
+  native boolean nativeEndsWith(string suffix);
+
+  native int nativeIndexOfCharacter(char ch, int fromIndex);
+
+  native int nativeIndexOfString(String str, int fromIndex);
+
+  native string nativeReplace(char oldChar, char newChar);
+
+  native boolean nativeStartsWith(string prefix);
+
+  native string nativeSubstring(int beginIndex, int endIndex);
+
+  public int length() {
+    return value.length;
+  }
+
+  public boolean isEmpty() {
+    return value.length == 0;
+  }
+
+  public char charAt(int index) {
+    if (index < 0 || index >= value.length) {
+      throw new StringIndexOutOfBoundsException(index);
+    }
+    return nativeCharAt(index);
+  }
+
+  public boolean equals(Object anObject) {
+    if (this == anObject) {
+      return true;
+    }
+    if (anObject instanceof String) {
+      String other = (String) anObject;
+      return value == other.value;
+    }
+    return false;
+  }
+
+  public int hashCode() {
+    int h = 0;
+    for (int i = 0; i < value.length; i++) {
+      h = 31 * h + nativeCharAt(i);
+    }
+    return h;
+  }
+
+  public int compareTo(String anotherString) {
+    int len1 = value.length;
+    int len2 = anotherString.value.length;
+    int lim = len1 < len2 ? len1 : len2;
+    for (int k = 0; k < lim; k++) {
+      char c1 = nativeCharAt(k);
+      char c2 = anotherString.nativeCharAt(k);
+      if (c1 != c2) {
+        return c1 - c2;
+      }
+    }
+    return len1 - len2;
+  }
+
+  public boolean startsWith(String prefix) {
+    return nativeStartsWith(prefix.value);
+  }
+
+  public boolean endsWith(String suffix) {
+    return nativeEndsWith(suffix.value);
+  }
+
+  public int indexOf(int ch) {
+    return indexOf(ch, 0);
+  }
+
+  public int indexOf(int ch, int fromIndex) {
+    if (fromIndex < 0) {
+      fromIndex = 0;
+    }
+    if (fromIndex >= value.length || ch < 0 || ch > 0xFFFF) {
+      return -1;
+    }
+    return nativeIndexOfCharacter((char) ch, fromIndex);
+  }
+
+  public int indexOf(String str) {
+    return indexOf(str, 0);
+  }
+
+  public int indexOf(String str, int fromIndex) {
+    int n = str.value.length;
+    if (fromIndex < 0) {
+      fromIndex = 0;
+    }
+    if (fromIndex >= value.length) {
+      if (n == 0) {
+        return value.length;
+      }
+      return -1;
+    }
+    return nativeIndexOfString(str, fromIndex);
+  }
+
+  public int lastIndexOf(int ch) {
+    for (int i = value.length - 1; i >= 0; i--) {
+      if (nativeCharAt(i) == ch) {
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  public int lastIndexOf(String str) {
+    int n = str.value.length;
+    for (int i = value.length - n; i >= 0; i--) {
+      if (nativeSubstring(i, i + n) == str.value) {
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  public boolean contains(CharSequence s) {
+    return indexOf(s.toString(), 0) >= 0;
+  }
+
+  public String substring(int beginIndex) {
+    return substring(beginIndex, value.length);
+  }
+
+  public String substring(int beginIndex, int endIndex) {
+    int length = value.length;
+    if (beginIndex < 0 || beginIndex > endIndex || endIndex > length) {
+      throw new StringIndexOutOfBoundsException(
+          "begin " + beginIndex + ", end " + endIndex + ", length " + length);
+    }
+    return new String(nativeSubstring(beginIndex, endIndex));
+  }
+
+  public String replace(char oldChar, char newChar) {
+    return new String(nativeReplace(oldChar, newChar));
+  }
+
+  public String concat(String str) {
+    return new String(value + str.value);
+  }
+
+  public String trim() {
+    int len = value.length;
+    int st = 0;
+    while (st < len && nativeCharAt(st) <= ' ') {
+      st++;
+    }
+    while (st < len && nativeCharAt(len - 1) <= ' ') {
+      len--;
+    }
+    if (st > 0 || len < value.length) {
+      return new String(nativeSubstring(st, len));
+    }
+    return this;
+  }
+
+  // Letters outside ASCII take the case rules of Unicode, which the model
+  // does not know.
+  public String toUpperCase() {
+    string out = "";
+    for (int i = 0; i < value.length; i++) {
+      char c = nativeCharAt(i);
+      if (c > 127) {
+        Quillmark.unsupported();
+      }
+      if (c >= 'a' && c <= 'z') {
+        c = (char) (c - 32);
+      }
+      out = out + Character.toPrimitiveString(c);
+    }
+    return new String(out);
+  }
+
+  public String toLowerCase() {
+    string out = "";
+    for (int i = 0; i < value.length; i++) {
+      char c = nativeCharAt(i);
+      if (c > 127) {
+        Quillmark.unsupported();
+      }
+      if (c >= 'A' && c <= 'Z') {
+        c = (char) (c + 32);
+      }
+      out = out + Character.toPrimitiveString(c);
+    }
+    return new String(out);
+  }
+
+  public String toString() {
+    return this;
+  }
+
+  public static String valueOf(Object obj) {
+    return new String(internalToString(obj));
+  }
+
+  public static String valueOf(boolean b) {
+    if (b) {
+      return new String("true");
+    }
+    return new String("false");
+  }
+
+  public static String valueOf(char c) {
+    return new String(Character.toPrimitiveString(c));
+  }
+
+  public static String valueOf(int i) {
+    return new String(Integer.toPrimitiveString(i));
+  }
+
+  public static String valueOf(long l) {
+    return new String(Long.toPrimitiveString(l));
+  }
+
+  // The text of an operand of a string concatenation: "null" for null.
+  static string internalToString(Object o) {
+    if (o == null) {
+      return "null";
+    }
+    String s = o.toString();
+    if (s == null) {
+      return "null";
+    }
+    return s.value;
+  }
+
+  String internalConcat(Object o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(String s) {
+    return new String(value + internalToString(s));
+  }
+
+  String internalConcat(string s) {
+    return new String(value + s);
+  }
+
+  String internalConcat(char c) {
+    return new String(value + Character.toPrimitiveString(c));
+  }
+
+  String internalConcat(boolean b) {
+    if (b) {
+      return new String(value + "true");
+    }
+    return new String(value + "false");
+  }
+}

@@ -1,0 +1,476 @@
+package java.util;
+
+// equals of float and double arrays compares bit patterns (NaN equals NaN,
+// 0.0 differs from -0.0), which the model does not; those are left out.
+public final class Arrays {
+  private Arrays() {
+  }
+
+  public static boolean equals(byte[] a, byte[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(byte[] a, byte val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static byte[] copyOf(byte[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    byte[] copy = new byte[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static byte[] copyOfRange(byte[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    byte[] copy = new byte[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for byte[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(short[] a, short[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(short[] a, short val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static short[] copyOf(short[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    short[] copy = new short[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static short[] copyOfRange(short[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    short[] copy = new short[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for short[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(int[] a, int[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(int[] a, int val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static int[] copyOf(int[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    int[] copy = new int[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static int[] copyOfRange(int[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    int[] copy = new int[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for int[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(long[] a, long[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(long[] a, long val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static long[] copyOf(long[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    long[] copy = new long[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static long[] copyOfRange(long[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    long[] copy = new long[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for long[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(char[] a, char[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(char[] a, char val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static char[] copyOf(char[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    char[] copy = new char[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static char[] copyOfRange(char[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    char[] copy = new char[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for char[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static void fill(float[] a, float val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static float[] copyOf(float[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    float[] copy = new float[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static float[] copyOfRange(float[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    float[] copy = new float[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for float[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static void fill(double[] a, double val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static double[] copyOf(double[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    double[] copy = new double[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static double[] copyOfRange(double[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    double[] copy = new double[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for double[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(boolean[] a, boolean[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(a[i] == a2[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(boolean[] a, boolean val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static boolean[] copyOf(boolean[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    boolean[] copy = new boolean[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static boolean[] copyOfRange(boolean[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    boolean[] copy = new boolean[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for boolean[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static boolean equals(Object[] a, Object[] a2) {
+    if (a == a2) {
+      return true;
+    }
+    if (a == null || a2 == null) {
+      return false;
+    }
+    if (a2.length != a.length) {
+      return false;
+    }
+    for (int i = 0; i < a.length; i++) {
+      if (!(Objects.equals(a[i], a2[i]))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public static void fill(Object[] a, Object val) {
+    for (int i = 0; i < a.length; i++) {
+      a[i] = val;
+    }
+  }
+
+  public static Object[] copyOf(Object[] original, int newLength) {
+    if (newLength < 0) {
+      throw new NegativeArraySizeException("" + newLength);
+    }
+    Object[] copy = new Object[newLength];
+    int n = Math.min(original.length, newLength);
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[i];
+    }
+    return copy;
+  }
+
+  public static Object[] copyOfRange(Object[] original, int from, int to) {
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    Object[] copy = new Object[newLength];
+    int n = Math.min(original.length - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for object array[" + original.length + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+}

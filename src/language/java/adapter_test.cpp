@@ -1,0 +1,90 @@
+#include "language/java/adapter.h"
+
+#include <gtest/gtest.h>
+
+#include "language/temp_dir_test.h"
+#include "model/ast/kinds.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java {
+namespace {
+
+namespace errs = quillmark::model::errors;
+using language::testing::TempDir;
+
+TEST(JavaAdapter, Identity) {
+  Adapter a;
+  EXPECT_EQ(a.ID(), "java");
+  EXPECT_EQ(a.Name(), "Java");
+  EXPECT_EQ(a.Language(), model::language::LanguageJava);
+  EXPECT_EQ(a.DefaultFileExtension(), ".java");
+  EXPECT_TRUE(a.HasPackages());
+}
+
+TEST(JavaAdapter, NotProvided) {
+  Adapter a;
+  EXPECT_TRUE(errs::ContainsError(a.Format("class A {}").err, errs::ErrNotImplemented));
+  EXPECT_NE(base::ErrorText(a.Format("").err).find("Java.Format"), std::string::npos);
+  EXPECT_TRUE(errs::ContainsError(a.GenerateUnitTestSkeletons("", "", {}).err, errs::ErrNotImplemented));
+  EXPECT_TRUE(errs::ContainsError(a.Signatures("", "", nullptr).err, errs::ErrNotImplemented));
+}
+
+TEST(JavaAdapter, ReadableSymbolName) {
+  Adapter a;
+  EXPECT_EQ(a.ReadableSymbolName("com/example/Foo//bar"), "com.example.Foo.bar");
+  EXPECT_EQ(a.ReadableSymbolName("com/example/Foo//bar!d41d8cd98f00b204e9800998ecf8427e"), "com.example.Foo.bar");
+  EXPECT_EQ(a.ReadableSymbolName("com/example/Foo//bar!"), "com.example.Foo.bar");
+  EXPECT_EQ(a.ReadableSymbolName("Foo//f"), "Foo.f");
+}
+
+TEST(JavaAdapter, ProblemTextsAndEmptyBatches) {
+  Adapter a;
+  model::errors::Problem uncaught(nullptr, std::string(errs::RuntimeExceptionDivideByZero),
+                                  errs::ProblemSeverityCritical);
+  EXPECT_EQ(a.ReadableProblemMessage(uncaught), "uncaught ArithmeticException: / by zero");
+  model::errors::Problem other(nullptr, "something else", errs::ProblemSeverityError);
+  EXPECT_EQ(a.ReadableProblemMessage(other), "something else");
+  model::errors::Problem fromError(errs::ErrNotImplemented, "", errs::ProblemSeverityError);
+  EXPECT_EQ(a.ReadableProblemMessage(fromError), fromError.Message());
+
+  auto none = a.GenerateUnitTest("", "/ws/", {});
+  EXPECT_EQ(none.err, nullptr);
+  EXPECT_TRUE(none.value.Path.empty());
+  EXPECT_TRUE(none.value.Data.empty());
+}
+
+TEST(JavaAdapter, NilDereferenceThrowsANullPointerException) {
+  Adapter a;
+  model::ast::Scope scope = model::ast::NewScopeWithOverloadedFunctions();
+  // Other runtime problems give nothing.
+  class Other : public RuntimeProblem {};
+  auto none = a.HandleRuntimeProblemSymbolically(scope, Other());
+  EXPECT_EQ(none.err, nullptr);
+  EXPECT_EQ(none.value, nullptr);
+
+  auto thrown = a.HandleRuntimeProblemSymbolically(scope, RuntimeProblemNilDereference());
+  ASSERT_EQ(thrown.err, nullptr) << base::ErrorText(thrown.err);
+  auto t = std::dynamic_pointer_cast<model::ast::Throw>(thrown.value);
+  ASSERT_NE(t, nullptr);
+  auto call = std::dynamic_pointer_cast<model::ast::Call>(t->Expression);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->Arguments.empty());
+  auto f = std::dynamic_pointer_cast<model::ast::Identifier>(call->Function);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Name, "java/lang/NullPointerException//NullPointerException!d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(JavaAdapter, StandardLibraryWithoutItsFolder) {
+  TempDir root;
+  Adapter a;
+  auto r = a.StandardLibrary(root.path() + "/cache", root.path());
+  EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory)) << base::ErrorText(r.err);
+  EXPECT_NE(base::ErrorText(r.err).find(root.path() + "/conf/language/java/dependencies/stdlib"), std::string::npos)
+      << base::ErrorText(r.err);
+}
+
+}  // namespace
+}  // namespace quillmark::language::java

@@ -1,0 +1,5 @@
+public class Top {
+    public static int one() {
+        return 1;
+    }
+}

@@ -1,0 +1,500 @@
+// The JUnit test class builder: names and paths of test files, the class
+// skeleton and the layout of one test method.
+#include "language/java/unittest/junit.h"
+
+#include <unicode/uchar.h>
+
+#include <map>
+#include <set>
+
+#include "base/path.h"
+#include "base/strconv.h"
+#include "language/cache.h"
+#include "language/java/ast/names.h"
+#include "language/testfile.h"
+#include "language/transpiler.h"
+#include "model/ast/builders.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/projecttest.h"
+#include "model/symbol.h"
+
+namespace quillmark::language::java::unittest {
+
+namespace mast = model::ast;
+namespace errs = model::errors;
+using ast::Generator;
+using base::ErrorPtr;
+
+const std::map<std::string_view, std::string_view>& RuntimeExceptionsToJavaExceptions() {
+  static const std::map<std::string_view, std::string_view> table = {
+      {errs::RuntimeExceptionAssertionViolation, "AssertionError"},
+      {errs::RuntimeExceptionAssumptionViolation, "AssertionError"},
+      {errs::RuntimeExceptionDivideByZero, "ArithmeticException"},
+      {errs::RuntimeExceptionIndexOutOfRange, "ArrayIndexOutOfBoundsException"},
+      {errs::RuntimeExceptionLengthOutOfRange, "NegativeArraySizeException"},
+      {errs::RuntimeExceptionNilDereference, "NullPointerException"},
+  };
+  return table;
+}
+
+bool NonJavaMappable(std::string_view message) {
+  static const std::set<std::string_view> set = {
+      errs::RuntimeExceptionOverflowAddition, errs::RuntimeExceptionOverflowDivision,
+      errs::RuntimeExceptionOverflowMultiplication, errs::RuntimeExceptionOverflowNegation,
+      errs::RuntimeExceptionOverflowSubtraction};
+  return set.count(message) != 0;
+}
+
+namespace {
+
+// Exceptions that need no throws entry.
+bool javaRuntimeException(std::string_view name) { return name == "java.lang.NullPointerException"; }
+
+std::string dotted(std::string_view modelName) { return ast::ConvertPackagePathToJavaPackagePath(modelName); }
+
+// Whether the struct is the companion class of an enum: it inherits exactly
+// java.lang.Enum.
+bool isEnumCompanion(const mast::TypePtr& t) {
+  auto s = std::dynamic_pointer_cast<mast::TypeStruct>(t);
+  if (s == nullptr || s->Inherits.size() != 1) return false;
+  mast::TypePtr inherited = s->Inherits[0];
+  if (auto p = std::dynamic_pointer_cast<mast::TypePointer>(inherited)) inherited = p->Type;
+  auto r = std::dynamic_pointer_cast<mast::TypeReference>(inherited);
+  return r != nullptr && r->Name == "java/lang/Enum";
+}
+
+std::string problemText(const errs::Problem& p) { return p.Err != nullptr ? p.Err->Message() : p.Text; }
+
+// A copy of a nondeterministic test that calls the function with the same
+// inputs, minus the state of java.util.Random, and expects nothing.
+std::shared_ptr<model::ProjectTest> withoutNondeterminism(const std::shared_ptr<model::ProjectTest>& test) {
+  if (!test->Nondeterministic) return test;
+  auto copy = std::make_shared<model::ProjectTest>();
+  copy->ProjectID = test->ProjectID;
+  copy->ID = test->ID;
+  copy->Symbol = test->Symbol;
+  copy->Assessment = test->Assessment;
+  copy->Data = test->Data;
+  copy->Data.Globals.reset();
+  if (test->Data.Globals) {
+    std::map<std::string, mast::ExpressionPtr> kept;
+    for (const auto& [name, value] : *test->Data.Globals) {
+      if (!name.starts_with("java/util/Random")) kept.emplace(name, value);
+    }
+    if (!kept.empty()) copy->Data.Globals = std::move(kept);
+  }
+  copy->Result = std::make_shared<model::ProjectTestResult>();
+  copy->Result->ProjectID = test->ProjectID;
+  copy->Result->ID = test->ID;
+  return copy;
+}
+
+void append(std::vector<ast::StatementPtr>& to, const std::vector<ast::StatementPtr>& statements) {
+  to.insert(to.end(), statements.begin(), statements.end());
+}
+
+}  // namespace
+
+std::string TestClassName(std::string_view fileToTest) {
+  std::string_view base = fileToTest;
+  if (size_t slash = base.find_last_of('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+  if (size_t dot = base.rfind('.'); dot != std::string_view::npos) base = base.substr(0, dot);
+  std::string out;
+  bool wordStart = true;
+  bool first = true;
+  while (!base.empty()) {
+    auto [r, size] = base::DecodeRuneInString(base);
+    if (size == 0) break;
+    const auto c = static_cast<UChar32>(r);
+    const bool invalid = r == base::kRuneError && size == 1;
+    // A character that a class name cannot hold becomes "_".
+    if (invalid || !(first ? u_isJavaIDStart(c) : u_isJavaIDPart(c)) || u_isIDIgnorable(c)) {
+      out += '_';
+    } else if (wordStart && u_isalpha(c)) {
+      base::AppendRune(out, static_cast<char32_t>(u_totitle(c)));
+    } else {
+      out.append(base.substr(0, static_cast<size_t>(size)));
+    }
+    wordStart = invalid || !(u_isalpha(c) || u_isdigit(c) || r == '_');
+    first = false;
+    base.remove_prefix(static_cast<size_t>(size));
+  }
+  return out + "QuillmarkTest";
+}
+
+base::Result<std::string> TestFilePath(const std::string& targetFile, const std::string& dataPath,
+                                       const model::AnalyzeTest& t) {
+  model::ProjectConfiguration empty;
+  const model::ProjectConfiguration& config = t.Project != nullptr && t.Project->Configuration != nullptr
+                                                  ? *t.Project->Configuration
+                                                  : empty;
+  std::string sub;
+  switch (config.TestGeneration.TestFileLocation) {
+    case model::TestFileLocationNextToSource:
+      if (size_t slash = targetFile.find_last_of('/'); slash != std::string::npos) sub = targetFile.substr(0, slash);
+      break;
+    case model::TestFileLocationTestsPath:
+      sub = config.TestGeneration.TestsPath;
+      break;
+    case model::TestFileLocationTestsPathWithPackage: {
+      std::string package = t.File != nullptr ? t.File->Package : "";
+      for (char& c : package) {
+        if (c == '.') c = '/';
+      }
+      sub = config.TestGeneration.TestsPath + "/" + package;
+      break;
+    }
+    default:
+      break;
+  }
+  std::string root = dataPath;
+  if (!config.PathOffset.empty()) {
+    root += config.PathOffset;
+    if (!root.ends_with('/')) root += '/';
+  }
+  const std::string fileName = TestClassName(targetFile) + ".java";
+  const std::string project = base::CleanPath(dataPath);
+  // The offset, tests path and package come from the configuration and the
+  // sources: none of them may lead out of the project.
+  if (sub.starts_with('/')) {
+    return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + sub, ErrTestFileOutsideProject);
+  }
+  std::string path = base::CleanPath(root + "/" + sub + "/" + fileName);
+  const std::string prefix = project == "/" ? project : project + "/";
+  if (!path.starts_with(prefix)) {
+    return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + path, ErrTestFileOutsideProject);
+  }
+  return path;
+}
+
+std::unique_ptr<TestGeneratorJUnit> NewTestGeneratorJUnit(const std::string& cachePath,
+                                                          const std::string& targetPackage,
+                                                          const std::string& targetFile,
+                                                          std::shared_ptr<ast::MockGenerator> mockGenerator) {
+  auto out = std::make_unique<TestGeneratorJUnit>();
+  out->Generator = ast::NewGenerator(cachePath, nullptr, std::make_shared<model::ProjectConfigurationTestGeneration>(),
+                                     std::move(mockGenerator));
+  auto& g = *out->Generator;
+  if (!targetPackage.empty()) g.SetPackage(dotted(targetPackage));
+  auto testClass = Generator::ClassDeclaration(TestClassName(targetFile));
+  g.AddType(testClass);
+  g.CurrentClass = testClass;
+  g.AddImport("org.junit", false, true);
+  g.AddImport("org.junit.Assert", true, true);
+  return out;
+}
+
+ErrorPtr TestGeneratorJUnit::AddTests(const AnalyzeTests& ts) {
+  if (ts.empty()) return nullptr;
+  const auto& first = ts.front();
+  if (first == nullptr || first->Symbol == nullptr) return errs::NewInternalError(errs::ErrMalformedData);
+  const model::ProjectConfiguration* config = first->Project != nullptr ? first->Project->Configuration.get() : nullptr;
+  auto loaded = LoadDependencies(config, Generator->CachePath, *Generator->Scope, *first->Symbol);
+  if (!loaded.ok()) return loaded.err;
+  for (const auto& t : ts) {
+    if (t == nullptr || t->Test == nullptr || t->Symbol == nullptr || t->Symbol->Function == nullptr) {
+      return errs::NewInternalError(errs::ErrMalformedData, t != nullptr ? t->Test : nullptr);
+    }
+    if (t->Test->Result != nullptr && t->Test->Result->HasQuillmarkRelatedProblem()) continue;
+    if (wroteTest_) Generator->CurrentClass->Members.push_back(Generator::NewLine());
+    wroteTest_ = true;
+    if (ErrorPtr err = addTest(*t)) return err;
+  }
+  return nullptr;
+}
+
+ErrorPtr TestGeneratorJUnit::addTest(model::AnalyzeTest& t) {
+  auto& scope = *Generator->Scope;
+  scope.Push();
+  ErrorPtr err = t.Prepare(scope);
+  if (err != nullptr) {
+    scope.Pop();
+    return err;
+  }
+  bool called = false;
+  err = addTestMethod(t, called);
+  if (called) scope.Return();
+  if (ErrorPtr exit = t.PrepareExit(scope)) {
+    err = err != nullptr ? ErrorPtr(errs::NewCompoundError(exit, nullptr, err)) : exit;
+  }
+  scope.Pop();
+  return err;
+}
+
+ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool& called) {
+  auto& g = *Generator;
+  auto& scope = *g.Scope;
+  const auto& f = analyzeTest.Symbol->Function;
+
+  g.ResetForTestCase();
+  std::vector<std::string> parameterNames;
+  for (const auto& p : f->Parameters) parameterNames.push_back(g.UniqueName(p->Name));
+
+  if (ErrorPtr err = analyzeTest.Test->Verify(scope, analyzeTest.Symbol)) return err;
+  const auto test = withoutNondeterminism(analyzeTest.Test);
+  const model::ProjectTestData& data = test->Data;
+  static const model::ProjectTestData noResult;
+  const model::ProjectTestData& after = test->Result != nullptr ? test->Result->Data : noResult;
+
+  g.SymbolFunction = f;
+  scope.Call(f);
+  called = true;
+  g.ProjectConfiguration = std::make_shared<model::ProjectConfigurationTestGeneration>(
+      analyzeTest.Project != nullptr && analyzeTest.Project->Configuration != nullptr
+          ? analyzeTest.Project->Configuration->TestGeneration.Clone()
+          : model::ProjectConfigurationTestGeneration{});
+
+  std::string unmangled = mast::SplitMangledName(f->Name);
+  std::string simpleName = mast::FunctionName(unmangled);
+  std::string methodName = simpleName + std::to_string(test->ID);
+
+  bool enumMethod = false;
+  if (f->Receiver != nullptr) {
+    auto receiver = mast::ResolveWithPointers(scope, f->Receiver->Type);
+    if (!receiver.ok()) return receiver.err;
+    enumMethod = isEnumCompanion(receiver.value);
+  }
+  if (enumMethod) {
+    if (methodName.starts_with("@@")) methodName.erase(0, 2);
+    if (simpleName.starts_with("@@")) {
+      unmangled = unmangled.substr(0, unmangled.size() - simpleName.size()) + simpleName.substr(2);
+      simpleName.erase(0, 2);
+    }
+  }
+
+  auto method = std::make_shared<ast::MethodDeclaration>();
+  auto modifier = std::make_shared<ast::Modifier>();
+  modifier->Keyword = ast::ModifierKeyword::Public;
+  method->Modifiers.push_back(modifier);
+  method->Type = std::make_shared<ast::VoidType>();
+  method->Name = Generator::SimpleName(methodName);
+  method->Body = std::make_shared<ast::BlockStmt>();
+  g.CurrentClass->Members.push_back(method);
+  g.CurrentFunction = method;
+  auto& body = method->Body->Statements;
+
+  std::set<std::string> declared;
+  for (const auto& thrown : f->Throws) {
+    std::string name = dotted(thrown->TypeName());
+    g.AddThrows(name);
+    declared.insert(name);
+  }
+
+  if (test->Result != nullptr && !test->Result->Problems.empty()) {
+    const auto& problem = *test->Result->Problems.back();
+    const std::string message = problemText(problem);
+    auto thrown = ExceptionFromProblem(problem);
+    if (thrown.err != nullptr) {
+      return errs::NewInternalError(thrown.err, std::make_shared<errs::Problem>(problem));
+    }
+    // The expected clause stands in a comment: JUnit runs a plain test that
+    // fails with the exception the problem describes.
+    if (thrown.type != nullptr) {
+      const std::string name = dotted(thrown.type->TypeName());
+      method->Annotations.push_back(Generator::MarkerAnnotation("Test // (expected = " + name + ".class)"));
+      if (declared.count(name) == 0 && !javaRuntimeException(name)) g.AddThrows(name);
+    } else if (auto it = RuntimeExceptionsToJavaExceptions().find(message);
+               it != RuntimeExceptionsToJavaExceptions().end()) {
+      method->Annotations.push_back(
+          Generator::MarkerAnnotation("Test // (expected = " + std::string(it->second) + ".class)"));
+    } else if (!NonJavaMappable(message)) {
+      return errs::NewInternalError(errs::ErrUnsupportedExceptionType, base::MakeData(message));
+    }
+  }
+  if (method->Annotations.empty()) method->Annotations.push_back(Generator::MarkerAnnotation("Test"));
+
+  if (data.Globals) {
+    if (ErrorPtr err = AddGlobalDeclarationsToCurrentFunction(g, *data.Globals)) return err;
+  }
+
+  std::string receiverName;
+  mast::TypePtr receiverType;
+  if (f->Receiver != nullptr) {
+    if (data.Receiver == nullptr) return errs::NewInternalError(errs::ErrMalformedData, test);
+    receiverType = f->Receiver->Type;
+    auto resolved = mast::ResolveGenericInstanceAndStruct(scope, receiverType);
+    if (resolved.err != nullptr) return resolved.err;
+    if (resolved.structure != nullptr && resolved.structure->IsInterface()) {
+      return errs::NewInternalError(errs::ErrUnsupportedReceiver, resolved.structure);
+    }
+    mast::ExpressionPtr receiverValue = data.Receiver;
+    if (enumMethod) {
+      // An enum method's own value is its first argument.
+      if (data.Arguments.empty()) return errs::NewInternalError(errs::ErrMalformedData, test);
+      auto field = std::make_shared<mast::ExpressionFieldValue>();
+      field->Field = "@@value";
+      field->Value = data.Arguments[0];
+      auto composite = std::make_shared<mast::LiteralComposite>();
+      composite->Values.push_back(field);
+      receiverValue = mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, composite);
+    }
+    auto receiver = InitializeVariableOfType(g, receiverType, receiverValue);
+    if (receiver.err != nullptr) return receiver.err;
+    append(body, receiver.Statements);
+    receiverName = receiver.Name;
+  }
+
+  std::vector<mast::VariablePtr> parameters(f->Parameters.begin(), f->Parameters.end());
+  auto arguments = InitializeParameters(g, parameters, parameterNames, enumMethod,
+                                        std::vector<mast::ExpressionPtr>(data.Arguments.begin(), data.Arguments.end()));
+  if (arguments.err != nullptr) return arguments.err;
+  append(body, arguments.Statements);
+
+  std::vector<ast::TypePtr> typeArguments;
+  if (const size_t n = f->TypeParameters.size(); n > 0 && data.TypeArguments.size() >= n) {
+    for (size_t i = data.TypeArguments.size() - n; i < data.TypeArguments.size(); ++i) {
+      auto converted = g.ConvertTypeToJavaType(data.TypeArguments[i]);
+      if (!converted.ok()) return converted.err;
+      typeArguments.push_back(converted.value);
+    }
+  }
+
+  ast::ExpressionPtr call;
+  if (!receiverName.empty()) {
+    call = Generator::MethodCall(Generator::Identifier(receiverName), Generator::SimpleName(simpleName), typeArguments,
+                                 arguments.Arguments);
+  } else if (f->IsConstructor()) {
+    const size_t last = unmangled.rfind("//");
+    const std::string className = last == std::string::npos ? unmangled : unmangled.substr(0, last);
+    call = Generator::ObjectCreation(nullptr, typeArguments, Generator::ClassOrInterface(dotted(className), {}),
+                                     arguments.Arguments);
+  } else {
+    auto symbol = g.JavaSymbolPackageAndName(unmangled);
+    if (symbol.err != nullptr) return symbol.err;
+    call = Generator::MethodCall(symbol.Scope, Generator::SimpleName(symbol.Name), typeArguments, arguments.Arguments);
+  }
+
+  if (f->Returns.size() == 1) {
+    mast::TypePtr resultType = f->Returns[0]->Type;
+    if (!f->TypeParameters.empty()) {
+      auto resolved = mast::Resolve(scope, resultType);
+      if (!resolved.ok()) return resolved.err;
+      resultType = resolved.value;
+    }
+    std::string expected;
+    if (after.ReturnArguments.size() == 1) {
+      expected = g.UniqueName("expected");
+      auto declaration = g.VariableDeclarationWithAssignment(resultType, expected, after.ReturnArguments[0]);
+      if (declaration.err != nullptr) return declaration.err;
+      append(body, declaration.Statements);
+    }
+    const std::string actual = g.UniqueName("actual");
+    auto declaration = g.VariableDeclarationWithInitializer(resultType, actual, call);
+    if (declaration.err != nullptr) return declaration.err;
+    append(body, declaration.Statements);
+    if (!expected.empty()) {
+      auto assertion = Assertion(resultType, Generator::Identifier(expected), Generator::Identifier(actual));
+      if (!assertion.ok()) return assertion.err;
+      body.push_back(Generator::EmptyLineStatement());
+      body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+    }
+  } else {
+    body.push_back(Generator::WrapExpressionToStatement(call));
+  }
+
+  // Static fields after the call, in ascending name order.
+  if (after.Globals) {
+    std::vector<ast::StatementPtr> statements;
+    for (const auto& [name, value] : *after.Globals) {
+      auto node = scope.Get(name);
+      auto variable = std::dynamic_pointer_cast<mast::Variable>(node);
+      if (variable == nullptr) {
+        return errs::NewInternalError(
+            errs::ErrNotAVariable,
+            base::MakeData(node == nullptr ? std::string("none") : std::string(mast::KindName(node->KindId()))));
+      }
+      if (variable->Modifier.IsFinal() || variable->Modifier.IsPrivate()) continue;
+      mast::TypePtr type = variable->Type;
+      if (value == nullptr || value->KindId() != mast::NodeKind::Nil) {
+        auto valueType = mast::ResolveExpressionType(scope, value);
+        if (!valueType.ok()) return valueType.err;
+        type = valueType.value;
+      }
+      std::string path = name;
+      for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at + 1)) path.replace(at, 2, "/");
+      const std::string local = g.UniqueName(ConvertNameToCamel(path, "/"));
+      auto declaration = g.VariableDeclarationWithAssignment(type, local, value);
+      if (declaration.err != nullptr) return declaration.err;
+      append(statements, declaration.Statements);
+      auto field = std::make_shared<ast::FieldAccessExpr>();
+      field->Scope = Generator::Identifier(dotted(mast::PathToSymbol(name)));
+      field->Name = Generator::SimpleName(mast::FunctionName(name));
+      auto assertion = Assertion(type, Generator::Identifier(local), field);
+      if (!assertion.ok()) return assertion.err;
+      statements.push_back(Generator::WrapExpressionToStatement(assertion.value));
+    }
+    if (!statements.empty()) {
+      body.push_back(Generator::EmptyLineStatement());
+      append(body, statements);
+    }
+  }
+
+  if (after.Receiver != nullptr) {
+    auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(after.Receiver);
+    if (receiverName.empty() || unary == nullptr || unary->Operator != mast::ExpressionUnaryOperatorKind::Reference) {
+      return errs::NewInternalError(errs::ErrMalformedData, test);
+    }
+    const std::string expected = g.UniqueName(receiverName + "Expected");
+    auto declaration = g.VariableDeclarationWithAssignment(receiverType, expected, after.Receiver);
+    if (declaration.err != nullptr) return declaration.err;
+    auto assertion = Assertion(receiverType, Generator::Identifier(expected), Generator::Identifier(receiverName));
+    if (!assertion.ok()) return assertion.err;
+    body.push_back(Generator::EmptyLineStatement());
+    append(body, declaration.Statements);
+    body.push_back(Generator::EmptyLineStatement());
+    body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+  }
+
+  if (g.MockGenerator != nullptr) {
+    auto verifications = g.MockGenerator->PopVerifyStatements();
+    if (!verifications.empty()) {
+      body.push_back(Generator::EmptyLineStatement());
+      append(body, verifications);
+    }
+  }
+  return nullptr;
+}
+
+base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypePtr& typ,
+                                                               const ast::ExpressionPtr& expected,
+                                                               const ast::ExpressionPtr& actual) {
+  auto resolved = mast::ResolveWithPointers(*Generator->Scope, typ);
+  if (!resolved.ok()) return resolved.err;
+  const auto& t = resolved.value;
+  auto plain = [&] { return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {expected, actual})); };
+  bool reflection = false;
+  switch (t->KindId()) {
+    case mast::NodeKind::TypeArray:
+      reflection = true;
+      break;
+    case mast::NodeKind::TypeStruct: {
+      const auto& s = *std::dynamic_pointer_cast<mast::TypeStruct>(t);
+      // Boxed values and strings compare by equals: the reflection of their
+      // private fields is closed on current JDKs.
+      reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0;
+      break;
+    }
+    case mast::NodeKind::TypePrimitive: {
+      const auto& p = *std::dynamic_pointer_cast<mast::TypePrimitive>(t);
+      if (p.Kind != mast::TypePrimitiveKind::Float) return plain();
+      auto delta = std::make_shared<ast::DoubleLiteralExpr>();
+      delta->Value = p.Size == 32 ? "0.0F" : "0.0D";
+      return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {expected, actual, delta}));
+    }
+    case mast::NodeKind::TypeGenericInstance:
+      return Assertion(std::dynamic_pointer_cast<mast::TypeGenericInstance>(t)->Type, expected, actual);
+    default:
+      break;
+  }
+  if (!reflection) return plain();
+  Generator->AddImport("org.apache.commons.lang3.builder.EqualsBuilder", false, false);
+  auto equals = Generator::MethodCall(Generator::Identifier("EqualsBuilder"), Generator::SimpleName("reflectionEquals"),
+                                      {}, {expected, actual, Generator::False(), Generator::Null(), Generator::True()});
+  return ast::ExpressionPtr(Generator::Call("assertTrue", {}, {equals}));
+}
+
+}  // namespace quillmark::language::java::unittest

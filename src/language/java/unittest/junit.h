@@ -1,0 +1,84 @@
+// JUnit 4 test classes: one class per Java source file, one test method per
+// test the engine found, built as a Java syntax tree on the code builder and
+// printed by the Java printer. Interface-typed inputs are Mockito mocks
+// (mockito.h), verified after the call.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/result.h"
+#include "language/adapter.h"
+#include "language/java/ast/generator.h"
+#include "model/analyze.h"
+
+namespace quillmark::language::java::unittest {
+
+// The options of the JVM that runs generated tests: the reflection assertion
+// reads private fields of JDK classes (BigInteger, collections) that JDK 17
+// keeps closed otherwise.
+inline const std::vector<std::string> TestJVMOptions = {"--add-opens", "java.base/java.lang=ALL-UNNAMED",
+                                                        "--add-opens", "java.base/java.util=ALL-UNNAMED",
+                                                        "--add-opens", "java.base/java.math=ALL-UNNAMED"};
+
+// The simple name of the Java exception that the failure a model runtime
+// exception stands for raises, by the model's message.
+[[nodiscard]] const std::map<std::string_view, std::string_view>& RuntimeExceptionsToJavaExceptions();
+// Whether the model runtime exception is one Java code never raises (its
+// integers wrap): the overflows.
+[[nodiscard]] bool NonJavaMappable(std::string_view message);
+
+// A test file path that would lie outside the project's folder.
+inline const base::ErrorPtr ErrTestFileOutsideProject = base::NewError("test file path lies outside the project");
+
+// The base name of the source file without its extension, every word
+// capitalised (a word starts after a character that is not a letter, a digit
+// or "_"), characters that cannot stand in a Java identifier as "_", and
+// "QuillmarkTest": foo-bar.java gives Foo_BarQuillmarkTest.
+[[nodiscard]] std::string TestClassName(std::string_view fileToTest);
+
+// The path of the test class of targetFile (a project-relative path) under
+// the project folder dataPath, placed as t's configuration asks: next to the
+// source, in the tests path, or in the tests path under the package's
+// folders. The path is cleaned; one outside dataPath (a tests path with
+// "..", an absolute tests path) fails with ErrTestFileOutsideProject.
+[[nodiscard]] base::Result<std::string> TestFilePath(const std::string& targetFile, const std::string& dataPath,
+                                                     const model::AnalyzeTest& t);
+
+class TestGeneratorJUnit {
+ public:
+  // The code builder holding the unit: package, the JUnit imports and the
+  // test class, which is its current class.
+  std::shared_ptr<ast::Generator> Generator;
+
+  // One test method per test (all of one source file), in order; tests
+  // whose result has a problem of the system itself are left out. The first
+  // failure ends the batch.
+  [[nodiscard]] base::ErrorPtr AddTests(const AnalyzeTests& ts);
+  // The printed unit.
+  [[nodiscard]] base::Result<std::string> Format() const { return Generator->Format(); }
+  // The assertion comparing expected and actual as values of typ:
+  // assertEquals (with a 0.0F or 0.0D delta for floats) for primitives,
+  // strings, boxed values, enums and interfaces; for arrays and other
+  // objects assertTrue(EqualsBuilder.reflectionEquals(...)).
+  [[nodiscard]] base::Result<ast::ExpressionPtr> Assertion(const model::ast::TypePtr& typ,
+                                                           const ast::ExpressionPtr& expected,
+                                                           const ast::ExpressionPtr& actual);
+
+ private:
+  [[nodiscard]] base::ErrorPtr addTest(model::AnalyzeTest& t);
+  [[nodiscard]] base::ErrorPtr addTestMethod(model::AnalyzeTest& t, bool& called);
+  bool wroteTest_ = false;
+};
+
+// The skeleton for the source file targetFile of the package targetPackage
+// (model form, "" for the default package).
+[[nodiscard]] std::unique_ptr<TestGeneratorJUnit> NewTestGeneratorJUnit(
+    const std::string& cachePath, const std::string& targetPackage, const std::string& targetFile,
+    std::shared_ptr<ast::MockGenerator> mockGenerator);
+
+}  // namespace quillmark::language::java::unittest
