@@ -97,6 +97,8 @@ struct Parameter {
 // The model of the fixture classes, built by hand into a generator's scope.
 struct Model {
   std::shared_ptr<Generator> g;
+  std::shared_ptr<mast::Function> boxing;
+  std::shared_ptr<mast::TypeEnum> color;
   std::map<std::string, std::shared_ptr<mast::TypeStruct>> classes;
   int overloads = 0;
 
@@ -180,6 +182,34 @@ struct Model {
     Field(counter, "items", ArrayOf(ArrayOf(Pointer(Ref("p/Plain")))));
     Field(counter, "cells", ArrayOf(ArrayOf(mast::TypeInteger32)));
     Constructor(counter, {}, {});
+
+    // Classes of the value checks, without Java sources.
+    auto integer = Class("java/lang/Integer");
+    Field(integer, "value", mast::TypeInteger32, mast::ModifierVisibilityPrivate);
+    boxing = Constructor(integer, {{"value", mast::TypeInteger32}}, {{"value", "value"}});
+    color = std::make_shared<mast::TypeEnum>();
+    color->Name = "p/Color";
+    g->Scope->Add(color->Name, color);
+    auto service = Class("p/Service");
+    service->Modifier = mast::ModifierInterface;
+    auto holder = Class("p/Holder");
+    Field(holder, "n", mast::TypeInteger32);
+    Field(holder, "five", mast::TypeInteger32, mast::ModifierFinal, Int("5"));
+    auto boxingCall = std::make_shared<mast::Call>();
+    boxingCall->Function = mast::NewIdentifier(boxing->Name);
+    boxingCall->Arguments.push_back(Int("5"));
+    Field(holder, "boxedFive", Pointer(Ref("java/lang/Integer")), mast::ModifierFinal, boxingCall);
+    Field(holder, "computed", mast::TypeInteger32, 0,
+          mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, Int("1"), Int("1")));
+    Field(holder, "plain", Pointer(Ref("p/Plain")));
+    Field(holder, "color", color);
+    Field(holder, "service", Pointer(Ref("p/Service")));
+    Constructor(holder, {}, {});
+    auto pair = Class("p/Pair");
+    Field(pair, "a", mast::TypeInteger32);
+    Field(pair, "b", mast::TypeInteger32);
+    // Stores 7 into a: a wanted a of 0 is left undetermined.
+    Constructor(pair, {}, {})->Body->List.push_back(SetField("a", Int("7")));
 
     for (const auto& [name, c] : classes) g->Scope->AddDeclaration(c);
     // Visibility is judged from a test method of the fixtures' package.
@@ -485,6 +515,225 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
   ASSERT_EQ(RunCommand({"java", "--add-opens", "java.base/java.lang=ALL-UNNAMED", "--add-opens",
                         "java.base/java.util=ALL-UNNAMED", "-cp", root.path() + "/classes", "p.RunAll"}),
             "");
+}
+
+// Which fields a value mentions, which differ from their defaults, and their
+// Java values.
+TEST(ObjectConstructionTest, FieldValuesAndDefaults) {
+  Model m(true);
+  auto holder = m["p/Holder"];
+  auto boxed = [&](const char* v) {
+    return Addr(Composite(m["java/lang/Integer"], {FV("@java/lang/Number", Nil()), FV("value", Int(v))}));
+  };
+  auto color = [](const char* constant) {
+    return Addr(Composite(nullptr, {mast::NewLiteral(constant, mast::TypeString32WithUCS2)}));
+  };
+  struct Case {
+    std::string field;
+    mast::ExpressionPtr value;
+    std::string java;  // printed Java value, "" for none
+    bool atDefault;
+  };
+  const std::vector<Case> cases = {
+      {"n", Int("0"), "0", true},
+      {"n", Int("1"), "1", false},
+      {"five", Int("5"), "5", true},
+      {"five", Int("0"), "0", false},
+      {"boxedFive", boxed("5"), "5", true},
+      {"boxedFive", boxed("6"), "6", false},
+      {"computed", Int("2"), "2", false},
+      {"plain", Nil(), "null", true},
+      {"color", color("RED"), "p.Color.RED", false},
+      {"service", Nil(), "null", true},
+  };
+  for (const auto& c : cases) {
+    auto values = m.g->assignFieldValues(holder, Generator::Identifier("h"), Composite(holder, {FV(c.field, c.value)}));
+    ASSERT_EQ(values.err, nullptr) << c.field << ": " << base::ErrorText(values.err);
+    ASSERT_EQ(values.WithZeroValues.size(), 1u) << c.field;
+    const auto& v = values.WithZeroValues.begin()->second;
+    EXPECT_EQ(v->JavaValue == nullptr ? "" : Printed(*v->JavaValue), c.java) << c.field;
+    EXPECT_EQ(values.NotDefault.empty(), c.atDefault) << c.field;
+  }
+
+  // A value for an interface field is refused; a nil inherited part adds
+  // nothing; the Java value of an inherited field names its class.
+  auto service = m.g->assignFieldValues(holder, Generator::Identifier("h"),
+                                        Composite(holder, {FV("service", m.Object("p/Service", {}))}));
+  EXPECT_TRUE(ContainsError(service.err, model::errors::ErrUnexpectedInterface)) << base::ErrorText(service.err);
+  auto derived = m["p/Derived"];
+  auto part = m.g->assignFieldValues(derived, Generator::Identifier("d"),
+                                     Composite(derived, {FV("@p/Base", Nil()), FV("f", Int("2"))}));
+  ASSERT_EQ(part.err, nullptr) << base::ErrorText(part.err);
+  EXPECT_EQ(part.WithZeroValues.size(), 1u);
+  auto inherited = m.g->assignFieldValues(
+      derived, Generator::Identifier("d"),
+      Composite(derived, {FV("@p/Base", Addr(Composite(m["p/Base"], {FV("f", Int("1"))})))}));
+  ASSERT_EQ(inherited.err, nullptr) << base::ErrorText(inherited.err);
+  ASSERT_EQ(inherited.NotDefault.size(), 1u);
+  EXPECT_EQ(inherited.NotDefault.begin()->second->Parent, m["p/Base"]);
+  auto untyped = m.g->assignFieldValues(holder, Generator::Identifier("h"), Composite(nullptr, {}));
+  EXPECT_TRUE(ContainsError(untyped.err, model::errors::ErrMalformedData)) << base::ErrorText(untyped.err);
+}
+
+// With reflection for fields off nothing is written through reflection:
+// what needs it is refused.
+TEST(ObjectConstructionTest, WithoutReflectionInvisibleMembersAreRefused) {
+  Model m(false);
+  auto privArray = ArrayOf(Pointer(Ref("p/Outer//Priv")));
+  struct Case {
+    std::string name;
+    std::string type;
+    mast::ExpressionPtr value;
+  };
+  const std::vector<Case> cases = {
+      {"only private constructors", "p/Secret", m.Object("p/Secret", {})},
+      {"invisible field", "p/Counter", m.Object("p/Counter", {FV("count", Int("4"))})},
+      {"object in an invisible field", "p/Counter",
+       m.Object("p/Counter", {FV("inner", m.Object("p/Plain", {FV("x", Int("1"))}))})},
+      {"array of a private class", "p/Outer",
+       m.Object("p/Outer", {FV("grid", Composite(ArrayOf(privArray), {Composite(privArray, {Nil()})}))})},
+  };
+  for (const auto& c : cases) {
+    m.g->CurrentFunction = MainMethod("args");
+    auto got = m.g->VariableDeclarationWithAssignment(Pointer(Ref(c.type)), "o", c.value);
+    EXPECT_TRUE(ContainsError(got.err, model::errors::ErrTestGenerationNoSetterAndReflectionDisabled))
+        << c.name << ": " << base::ErrorText(got.err);
+    EXPECT_TRUE(got.Statements.empty()) << c.name;
+    EXPECT_TRUE(m.g->CurrentFunction->ThrownExceptions.empty()) << c.name;
+  }
+  // Visible members need no reflection.
+  auto plain = m.g->VariableDeclarationWithAssignment(Pointer(Ref("p/Plain")), "o",
+                                                      m.Object("p/Plain", {FV("x", Int("1"))}));
+  ASSERT_EQ(plain.err, nullptr) << base::ErrorText(plain.err);
+  EXPECT_EQ(Statements(plain.Statements), "p.Plain o = new p.Plain();\no.x = 1;\n");
+}
+
+TEST(ObjectConstructionTest, InterfacesNilAndUndeterminedFields) {
+  Model m(true);
+  m.g->CurrentFunction = MainMethod("args");
+  auto service = m.g->objectCreation(m["p/Service"], Generator::Identifier("s"), Nil());
+  ASSERT_EQ(service.err, nullptr) << base::ErrorText(service.err);
+  EXPECT_EQ(Printed(*service.Expression), "null");
+  auto mocked = m.g->objectCreation(m["p/Service"], Generator::Identifier("s"), Composite(m["p/Service"], {}));
+  EXPECT_TRUE(ContainsError(mocked.err, model::errors::ErrUnexpectedInterface)) << base::ErrorText(mocked.err);
+  auto nil = m.g->objectCreation(m["p/Plain"], Generator::Identifier("o"), Nil());
+  EXPECT_TRUE(ContainsError(nil.err, model::errors::ErrMalformedData)) << base::ErrorText(nil.err);
+  // A constructor storing 7 into a: a wanted 0 is set explicitly although
+  // it is the field's default, a wanted 7 needs nothing, and a pair that
+  // does not mention a cannot be built.
+  struct Case {
+    mast::ExpressionPtr value;
+    std::string want;  // creation and follow-up, or the error text
+  };
+  const auto pair = m["p/Pair"];
+  const std::vector<Case> cases = {
+      {Composite(pair, {FV("a", Int("0")), FV("b", Int("1"))}), "new p.Pair()|o.a = 0;\no.b = 1;\n"},
+      {Composite(pair, {FV("a", Int("7"))}), "new p.Pair()|"},
+      {Composite(pair, {FV("b", Int("1"))}), "value of field is undefined in test data"},
+  };
+  for (const auto& c : cases) {
+    auto got = m.g->objectCreation(pair, Generator::Identifier("o"), c.value);
+    if (got.err != nullptr) {
+      EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << base::ErrorText(got.err);
+      continue;
+    }
+    EXPECT_EQ(Printed(*got.Expression) + "|" + Statements(got.FollowUp), c.want);
+  }
+}
+
+TEST(ObjectConstructionTest, ConstructorChoice) {
+  Model m(true);
+  auto constructors = [&](const std::string& name) {
+    std::vector<mast::FunctionPtr> out;
+    for (const auto& d : m[name]->Declarations) {
+      if (auto f = std::dynamic_pointer_cast<mast::Function>(d)) out.push_back(f);
+    }
+    return out;
+  };
+  auto parameterCount = [](const mast::FunctionPtr& f) { return f == nullptr ? -1 : int(f->Parameters.size()); };
+  // No parameters win over all; then fewer object parameters, then fewer
+  // primitive ones; private ones only when asked.
+  EXPECT_EQ(parameterCount(Generator::findMinimalConstructor(constructors("p/Point"), false)), 0);
+  auto mini = Generator::findMinimalConstructor(constructors("p/Mini"), false);
+  EXPECT_EQ(parameterCount(mini), 3);
+  EXPECT_EQ(Generator::findMinimalConstructor(constructors("p/Secret"), false), nullptr);
+  EXPECT_EQ(parameterCount(Generator::findMinimalConstructor(constructors("p/Secret"), true)), 2);
+
+  // Constructors that differ in a reference parameter make null ambiguous;
+  // primitive parameters of different types do not.
+  auto& scope = *m.g->Scope;
+  auto amb = constructors("p/Amb");
+  EXPECT_TRUE(Generator::isMethodAmbiguous(scope, *m["p/Amb"], *amb[0]));
+  EXPECT_FALSE(Generator::isMethodAmbiguous(scope, *m["p/Mini"], *mini));
+  EXPECT_FALSE(Generator::isMethodAmbiguous(scope, *m["p/Point"], *constructors("p/Point")[0]));
+  auto arguments = m.g->getConstructorArguments(*amb[1], m["p/Amb"]);
+  ASSERT_EQ(arguments.err, nullptr) << base::ErrorText(arguments.err);
+  ASSERT_EQ(arguments.value.size(), 1u);
+  EXPECT_EQ(Printed(*arguments.value[0]), "((p.Bean) null)");
+}
+
+TEST(ObjectConstructionTest, NamesAndClassObjects) {
+  EXPECT_EQ(TitleCase("count"), "Count");
+  EXPECT_EQ(TitleCase("a.b_c-d"), "A.B_c-D");
+  EXPECT_EQ(identifierAsCamelCaseName("a.bc.d"), "aBcD");
+  auto access = [](ExpressionPtr scope, const char* name) {
+    auto a = std::make_shared<FieldAccessExpr>();
+    a->Scope = std::move(scope);
+    a->Name = Generator::SimpleName(name);
+    return a;
+  };
+  auto items = access(access(Generator::Identifier("c"), "inner"), "items");
+  auto camel = FieldAccessAsCamelCaseName(*items);
+  ASSERT_EQ(camel.err, nullptr);
+  EXPECT_EQ(camel.value, "cInnerItems");
+  auto throughCall = access(Generator::Call("get", {}, {}), "items");
+  EXPECT_TRUE(ContainsError(FieldAccessAsCamelCaseName(*throughCall).err, model::errors::ErrMalformedData));
+
+  Model m(true);
+  m.g->CurrentFunction = MainMethod("args");
+  auto string = std::make_shared<mast::TypeStruct>();
+  string->Name = "java/lang/String";
+  m.g->Scope->Add(string->Name, string);
+  struct Case {
+    mast::TypePtr type;
+    std::string want;  // printed, or the error text
+  };
+  const std::vector<Case> cases = {
+      {mast::TypeInteger32, "java.lang.Integer.TYPE"},
+      {mast::TypeCharacterUnsigned16, "java.lang.Character.TYPE"},
+      {mast::TypeString32WithUCS2, "java.lang.String.class"},
+      {Pointer(Ref("p/Plain")), "p.Plain.class"},
+      {Ref("p/Outer//Priv"), "java.lang.Class.forName(\"p.Outer$Priv\")"},
+      {Ref("p/Missing"), "unresolved type"},
+      {ArrayOf(mast::TypeInteger32), "unsupported type"},
+      {mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true), "unsupported type"},
+  };
+  for (const auto& c : cases) {
+    auto got = m.g->classExpression(c.type);
+    if (got.ok()) {
+      EXPECT_EQ(Printed(*got.value), c.want);
+    } else {
+      EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << base::ErrorText(got.err);
+    }
+  }
+  ASSERT_EQ(m.g->CurrentFunction->ThrownExceptions.size(), 1u);
+  EXPECT_EQ(Printed(*m.g->CurrentFunction->ThrownExceptions[0]), "ClassNotFoundException");
+
+  // A static field the test cannot see is set by reflection on null.
+  auto secret = std::make_shared<mast::Variable>();
+  secret->Name = "p/Plain//secret";
+  secret->Type = mast::TypeInteger32;
+  secret->Modifier = mast::ModifierStatic | mast::ModifierVisibilityPrivate;
+  m["p/Plain"]->Declarations.push_back(secret);
+  m.g->Scope->Add(secret->Name, secret);
+  m.g->Scope->Add("p/Plain", m["p/Plain"]);
+  m["p/Plain"]->InvalidateMemberCache();
+  auto global = m.g->GlobalAssignments({{secret->Name, Int("3")}});
+  ASSERT_EQ(global.err, nullptr) << base::ErrorText(global.err);
+  EXPECT_EQ(Statements(global.Statements),
+            "final java.lang.reflect.Field fieldPPlainSecret = p.Plain.class.getDeclaredField(\"secret\");\n"
+            "fieldPPlainSecret.setAccessible(true);\n"
+            "fieldPPlainSecret.set(null, 3);\n");
 }
 
 }  // namespace
