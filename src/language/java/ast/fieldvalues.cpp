@@ -140,7 +140,15 @@ AssignedFieldValue Generator::assignFieldValue(const std::shared_ptr<mast::TypeS
                                                const std::shared_ptr<mast::Variable>& field,
                                                const mast::ExpressionPtr& value) {
   auto fail = [](ErrorPtr err) { return AssignedFieldValue{nullptr, nullptr, std::move(err)}; };
-  auto fieldType = mast::ResolveWithPointers(*Scope, field->Type);
+  // A field of a type parameter has the type its object's instance binds.
+  mast::TypePtr declared = field->Type;
+  if (auto parameter = std::dynamic_pointer_cast<mast::TypeGenericParameter>(declared)) {
+    auto bound = Scope->GetType(parameter->Name);
+    if (bound.ok() && bound.value != nullptr && bound.value->KindId() != mast::NodeKind::TypeGenericParameter) {
+      declared = bound.value;
+    }
+  }
+  auto fieldType = mast::ResolveWithPointers(*Scope, declared);
   if (!fieldType.ok()) return fail(fieldType.err);
   auto valueType = value->ExpressionType(*Scope);
   if (!valueType.ok()) return fail(valueType.err);
@@ -243,7 +251,7 @@ AssignedFieldValue Generator::assignFieldValue(const std::shared_ptr<mast::TypeS
   if (field->DefaultValue != nullptr) {
     atDefault = defaultValueEquals(field->DefaultValue, record->JavaValue);
   } else {
-    atDefault = mast::IsZeroValue(*Scope, field->Type, record->Value);
+    atDefault = mast::IsZeroValue(*Scope, declared, record->Value);
   }
   if (!atDefault.ok()) return fail(atDefault.err);
   return {record, atDefault.value ? nullptr : record, nullptr};

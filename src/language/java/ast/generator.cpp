@@ -736,8 +736,16 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
       }
       return malformed(value);
     }
-    case mast::NodeKind::TypeGenericParameter:
-      return Literal(element, std::dynamic_pointer_cast<mast::TypeGenericParameter>(typ)->Extends, value);
+    case mast::NodeKind::TypeGenericParameter: {
+      // A parameter bound to a type argument (a field of a generic object)
+      // is written as that type; an unbound one as its bound.
+      auto parameter = std::dynamic_pointer_cast<mast::TypeGenericParameter>(typ);
+      auto bound = Scope->GetType(parameter->Name);
+      if (bound.ok() && bound.value != nullptr && bound.value->KindId() != mast::NodeKind::TypeGenericParameter) {
+        return Literal(element, bound.value, value);
+      }
+      return Literal(element, parameter->Extends, value);
+    }
     case mast::NodeKind::TypePointer: {
       const auto& pointee = std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type;
       if (value == nullptr) return Literal(element, pointee, nullptr);

@@ -183,6 +183,15 @@ struct Model {
     Field(counter, "cells", ArrayOf(ArrayOf(mast::TypeInteger32)));
     Constructor(counter, {}, {});
 
+    auto box = Class("p/Box");
+    auto t = std::make_shared<mast::TypeGenericParameter>();
+    t->Name = "T";
+    t->Extends = Pointer(Ref("java/lang/Object"));
+    box->TypeParameters.push_back(t);
+    Field(box, "item", t);
+    Field(box, "n", mast::TypeInteger32);
+    Constructor(box, {}, {});
+
     // Classes of the value checks, without Java sources.
     auto integer = Class("java/lang/Integer");
     Field(integer, "value", mast::TypeInteger32, mast::ModifierVisibilityPrivate);
@@ -296,6 +305,7 @@ struct Input {
   std::string type;  // a fixture class
   std::string name;
   mast::ExpressionPtr value;
+  mast::TypePtr instance = nullptr;  // the type instead of a pointer to the class
 };
 
 struct GoldenCase {
@@ -327,6 +337,10 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
     for (const char* v : values) items.push_back(Int(v));
     return Composite(ArrayOf(mast::TypeInteger32), items);
   };
+  auto boxOfIntegers = std::make_shared<mast::TypeGenericInstance>();
+  boxOfIntegers->Type = Ref("p/Box");
+  boxOfIntegers->TypeArguments.push_back(Pointer(Ref("java/lang/Integer")));
+  auto boxedInteger = Addr(Composite(m["java/lang/Integer"], {FV("@java/lang/Number", Nil()), FV("value", Int("5"))}));
   const auto plainArray = ArrayOf(Pointer(Ref("p/Plain")));
   const auto privArray = ArrayOf(Pointer(Ref("p/Outer//Priv")));
   const std::vector<GoldenCase> cases = {
@@ -350,6 +364,9 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
        {{"p/Point", "o", m.Object("p/Point", {FV("x", Int("1")), FV("y", Int("2"))})}},
        "p.Point o = new p.Point(1, 2);\n",
        "p/Point"},
+      {"generic instance",
+       {{"p/Box", "o", Composite(m["p/Box"], {FV("item", boxedInteger), FV("n", Int("1"))}), boxOfIntegers}},
+       "p.Box<java.lang.Integer> o = new p.Box<java.lang.Integer>();\no.item = 5;\no.n = 1;\n"},
       {"inner classes",
        {{"p/Outer//Inner", "i",
          m.Object("p/Outer//Inner", {FV("@@outer", m.Object("p/Outer", {})), FV("v", Int("3"))})},
@@ -495,7 +512,8 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
     }
     std::vector<StatementPtr> statements;
     for (const auto& input : c.inputs) {
-      auto declared = m.g->VariableDeclarationWithAssignment(Pointer(Ref(input.type)), input.name, input.value);
+      auto declared = m.g->VariableDeclarationWithAssignment(
+          input.instance != nullptr ? input.instance : Pointer(Ref(input.type)), input.name, input.value);
       ASSERT_EQ(declared.err, nullptr) << c.name << ": " << base::ErrorText(declared.err);
       statements.insert(statements.end(), declared.Statements.begin(), declared.Statements.end());
     }
