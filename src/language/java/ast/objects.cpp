@@ -144,9 +144,18 @@ base::Result<ExpressionPtr> Generator::parameterValue(const std::shared_ptr<mast
     }
   }
   if (fieldValue.Type == nullptr) return fieldValue.JavaValue;
-  auto assignable = mast::IsAssignable(*Scope, fieldValue.Type, targetType);
+  // Types are compared in their canonical forms: a class and a reference to
+  // it are the same type.
+  auto valueType = mast::Resolve(*Scope, fieldValue.Type);
+  if (!valueType.ok()) return valueType.err;
+  auto canonicalTarget = mast::Resolve(*Scope, targetType);
+  if (!canonicalTarget.ok()) return canonicalTarget.err;
+  auto assignable = mast::IsAssignable(*Scope, valueType.value, canonicalTarget.value);
   if (!assignable.ok()) return assignable.err;
-  if (assignable.value) return fieldValue.JavaValue;
+  // An object is passed as built: only values are converted.
+  if (assignable.value || std::dynamic_pointer_cast<mast::LiteralComposite>(fieldValue.Value) != nullptr) {
+    return fieldValue.JavaValue;
+  }
   // The value passes through the parameter's type: fold the conversion and
   // refuse values that do not fit.
   auto conversion = std::make_shared<mast::ExpressionCast>();

@@ -100,7 +100,6 @@ struct Model {
   std::shared_ptr<mast::Function> boxing;
   std::shared_ptr<mast::TypeEnum> color;
   std::map<std::string, std::shared_ptr<mast::TypeStruct>> classes;
-  int overloads = 0;
 
   explicit Model(bool reflection) {
     auto configuration = std::make_shared<model::ProjectConfigurationTestGeneration>();
@@ -116,6 +115,8 @@ struct Model {
     Constructor(bean, {}, {});
     Setter(bean, "setSize", "size", mast::TypeInteger32);
     Setter(bean, "setName", "name", mast::TypeString32WithUCS2);
+    Field(bean, "inner", Pointer(Ref("p/Plain")), mast::ModifierVisibilityPrivate);
+    Setter(bean, "setInner", "inner", Pointer(Ref("p/Plain")));
 
     auto fields = Class("p/Fields");
     Field(fields, "b", mast::TypeInteger32);
@@ -245,8 +246,11 @@ struct Model {
     v->DefaultValue = std::move(defaultValue);
     c->Declarations.push_back(v);
   }
-  std::string Overload(const std::string& name) {
-    return mast::MangledName(name, mast::ManglingHash(std::to_string(++overloads)));
+  // The overload's name, its suffix made from its parameter names.
+  static std::string Overload(const std::string& name, const std::vector<Parameter>& parameters) {
+    std::string names;
+    for (const auto& p : parameters) names += p.name + ",";
+    return mast::MangledName(name, mast::ManglingHash(names));
   }
 
   // A constructor storing parameters into fields (field, parameter).
@@ -255,7 +259,7 @@ struct Model {
                                               const std::vector<std::pair<std::string, std::string>>& stores,
                                               mast::Modifier visibility = 0) {
     auto f = std::make_shared<mast::Function>();
-    f->Name = Overload(c->Name + "//" + mast::FunctionName(c->Name));
+    f->Name = Overload(c->Name + "//" + mast::FunctionName(c->Name), parameters);
     f->Modifier = mast::Modifier(mast::ModifierConstructor | visibility);
     for (const auto& p : parameters) {
       auto v = std::make_shared<mast::Variable>();
@@ -275,7 +279,7 @@ struct Model {
   void Setter(const std::shared_ptr<mast::TypeStruct>& c, const std::string& name, const std::string& field,
               const mast::TypePtr& type) {
     auto f = std::make_shared<mast::Function>();
-    f->Name = Overload(c->Name + "//" + name);
+    f->Name = Overload(c->Name + "//" + name, {{"value", type}});
     auto self = std::make_shared<mast::Variable>();
     self->Name = "this";
     self->Type = Pointer(Ref(c->Name));
@@ -349,6 +353,13 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
       {"setters from the analysis",
        {{"p/Bean", "o", m.Object("p/Bean", {FV("size", Int("3")), FV("name", Str("n"))})}},
        "p.Bean o = new p.Bean();\no.setSize(3);\no.setName(\"n\");\n"},
+      {"object passed to a setter, finished through reflection",
+       {{"p/Bean", "o", m.Object("p/Bean", {FV("inner", plain("2"))})}},
+       "p.Bean o = new p.Bean();\n"
+       "o.setInner(new p.Plain());\n"
+       "final java.lang.reflect.Field fieldInner = p.Bean.class.getDeclaredField(\"inner\");\n"
+       "fieldInner.setAccessible(true);\n"
+       "((p.Plain) fieldInner.get(o)).x = 2;\n"},
       {"fields in name order, final fields left out",
        {{"p/Fields", "o",
          m.Object("p/Fields", {FV("b", Int("2")), FV("a", Int("1")), FV("c", Str("z")), FV("fixed", Int("9"))})}},
@@ -688,6 +699,38 @@ TEST(ObjectConstructionTest, ConstructorChoice) {
   ASSERT_EQ(arguments.err, nullptr) << base::ErrorText(arguments.err);
   ASSERT_EQ(arguments.value.size(), 1u);
   EXPECT_EQ(Printed(*arguments.value[0]), "((p.Bean) null)");
+}
+
+// A field's value passed for a parameter of another type is converted, and
+// refused when it does not fit.
+TEST(ObjectConstructionTest, ParameterValues) {
+  Model m(true);
+  struct Case {
+    mast::TypePrimitivePtr parameterType;
+    std::string value;
+    std::string want;  // printed, or the error text
+  };
+  const std::vector<Case> cases = {
+      {mast::TypeInteger32, "3", "3"},
+      {mast::TypeInteger64, "3", "3L"},
+      {mast::TypeInteger8, "100", "((byte) 100)"},
+      {mast::TypeInteger8, "300", "overflow"},
+  };
+  for (const auto& c : cases) {
+    auto parameter = std::make_shared<mast::Variable>();
+    parameter->Name = "value";
+    parameter->Type = c.parameterType;
+    FieldValue field;
+    field.Value = Int(c.value);
+    field.JavaValue = Generator::IntegerLiteral(c.value);
+    field.Type = mast::TypeInteger32;
+    auto got = m.g->parameterValue(m["p/Plain"], Generator::Identifier("o"), *parameter, field);
+    if (got.ok()) {
+      EXPECT_EQ(Printed(*got.value), c.want) << c.value;
+    } else {
+      EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << base::ErrorText(got.err);
+    }
+  }
 }
 
 TEST(ObjectConstructionTest, NamesAndClassObjects) {

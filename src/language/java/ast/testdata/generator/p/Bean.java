@@ -3,6 +3,7 @@ package p;
 public class Bean {
     private int size;
     private String name;
+    private Plain inner;
 
     public Bean() {
     }
@@ -13,6 +14,10 @@ public class Bean {
 
     public void setName(String name) {
         this.name = name;
+    }
+
+    public void setInner(Plain inner) {
+        this.inner = inner;
     }
 
     public int size() {
