@@ -276,10 +276,8 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
   if (typ == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType));
   switch (typ->KindId()) {
     case mast::NodeKind::TypeReference: {
-      auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(typ)->Name);
-      if (!found.ok()) {
-        return ErrorPtr(model::errors::NewCompoundError(model::errors::ErrUnresolvedType, typ, found.err));
-      }
+      auto found = referencedType(typ);
+      if (!found.ok()) return found.err;
       return ConvertTypeToJavaType(found.value);
     }
     case mast::NodeKind::TypeEnum:
@@ -326,6 +324,13 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
     default:
       return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, typ));
   }
+}
+
+base::Result<mast::TypePtr> Generator::referencedType(const mast::TypePtr& reference) {
+  auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(reference)->Name);
+  if (!found.ok())
+    return ErrorPtr(model::errors::NewCompoundError(model::errors::ErrUnresolvedType, reference, found.err));
+  return found.value;
 }
 
 void Generator::ResetForTestCase() {

@@ -326,6 +326,9 @@ class Generator {
                                                             const model::ast::ExpressionPtr& value,
                                                             bool allowZeroValues);
 
+  // The type a TypeReference names; a compound error of ErrUnresolvedType
+  // over the lookup's error when the scope does not know it.
+  [[nodiscard]] base::Result<model::ast::TypePtr> referencedType(const model::ast::TypePtr& reference);
   // Whether the test can reach field of class_ directly: a visible field of
   // a class that is not private.
   [[nodiscard]] base::Result<bool> fieldReachable(const std::shared_ptr<model::ast::TypeStruct>& class_,

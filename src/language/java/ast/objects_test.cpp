@@ -18,6 +18,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/scope.h"
+#include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -40,39 +41,18 @@ std::string Statements(const std::vector<StatementPtr>& statements) {
   return out;
 }
 
-mast::TypePtr Pointer(mast::TypePtr t) {
-  auto p = std::make_shared<mast::TypePointer>();
-  p->Type = std::move(t);
-  return p;
-}
+using mast::testing::Addr;
+using mast::testing::FV;
+using mast::testing::Pointer;
+using mast::testing::Ref;
 
-mast::TypePtr Ref(std::string name) {
-  auto r = std::make_shared<mast::TypeReference>();
-  r->Name = std::move(name);
-  return r;
-}
-
-mast::TypePtr ArrayOf(mast::TypePtr element) {
-  auto a = std::make_shared<mast::TypeArray>();
-  a->Type = std::move(element);
-  a->IndexType = mast::TypeInteger32;
-  return a;
-}
+mast::TypePtr ArrayOf(mast::TypePtr element) { return mast::testing::Array(std::move(element)); }
 
 mast::ExpressionPtr Int(const std::string& v, const mast::TypePrimitivePtr& t = mast::TypeInteger32) {
   return mast::NewLiteral(v, t);
 }
 mast::ExpressionPtr Str(const std::string& v) { return mast::NewLiteral(v, mast::TypeString32WithUCS2); }
-mast::ExpressionPtr Nil() { return std::make_shared<mast::Nil>(); }
-mast::ExpressionPtr Addr(mast::ExpressionPtr x) {
-  return mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, std::move(x));
-}
-mast::ExpressionPtr FV(std::string field, mast::ExpressionPtr value) {
-  auto f = std::make_shared<mast::ExpressionFieldValue>();
-  f->Field = std::move(field);
-  f->Value = std::move(value);
-  return f;
-}
+mast::ExpressionPtr Nil() { return mast::testing::NilValue(); }
 mast::ExpressionPtr Composite(mast::TypePtr type, std::vector<mast::ExpressionPtr> values) {
   auto c = std::make_shared<mast::LiteralComposite>();
   c->Type = std::move(type);

@@ -196,10 +196,8 @@ base::Result<ExpressionPtr> Generator::classExpression(const mast::TypePtr& typ)
   if (typ == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType));
   switch (typ->KindId()) {
     case mast::NodeKind::TypeReference: {
-      auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(typ)->Name);
-      if (!found.ok()) {
-        return ErrorPtr(model::errors::NewCompoundError(model::errors::ErrUnresolvedType, typ, found.err));
-      }
+      auto found = referencedType(typ);
+      if (!found.ok()) return found.err;
       return classExpression(found.value);
     }
     case mast::NodeKind::TypePointer:
