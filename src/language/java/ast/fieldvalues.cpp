@@ -98,7 +98,9 @@ FieldValuesResult Generator::assignFieldValues(const mast::TypePtr& declaringTyp
   std::map<std::string, mast::ExpressionPtr> mentioned;
   for (const auto& entry : composite->Values) {
     const auto* field = fieldValue(entry);
-    if (field == nullptr) return fail(NewInternalError(model::errors::ErrMalformedData, value));
+    if (field == nullptr || field->Value == nullptr) {
+      return fail(NewInternalError(model::errors::ErrMalformedData, value));
+    }
     mentioned[field->Field] = field->Value;
   }
   FieldValuesResult result;

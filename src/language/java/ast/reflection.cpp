@@ -110,7 +110,7 @@ base::Result<std::string> FieldAccessAsCamelCaseName(const FieldAccessExpr& acce
     if (auto n = std::dynamic_pointer_cast<NameExpr>(scope)) {
       return identifierAsCamelCaseName(n->Name->Identifier) + TitleCase(name);
     }
-    return ErrorPtr(NewInternalError(model::errors::ErrMalformedData, base::MakeData(access.Name->Identifier)));
+    return ErrorPtr(NewInternalError(model::errors::ErrMalformedData, base::MakeData(name)));
   }
   return name;
 }
@@ -282,6 +282,7 @@ LiteralResult Generator::generateArrayInitializer(const mast::LiteralComposite& 
       initializer->Values.push_back(nested.Expression);
       continue;
     }
+    if (v == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, base::MakeData(itemName)));
     auto typ = v->ExpressionType(*Scope);
     if (!typ.ok()) return failed(typ.err);
     if (typ.value == nullptr) {
@@ -332,6 +333,8 @@ LiteralResult Generator::reflectionArray(const std::shared_ptr<mast::TypeStruct>
       if (inner.err != nullptr) return inner;
       append(result.Setup, inner.Setup);
       item = inner.Expression;
+    } else if (v == nullptr) {
+      return failed(NewInternalError(model::errors::ErrMalformedData, value));
     } else {
       auto typ = v->ExpressionType(*Scope);
       if (!typ.ok()) return failed(typ.err);
