@@ -123,6 +123,11 @@ struct AssignedFieldValue {
 // name fails with ErrMalformedData.
 [[nodiscard]] base::Result<std::string> FieldAccessAsCamelCaseName(const FieldAccessExpr& access);
 
+// The JVM options that let generated code reach private members of the
+// java.base classes inside its inputs by reflection (JDK 17 refuses it
+// otherwise); every run of generated Java passes them.
+[[nodiscard]] const std::vector<std::string>& JavaReflectionOpenFlags();
+
 // The inside of a Java string or char literal for a text: pure ASCII, with
 // the Java escapes and \u escapes (UTF-16 pairs above U+FFFF).
 [[nodiscard]] std::string StringLiteralEscape(std::string_view s);

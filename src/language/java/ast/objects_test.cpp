@@ -520,10 +520,11 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
   std::ofstream(root.path() + "/p/RunAll.java") << runAll << "\t}\n}\n";
   javac.push_back(root.path() + "/p/RunAll.java");
   ASSERT_EQ(RunCommand(javac), "");
-  // The flags our runs of generated code pass; the fixtures need none.
-  ASSERT_EQ(RunCommand({"java", "--add-opens", "java.base/java.lang=ALL-UNNAMED", "--add-opens",
-                        "java.base/java.util=ALL-UNNAMED", "-cp", root.path() + "/classes", "p.RunAll"}),
-            "");
+  // With the flags every run of generated code passes; the fixtures need none.
+  std::vector<std::string> java = {"java"};
+  java.insert(java.end(), JavaReflectionOpenFlags().begin(), JavaReflectionOpenFlags().end());
+  java.insert(java.end(), {"-cp", root.path() + "/classes", "p.RunAll"});
+  ASSERT_EQ(RunCommand(java), "");
 }
 
 // Which fields a value mentions, which differ from their defaults, and their

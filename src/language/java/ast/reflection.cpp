@@ -73,6 +73,19 @@ void computeArrayDimensionsRecursive(const mast::LiteralComposite& composite, st
 
 }  // namespace
 
+const std::vector<std::string>& JavaReflectionOpenFlags() {
+  static const auto* flags = [] {
+    auto* out = new std::vector<std::string>;
+    for (const char* package : {"java.io", "java.lang", "java.math", "java.net", "java.nio", "java.text", "java.time",
+                                "java.util", "java.util.concurrent", "java.util.regex"}) {
+      out->push_back("--add-opens");
+      out->push_back(std::string("java.base/") + package + "=ALL-UNNAMED");
+    }
+    return out;
+  }();
+  return *flags;
+}
+
 std::string TitleCase(std::string_view text) {
   std::string out(text);
   bool start = true;
