@@ -209,6 +209,15 @@ AssignedFieldValue Generator::assignFieldValue(const std::shared_ptr<mast::TypeS
         record->JavaValue = Null();
         break;
       }
+      // An enum constant or a class object is one expression, never a new
+      // object.
+      if (auto valueClass = mast::ResolveStruct(*Scope, fieldType.value);
+          valueClass.ok() && (isEnumCompanion(*valueClass.value) || valueClass.value->Name == "java/lang/Class")) {
+        auto single = Literal(nullptr, field->Type, value);
+        if (single.err != nullptr) return fail(single.err);
+        record->JavaValue = single.Expression;
+        break;
+      }
       // The object is reached through the field, or, for a field the test
       // cannot see, through a reflective read of it.
       ExpressionPtr objectElement = access;

@@ -194,6 +194,9 @@ struct Model {
     Field(holder, "plain", Pointer(Ref("p/Plain")));
     Field(holder, "color", color);
     Field(holder, "service", Pointer(Ref("p/Service")));
+    auto tone = Class("p/@@Tone", "java/lang/Enum");
+    tone->Inherits[0] = Pointer(tone->Inherits[0]);
+    Field(holder, "tone", Pointer(Ref("p/@@Tone")));
     Constructor(holder, {}, {});
     auto pair = Class("p/Pair");
     Field(pair, "a", mast::TypeInteger32);
@@ -555,6 +558,7 @@ TEST(ObjectConstructionTest, FieldValuesAndDefaults) {
       {"plain", Nil(), "null", true},
       {"color", color("RED"), "p.Color.RED", false},
       {"service", Nil(), "null", true},
+      {"tone", Addr(Composite(m["p/@@Tone"], {FV("@@value", color("LOW"))})), "p.Tone.LOW", false},
   };
   for (const auto& c : cases) {
     auto values = m.g->assignFieldValues(holder, Generator::Identifier("h"), Composite(holder, {FV(c.field, c.value)}));
