@@ -164,6 +164,12 @@ struct Model {
     Field(counter, "cells", ArrayOf(ArrayOf(mast::TypeInteger32)));
     Constructor(counter, {}, {});
 
+    auto defaults = Class("p/Defaults");
+    Field(defaults, "limit", mast::TypeInteger32, 0, Int("10"));
+    Field(defaults, "label", mast::TypeString32WithUCS2);
+    Field(defaults, "plain", Pointer(Ref("p/Plain")));
+    Constructor(defaults, {}, {});
+
     auto box = Class("p/Box");
     auto t = std::make_shared<mast::TypeGenericParameter>();
     t->Name = "T";
@@ -358,6 +364,13 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
        {{"p/Point", "o", m.Object("p/Point", {FV("x", Int("1")), FV("y", Int("2"))})}},
        "p.Point o = new p.Point(1, 2);\n",
        "p/Point"},
+      {"values at their defaults",
+       {{"p/Defaults", "o", m.Object("p/Defaults", {FV("limit", Int("10")), FV("plain", Nil())})},
+        {"p/Defaults", "o2", m.Object("p/Defaults", {FV("limit", Int("0")), FV("label", Str("x"))})}},
+       "p.Defaults o = new p.Defaults();\n"
+       "p.Defaults o2 = new p.Defaults();\n"
+       "o2.label = \"x\";\n"
+       "o2.limit = 0;\n"},
       {"generic instance",
        {{"p/Box", "o", Composite(m["p/Box"], {FV("item", boxedInteger), FV("n", Int("1"))}), boxOfIntegers}},
        "p.Box<java.lang.Integer> o = new p.Box<java.lang.Integer>();\no.item = 5;\no.n = 1;\n"},
