@@ -482,7 +482,10 @@ void ProjectConfiguration::WriteJson(base::JsonWriter& w) const {
   if (t.TestFileLocation != 0) w.Key("TestFileLocation").Int(t.TestFileLocation);
   if (!t.TestsPath.empty()) w.Key("TestsPath").String(t.TestsPath);
   if (t.TimeoutInSeconds != 0) w.Key("TimeoutInSeconds").Uint(t.TimeoutInSeconds);
-  if (t.AllowReflectionForFields) w.Key("AllowReflectionForFields").Bool(true);
+  // A choice the user made is kept, also when it is false.
+  if (t.AllowReflectionForFields || t.AllowReflectionForFieldsSet) {
+    w.Key("AllowReflectionForFields").Bool(t.AllowReflectionForFields);
+  }
   w.Key("TestFilePolicy").Uint(t.TestFilePolicy);
   w.Key("UnitTestStyle").Uint(t.UnitTestStyle);
   w.EndObject();
@@ -553,6 +556,7 @@ ErrorPtr ProjectConfiguration::ReadJson(const nlohmann::json& v) {
                          readInteger(member(*t, "UnitTestStyle"), g.UnitTestStyle)}) {
       if (err != nullptr) return err;
     }
+    if (member(*t, "AllowReflectionForFields") != nullptr) g.AllowReflectionForFieldsSet = true;
   }
   auto flags = group("FeatureFlags");
   if (!flags.ok()) return flags.err;

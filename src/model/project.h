@@ -97,6 +97,9 @@ struct ProjectConfigurationTestGeneration {
   std::string TestsPath;
   uint64_t TimeoutInSeconds = 0;
   bool AllowReflectionForFields = false;
+  // Whether the user chose AllowReflectionForFields; the Java loader turns
+  // reflection on only when not.
+  bool AllowReflectionForFieldsSet = false;
   model::TestFilePolicy TestFilePolicy = TestFilePolicyNew;
   model::UnitTestStyle UnitTestStyle = UnitTestStyleBasic;
 

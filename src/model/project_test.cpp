@@ -221,6 +221,14 @@ TEST(ProjectConfigurationTest, JsonOmissionRules) {
   ProjectConfiguration back;
   ASSERT_EQ(back.ReadJson(nlohmann::json::parse(golden("configuration-full.json"))), nullptr);
   EXPECT_EQ(indented(back), golden("configuration-full.json"));
+  // An explicit choice of reflection for fields is kept, also when false.
+  ProjectConfiguration chosen;
+  ASSERT_EQ(chosen.ReadJson(nlohmann::json::parse(R"({"TestGeneration": {"AllowReflectionForFields": false}})")),
+            nullptr);
+  EXPECT_TRUE(chosen.TestGeneration.AllowReflectionForFieldsSet);
+  EXPECT_FALSE(chosen.TestGeneration.AllowReflectionForFields);
+  EXPECT_NE(indented(chosen).find("\"AllowReflectionForFields\": false"), std::string::npos) << indented(chosen);
+  EXPECT_FALSE(back.TestGeneration.AllowReflectionForFieldsSet);
   ProjectConfiguration bad;
   EXPECT_NE(bad.ReadJson(nlohmann::json::parse(R"({"TestGeneration": {"TimeoutInSeconds": -1}})")), nullptr);
   EXPECT_NE(bad.ReadJson(nlohmann::json::parse(R"({"Filters": {}})")), nullptr);

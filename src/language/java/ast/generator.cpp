@@ -2,6 +2,8 @@
 // the declarations and assignments of model values.
 #include "language/java/ast/generator.h"
 
+#include "language/java/ast/generator_internal.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -18,6 +20,7 @@
 namespace quillmark::language::java::ast {
 
 namespace mast = model::ast;
+using namespace detail;  // NOLINT
 using base::ErrorPtr;
 using model::errors::NewInternalError;
 
@@ -54,14 +57,6 @@ std::shared_ptr<PrimitiveType> javaPrimitive(const mast::TypePrimitive& p) {
   auto t = std::make_shared<PrimitiveType>();
   t->Type = it->second;
   return t;
-}
-
-// An enum companion inherits exactly one type, "java/lang/Enum", maybe
-// behind a pointer.
-bool isEnumCompanion(const mast::TypeStruct& s) {
-  if (s.Inherits.size() != 1) return false;
-  auto reference = std::dynamic_pointer_cast<mast::TypeReference>(mast::ResolvePointer(s.Inherits[0]));
-  return reference != nullptr && reference->Name == "java/lang/Enum";
 }
 
 std::shared_ptr<PrimitiveType> primitiveOf(PrimitiveTypePrimitive p) {
@@ -281,10 +276,8 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
   if (typ == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType));
   switch (typ->KindId()) {
     case mast::NodeKind::TypeReference: {
-      auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(typ)->Name);
-      if (!found.ok()) {
-        return ErrorPtr(model::errors::NewCompoundError(model::errors::ErrUnresolvedType, typ, found.err));
-      }
+      auto found = referencedType(typ);
+      if (!found.ok()) return found.err;
       return ConvertTypeToJavaType(found.value);
     }
     case mast::NodeKind::TypeEnum:
@@ -331,6 +324,13 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
     default:
       return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, typ));
   }
+}
+
+base::Result<mast::TypePtr> Generator::referencedType(const mast::TypePtr& reference) {
+  auto found = Scope->GetType(std::dynamic_pointer_cast<mast::TypeReference>(reference)->Name);
+  if (!found.ok())
+    return ErrorPtr(model::errors::NewCompoundError(model::errors::ErrUnresolvedType, reference, found.err));
+  return found.value;
 }
 
 void Generator::ResetForTestCase() {
@@ -426,27 +426,6 @@ base::Result<std::shared_ptr<VariableDeclarator>> Generator::VariableDeclaration
   return declarator;
 }
 
-namespace {
-
-std::shared_ptr<ExpressionStmt> declarationStatement(std::shared_ptr<VariableDeclarator> declarator) {
-  auto declaration = std::make_shared<VariableDeclarationExpr>();
-  declaration->Variables.push_back(std::move(declarator));
-  return Generator::WrapExpressionToStatement(declaration);
-}
-
-// Two expressions of the same printed text are the same Java value.
-std::string printed(Node& node) {
-  Formatter f;
-  if (f.Format(node) != nullptr) return {};
-  return f.Text();
-}
-
-void append(std::vector<StatementPtr>& to, const std::vector<StatementPtr>& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
-
-}  // namespace
-
 StatementsResult Generator::VariableDeclarationWithAssignment(const mast::TypePtr& typ, const std::string& name,
                                                               const mast::ExpressionPtr& value) {
   auto resolved = mast::ResolveReferencesAndAliases(*Scope, typ);
@@ -499,13 +478,6 @@ LiteralResult Generator::VariableAssignment(const ExpressionPtr& scope,
   if (variable->IsFinal()) return fail(NewInternalError(model::errors::ErrCannotAssignToFinalField, variable));
   auto resolved = mast::ResolveReferencesAndAliases(*Scope, variable->Type);
   if (!resolved.ok()) return fail(resolved.err);
-  auto assign = [](ExpressionPtr target, ExpressionPtr expression) {
-    auto a = std::make_shared<AssignExpr>();
-    a->Target = std::move(target);
-    a->Value = std::move(expression);
-    a->Operator = AssignExprOperator::Assign;
-    return a;
-  };
   if (scope == nullptr) {
     auto target = Identifier(variable->Name);
     auto literal = Literal(target, resolved.value, value);
@@ -527,9 +499,16 @@ LiteralResult Generator::VariableAssignment(const ExpressionPtr& scope,
   if (!ProjectConfiguration->AllowReflectionForFields) {
     return fail(NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, variable));
   }
-  // Fields the test cannot reach are set by reflection, which the object
-  // construction builders bring.
-  return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("setting a field by reflection")));
+  // A field the test cannot reach is set by reflection, on null for a
+  // static field.
+  auto camel = FieldAccessAsCamelCaseName(*target);
+  if (!camel.ok()) return fail(camel.err);
+  auto statements = reflectionField(scopeType, variable->IsStatic() ? Null() : scope, *variable,
+                                    reflectionFieldName(camel.value), literal.Expression);
+  if (statements.err != nullptr) return fail(statements.err);
+  append(literal.Setup, statements.Statements);
+  literal.Expression = nullptr;
+  return literal;
 }
 
 StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::ExpressionPtr>& values) {
@@ -563,18 +542,8 @@ StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::
 base::Result<ExpressionPtr> Generator::assignmentValue(const mast::Variable& variable, const mast::ExpressionPtr& value,
                                                        bool allowZeroValues) {
   if (value == nullptr) return ExpressionPtr();
-  // Only literal defaults are compared; any other default (a call, an
-  // operator) never makes a value redundant.
-  auto defaultEquals = [&](const ExpressionPtr& javaValue) -> base::Result<bool> {
-    const auto& d = variable.DefaultValue;
-    if (d == nullptr || std::dynamic_pointer_cast<mast::Nil>(d) != nullptr) {
-      return javaValue == nullptr || std::dynamic_pointer_cast<NullLiteralExpr>(javaValue) != nullptr;
-    }
-    auto literal = std::dynamic_pointer_cast<mast::Literal>(d);
-    if (literal == nullptr) return false;
-    auto own = Literal(nullptr, literal->Type, literal);
-    if (own.err != nullptr) return own.err;
-    return javaValue != nullptr && printed(*own.Expression) == printed(*javaValue);
+  auto defaultEquals = [&](const ExpressionPtr& javaValue) {
+    return defaultValueEquals(variable.DefaultValue, javaValue);
   };
   if (variable.Type != nullptr && variable.Type->KindId() == mast::NodeKind::TypePointer &&
       std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) {
@@ -666,28 +635,6 @@ ExpressionPtr castTo(PrimitiveTypePrimitive p, ExpressionPtr e) {
   return cast;
 }
 
-ExpressionPtr fieldAccess(ExpressionPtr scope, std::string name) {
-  auto access = std::make_shared<FieldAccessExpr>();
-  access->Scope = std::move(scope);
-  access->Name = Generator::SimpleName(std::move(name));
-  return access;
-}
-
-// The constant name of an enum value: a composite of one string literal.
-const mast::Literal* enumConstant(const mast::ExpressionPtr& value) {
-  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
-  if (composite == nullptr || composite->Values.size() != 1) return nullptr;
-  auto literal = std::dynamic_pointer_cast<mast::Literal>(composite->Values[0]);
-  if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != mast::TypePrimitiveKind::String) {
-    return nullptr;
-  }
-  return literal.get();
-}
-
-const mast::ExpressionFieldValue* fieldValue(const mast::ExpressionPtr& e) {
-  return dynamic_cast<const mast::ExpressionFieldValue*>(e.get());
-}
-
 }  // namespace
 
 std::string StringLiteralEscape(std::string_view s) {
@@ -761,10 +708,14 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
     case mast::NodeKind::TypeArray: {
       auto array = std::dynamic_pointer_cast<mast::TypeArray>(typ);
       if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
-        if (std::dynamic_pointer_cast<FieldAccessExpr>(element) != nullptr) {
-          // Arrays held by fields are created element by element, which the
-          // array builders bring.
-          return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("array held by a field")));
+        if (auto access = std::dynamic_pointer_cast<FieldAccessExpr>(element)) {
+          // An array held by a field is created whole; its items that need
+          // variables are named after the field.
+          auto camel = FieldAccessAsCamelCaseName(*access);
+          if (!camel.ok()) return fail(camel.err);
+          auto created = ArrayCreation(array, composite, camel.value + "Item");
+          created.FollowUp.clear();
+          return created;
         }
         auto own = mast::ResolveReferences(*Scope, composite->Type);
         if (!own.ok()) return fail(own.err);
@@ -790,8 +741,16 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
       }
       return malformed(value);
     }
-    case mast::NodeKind::TypeGenericParameter:
-      return Literal(element, std::dynamic_pointer_cast<mast::TypeGenericParameter>(typ)->Extends, value);
+    case mast::NodeKind::TypeGenericParameter: {
+      // A parameter bound to a type argument (a field of a generic object)
+      // is written as that type; an unbound one as its bound.
+      auto parameter = std::dynamic_pointer_cast<mast::TypeGenericParameter>(typ);
+      auto bound = Scope->GetType(parameter->Name);
+      if (bound.ok() && bound.value != nullptr && bound.value->KindId() != mast::NodeKind::TypeGenericParameter) {
+        return Literal(element, bound.value, value);
+      }
+      return Literal(element, parameter->Extends, value);
+    }
     case mast::NodeKind::TypePointer: {
       const auto& pointee = std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type;
       if (value == nullptr) return Literal(element, pointee, nullptr);
@@ -846,9 +805,7 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         if (field == nullptr || field->Field != "value") return malformed(value);
         return Literal(nullptr, primitive->second, field->Value);
       }
-      // Objects are built through constructors, setters or reflection by the
-      // object construction builders.
-      return fail(NewInternalError(model::errors::ErrNotImplemented, base::MakeData("object construction")));
+      return objectCreation(s, element, value);
     }
     case mast::NodeKind::TypePrimitive: {
       const auto& p = dynamic_cast<const mast::TypePrimitive&>(*typ);

@@ -76,6 +76,58 @@ struct JavaSymbol {
   base::ErrorPtr err;
 };
 
+// The Java form of one field's value in an object under construction.
+struct FieldValue {
+  std::string Name;
+  // The model value; for an object the composite behind its "&".
+  model::ast::ExpressionPtr Value;
+  // The Java expression of the value (null for a nil value).
+  ExpressionPtr JavaValue;
+  // The value's model type, a boxed class replaced by its primitive type.
+  model::ast::TypePtr Type;
+  // The class that declares the field.
+  std::shared_ptr<model::ast::TypeStruct> Parent;
+  // Before JavaValue is used / after the value is stored in the field.
+  std::vector<StatementPtr> SetupStatements;
+  std::vector<StatementPtr> NestedStatements;
+  // The reflection variable an invisible field holding an object is read
+  // through; empty otherwise.
+  std::string ReflectionFieldName;
+};
+using FieldValuePtr = std::shared_ptr<FieldValue>;
+// Field values by field, in the order the fields were met.
+using FieldValues = model::ast::FieldTable<FieldValuePtr>;
+
+// Every mentioned field's value and the subset that differs from the
+// field's default; both hold the same records.
+struct FieldValuesResult {
+  FieldValues WithZeroValues;
+  FieldValues NotDefault;
+  base::ErrorPtr err;
+};
+
+// One field's value, and the same record again unless it is at the field's
+// default. Both are null for a primitive field without a value.
+struct AssignedFieldValue {
+  FieldValuePtr Value;
+  FieldValuePtr NotDefault;
+  base::ErrorPtr err;
+};
+
+// The title-cased text: the first letter and every letter after a
+// character that is no letter, digit or underscore upper-cased.
+[[nodiscard]] std::string TitleCase(std::string_view text);
+// a.bc.d gives aBcD.
+[[nodiscard]] std::string identifierAsCamelCaseName(std::string_view identifier);
+// c.inner.items gives cInnerItems; a scope other than field accesses and a
+// name fails with ErrMalformedData.
+[[nodiscard]] base::Result<std::string> FieldAccessAsCamelCaseName(const FieldAccessExpr& access);
+
+// The JVM options that let generated code reach private members of the
+// java.base classes inside its inputs by reflection (JDK 17 refuses it
+// otherwise); every run of generated Java passes them.
+[[nodiscard]] const std::vector<std::string>& JavaReflectionOpenFlags();
+
 // The inside of a Java string or char literal for a text: pure ASCII, with
 // the Java escapes and \u escapes (UTF-16 pairs above U+FFFF).
 [[nodiscard]] std::string StringLiteralEscape(std::string_view s);
@@ -202,12 +254,90 @@ class Generator {
   [[nodiscard]] OuterClassValue outerClassValue(const std::shared_ptr<model::ast::TypeStruct>& innerTypeStruct,
                                                 const model::ast::ExpressionPtr& value);
 
+  // --- Objects ---
+
+  // The creation of an object of declaringType in the state value describes
+  // (absent: a plain creation): setup, the creation expression, and
+  // follow-up statements that reach the object through element.
+  [[nodiscard]] LiteralResult objectCreation(const model::ast::TypePtr& declaringType, const ExpressionPtr& element,
+                                             const model::ast::ExpressionPtr& value);
+  // The constructor with no parameters, else the one with the fewest object
+  // and then primitive parameters; private ones only when asked.
+  [[nodiscard]] static model::ast::FunctionPtr findMinimalConstructor(
+      const std::vector<model::ast::FunctionPtr>& functions, bool includePrivate);
+  // Default or zero values for the constructor's parameters ("@@outer" left
+  // out), null cast to its parameter type when the call would be ambiguous.
+  [[nodiscard]] base::Result<std::vector<ExpressionPtr>> getConstructorArguments(
+      const model::ast::Function& constructor, const std::shared_ptr<model::ast::TypeStruct>& class_);
+  // Whether a null argument would make a call of function ambiguous among
+  // the class's functions of that name.
+  [[nodiscard]] static bool isMethodAmbiguous(model::ast::Scope& scope, model::ast::TypeStruct& class_,
+                                              const model::ast::Function& function);
+  // The argument that passes a field's value for parameter.
+  [[nodiscard]] base::Result<ExpressionPtr> parameterValue(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                           const ExpressionPtr& element,
+                                                           const model::ast::Variable& parameter,
+                                                           const FieldValue& fieldValue);
+
+  // --- Field values ---
+
+  [[nodiscard]] FieldValuesResult assignFieldValues(const model::ast::TypePtr& declaringType,
+                                                    const ExpressionPtr& element,
+                                                    const model::ast::ExpressionPtr& value);
+  [[nodiscard]] AssignedFieldValue assignFieldValue(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                    const ExpressionPtr& element,
+                                                    const std::shared_ptr<model::ast::Variable>& field,
+                                                    const model::ast::ExpressionPtr& value);
+  // Whether the Java value (may be null) is the default value's own.
+  [[nodiscard]] base::Result<bool> defaultValueEquals(const model::ast::ExpressionPtr& defaultValue,
+                                                      const ExpressionPtr& javaValue);
+
+  // --- Reflection, class objects and arrays ---
+
+  // UniqueName("field" + the title-cased field name).
+  [[nodiscard]] std::string reflectionFieldName(const std::string& fieldName);
+  // Declares the reflection variable name for the field and makes it
+  // accessible.
+  [[nodiscard]] StatementsResult reflectionFieldDeclaration(const model::ast::TypePtr& declaringType,
+                                                            const model::ast::Variable& field, const std::string& name,
+                                                            const model::ast::ExpressionPtr& value);
+  // The reflection variable's declaration, then the setting of the field of
+  // object (null for a static field) to value.
+  [[nodiscard]] StatementsResult reflectionField(const model::ast::TypePtr& declaringType, const ExpressionPtr& object,
+                                                 const model::ast::Variable& field, const std::string& name,
+                                                 const ExpressionPtr& value);
+  // An object made through a constructor the test cannot call (Setup and
+  // Expression); outer is the enclosing instance of an inner class or null.
+  [[nodiscard]] LiteralResult reflectionConstructor(const model::ast::TypePtr& declaringType,
+                                                    const model::ast::Function& constructor,
+                                                    const ExpressionPtr& outer);
+  // An array of a class the test cannot name, made and filled reflectively.
+  [[nodiscard]] LiteralResult reflectionArray(const std::shared_ptr<model::ast::TypeStruct>& elementClass,
+                                              std::size_t dimensions, const model::ast::ExpressionPtr& value);
+  // The java.lang.Class object of a type.
+  [[nodiscard]] base::Result<ExpressionPtr> classExpression(const model::ast::TypePtr& typ);
+  // An array value as an array creation with initializer (Setup and
+  // Expression); items that need variables are named prefix + index.
+  [[nodiscard]] LiteralResult ArrayCreation(const model::ast::TypePtr& arrayType,
+                                            const model::ast::ExpressionPtr& value, const std::string& prefix);
+  // The initializer of a composite (Expression) and its items' statements.
+  [[nodiscard]] LiteralResult generateArrayInitializer(const model::ast::LiteralComposite& composite,
+                                                       const std::string& prefix);
+
  private:
   // The Java value to assign to variable, or none when value is at the
   // variable's default (zero values count as defaults unless allowed).
   [[nodiscard]] base::Result<ExpressionPtr> assignmentValue(const model::ast::Variable& variable,
                                                             const model::ast::ExpressionPtr& value,
                                                             bool allowZeroValues);
+
+  // The type a TypeReference names; a compound error of ErrUnresolvedType
+  // over the lookup's error when the scope does not know it.
+  [[nodiscard]] base::Result<model::ast::TypePtr> referencedType(const model::ast::TypePtr& reference);
+  // Whether the test can reach field of class_ directly: a visible field of
+  // a class that is not private.
+  [[nodiscard]] base::Result<bool> fieldReachable(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                  const model::ast::Variable& field);
 
   std::map<std::string, int> variableNameCount_;
   std::set<std::string> namesGiven_;

@@ -514,7 +514,8 @@ TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
       {"no array", dynamicArray, nullptr, "malformed data"},
       {"array of another type", fixedArray, ints, "malformed data"},
       {"interface without mocks", f.service, nil, "mock generator is not defined"},
-      {"object", f.account, Fixture::Composite(f.account, {}), "object construction"},
+      {"object of a class without constructors", f.account, Fixture::Composite(f.account, {}),
+       "no supported constructor available"},
       {"unsigned", mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true),
        mast::NewLiteral("1", mast::NewTypePrimitive(mast::TypePrimitiveKind::Int, 32, true)), "1"},
   };
@@ -799,13 +800,14 @@ TEST(GeneratorTest, GeneratedClassCompilesWithJavac) {
   outer->Name = std::string(OuterIdentifier);
   outer->Type = PointerTo(account);
   entry->Declarations.push_back(outer);
-  // Objects come from object construction, which is not written yet: the
-  // outer object is refused by name and the creation is left as it was.
   auto creation = Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("com.example.Account.Entry", {}),
                                             {});
   auto declared = g.VariableDeclarationWithInitializer(PointerTo(entry), "entry", creation);
-  EXPECT_NE(base::ErrorText(declared.err).find("object construction"), std::string::npos)
-      << base::ErrorText(declared.err);
+  ASSERT_EQ(declared.err, nullptr) << base::ErrorText(declared.err);
+  EXPECT_EQ(Statements(declared.Statements),
+            "com.example.Account outerClass = new com.example.Account();\n"
+            "com.example.Account.Entry entry = outerClass.new Entry();\n");
+  body.insert(body.end(), declared.Statements.begin(), declared.Statements.end());
 
   auto text = g.Format();
   ASSERT_EQ(text.err, nullptr) << base::ErrorText(text.err);

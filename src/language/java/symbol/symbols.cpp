@@ -306,7 +306,11 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
     parsed = std::move(unique);
   }
 
-  configuration.TestGeneration.AllowReflectionForFields = true;
+  // Java tests reach invisible members by reflection unless the user chose
+  // otherwise.
+  if (!configuration.TestGeneration.AllowReflectionForFieldsSet) {
+    configuration.TestGeneration.AllowReflectionForFields = true;
+  }
 
   // Problem origins.
   for (const auto& problem : parseProblems) {

@@ -145,6 +145,18 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
                                       "2 a/A//Shape @7 sees Extra", "2 a/A//Extra @7 sees Extra"}));
 }
 
+TEST_F(SymbolsTest, ReflectionForFieldsIsOnUnlessTheUserChose) {
+  for (const bool chosen : {false, true}) {
+    auto project = NewProject();
+    auto& generation = project->Project->Configuration->TestGeneration;
+    generation.AllowReflectionForFieldsSet = chosen;
+    project->Project->Configuration->FilteredPaths = {"b/B.java"};
+    symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    EXPECT_EQ(generation.AllowReflectionForFields, !chosen);
+  }
+}
+
 TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   TempDir dir;
   std::filesystem::copy("testdata/project", dir.path(), std::filesystem::copy_options::recursive);

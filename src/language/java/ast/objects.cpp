@@ -1,0 +1,444 @@
+// Object construction: the Java code that brings a new object of a class
+// into the state a model value describes, through a constructor, setter
+// calls, direct field assignments and, where the test cannot reach a field
+// or constructor, reflection.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "language/java/ast/generator.h"
+#include "language/java/ast/generator_internal.h"
+#include "language/java/ast/names.h"
+#include "model/ast/fold.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::ast {
+
+namespace mast = model::ast;
+using namespace detail;  // NOLINT
+using base::ErrorPtr;
+using model::errors::NewInternalError;
+
+namespace {
+
+LiteralResult failed(ErrorPtr err) { return {{}, nullptr, {}, std::move(err)}; }
+
+bool isReference(const mast::TypePtr& t) { return t == nullptr || t->KindId() != mast::NodeKind::TypePrimitive; }
+
+bool flagged(const mast::FieldFlags& flags, const mast::Variable* v) {
+  auto it = flags.find(v);
+  return it != flags.end() && it->second;
+}
+
+}  // namespace
+
+base::Result<bool> Generator::fieldReachable(const std::shared_ptr<mast::TypeStruct>& class_,
+                                             const mast::Variable& field) {
+  // The members of a private class cannot be named from the test class.
+  if (class_->IsPrivate()) return false;
+  return field.IsVisible(*Scope, *class_);
+}
+
+mast::FunctionPtr Generator::findMinimalConstructor(const std::vector<mast::FunctionPtr>& functions,
+                                                    bool includePrivate) {
+  std::vector<mast::FunctionPtr> ordered;
+  for (const auto& f : functions) {
+    if (f != nullptr) ordered.push_back(f);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const mast::FunctionPtr& a, const mast::FunctionPtr& b) { return a->Compare(b.get()) < 0; });
+  mast::FunctionPtr best;
+  std::size_t bestObjects = 0;
+  std::size_t bestPrimitives = 0;
+  for (const auto& f : ordered) {
+    if (!f->Modifier.IsConstructor()) continue;
+    if (!includePrivate && f->Modifier.IsPrivate()) continue;
+    if (f->Parameters.empty()) return f;
+    std::size_t objects = 0;
+    for (const auto& p : f->Parameters) objects += isReference(p->Type) ? 1 : 0;
+    const std::size_t primitives = f->Parameters.size() - objects;
+    if (best == nullptr || objects < bestObjects || (objects == bestObjects && primitives < bestPrimitives)) {
+      best = f;
+      bestObjects = objects;
+      bestPrimitives = primitives;
+    }
+  }
+  return best;
+}
+
+bool Generator::isMethodAmbiguous(mast::Scope& scope, mast::TypeStruct& class_, const mast::Function& function) {
+  if (function.Parameters.empty()) return false;
+  std::vector<bool> reference;
+  bool anyReference = false;
+  for (const auto& p : function.Parameters) {
+    reference.push_back(isReference(p->Type));
+    anyReference = anyReference || reference.back();
+  }
+  if (!anyReference) return false;
+  const std::string searched = mast::SplitMangledName(function.Name);
+  for (const auto& other : class_.Methods(scope)) {
+    if (other == nullptr || other->Compare(&function) == 0) continue;
+    if (other->Name != searched && !other->Name.starts_with(searched + "!")) continue;
+    if (other->Parameters.size() != function.Parameters.size()) continue;
+    bool matches = true;
+    for (std::size_t i = 0; i < reference.size() && matches; ++i) {
+      const auto& t = other->Parameters[i]->Type;
+      if (isReference(t)) {
+        matches = reference[i];
+      } else {
+        matches = !reference[i] && t->Compare(function.Parameters[i]->Type.get()) == 0;
+      }
+    }
+    if (matches) return true;
+  }
+  return false;
+}
+
+base::Result<std::vector<ExpressionPtr>> Generator::getConstructorArguments(
+    const mast::Function& constructor, const std::shared_ptr<mast::TypeStruct>& class_) {
+  if (class_->IsInterface()) return ErrorPtr(NewInternalError(model::errors::ErrUnexpectedInterface, class_));
+  const bool ambiguous = isMethodAmbiguous(*Scope, *class_, constructor);
+  std::vector<ExpressionPtr> arguments;
+  for (const auto& p : constructor.Parameters) {
+    if (p->Name == OuterIdentifier) continue;
+    auto value = DefaultOrZeroValueLiteral(*p);
+    if (value.err != nullptr) return value.err;
+    ExpressionPtr argument = value.Expression;
+    if (ambiguous && std::dynamic_pointer_cast<NullLiteralExpr>(argument) != nullptr) {
+      auto javaType = ConvertTypeToJavaType(p->Type);
+      if (!javaType.ok()) return javaType.err;
+      argument = cast(javaType.value, Null());
+    }
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+base::Result<ExpressionPtr> Generator::parameterValue(const std::shared_ptr<mast::TypeStruct>& /*class_*/,
+                                                      const ExpressionPtr& element, const mast::Variable& parameter,
+                                                      const FieldValue& fieldValue) {
+  auto target = mast::ResolveReferences(*Scope, parameter.Type);
+  if (!target.ok()) return target.err;
+  mast::TypePtr targetType = target.value;
+  switch (targetType != nullptr ? targetType->KindId() : mast::NodeKind::Nil) {
+    case mast::NodeKind::TypeMap:
+    case mast::NodeKind::TypeArray:
+    case mast::NodeKind::TypePrimitive:
+      break;
+    default: {
+      auto named = std::dynamic_pointer_cast<mast::TypeNamed>(mast::ResolvePointer(targetType));
+      if (named == nullptr) return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, targetType));
+      std::string name = named->TypeName();
+      if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(named)) {
+        auto generic = std::dynamic_pointer_cast<mast::TypeNamed>(mast::ResolvePointer(instance->Type));
+        name = generic != nullptr ? generic->TypeName() : std::string();
+      }
+      const auto& boxed = JavaBoxedTypeToPrimitiveType();
+      if (auto it = boxed.find(name); it != boxed.end()) targetType = it->second;
+    }
+  }
+  if (fieldValue.Type == nullptr) return fieldValue.JavaValue;
+  // Types are compared in their canonical forms: a class and a reference to
+  // it are the same type.
+  auto valueType = mast::Resolve(*Scope, fieldValue.Type);
+  if (!valueType.ok()) return valueType.err;
+  auto canonicalTarget = mast::Resolve(*Scope, targetType);
+  if (!canonicalTarget.ok()) return canonicalTarget.err;
+  auto assignable = mast::IsAssignable(*Scope, valueType.value, canonicalTarget.value);
+  if (!assignable.ok()) return assignable.err;
+  // An object is passed as built: only values are converted.
+  if (assignable.value || std::dynamic_pointer_cast<mast::LiteralComposite>(fieldValue.Value) != nullptr) {
+    return fieldValue.JavaValue;
+  }
+  // The value passes through the parameter's type: fold the conversion and
+  // refuse values that do not fit.
+  auto conversion = std::make_shared<mast::ExpressionCast>();
+  conversion->X = fieldValue.Value;
+  conversion->Type = targetType;
+  auto evaluated = conversion->Evaluate(*Scope);
+  if (evaluated.err != nullptr) return evaluated.err;
+  if (!evaluated.problems.empty()) return model::errors::ConvertErrorsToError(evaluated.problems);
+  auto literal = Literal(element, parameter.Type, fieldValue.Value);
+  if (literal.err != nullptr) return literal.err;
+  return literal.Expression;
+}
+
+LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, const ExpressionPtr& element,
+                                        const mast::ExpressionPtr& value) {
+  using mast::FieldFlags;
+  auto resolved = mast::ResolveGenericInstanceAndStruct(*Scope, declaringType);
+  if (resolved.err != nullptr) return failed(resolved.err);
+  const auto class_ = resolved.structure;
+  if (class_->IsInterface()) {
+    if (value == nullptr || isNil(value)) return {{}, Null(), {}, nullptr};
+    return failed(NewInternalError(model::errors::ErrUnexpectedInterface, pairData(class_, value)));
+  }
+  mast::ExpressionPtr objectValue = value;
+  if (resolved.instance != nullptr && value != nullptr) {
+    auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+    if (composite == nullptr) return failed(NewInternalError(model::errors::ErrNotALiteralComposite, value));
+    auto retyped = std::make_shared<mast::LiteralComposite>();
+    retyped->Type = resolved.instance->Type;
+    retyped->Values = composite->Values;
+    objectValue = retyped;
+  }
+  auto javaType = ConvertTypeToJavaType(declaringType);
+  if (!javaType.ok()) return failed(javaType.err);
+  auto classType = std::dynamic_pointer_cast<ClassOrInterfaceType>(javaType.value);
+  if (classType == nullptr) return failed(NewInternalError(model::errors::ErrNotAClassOrInterfaceType));
+
+  LiteralResult result;
+  auto outer = outerClassValue(class_, objectValue);
+  if (outer.err != nullptr) return failed(outer.err);
+  std::shared_ptr<ObjectCreationExpr> creation;
+  if (!outer.Name.empty()) {
+    auto declared = VariableDeclarationWithAssignment(outer.Type, outer.Name, outer.Value);
+    if (declared.err != nullptr) return failed(declared.err);
+    result.Setup = std::move(declared.Statements);
+    creation = ObjectCreation(Identifier(outer.Name), {}, ClassOrInterface(mast::FunctionName(class_->Name), {}), {});
+  } else {
+    creation = ObjectCreation(nullptr, {}, classType, {});
+  }
+  result.Expression = creation;
+  // A private class cannot be named in the test: it is made reflectively and
+  // its fields are set reflectively.
+  const bool hidden = class_->IsPrivate();
+
+  // The class's own constructors, when nothing chosen passes arguments: the
+  // minimal visible one with default arguments, else a private one through
+  // reflection.
+  auto fallback = [&]() -> ErrorPtr {
+    auto functions = Scope->GetFunctionsByNameWithoutMangling(class_, mast::FunctionName(class_->Name));
+    if (!functions.ok()) return functions.err;
+    if (functions.value.empty()) return NewInternalError(model::errors::ErrNoSupportedConstructor, class_);
+    auto constructor = hidden ? nullptr : findMinimalConstructor(functions.value, false);
+    if (constructor != nullptr) {
+      auto arguments = getConstructorArguments(*constructor, class_);
+      if (!arguments.ok()) return arguments.err;
+      creation->Arguments = std::move(arguments.value);
+      return nullptr;
+    }
+    if (!ProjectConfiguration->AllowReflectionForFields) {
+      return NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, class_);
+    }
+    constructor = findMinimalConstructor(functions.value, true);
+    if (constructor == nullptr) return NewInternalError(model::errors::ErrNoSupportedConstructor, class_);
+    auto made = reflectionConstructor(class_, *constructor, outer.Name.empty() ? nullptr : Identifier(outer.Name));
+    if (made.err != nullptr) return made.err;
+    append(result.Setup, made.Setup);
+    result.Expression = made.Expression;
+    return nullptr;
+  };
+
+  if (objectValue == nullptr) {
+    // A plain creation; a class whose constructors all take arguments gets
+    // default ones, and one without known constructors none.
+    auto functions = Scope->GetFunctionsByNameWithoutMangling(class_, mast::FunctionName(class_->Name));
+    if (!functions.ok()) return failed(functions.err);
+    if (functions.value.empty() && !hidden) return result;
+    if (ErrorPtr err = fallback()) return failed(err);
+    return result;
+  }
+
+  auto analysis = GetterSetter->AnalyzeTypeStruct(class_);
+  if (!analysis.ok()) return failed(analysis.err);
+  const auto& a = *analysis.value;
+  auto values = assignFieldValues(declaringType, element, objectValue);
+  if (values.err != nullptr) return failed(values.err);
+  FieldValues& withZeroValues = values.WithZeroValues;
+  FieldValues& notDefault = values.NotDefault;
+
+  FieldFlags memberSetState;
+  FieldFlags undeterminedMemberValues;
+  std::vector<mast::SetterCallPtr> chosen;
+  // The constructor under test builds its own expected object when all it
+  // stores is known.
+  if (!hidden && SymbolFunction != nullptr && SymbolFunction->Modifier.IsConstructor() &&
+      mast::PathToSymbol(SymbolFunction->Name) == class_->Name) {
+    for (const auto& call : a.AnalyzedMethods) {
+      if (call->Function == nullptr || call->Function->Compare(SymbolFunction.get()) != 0) continue;
+      bool unknown = false;
+      for (const auto& [member, memberValue] : call->MemberToValue) {
+        unknown = unknown || memberValue.Kind == mast::MemberValueKindUnknown;
+      }
+      if (unknown) break;
+      chosen.push_back(call);
+      for (const auto& [member, memberValue] : call->MemberToValue) {
+        const auto* fv = withZeroValues.Find(member.get());
+        if (fv == nullptr) continue;
+        auto can = call->CanSetFieldToValue(*Scope, member.get(), (*fv)->Value);
+        if (!can.ok()) return failed(can.err);
+        if (can.value) memberSetState[member.get()] = true;
+      }
+      break;
+    }
+  }
+  mast::FieldExpressions allValues;
+  for (const auto& [field, fv] : withZeroValues) allValues[field.get()] = fv->Value;
+  if (chosen.empty() && !hidden) {
+    auto constructors = a.SettersForMembers(*Scope, &allValues, nullptr, memberSetState, undeterminedMemberValues,
+                                            mast::SettersFilterConstructors);
+    if (!constructors.ok()) return failed(constructors.err);
+    chosen = std::move(constructors.value);
+  }
+  mast::FieldExpressions memberValues;
+  mast::FieldExpressions memberZeroValues;
+  for (const auto& [field, fv] : withZeroValues) {
+    (notDefault.Find(field.get()) != nullptr ? memberValues : memberZeroValues)[field.get()] = fv->Value;
+  }
+  // Fields a chosen constructor leaves undetermined are set explicitly.
+  for (const auto& field : a.VariableIndex) {
+    if (!flagged(undeterminedMemberValues, field.get())) continue;
+    const auto* fv = withZeroValues.Find(field.get());
+    if (fv == nullptr) return failed(NewInternalError(model::errors::ErrTestGenerationFieldValueUndefined, field));
+    memberValues[field.get()] = (*fv)->Value;
+    notDefault.Set(field, *fv);
+  }
+  if (!hidden) {
+    auto setters = a.SettersForMembers(*Scope, &memberValues, &memberZeroValues, memberSetState,
+                                       undeterminedMemberValues, mast::SettersFilterMethods);
+    if (!setters.ok()) return failed(setters.err);
+    chosen.insert(chosen.end(), setters.value.begin(), setters.value.end());
+  }
+
+  // Reflection variables declared so far; a field reached through one is
+  // declared before its first use.
+  std::set<std::string> declaredReflection;
+  auto declareReflectionFor = [&](const FieldValue& fv, const mast::VariablePtr& field,
+                                  std::vector<StatementPtr>& to) -> ErrorPtr {
+    if (fv.ReflectionFieldName.empty() || !declaredReflection.insert(fv.ReflectionFieldName).second) return nullptr;
+    auto declaration = reflectionFieldDeclaration(fv.Parent != nullptr ? fv.Parent : class_, *field,
+                                                  fv.ReflectionFieldName, nullptr);
+    if (declaration.err != nullptr) return declaration.err;
+    append(to, declaration.Statements);
+    return nullptr;
+  };
+
+  bool constructorArguments = false;
+  for (const auto& call : chosen) {
+    const auto& function = *call->Function;
+    std::vector<ExpressionPtr> arguments;
+    std::vector<mast::TypePtr> parameterTypes;
+    std::vector<StatementPtr> nested;
+    for (const auto& parameter : function.Parameters) {
+      if (parameter->Name == OuterIdentifier) continue;
+      const FieldValue* match = nullptr;
+      mast::VariablePtr matchField;
+      for (const auto& [member, memberValue] : call->MemberToValue) {
+        if (memberValue.Kind != mast::MemberValueKindParameter) continue;
+        if (memberValue.Parameter == nullptr) {
+          return failed(NewInternalError(model::errors::ErrUnsupportedType, memberValue.Value));
+        }
+        if (memberValue.Parameter->Compare(parameter.get()) != 0) continue;
+        if (flagged(undeterminedMemberValues, member.get())) continue;
+        const auto* fv = notDefault.Find(member.get());
+        if (fv == nullptr) continue;
+        match = fv->get();
+        matchField = member;
+        break;
+      }
+      ExpressionPtr argument;
+      if (match != nullptr) {
+        auto passed = parameterValue(class_, element, *parameter, *match);
+        if (!passed.ok()) return failed(passed.err);
+        argument = passed.value;
+        append(result.Setup, match->SetupStatements);
+        if (!match->NestedStatements.empty()) {
+          if (ErrorPtr err = declareReflectionFor(*match, matchField, nested)) return failed(err);
+        }
+        append(nested, match->NestedStatements);
+      } else {
+        auto zero = DefaultOrZeroValueLiteral(*parameter);
+        if (zero.err != nullptr) return failed(zero.err);
+        argument = zero.Expression;
+      }
+      arguments.push_back(argument);
+      parameterTypes.push_back(parameter->Type);
+    }
+    if (isMethodAmbiguous(*Scope, *class_, function)) {
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (std::dynamic_pointer_cast<NullLiteralExpr>(arguments[i]) == nullptr) continue;
+        auto t = ConvertTypeToJavaType(parameterTypes[i]);
+        if (!t.ok()) return failed(t.err);
+        arguments[i] = cast(t.value, Null());
+      }
+    }
+    if (function.Modifier.IsConstructor()) {
+      creation->Arguments = arguments;
+      constructorArguments = !arguments.empty();
+    } else {
+      result.FollowUp.push_back(WrapExpressionToStatement(
+          callOn(element, mast::FunctionName(mast::SplitMangledName(function.Name)), arguments)));
+    }
+    append(result.FollowUp, nested);
+  }
+
+  if (!constructorArguments) {
+    if (ErrorPtr err = fallback()) return failed(err);
+  }
+
+  // The remaining fields in name order, after every setter call.
+  mast::FieldSet shadowed;
+  for (const auto& call : chosen) {
+    for (const auto& field : call->ShadowedFields) shadowed.Add(field);
+  }
+  std::vector<mast::VariablePtr> candidates = a.FieldsWithoutASetter();
+  for (const auto& field : a.FieldsNotAbleToSet(memberSetState, undeterminedMemberValues)) candidates.push_back(field);
+  std::stable_sort(candidates.begin(), candidates.end(), [](const mast::VariablePtr& x, const mast::VariablePtr& y) {
+    return mast::FunctionName(x->Name) < mast::FunctionName(y->Name);
+  });
+  for (const auto& field : candidates) {
+    if (field->IsFinal()) continue;
+    const FieldValuePtr* fv = notDefault.Find(field.get());
+    if (shadowed.Has(field.get()) || flagged(undeterminedMemberValues, field.get())) {
+      if (fv == nullptr) {
+        const auto* mentioned = withZeroValues.Find(field.get());
+        if (mentioned == nullptr) {
+          return failed(NewInternalError(model::errors::ErrTestGenerationFieldValueUndefined, field));
+        }
+        fv = &notDefault.Set(field, *mentioned);
+      }
+    }
+    if (fv == nullptr) continue;
+    const FieldValue& v = **fv;
+    const auto& parent = v.Parent != nullptr ? v.Parent : class_;
+    append(result.FollowUp, v.SetupStatements);
+    auto visible = fieldReachable(parent, *field);
+    if (!visible.ok()) return failed(visible.err);
+    if (visible.value) {
+      ExpressionPtr target = element;
+      auto occurrence = a.FieldNameOccurrence.find(field->Name);
+      if (occurrence != a.FieldNameOccurrence.end() && occurrence->second > 1 && parent != class_) {
+        // A field hidden by one of the same name is reached through its own
+        // class.
+        auto parentType = ConvertTypeToJavaType(parent);
+        if (!parentType.ok()) return failed(parentType.err);
+        target = cast(parentType.value, element);
+      }
+      result.FollowUp.push_back(
+          WrapExpressionToStatement(assign(fieldAccess(target, mast::FunctionName(field->Name)), v.JavaValue)));
+    } else if (ProjectConfiguration->AllowReflectionForFields) {
+      const std::string name = v.ReflectionFieldName.empty() ? reflectionFieldName(mast::FunctionName(field->Name))
+                                                             : v.ReflectionFieldName;
+      if (declaredReflection.insert(name).second) {
+        auto set = reflectionField(parent, element, *field, name, v.JavaValue);
+        if (set.err != nullptr) return failed(set.err);
+        append(result.FollowUp, set.Statements);
+      } else {
+        result.FollowUp.push_back(WrapExpressionToStatement(callOn(Identifier(name), "set", {element, v.JavaValue})));
+      }
+    } else {
+      return failed(NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, field));
+    }
+    append(result.FollowUp, v.NestedStatements);
+  }
+  return result;
+}
+
+}  // namespace quillmark::language::java::ast

@@ -1,0 +1,9 @@
+package p;
+
+public class Amb {
+    public Amb(Plain p) {
+    }
+
+    public Amb(Bean b) {
+    }
+}

@@ -1,0 +1,5 @@
+package p;
+
+public class Derived extends Base {
+    public int f;
+}

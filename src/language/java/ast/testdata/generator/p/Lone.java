@@ -1,0 +1,6 @@
+package p;
+
+public class Lone {
+    private Lone(Plain o) {
+    }
+}

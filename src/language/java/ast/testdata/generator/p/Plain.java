@@ -1,0 +1,8 @@
+package p;
+
+public class Plain {
+    public int x;
+
+    public Plain() {
+    }
+}

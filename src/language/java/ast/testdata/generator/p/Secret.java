@@ -1,0 +1,9 @@
+package p;
+
+public class Secret {
+    private Secret(int n, Plain o) {
+        if (n != 5 || o != null) {
+            throw new IllegalStateException("secret " + n);
+        }
+    }
+}
