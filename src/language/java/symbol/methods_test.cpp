@@ -487,8 +487,8 @@ TEST_F(JavaCompletionTest, UnreachableCodeIsReturnedBesideTheFoldedBody) {
   (void)Complete("p/K", f, &problems);
   f->ScopeExit(*t_->Scope);
   EXPECT_EQ(problems, std::vector<std::string>{": (critical) unreachable code"});
-  EXPECT_FALSE(errs::HasCriticalProblem({std::make_shared<errs::Problem>(nullptr, "unreachable code",
-                                                                         errs::ProblemSeverityCritical)}));
+  EXPECT_FALSE(errs::HasCriticalProblem(
+      {std::make_shared<errs::Problem>(nullptr, "unreachable code", errs::ProblemSeverityCritical)}));
   ASSERT_EQ(f->Body->List.size(), 2U);
   auto folded = std::dynamic_pointer_cast<mast::StatementReturn>(f->Body->List[1]);
   ASSERT_NE(folded, nullptr);
