@@ -149,6 +149,7 @@ memberHandlers& defaultMemberHandlers() {
     memberHandlers h;
     registerMethodHandlers(h);
     registerConstructorHandlers(h);
+    registerFieldHandlers(h);
     h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
     h.EnumMethodStatements = enumMethodStatements;
     return h;
