@@ -8,8 +8,10 @@
 // block whose body holds the body of every block added to it, in order; its
 // translation gives one block statement per added block.
 #include "language/java/ast/names.h"
+#include "language/java/symbol/conversions.h"
 #include "language/java/symbol/members.h"
 #include "language/java/symbol/methods.h"
+#include "language/java/symbol/statements.h"
 #include "log/log.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
@@ -166,10 +168,110 @@ ErrorPtr handleFieldDeclarationResolveTypes(transpiler& t, Context& ctx, const m
   return errs::NewInternalError(errs::ErrUnknownNode, v);
 }
 
+initializerBodyResult handleInitializerDeclarationBody(transpiler& t, Context& ctx, const mast::FunctionPtr& f,
+                                                       const completionCallback& onComplete) {
+  log::Debugf("Handle body for method %q", f->Name);
+  functionScope scope(t, f);
+  if (scope.err() != nullptr) return {nullptr, true, scope.err()};
+  initializerBodyResult out = [&]() -> initializerBodyResult {
+    auto java = javaDeclarationOf(t, f);
+    if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(java) != nullptr) return {};
+    auto blocks = std::dynamic_pointer_cast<const jast::InitializerDeclaration>(java);
+    if (blocks == nullptr || blocks->Body == nullptr) {
+      return {nullptr, true, errs::NewInternalError(errs::ErrUnknownNode, f)};
+    }
+    f->Body = std::make_shared<mast::StatementBlock>();
+    auto coverage = std::make_shared<mast::location::Statement>();
+    coverage->Statements.emplace();
+    for (const auto& statement : blocks->Body->Statements) {
+      blockResult r = handleBlock(t, ctx, std::dynamic_pointer_cast<jast::BlockStmt>(statement));
+      if (r.err != nullptr) return {nullptr, true, r.err};
+      if (r.block == nullptr) continue;
+      f->Body->List.push_back(r.block);
+      if (r.coverage != nullptr) coverage->Statements->push_back(r.coverage);
+    }
+    if (!coverage->Statements->empty()) {
+      coverage->Location.Start = coverage->Statements->front()->Location.Start;
+      coverage->Location.End = coverage->Statements->back()->Location.End;
+    }
+    std::shared_ptr<model::AnalyzeSymbol> symbol = t.Symbols.Get(f);
+    if (symbol != nullptr && symbol->Symbol != nullptr) symbol->Symbol->CoverageStructure->Block = coverage;
+    completedFunction completed = completeFunctionAndVerify(t, f);
+    ctx.AddProblems(completed.problems);
+    if (completed.err != nullptr) return {nullptr, true, completed.err};
+    if (errs::HasCriticalProblem(completed.problems)) return {nullptr, true, nullptr};
+    return {coverage, false, nullptr};
+  }();
+  if (out.err == nullptr && onComplete) {
+    if (auto err = onComplete(f)) return {nullptr, true, err};
+  }
+  return out;
+}
+
+ErrorPtr handleFieldDeclarationBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
+                                    const mast::VariablePtr& v) {
+  auto d = std::dynamic_pointer_cast<const jast::VariableDeclarator>(javaDeclarationOf(t, v));
+  if (d == nullptr) return errs::NewInternalError(errs::ErrUnknownNode, v);
+  typeParameterLevel level(t);  // pops the level it pushes
+  level.pushLevel();
+  const bool literal = std::dynamic_pointer_cast<jast::LiteralExpr>(d->Initializer) != nullptr;
+  if (d->Initializer != nullptr && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
+    auto self = std::make_shared<mast::Variable>();
+    self->Name = "this";
+    self->Type = convertPointerTypes(t, referenceTo(parent->Name));
+    t.Scope->Add(self->Name, self);
+    expressionResult value = handleExpression(t, ctx, d->Initializer);
+    v->DefaultValue = value.expression;
+    if (value.err != nullptr) return value.err;
+    auto adapted = insertImplicitJavaCodeNode(t, v);
+    if (!adapted.ok()) return adapted.err;
+    if (adapted.value != nullptr && adapted.value != v) {
+      auto replaced = std::dynamic_pointer_cast<mast::Variable>(adapted.value);
+      if (replaced == nullptr) return errs::NewInternalError(errs::ErrNotAVariable, adapted.value);
+      v->DefaultValue = replaced->DefaultValue;
+    }
+  }
+  mast::NodePtr node = v;
+  return inferBodyTypes(t, node);
+}
+
+ErrorPtr handleAnnotationMemberDeclarationBody(transpiler& t, Context& ctx, const mast::FunctionPtr& f,
+                                               const jast::AnnotationMemberDeclaration& member) {
+  log::Debugf("Handle body for annotation member %q", f->Name);
+  if (member.DefaultValue == nullptr) return nullptr;
+  expressionResult value = handleExpression(t, ctx, member.DefaultValue);
+  if (value.err != nullptr) return value.err;
+  if (!f->Returns.empty() && f->Returns[0] != nullptr) {
+    auto array = std::dynamic_pointer_cast<mast::TypeArray>(f->Returns[0]->Type);
+    auto literal = std::dynamic_pointer_cast<mast::LiteralComposite>(value.expression);
+    if (array != nullptr && literal != nullptr) literal->Type = array;
+  }
+  auto ret = std::make_shared<mast::StatementReturn>();
+  ret->Returns.push_back(value.expression);
+  f->Body = std::make_shared<mast::StatementBlock>();
+  f->Body->List.push_back(ret);
+  auto adapted = insertImplicitJavaCodeNode(t, ret);
+  if (!adapted.ok()) return adapted.err;
+  if (adapted.value != nullptr) {
+    auto statement = std::dynamic_pointer_cast<mast::Statement>(adapted.value);
+    if (statement == nullptr) return errs::NewInternalError(errs::ErrNotAStatement, adapted.value);
+    f->Body = std::make_shared<mast::StatementBlock>();
+    f->Body->List.push_back(statement);
+  }
+  completedFunction completed = completeFunctionAndVerify(t, f);
+  ctx.AddProblems(completed.problems);
+  return completed.err;
+}
+
 void registerFieldHandlers(memberHandlers& handlers) {
   handlers.FieldSignature = handleFieldDeclarationSignature;
   handlers.InitializerSignature = handleInitializerDeclarationSignature;
   handlers.FieldResolveTypes = handleFieldDeclarationResolveTypes;
+  handlers.FieldBody = handleFieldDeclarationBody;
+  handlers.InitializerBody = [](transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
+    initializerBodyResult r = handleInitializerDeclarationBody(t, ctx, f, nullptr);
+    return bodyResult{r.taint, r.err};
+  };
 }
 
 }  // namespace quillmark::language::java::symbol

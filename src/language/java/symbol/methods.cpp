@@ -276,10 +276,8 @@ bodyResult handleMethodDeclarationBody(transpiler& t, Context& ctx, const mast::
   auto java = javaDeclarationOf(t, f);
   if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(java) != nullptr) return {};
   if (auto member = std::dynamic_pointer_cast<const jast::AnnotationMemberDeclaration>(java)) {
-    // A member without default value has no body; default values come with
-    // the annotation member translation.
-    if (member->DefaultValue == nullptr) return {};
-    return {true, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("AnnotationMemberDeclaration"))};
+    if (auto err = handleAnnotationMemberDeclarationBody(t, ctx, f, *member)) return {true, err};
+    return {};
   }
   auto method = std::dynamic_pointer_cast<const jast::MethodDeclaration>(java);
   if (method == nullptr) return {true, errs::NewInternalError(errs::ErrUnknownNode, f)};
