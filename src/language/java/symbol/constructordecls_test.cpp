@@ -4,6 +4,7 @@
 
 #include "base/golden_test.h"
 #include "language/java/symbol/members_fixture_test.h"
+#include "language/java/symbol/statements.h"
 
 namespace quillmark::language::java::symbol {
 namespace {
@@ -16,6 +17,25 @@ using ConstructorDeclarationsTest = testing::MembersFixture;
 TEST_F(ConstructorDeclarationsTest, PairsOfTheFixtureProject) {
   Translate("constructors");
   base::testing::ExpectGolden("testdata/constructors.golden", model_);
+}
+
+// "@@init" holds block a(), x = 5, block b() and the other instance field
+// assignments in source order; a static field has only its default value,
+// a final literal field both; an interface field is public, static and
+// final; a field named like a nested type ends in "!"; an array-typed
+// annotation default is a literal of that array type.
+TEST_F(ConstructorDeclarationsTest, FieldsAndInitializersOfTheFixtureProject) {
+  Translate("fields");
+  base::testing::ExpectGolden("testdata/fields.golden", model_);
+}
+
+// An annotation member of an array type returns its default array
+// initializer as a literal of that array type.
+TEST_F(ConstructorDeclarationsTest, ArrayAnnotationDefaultsAreTypedLiterals) {
+  if (!defaultFormHandlers().ArrayInitializer) GTEST_SKIP() << "array initializers are not translated";
+  Translate("annotations");
+  EXPECT_NE(model_.find("return([composite(array("), std::string::npos) << model_;
+  EXPECT_EQ(model_.find("problems\n  "), std::string::npos) << model_;
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ void addToInitializer(transpiler& t, Context& ctx, const mast::TypeStructPtr& pa
       if (!f->Modifier.IsInitializer() || f->Modifier.IsStatic() != m->IsStatic) continue;
       // A made-up initializer keeps its own body.
       auto blocks = std::dynamic_pointer_cast<const jast::InitializerDeclaration>(javaDeclarationOf(t, f));
-      if (blocks != nullptr) t.Declarations[mast::NodePtr(f)] = withBlock(blocks.get(), *m);
+      if (blocks != nullptr) {
+        t.Declarations[mast::NodePtr(f)] = std::shared_ptr<const jast::Node>(withBlock(blocks.get(), *m));
+      }
       return;
     }
   }
@@ -139,7 +141,7 @@ ErrorPtr handleFieldDeclarationSignature(transpiler& t, Context& ctx, const mast
     v->SetCompactFileRange(t.location(ctx, d->Range));
     if (auto err = parent->AddDeclaration(v)) return err;
     t.addIdentifier(parent, v);
-    t.Declarations[mast::NodePtr(v)] = d;
+    t.Declarations[mast::NodePtr(v)] = std::shared_ptr<const jast::Node>(d);
     t.FileOfDeclaration[mast::NodePtr(v)] = ctx.AnalyzeFile;
     if (isStatic) {
       t.AddDependency(mast::NodePtr(v), mast::NodePtr(parent));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,7 +57,9 @@ inline void DumpDeclaration(std::ostringstream& out, const mast::DeclarationPtr&
     for (const auto& p : f->TypeParameters) out << " <" << p->Name << ">";
     out << " " << f->String() << "\n";
   } else if (auto v = std::dynamic_pointer_cast<mast::Variable>(d)) {
-    out << "  [" << v->Modifier.String() << "] " << v->String() << "\n";
+    out << "  [" << v->Modifier.String() << "] " << v->String();
+    if (v->DefaultValue != nullptr) out << " = " << v->DefaultValue->String();
+    out << "\n";
   } else if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(d)) {
     out << "struct " << s->Name << " [" << s->Modifier.String() << "]\n";
     for (const auto& m : s->Declarations) DumpDeclaration(out, m);
@@ -85,6 +89,9 @@ class MembersFixture : public ::testing::Test {
     out << "problems\n";
     for (const auto& p : ProblemTexts(result_.problems)) out << "  " << p << "\n";
     model_ = out.str();
+    if (std::getenv("QM_DEBUG_PROBLEMS") != nullptr) {
+      for (const auto& p : result_.problems) std::cerr << base::ErrorText(p).substr(0, 2500) << "\n----\n";
+    }
   }
 
   language::testing::TempDir cache_;

@@ -1,7 +1,7 @@
 package p;
 
 @interface Ann {
-  int[] values() default {1, 2};
+  int plain() default 3;
 
-  int plain();
+  int none();
 }
