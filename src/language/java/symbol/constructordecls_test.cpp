@@ -29,6 +29,14 @@ TEST_F(ConstructorDeclarationsTest, FieldsAndInitializersOfTheFixtureProject) {
   base::testing::ExpectGolden("testdata/fields.golden", model_);
 }
 
+// Plain and qualified creation with the enclosing instance, creation
+// problems, anonymous classes with their numbers, captured variables and
+// argument parameters, and lambdas with their structs and problems.
+TEST_F(ConstructorDeclarationsTest, CreationAnonymousClassesAndLambdas) {
+  Translate("creation");
+  base::testing::ExpectGolden("testdata/creation.golden", model_);
+}
+
 // An annotation member of an array type returns its default array
 // initializer as a literal of that array type.
 TEST_F(ConstructorDeclarationsTest, ArrayAnnotationDefaultsAreTypedLiterals) {

@@ -180,6 +180,21 @@ membersResult translateMembers(transpiler& t, Context& ctx, const mast::TypeStru
   return out;
 }
 
+// Takes a local class that failed out of the current type again: the
+// classes nested in types are not dropped by their taint alone.
+void dropLocalClass(transpiler& t, const mast::TypeStructPtr& type) {
+  t.Taint(mast::NodePtr(type), nullptr);
+  auto current = t.currentType();
+  auto parent = current.ok() ? std::dynamic_pointer_cast<mast::TypeStruct>(current.value) : nullptr;
+  if (parent == nullptr) return;
+  for (size_t i = 0; i < parent->Declarations.size(); ++i) {
+    if (parent->Declarations[i] != type) continue;
+    (void)removeTaintedDeclarationFromStruct(t, parent, i);
+    parent->InvalidateMemberCache();
+    return;
+  }
+}
+
 }  // namespace
 
 localClassResult handleLocalClass(transpiler& t, Context& ctx,
@@ -188,7 +203,7 @@ localClassResult handleLocalClass(transpiler& t, Context& ctx,
   localClassResult out;
   auto fail = [&](ErrorPtr err) {
     out.err = std::move(err);
-    if (out.type != nullptr) t.Taint(mast::NodePtr(out.type), nullptr);
+    if (out.type != nullptr) dropLocalClass(t, out.type);
     out.type = nullptr;
     return out;
   };
@@ -282,7 +297,7 @@ expressionResult handleAnonymousClass(transpiler& t, Context& ctx, const std::sh
   if (local.err != nullptr) return failed(local.err);
   const mast::TypeStructPtr& type = local.type;
   auto fail = [&](ErrorPtr err) {
-    t.Taint(mast::NodePtr(type), nullptr);
+    dropLocalClass(t, type);
     return failed(std::move(err));
   };
 

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -89,9 +87,6 @@ class MembersFixture : public ::testing::Test {
     out << "problems\n";
     for (const auto& p : ProblemTexts(result_.problems)) out << "  " << p << "\n";
     model_ = out.str();
-    if (std::getenv("QM_DEBUG_PROBLEMS") != nullptr) {
-      for (const auto& p : result_.problems) std::cerr << base::ErrorText(p).substr(0, 2500) << "\n----\n";
-    }
   }
 
   language::testing::TempDir cache_;
