@@ -43,6 +43,61 @@ inline std::shared_ptr<mast::Dependency> LibraryWithObjectConstructor() {
   constructor->Body->List.push_back(std::make_shared<mast::Unsupported>());
   auto shadow = make(std::string(jast::ConstructorIdentifier), mast::ModifierImplicit);
   shadow->Receiver = Field("this", PointerToClass(object->Name));
+
+  // java/lang/String's constructor from the primitive string.
+  auto string = std::dynamic_pointer_cast<mast::TypeStruct>(library->Packages["java/lang"]->Declarations[2]);
+  auto fromPrimitive = std::make_shared<mast::Function>();
+  fromPrimitive->Name = BoxingConstructorName("String", mast::TypeString32WithUCS2);
+  fromPrimitive->Modifier = mast::ModifierConstructor;
+  fromPrimitive->Parameters.push_back(Field("value", mast::TypeString32WithUCS2));
+  fromPrimitive->Returns.push_back(Field("", PointerToClass(string->Name)));
+  fromPrimitive->Body = std::make_shared<mast::StatementBlock>();
+  {
+    auto self = std::make_shared<mast::StatementDeclaration>();
+    self->Name.push_back("this");
+    self->Type.push_back(PointerToClass(string->Name));
+    auto allocation = std::make_shared<mast::New>();
+    allocation->Type = PointerToClass(string->Name);
+    self->Value.push_back(allocation);
+    fromPrimitive->Body->List.push_back(self);
+    auto field = std::make_shared<mast::ExpressionSelect>();
+    field->Element = mast::NewIdentifier("this");
+    field->Selector = "value";
+    fromPrimitive->Body->List.push_back(mast::NewAssignment(field, mast::NewIdentifier("value")));
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(mast::NewIdentifier("this"));
+    fromPrimitive->Body->List.push_back(ret);
+  }
+  (void)string->AddDeclaration(fromPrimitive);
+
+  // java/lang/Class with the constructor class literals call: simple name,
+  // dotted name, simple name.
+  auto type = NewStruct("java/lang/Class");
+  type->Inherits.push_back(PointerToClass(object->Name));
+  library->Packages.AddDeclaration(type->Name, type);
+  auto constructor2 = std::make_shared<mast::Function>();
+  mast::NodeList<mast::Variable> parameters;
+  for (const char* name : {"simpleName", "name", "typeName"}) {
+    parameters.push_back(Field(name, PointerToClass("java/lang/String")));
+  }
+  constructor2->Name = type->Name + "//Class!" +
+                       mast::ManglingHash("[" + parameters[0]->Type->String() + " " + parameters[1]->Type->String() +
+                                          " " + parameters[2]->Type->String() + "]");
+  constructor2->Modifier = mast::ModifierConstructor;
+  constructor2->Parameters = parameters;
+  constructor2->Returns.push_back(Field("", PointerToClass(type->Name)));
+  constructor2->Body = std::make_shared<mast::StatementBlock>();
+  auto declaration = std::make_shared<mast::StatementDeclaration>();
+  declaration->Name.push_back("this");
+  declaration->Type.push_back(PointerToClass(type->Name));
+  auto allocation = std::make_shared<mast::New>();
+  allocation->Type = PointerToClass(type->Name);
+  declaration->Value.push_back(allocation);
+  constructor2->Body->List.push_back(declaration);
+  auto ret = std::make_shared<mast::StatementReturn>();
+  ret->Returns.push_back(mast::NewIdentifier("this"));
+  constructor2->Body->List.push_back(ret);
+  (void)type->AddDeclaration(constructor2);
   return library;
 }
 
