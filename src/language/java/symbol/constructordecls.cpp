@@ -105,15 +105,8 @@ ErrorPtr handleConstructorDeclarationResolveTypes(transpiler& t, Context& ctx, c
   }
   if (parent == nullptr) return errs::NewInternalError(errs::ErrNotAClassOrInterfaceType, base::MakeData("none"));
 
-  mast::TypePtr result = referenceTo(parent->Name);
-  if (!parent->TypeParameters.empty()) {
-    auto instance = std::make_shared<mast::TypeGenericInstance>();
-    instance->Type = result;
-    instance->TypeArguments = convertTypeParametersToTypeReferences(parent->TypeParameters);
-    result = instance;
-  }
   f->Returns = mast::NodeList<mast::Variable>();
-  f->Returns.push_back(parameter("", convertPointerTypes(t, result)));
+  f->Returns.push_back(parameter("", convertPointerTypes(t, ownInstanceOf(*parent))));
 
   auto declared = handleParameters(t, ctx, d.Parameters);
   if (!declared.ok()) return declared.err;

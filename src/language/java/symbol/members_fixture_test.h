@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
@@ -19,6 +20,24 @@
 #include "model/ast/names.h"
 
 namespace quillmark::language::java::symbol::testing {
+
+// A constructor body: allocate this, run the statements, return this.
+inline std::shared_ptr<mast::StatementBlock> AllocatingBody(const std::string& type,
+                                                            std::vector<mast::StatementPtr> statements) {
+  auto body = std::make_shared<mast::StatementBlock>();
+  auto self = std::make_shared<mast::StatementDeclaration>();
+  self->Name.push_back("this");
+  self->Type.push_back(PointerToClass(type));
+  auto allocation = std::make_shared<mast::New>();
+  allocation->Type = PointerToClass(type);
+  self->Value.push_back(allocation);
+  body->List.push_back(self);
+  for (auto& s : statements) body->List.push_back(std::move(s));
+  auto ret = std::make_shared<mast::StatementReturn>();
+  ret->Returns.push_back(mast::NewIdentifier("this"));
+  body->List.push_back(ret);
+  return body;
+}
 
 // The fixture java/lang with Object's constructor and shadow constructor.
 inline std::shared_ptr<mast::Dependency> LibraryWithObjectConstructor() {
@@ -51,23 +70,10 @@ inline std::shared_ptr<mast::Dependency> LibraryWithObjectConstructor() {
   fromPrimitive->Modifier = mast::ModifierConstructor;
   fromPrimitive->Parameters.push_back(Field("value", mast::TypeString32WithUCS2));
   fromPrimitive->Returns.push_back(Field("", PointerToClass(string->Name)));
-  fromPrimitive->Body = std::make_shared<mast::StatementBlock>();
-  {
-    auto self = std::make_shared<mast::StatementDeclaration>();
-    self->Name.push_back("this");
-    self->Type.push_back(PointerToClass(string->Name));
-    auto allocation = std::make_shared<mast::New>();
-    allocation->Type = PointerToClass(string->Name);
-    self->Value.push_back(allocation);
-    fromPrimitive->Body->List.push_back(self);
-    auto field = std::make_shared<mast::ExpressionSelect>();
-    field->Element = mast::NewIdentifier("this");
-    field->Selector = "value";
-    fromPrimitive->Body->List.push_back(mast::NewAssignment(field, mast::NewIdentifier("value")));
-    auto ret = std::make_shared<mast::StatementReturn>();
-    ret->Returns.push_back(mast::NewIdentifier("this"));
-    fromPrimitive->Body->List.push_back(ret);
-  }
+  auto field = std::make_shared<mast::ExpressionSelect>();
+  field->Element = mast::NewIdentifier("this");
+  field->Selector = "value";
+  fromPrimitive->Body = AllocatingBody(string->Name, {mast::NewAssignment(field, mast::NewIdentifier("value"))});
   (void)string->AddDeclaration(fromPrimitive);
 
   // java/lang/Class with the constructor class literals call: simple name,
@@ -86,17 +92,7 @@ inline std::shared_ptr<mast::Dependency> LibraryWithObjectConstructor() {
   constructor2->Modifier = mast::ModifierConstructor;
   constructor2->Parameters = parameters;
   constructor2->Returns.push_back(Field("", PointerToClass(type->Name)));
-  constructor2->Body = std::make_shared<mast::StatementBlock>();
-  auto declaration = std::make_shared<mast::StatementDeclaration>();
-  declaration->Name.push_back("this");
-  declaration->Type.push_back(PointerToClass(type->Name));
-  auto allocation = std::make_shared<mast::New>();
-  allocation->Type = PointerToClass(type->Name);
-  declaration->Value.push_back(allocation);
-  constructor2->Body->List.push_back(declaration);
-  auto ret = std::make_shared<mast::StatementReturn>();
-  ret->Returns.push_back(mast::NewIdentifier("this"));
-  constructor2->Body->List.push_back(ret);
+  constructor2->Body = AllocatingBody(type->Name, {});
   (void)type->AddDeclaration(constructor2);
   return library;
 }

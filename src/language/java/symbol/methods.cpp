@@ -48,16 +48,9 @@ bool isTestMarker(const std::shared_ptr<jast::AnnotationExpr>& annotation) {
 // The receiver this: a pointer to the parent, instantiated with its own type
 // parameters when it has any.
 mast::VariablePtr receiverOf(transpiler& t, const mast::TypeStructPtr& parent) {
-  mast::TypePtr type = referenceTo(parent->Name);
-  if (!parent->TypeParameters.empty()) {
-    auto instance = std::make_shared<mast::TypeGenericInstance>();
-    instance->Type = type;
-    instance->TypeArguments = convertTypeParametersToTypeReferences(parent->TypeParameters);
-    type = instance;
-  }
   auto receiver = std::make_shared<mast::Variable>();
   receiver->Name = "this";
-  receiver->Type = convertPointerTypes(t, type);
+  receiver->Type = convertPointerTypes(t, ownInstanceOf(*parent));
   return receiver;
 }
 
@@ -157,6 +150,15 @@ bodyResult fillEnumCompanionForwarder(transpiler& t, const mast::TypeStructPtr& 
 }
 
 }  // namespace
+
+mast::TypePtr ownInstanceOf(const mast::TypeStruct& type) {
+  mast::TypePtr reference = referenceTo(type.Name);
+  if (type.TypeParameters.empty()) return reference;
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = reference;
+  instance->TypeArguments = convertTypeParametersToTypeReferences(type.TypeParameters);
+  return instance;
+}
 
 std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx, const std::shared_ptr<model::Symbol>& symbol) {
   auto analyzeSymbol = std::make_shared<model::AnalyzeSymbol>();

@@ -100,6 +100,9 @@ struct completedFunction {
 [[nodiscard]] base::Result<mast::ExpressionPtr> handleMethodCallReceiverExpression(transpiler& t,
                                                                                    const mast::FunctionPtr& f);
 
+// A reference to the type, or for a generic type its instance over its own
+// type parameters.
+[[nodiscard]] mast::TypePtr ownInstanceOf(const mast::TypeStruct& type);
 // The analysis record of a new function symbol of the context's file.
 [[nodiscard]] std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx,
                                                                     const std::shared_ptr<model::Symbol>& symbol);
