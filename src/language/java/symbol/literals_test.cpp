@@ -124,7 +124,7 @@ TEST_F(JavaLiteralsTest, UnaryMinusFoldsIntoNumberLiterals) {
       {"-(5)", unary(U::Minus, enclosed(literal<jast::IntegerLiteralExpr>("5"))), "primitive(int, 32, false) -5"},
       {"- -5", unary(U::Minus, unary(U::Minus, literal<jast::IntegerLiteralExpr>("5"))), "-(-5)"},
       {"-1.5", unary(U::Minus, literal<jast::DoubleLiteralExpr>("1.5")), "primitive(float, 64, false) -1.5"},
-      {"-'a'", unary(U::Minus, literal<jast::CharLiteralExpr>("a")), "-('a')"},
+      {"-'a'", unary(U::Minus, literal<jast::CharLiteralExpr>("a")), "-(cast('a', primitive(int, 32, false)))"},
       {"+5", unary(U::Plus, literal<jast::IntegerLiteralExpr>("5")), "+(5)"},
       {"+true", unary(U::Plus, boolean), "error: Internal error: unsupported AST node:"},
       {"-true", unary(U::Minus, boolean), "error: Internal error: unsupported AST node:"},
