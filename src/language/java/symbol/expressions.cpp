@@ -178,6 +178,9 @@ expressionResult handleExpressionAssignment(transpiler& t, Context& ctx, const s
   if (target.err != nullptr) return target;
   auto value = handleExpression(t, ctx, e->Value);
   if (value.err != nullptr) return value;
+  if (e->Operator != jast::AssignExprOperator::Assign) {
+    if (auto err = verifyCompoundTargetInExpression(target.expression)) return failed(err);
+  }
   auto assignment = buildAssignment(t, ctx, *e, target.expression, value.expression);
   if (!assignment.ok()) return failed(assignment.err);
   return {assignment.value, coverageNode(*e, {target.coverage, value.coverage}), nullptr};

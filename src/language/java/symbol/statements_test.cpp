@@ -205,5 +205,9 @@ TEST_F(JavaStatementsTest, Operators) { ExpectGolden("operators"); }
 // variable arity, super, casts of this, inner classes and Outer.this.
 TEST_F(JavaStatementsTest, Calls) { ExpectGolden("calls"); }
 
+// A compound assignment evaluates its target's receiver once; a later
+// declarator reads the variable an earlier one declared.
+TEST_F(JavaStatementsTest, Mends) { ExpectGolden("mends"); }
+
 }  // namespace
 }  // namespace quillmark::language::java::symbol
