@@ -8,6 +8,9 @@ formHandlers& defaultFormHandlers() {
   static formHandlers handlers = [] {
     formHandlers h;
     // One line per file that translates forms, e.g. registerLoopHandlers(h);
+    registerCreationHandlers(h);
+    registerLambdaHandlers(h);
+    registerLocalClassHandlers(h);
     return h;
   }();
   return handlers;
