@@ -663,7 +663,8 @@ enumSignatureResult handleEnumDeclarationSignature(transpiler& t, Context& ctx, 
     const std::string& name = constant->Name->Identifier;
     if (!constant->ClassBody.empty() && !t.IsStubbing) return {nullptr, nullptr, unsupportedMember(constant)};
     if (e->Enumerators->count(name) != 0) {
-      return {nullptr, nullptr, errorProblem(errs::NewInternalError(errs::ErrNameAlreadyDefined, base::MakeData(name)))};
+      return {nullptr, nullptr,
+              errorProblem(errs::NewInternalError(errs::ErrNameAlreadyDefined, base::MakeData(name)))};
     }
     (*e->Enumerators)[name] = nullptr;
   }

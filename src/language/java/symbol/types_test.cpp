@@ -453,8 +453,7 @@ TEST_F(JavaTypesTest, PrivateTopLevelEnumIsRefused) {
   modifier->Keyword = jast::ModifierKeyword::Private;
   d->Modifiers.push_back(modifier);
   Context ctx;
-  enumSignatureResult r =
-      handleEnumDeclarationSignature(t, ctx, t.Packages.CreatePackageIfNotExists("p"), d);
+  enumSignatureResult r = handleEnumDeclarationSignature(t, ctx, t.Packages.CreatePackageIfNotExists("p"), d);
   EXPECT_EQ(r.enumeration, nullptr);
   ASSERT_NE(r.err, nullptr);
   EXPECT_TRUE(model::errors::ContainsError(r.err, model::errors::ErrIllegalModifier)) << base::ErrorText(r.err);
