@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/golden_test.h"
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/ast/names.h"
@@ -433,11 +434,7 @@ TEST_F(JavaTypesTest, EnumDeclarationsOfTheFixtureProject) {
   for (const auto& p : problems) {
     if (p.rfind("p/", 0) == 0) got += p + "\n";
   }
-  std::ifstream in(kTestdata + "/enums/signatures.golden");
-  std::ostringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(got, golden.str());
-  if (::testing::Test::HasFailure()) std::ofstream(dir_.path() + "/../enums.out") << got;
+  base::testing::ExpectGolden(kTestdata + "/enums/signatures.golden", got);
 }
 
 // A private top-level enum is refused like a private top-level class; the
