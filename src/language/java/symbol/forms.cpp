@@ -8,6 +8,9 @@ formHandlers& defaultFormHandlers() {
   static formHandlers handlers = [] {
     formHandlers h;
     // One line per file that translates forms, e.g. registerLoopHandlers(h);
+    registerLoopHandlers(h);
+    registerTryHandlers(h);
+    registerArrayHandlers(h);
     return h;
   }();
   return handlers;
