@@ -9,6 +9,7 @@ formHandlers& defaultFormHandlers() {
     formHandlers h;
     // One line per file that translates forms, e.g. registerLoopHandlers(h);
     registerLoopHandlers(h);
+    registerSwitchHandlers(h);
     registerTryHandlers(h);
     registerArrayHandlers(h);
     return h;

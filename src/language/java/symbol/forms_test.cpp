@@ -248,6 +248,7 @@ class JavaFormsTest : public ::testing::Test {
 TEST_F(JavaFormsTest, Arrays) { ExpectGolden("arrays"); }
 TEST_F(JavaFormsTest, Exceptions) { ExpectGolden("exceptions"); }
 TEST_F(JavaFormsTest, Loops) { ExpectGolden("loops"); }
+TEST_F(JavaFormsTest, Switches) { ExpectGolden("switches"); }
 
 }  // namespace
 }  // namespace quillmark::language::java::symbol
