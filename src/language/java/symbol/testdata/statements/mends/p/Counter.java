@@ -15,6 +15,18 @@ abstract class Counter {
     return calls;
   }
 
+  int element(int[] a, int i) {
+    a[i++] += 10;
+    return i;
+  }
+
+  int initializers() {
+    int[] xs = {1, 2};
+    String[] ss = {"a"};
+    Object o;
+    return xs[1] + ss.length;
+  }
+
   int sequential(int a) {
     int b = a + 1, c = b * 2;
     return c;
