@@ -112,7 +112,7 @@ base::Result<mast::ExpressionPtr> resolveThisWithName(transpiler& t, Context& ct
   if (named.err != nullptr) return named.err;
   auto id = std::dynamic_pointer_cast<mast::Identifier>(named.expression);
   if (id == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrNotAnIdentifier, named.expression));
-  auto wanted = t.Scope->GetType(id->Name);
+  auto wanted = t.GetTypeFromScope(id->Name);
   if (!wanted.ok()) return wanted.err;
   auto thisType = self->ExpressionType(*t.Scope);
   if (!thisType.ok()) return thisType.err;

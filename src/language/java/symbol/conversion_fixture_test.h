@@ -97,6 +97,17 @@ class ConversionTest : public ::testing::Test {
     return (replaced.value != nullptr ? replaced.value : n)->String();
   }
 
+  // The node after the pass, as pass gives it; a node that does not verify
+  // in the model is marked "unverified".
+  std::string passVerified(const mast::NodePtr& n) {
+    auto replaced = insertImplicitJavaCodeNode(*t_, n);
+    if (!replaced.ok()) return failure(replaced.err);
+    const mast::NodePtr converted = replaced.value != nullptr ? replaced.value : n;
+    ErrorPtr err = converted->Verify(*t_->Scope);
+    if (err != nullptr) return "unverified: " + err->Message() + ": " + converted->String();
+    return converted->String();
+  }
+
   // The expression's text, or its error.
   static std::string text(const base::Result<mast::ExpressionPtr>& r) {
     if (!r.ok()) return failure(r.err);

@@ -7,7 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "language/java/ast/names.h"
+#include "language/java/symbol/transpiler.h"
 #include "model/ast/kinds.h"
+#include "model/ast/predicates.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 
@@ -46,6 +49,24 @@ namespace mast = quillmark::model::ast;
 [[nodiscard]] inline base::ErrorPtr problemOf(const base::ErrorPtr& err, base::DataPtr data) {
   return std::make_shared<model::errors::Problem>(model::errors::NewInternalError(err, std::move(data)), "",
                                                   model::errors::ProblemSeverityError);
+}
+
+// The primitive type that a boxed class boxes ("java/lang/String" boxes the
+// primitive string); none for any other class.
+[[nodiscard]] inline mast::TypePrimitivePtr boxedPrimitiveOf(const std::string& className) {
+  const auto& boxed = jast::JavaBoxedTypeToPrimitiveType();
+  auto it = boxed.find(className);
+  return it == boxed.end() ? nullptr : it->second;
+}
+
+[[nodiscard]] inline bool isBoxedClass(const std::string& name) { return boxedPrimitiveOf(name) != nullptr; }
+
+// The named type behind references and pointers of e's type, none for other
+// types.
+[[nodiscard]] inline base::Result<mast::TypeNamedPtr> namedTypeOf(transpiler& t, const mast::ExpressionPtr& e) {
+  auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, e);
+  if (!type.ok()) return type.err;
+  return std::dynamic_pointer_cast<mast::TypeNamed>(type.value);
 }
 
 }  // namespace quillmark::language::java::symbol

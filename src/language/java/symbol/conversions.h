@@ -1,7 +1,9 @@
 // The members Java gives every enum, built on its companion class, and the
 // implicit conversions of Java made explicit in the program model: boxing,
 // unboxing, enum boxing, widening and constant narrowing, reference
-// conversions and diamond type arguments.
+// conversions, diamond type arguments, numeric promotion, string conversion
+// and concatenation; beside them the desugaring of names and field accesses
+// and the allocation of multi-dimensional arrays.
 //
 // Conversions return a replacement expression (or node) or none; none keeps
 // the node. A replacement may be the unchanged input, which overload
@@ -69,8 +71,8 @@ namespace quillmark::language::java::symbol {
 [[nodiscard]] std::shared_ptr<mast::LiteralComposite> enumValue(const std::string& enumName,
                                                                 const std::string& constant);
 
-// The translation of the arguments of an enum constant such as RED(255);
-// the expression handlers register theirs here. While none is registered,
+// The translation of the arguments of an enum constant such as RED(255):
+// by default the expression handlers' (handleArguments); without a handler
 // a constant with arguments fails as unsupported.
 using enumArgumentsHandler = std::function<base::Result<mast::Expressions>(
     transpiler&, Context&, const std::vector<std::shared_ptr<jast::Expression>>&)>;
@@ -120,6 +122,67 @@ inline constexpr javaConversionAndPromotion javaConversionAndPromotionAssignment
     transpiler& t, const std::shared_ptr<mast::ExpressionUnary>& in);
 [[nodiscard]] base::Result<mast::ExpressionPtr> insertAssignmentTypeCasts(transpiler& t, const mast::ExpressionPtr& x,
                                                                           const mast::ExpressionPtr& y);
+
+// --- Numeric promotion and the conditional operator (promotion.cpp) ---
+
+// The replacements of the two operands of a binary expression; none keeps
+// an operand.
+struct operandReplacements {
+  mast::ExpressionPtr x;
+  mast::ExpressionPtr y;
+};
+// The replacements of the three parts of a conditional expression.
+struct conditionalReplacements {
+  mast::ExpressionPtr condition;
+  mast::ExpressionPtr thenBranch;
+  mast::ExpressionPtr elseBranch;
+};
+
+// A Byte, Short, Integer or Character operand unboxed, and an operand of
+// an integer or char type narrower than int cast to int.
+[[nodiscard]] base::Result<mast::ExpressionPtr> insertTypeCastsUnaryNumericPromotion(transpiler& t,
+                                                                                     const mast::ExpressionPtr& in);
+// The casts that give two numeric operands one type; an assignment gets the
+// assignment conversion of its value.
+[[nodiscard]] base::Result<operandReplacements> insertTypeCastsBinaryNumericPromotion(transpiler& t,
+                                                                                      const mast::ExpressionBinary& in);
+// An object operand cast to the class or interface of the other operand
+// when it descends from it.
+[[nodiscard]] base::Result<operandReplacements> insertTypeCastWideningReferenceConversion(
+    transpiler& t, const mast::ExpressionPtr& lhs, const mast::ExpressionPtr& rhs);
+// Boxed operands unboxed, then promoted. An equality test of two boxed
+// objects compares references in Java, whose outcome depends on the box
+// cache: it is refused as unsupported.
+[[nodiscard]] base::Result<operandReplacements> insertTypeUnboxingForExpressionBinary(transpiler& t,
+                                                                                      const mast::ExpressionBinary& in);
+// A Boolean condition unboxed, and the branches given one type.
+[[nodiscard]] base::Result<conditionalReplacements> insertTypeCastsConditionalConversion(
+    transpiler& t, const mast::ExpressionConditional& in);
+
+// --- String conversion and concatenation (strings.cpp) ---
+
+// The expression's primitive type when it is of that kind, else none.
+[[nodiscard]] base::Result<mast::TypePrimitivePtr> resolveTypePrimitive(transpiler& t, const mast::ExpressionPtr& in,
+                                                                        mast::TypePrimitiveKind kind);
+// The expression's type when it is the named type typeName, else none.
+[[nodiscard]] base::Result<mast::TypePtr> resolveTypeClass(transpiler& t, const mast::ExpressionPtr& in,
+                                                           const std::string& typeName);
+// The value as a primitive string or a String object.
+[[nodiscard]] base::Result<mast::ExpressionPtr> convertToString(transpiler& t, const mast::ExpressionPtr& in);
+// Whether String's "internalConcat" takes the value as it is.
+[[nodiscard]] bool isDirectlyConcatable(transpiler& t, const mast::ExpressionPtr& e);
+// The "+" of x and y when one of them is a string: a concatenation of
+// primitive strings or a call of "internalConcat"; none for any other "+".
+[[nodiscard]] base::Result<mast::ExpressionPtr> concatStrings(transpiler& t, const mast::ExpressionPtr& x,
+                                                              const mast::ExpressionPtr& y);
+// The left side of a string equality as a String object; none when neither
+// side is one.
+[[nodiscard]] base::Result<mast::ExpressionPtr> boxLeftPrimitiveString(transpiler& t, const mast::ExpressionPtr& x,
+                                                                       const mast::ExpressionPtr& y);
+// The call of String's "equals" that compares a switch selector x with a
+// case label y; none when neither is a String object.
+[[nodiscard]] base::Result<mast::ExpressionPtr> equalStrings(transpiler& t, const mast::ExpressionPtr& x,
+                                                             const mast::ExpressionPtr& y);
 
 // --- Field access and multi-dimensional arrays (fieldaccess.cpp) ---
 

@@ -189,33 +189,88 @@ TEST_F(ConversionTest, ArrayInitializers) {
 TEST_F(ConversionTest, UnaryOperatorsAndBoxedSteps) {
   using U = mast::ExpressionUnaryOperatorKind;
   const std::string integer = boxing("Integer", mast::TypeInteger32);
+  const std::string boxedType = "pointer(reference(java/lang/Integer))";
+  // class p/Holder { Integer count; }, Holder next(), int k(), Integer[] boxes.
+  auto holder = newClass("p/Holder", PointerToClass("java/lang/Object"));
+  (void)holder->AddDeclaration(Field("count", PointerToClass("java/lang/Integer")));
+  for (auto [name, type] : std::vector<std::pair<std::string, mast::TypePtr>>{{"p/next", PointerToClass("p/Holder")},
+                                                                              {"p/k", mast::TypeInteger32}}) {
+    auto f = std::make_shared<mast::Function>();
+    f->Name = name;
+    f->Returns.push_back(Field("", type));
+    t_->Scope->AddGlobal(name, f);
+  }
+  auto boxes = std::make_shared<mast::TypeArray>();
+  boxes->Type = PointerToClass("java/lang/Integer");
+  boxes->IndexType = mast::TypeInteger32;
+  t_->Scope->Add("boxes", Field("boxes", boxes));
+  t_->Scope->Add("holder", Field("holder", PointerToClass("p/Holder")));
+  auto callOf = [](const std::string& name) {
+    auto c = std::make_shared<mast::Call>();
+    c->Function = id(name);
+    return c;
+  };
+  auto indexOf = [](mast::ExpressionPtr element, mast::ExpressionPtr index) {
+    auto e = std::make_shared<mast::ExpressionIndex>();
+    e->Element = std::move(element);
+    e->Index = std::move(index);
+    return mast::ExpressionPtr(e);
+  };
+  auto select = [](mast::ExpressionPtr element, std::string selector) {
+    auto s = std::make_shared<mast::ExpressionSelect>();
+    s->Element = std::move(element);
+    s->Selector = std::move(selector);
+    return mast::ExpressionPtr(s);
+  };
+  // The postfix step of a plain operand: the first of the old box and the
+  // assignment of the new one.
+  auto first = [&](const std::string& x, const std::string& op) {
+    return "call(function(<nil>, , [variable(@@qmk_old, " + boxedType + "), variable(@@qmk_new, " + boxedType +
+           ")], [variable(, " + boxedType + ")], block([return([@@qmk_old])])), [" + x + ", =(" + x + ", call(" +
+           integer + ", [" + op + "(select(" + x + ", value), 1)]))])";
+  };
+  // The step of an operand whose parts run once, as arguments.
+  auto once = [&](const std::string& parameters, const std::string& operand, const std::string& result,
+                  const std::string& arguments) {
+    return "call(function(<nil>, , [" + parameters + "], [variable(, " + boxedType +
+           ")], block([declaration([@@qmk_old], [" + boxedType + "], [" + operand + "], public), =(" + operand +
+           ", call(" + integer + ", [+(select(@@qmk_old, value), 1)])), return([" + result + "])])), [" + arguments +
+           "])";
+  };
   struct Case {
     std::string name;
     U op;
-    std::string operand;
+    mast::ExpressionPtr operand;
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"-boxedInt", U::Negate, "boxedInt", "-(select(boxedInt, value))"},
-      {"!boxedBool", U::Not, "boxedBool", "!(select(boxedBool, value))"},
-      {"-i", U::Negate, "i", "-(i)"},
-      {"i++", U::PostIncrement, "i", "x++(i)"},
+      {"-boxedInt", U::Negate, id("boxedInt"), "-(select(boxedInt, value))"},
+      {"!boxedBool", U::Not, id("boxedBool"), "!(select(boxedBool, value))"},
+      {"-i", U::Negate, id("i"), "-(i)"},
+      {"-c", U::Negate, id("c"), "-(cast(c, primitive(int, 32, false)))"},
+      {"~l", U::Complement, id("l"), "~(l)"},
+      {"i++", U::PostIncrement, id("i"), "x++(i)"},
       // A box is never changed: the variable gets a new box.
-      {"++boxedInt", U::PreIncrement, "boxedInt",
+      {"++boxedInt", U::PreIncrement, id("boxedInt"),
        "=(boxedInt, call(" + integer + ", [+(select(boxedInt, value), 1)]))"},
-      {"boxedInt++", U::PostIncrement, "boxedInt",
-       "call(" + integer + ", [-(select(=(boxedInt, call(" + integer +
-           ", [+(select(boxedInt, value), 1)])), value), 1)])"},
-      {"boxedInt--", U::PostDecrement, "boxedInt",
-       "call(" + integer + ", [+(select(=(boxedInt, call(" + integer +
-           ", [-(select(boxedInt, value), 1)])), value), 1)])"},
-      {"boxedBool++", U::PostIncrement, "boxedBool", "problem: illegal operator"},
-      {"base++", U::PostIncrement, "base", "problem: illegal operator"},
+      {"boxedInt++", U::PostIncrement, id("boxedInt"), first("boxedInt", "+")},
+      {"boxedInt--", U::PostDecrement, id("boxedInt"), first("boxedInt", "-")},
+      {"holder.count++", U::PostIncrement, select(id("holder"), "count"), first("select(holder, count)", "+")},
+      {"boxes[i]++", U::PostIncrement, indexOf(id("boxes"), id("i")), first("index(boxes, i)", "+")},
+      // The object and the index that have effects run once.
+      {"next().count++", U::PostIncrement, select(callOf("p/next"), "count"),
+       once("variable(@@qmk_r, pointer(reference(p/Holder)))", "select(@@qmk_r, count)", "@@qmk_old",
+            "call(p/next, [])")},
+      {"++next().count", U::PreIncrement, select(callOf("p/next"), "count"),
+       once("variable(@@qmk_r, pointer(reference(p/Holder)))", "select(@@qmk_r, count)", "select(@@qmk_r, count)",
+            "call(p/next, [])")},
+      {"boxes[k()]++", U::PostIncrement, indexOf(id("boxes"), callOf("p/k")),
+       once("variable(@@qmk_a, " + boxes->String() + "), variable(@@qmk_k, primitive(int, 32, false))",
+            "index(@@qmk_a, @@qmk_k)", "@@qmk_old", "boxes, call(p/k, [])")},
+      {"boxedBool++", U::PostIncrement, id("boxedBool"), "problem: illegal operator"},
+      {"base++", U::PostIncrement, id("base"), "problem: illegal operator"},
   };
-  for (const auto& c : cases) {
-    std::string got = pass(mast::NewUnary(c.op, id(c.operand)));
-    EXPECT_EQ(got, c.want) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(passVerified(mast::NewUnary(c.op, c.operand)), c.want) << c.name;
 }
 
 TEST_F(ConversionTest, CallArgumentsAndReturns) {
@@ -559,6 +614,8 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
   Context ctx;
   (void)addImplicitFunctionSignature(*t_, ctx, color.c, constructor);
   // Without a translation of constant arguments the initializer fails.
+  const enumArgumentsHandler savedArguments = defaultEnumArgumentsHandler();
+  defaultEnumArgumentsHandler() = nullptr;
   signatures(color);
   std::string text = members(color);
   EXPECT_NE(text.find("error: "), std::string::npos) << text;
@@ -569,7 +626,7 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
     return base::Result<mast::Expressions>(out);
   };
   text = members(color);
-  defaultEnumArgumentsHandler() = nullptr;
+  defaultEnumArgumentsHandler() = savedArguments;
   EXPECT_NE(
       text.find(
           R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"),

@@ -96,25 +96,18 @@ expressionResult handleExpressionBinary(transpiler& t, Context& ctx, const std::
   n->X = left.expression;
   n->Y = right.expression;
   if (n->IsShift()) {
-    // Java uses only the low five (int) or six (long) bits of the distance.
+    // Shifts take int and char operands (of any width) as the handler meets
+    // them, before unboxing. The implicit pass promotes the operands and
+    // masks the count to the low five (int) or six (long) bits, as Java
+    // shifts.
     auto leftType = shiftOperandType(t, left.expression, *e);
     if (!leftType.ok()) return failed(leftType.err);
     auto rightType = shiftOperandType(t, right.expression, *e);
     if (!rightType.ok()) return failed(rightType.err);
-    std::string mask;
-    if (leftType.value->Size <= 32) {
-      mask = "31";
-    } else if (leftType.value->Size == 64) {
-      mask = "63";
-    } else {
+    if (leftType.value->Size > 32 && leftType.value->Size != 64) {
       return failed(
           errs::NewInternalError(errs::ErrUnsupportedType, base::MakeData(std::string(jast::KindName(e->kind)))));
     }
-    auto masked = ranged<mast::ExpressionBinary>(t, ctx, *e);
-    masked->Operator = mast::ExpressionBinaryOperatorKind::BitwiseAnd;
-    masked->X = right.expression;
-    masked->Y = mast::InSlot(mast::NewLiteralInteger(rightType.value, mask));
-    n->Y = masked;
   }
   return {n, coverageNode(*e, {left.coverage, right.coverage}), nullptr};
 }
@@ -185,6 +178,9 @@ expressionResult handleExpressionAssignment(transpiler& t, Context& ctx, const s
   if (target.err != nullptr) return target;
   auto value = handleExpression(t, ctx, e->Value);
   if (value.err != nullptr) return value;
+  if (e->Operator != jast::AssignExprOperator::Assign) {
+    if (auto err = verifyCompoundTargetInExpression(target.expression)) return failed(err);
+  }
   auto assignment = buildAssignment(t, ctx, *e, target.expression, value.expression);
   if (!assignment.ok()) return failed(assignment.err);
   return {assignment.value, coverageNode(*e, {target.coverage, value.coverage}), nullptr};

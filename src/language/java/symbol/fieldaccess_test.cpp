@@ -263,6 +263,17 @@ TEST_F(FieldAccessTest, MultidimensionalArrayCreation) {
     EXPECT_EQ(f->Body->String().find("-(i)"), std::string::npos) << c.name;
     EXPECT_EQ(f->Body->String().find("K"), std::string::npos) << c.name;
   }
+
+  // The call goes through the pass as any call: a char dimension is widened.
+  auto made = createMultidimensionalArrayMake(*t_, ctx, arrayOf(arrayOf(mast::TypeInteger32)), {id("c"), lit("2")},
+                                              std::nullopt);
+  ASSERT_EQ(made.err, nullptr);
+  ASSERT_EQ(insertImplicitJavaCodeNode(*t_, made.value).err, nullptr);
+  auto call = std::dynamic_pointer_cast<mast::Call>(made.value);
+  EXPECT_EQ(call->Arguments[0]->String(), "cast(c, primitive(int, 32, false))");
+  // The model takes the call as it is: every type fits.
+  ErrorPtr err = made.value->Verify(*t_->Scope);
+  EXPECT_EQ(err, nullptr) << err->Message();
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ formHandlers& defaultFormHandlers() {
     registerCreationHandlers(h);
     registerLambdaHandlers(h);
     registerLocalClassHandlers(h);
+    registerLoopHandlers(h);
+    registerSwitchHandlers(h);
+    registerTryHandlers(h);
+    registerArrayHandlers(h);
     return h;
   }();
   return handlers;

@@ -16,6 +16,10 @@ namespace quillmark::language::java::symbol {
 // The implicit conversion step on a finished expression: its replacement,
 // or the expression itself when nothing replaced it.
 [[nodiscard]] base::Result<mast::ExpressionPtr> implicitExpression(transpiler& t, const mast::ExpressionPtr& e);
+// A compound assignment inside an expression reads and writes its target
+// without temporaries: a target whose array, receiver or index has side
+// effects (which would run twice) is refused as unsupported.
+[[nodiscard]] ErrorPtr verifyCompoundTargetInExpression(const mast::ExpressionPtr& target);
 // target = value, or target = target op value for a compound operator; the
 // compound operation passes the implicit step at once.
 [[nodiscard]] base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, const jast::AssignExpr& e,

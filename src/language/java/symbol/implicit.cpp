@@ -3,7 +3,10 @@
 // boxing, boxed increments, assignment and invocation conversions). The
 // pass looks only at the node it is handed and edits its children in place;
 // nested nodes went through the pass when their own handlers returned.
+#include <functional>
+
 #include "language/java/ast/names.h"
+#include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
 #include "model/ast/builders.h"
 #include "model/ast/predicates.h"
@@ -22,10 +25,6 @@ namespace {
 
 using U = mast::ExpressionUnaryOperatorKind;
 
-ErrorPtr problemOf(const ErrorPtr& err, const mast::NodePtr& data) {
-  return std::make_shared<errs::Problem>(errs::NewInternalError(err, data), "", errs::ProblemSeverityError);
-}
-
 // The boxing conversion to type, else the assignment conversion.
 base::Result<mast::ExpressionPtr> convertForAssignment(transpiler& t, const mast::TypePtr& type,
                                                        const mast::ExpressionPtr& value) {
@@ -41,26 +40,54 @@ ErrorPtr replaceWith(mast::ExpressionPtr& slot, const base::Result<mast::Express
   return nullptr;
 }
 
-// The named type behind references and pointers, none for other types.
-base::Result<mast::TypeNamedPtr> namedTypeOf(transpiler& t, const mast::ExpressionPtr& e) {
-  auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, e);
-  if (!type.ok()) return type.err;
-  return std::dynamic_pointer_cast<mast::TypeNamed>(type.value);
-}
-
-bool isBoxedClass(const std::string& name) {
-  const auto& boxed = jast::JavaBoxedTypeToPrimitiveType();
-  return boxed.find(name) != boxed.end();
-}
-
+// Java's unary operators unbox their operand and promote it; the other
+// unary nodes (references, lengths, nil checks) take it as it is.
 ErrorPtr unary(transpiler& t, mast::ExpressionUnary& n) {
-  if (n.Operator == U::Plus || n.Operator == U::Negate || n.Operator == U::Complement || n.Operator == U::Not) {
-    auto named = namedTypeOf(t, n.X);
-    if (!named.ok()) return named.err;
-    if (named.value != nullptr && isBoxedClass(named.value->TypeName())) {
-      return replaceWith(n.X, convertClassExpressionToPrimitiveExpression(t, n.X));
-    }
+  if (n.Operator != U::Plus && n.Operator != U::Negate && n.Operator != U::Complement && n.Operator != U::Not) {
+    return nullptr;
   }
+  auto named = namedTypeOf(t, n.X);
+  if (!named.ok()) return named.err;
+  if (named.value != nullptr && isBoxedClass(named.value->TypeName())) {
+    if (auto err = replaceWith(n.X, convertClassExpressionToPrimitiveExpression(t, n.X))) return err;
+  }
+  return replaceWith(n.X, insertTypeCastsUnaryNumericPromotion(t, n.X));
+}
+
+// The operands of a binary expression: string concatenation (which
+// replaces the node), else the first of numeric promotion, reference
+// widening and unboxing that changes an operand. An assignment takes only
+// the conversion of its value.
+base::Result<mast::NodePtr> binary(transpiler& t, mast::ExpressionBinary& n) {
+  using B = mast::ExpressionBinaryOperatorKind;
+  if (n.Operator == B::Add) {
+    auto joined = concatStrings(t, n.X, n.Y);
+    if (!joined.ok()) return joined.err;
+    if (joined.value != nullptr) return mast::NodePtr(joined.value);
+  }
+  auto apply = [&](const operandReplacements& r) {
+    if (r.x != nullptr) n.X = r.x;
+    if (r.y != nullptr) n.Y = r.y;
+    return r.x != nullptr || r.y != nullptr;
+  };
+  auto promoted = insertTypeCastsBinaryNumericPromotion(t, n);
+  if (!promoted.ok()) return promoted.err;
+  if (apply(promoted.value) || n.Operator == B::Assign) return mast::NodePtr();
+  auto widened = insertTypeCastWideningReferenceConversion(t, n.X, n.Y);
+  if (!widened.ok()) return widened.err;
+  if (apply(widened.value)) return mast::NodePtr();
+  auto unboxed = insertTypeUnboxingForExpressionBinary(t, n);
+  if (!unboxed.ok()) return unboxed.err;
+  apply(unboxed.value);
+  return mast::NodePtr();
+}
+
+ErrorPtr conditional(transpiler& t, mast::ExpressionConditional& n) {
+  auto converted = insertTypeCastsConditionalConversion(t, n);
+  if (!converted.ok()) return converted.err;
+  if (converted.value.condition != nullptr) n.Condition = converted.value.condition;
+  if (converted.value.thenBranch != nullptr) n.Then = converted.value.thenBranch;
+  if (converted.value.elseBranch != nullptr) n.Else = converted.value.elseBranch;
   return nullptr;
 }
 
@@ -101,26 +128,134 @@ ErrorPtr returning(transpiler& t, mast::StatementReturn& n) {
   return replaceWith(n.Returns[0], convertForAssignment(t, f.value->Returns[0]->Type, n.Returns[0]));
 }
 
-// A copy of a simple operand (a name or a selection on one), so that the
-// operand of a boxed increment can stand twice in the tree; any other
-// operand is shared.
+// Whether evaluating the operand twice does what evaluating it once does: a
+// name or a literal, and selections, nil checks and indexes of those.
+bool isPlainOperand(const mast::ExpressionPtr& e) {
+  if (std::dynamic_pointer_cast<mast::Identifier>(e) != nullptr) return true;
+  if (std::dynamic_pointer_cast<mast::Literal>(e) != nullptr) return true;
+  if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(e)) return isPlainOperand(select->Element);
+  if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(e)) {
+    return isPlainOperand(index->Element) && isPlainOperand(index->Index);
+  }
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) {
+    return (u->Operator == U::EnsureNotNil || u->Operator == U::NeverNil) && isPlainOperand(u->X);
+  }
+  return false;
+}
+
+// A copy of a plain operand, so that it can stand more than once in the
+// tree.
 mast::ExpressionPtr copyOperand(const mast::ExpressionPtr& e) {
   if (auto identifier = std::dynamic_pointer_cast<mast::Identifier>(e)) return mast::NewIdentifier(identifier->Name);
   if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(e)) {
-    auto copy = std::make_shared<mast::ExpressionSelect>();
-    copy->Element = copyOperand(select->Element);
-    copy->Selector = select->Selector;
+    return selectOf(copyOperand(select->Element), select->Selector);
+  }
+  if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(e)) {
+    auto copy = std::make_shared<mast::ExpressionIndex>();
+    copy->Element = copyOperand(index->Element);
+    copy->Index = copyOperand(index->Index);
     return copy;
   }
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e))
+    return mast::NewUnary(u->Operator, copyOperand(u->X));
   return e;
 }
 
-mast::ExpressionPtr valueOf(mast::ExpressionPtr e) {
-  auto select = std::make_shared<mast::ExpressionSelect>();
-  select->Element = std::move(e);
-  select->Selector = "value";
-  return select;
+std::shared_ptr<mast::Variable> variableOf(std::string name, mast::TypePtr type) {
+  auto v = std::make_shared<mast::Variable>();
+  v->Name = std::move(name);
+  v->Type = std::move(type);
+  return v;
 }
+
+// The step of a boxed operand: the operand is bound to a new box holding
+// the stepped value (a box is never changed, so other holders of the old
+// box keep their value); the prefix form yields the new box, the postfix
+// form the old one.
+struct boxedStep {
+  transpiler& t;
+  std::string constructor;      // the boxing constructor of the class
+  mast::TypePtr boxType;        // the operand's type
+  mast::TypePrimitivePtr unit;  // the boxed primitive type
+  bool increment;
+  bool prefix;
+
+  mast::ExpressionPtr box(mast::ExpressionPtr value) const {
+    auto c = std::make_shared<mast::Call>();
+    c->Function = mast::NewIdentifier(constructor);
+    c->Arguments.push_back(std::move(value));
+    return c;
+  }
+
+  mast::ExpressionPtr stepped(mast::ExpressionPtr old) const {
+    using B = mast::ExpressionBinaryOperatorKind;
+    return box(mast::NewBinary(increment ? B::Add : B::Subtract, valueOf(std::move(old)), mast::NewLiteral("1", unit)));
+  }
+
+  // The operand is plain: x = box(x.value + 1), or for the postfix form the
+  // first of the old box and that assignment, both arguments of a call.
+  mast::ExpressionPtr plain(const mast::ExpressionPtr& x) const {
+    auto rebind = mast::NewAssignment(x, stepped(copyOperand(x)));
+    if (prefix) return rebind;
+    auto first = std::make_shared<mast::Function>();
+    first->Parameters.push_back(variableOf("@@qmk_old", boxType));
+    first->Parameters.push_back(variableOf("@@qmk_new", boxType));
+    first->Returns.push_back(variableOf("", boxType));
+    first->Body = std::make_shared<mast::StatementBlock>();
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(mast::NewIdentifier("@@qmk_old"));
+    first->Body->List.push_back(ret);
+    auto call = std::make_shared<mast::Call>();
+    call->Function = first;
+    call->Arguments.push_back(copyOperand(x));
+    call->Arguments.push_back(rebind);
+    return call;
+  }
+
+  // Any other operand: its parts that may have effects (the object of a
+  // selection, the array and index of an element) are the arguments of a
+  // function literal that steps the operand, so that they run once.
+  base::Result<mast::ExpressionPtr> viaParameters(const mast::ExpressionPtr& x) const {
+    auto f = std::make_shared<mast::Function>();
+    auto call = std::make_shared<mast::Call>();
+    call->Function = f;
+    auto parameter = [&](const std::string& name, const mast::ExpressionPtr& part) -> ErrorPtr {
+      auto type = part->ExpressionType(*t.Scope);
+      if (!type.ok()) return type.err;
+      f->Parameters.push_back(variableOf(name, type.value));
+      call->Arguments.push_back(part);
+      return nullptr;
+    };
+    std::function<mast::ExpressionPtr()> operand;
+    if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(x)) {
+      if (auto err = parameter("@@qmk_r", select->Element)) return err;
+      operand = [selector = select->Selector] { return selectOf(mast::NewIdentifier("@@qmk_r"), selector); };
+    } else if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(x)) {
+      if (auto err = parameter("@@qmk_a", index->Element)) return err;
+      if (auto err = parameter("@@qmk_k", index->Index)) return err;
+      operand = [] {
+        auto element = std::make_shared<mast::ExpressionIndex>();
+        element->Element = mast::NewIdentifier("@@qmk_a");
+        element->Index = mast::NewIdentifier("@@qmk_k");
+        return mast::ExpressionPtr(element);
+      };
+    } else {
+      return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedOperand, x));
+    }
+    f->Returns.push_back(variableOf("", boxType));
+    f->Body = std::make_shared<mast::StatementBlock>();
+    auto old = std::make_shared<mast::StatementDeclaration>();
+    old->Name.push_back("@@qmk_old");
+    old->Type.push_back(boxType);
+    old->Value.push_back(operand());
+    f->Body->List.push_back(old);
+    f->Body->List.push_back(mast::NewAssignment(operand(), stepped(mast::NewIdentifier("@@qmk_old"))));
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(prefix ? operand() : mast::NewIdentifier("@@qmk_old"));
+    f->Body->List.push_back(ret);
+    return mast::ExpressionPtr(call);
+  }
+};
 
 }  // namespace
 
@@ -146,6 +281,21 @@ base::Result<mast::NodePtr> insertImplicitJavaCodeNode(transpiler& t, const mast
       }
       break;
     }
+    case mast::NodeKind::ExpressionIndex: {
+      auto& index = dynamic_cast<mast::ExpressionIndex&>(*n);
+      err = replaceWith(index.Index, insertTypeCastsUnaryNumericPromotion(t, index.Index));
+      break;
+    }
+    case mast::NodeKind::Make: {
+      auto& make = dynamic_cast<mast::Make&>(*n);
+      if (make.Length != nullptr) err = replaceWith(make.Length, insertTypeCastsUnaryNumericPromotion(t, make.Length));
+      break;
+    }
+    case mast::NodeKind::ExpressionBinary:
+      return binary(t, dynamic_cast<mast::ExpressionBinary&>(*n));
+    case mast::NodeKind::ExpressionConditional:
+      err = conditional(t, dynamic_cast<mast::ExpressionConditional&>(*n));
+      break;
     case mast::NodeKind::ExpressionSelect: {
       auto& s = dynamic_cast<mast::ExpressionSelect&>(*n);
       auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, s.Element);
@@ -269,20 +419,13 @@ base::Result<mast::ExpressionPtr> insertImplicitJavaCodeIncrementAndDecrement(
   auto it = boxed.find(named.value->TypeName());
   if (it == boxed.end() || !(it->second->IsNumeric())) return problemOf(errs::ErrIllegalOperator, in);
 
-  // A box is never changed: the variable is bound to a new box holding the
-  // stepped value, so other holders of the old box keep their value.
+  auto constructor = t.getBoxingConstructorName(it->first);
+  if (!constructor.ok()) return constructor.err;
   const bool increment = in->Operator == U::PreIncrement || in->Operator == U::PostIncrement;
   const bool prefix = in->Operator == U::PreIncrement || in->Operator == U::PreDecrement;
-  using B = mast::ExpressionBinaryOperatorKind;
-  auto one = [&] { return mast::NewLiteral("1", it->second); };
-  auto stepped = mast::NewBinary(increment ? B::Add : B::Subtract, valueOf(copyOperand(in->X)), one());
-  auto box = convertPrimitiveExpressionToClassExpression(t, stepped);
-  if (!box.ok()) return box.err;
-  auto rebind = mast::NewAssignment(in->X, box.value);
-  if (prefix) return mast::ExpressionPtr(rebind);
-  // The postfix form yields the value before the step.
-  auto before = mast::NewBinary(increment ? B::Subtract : B::Add, valueOf(rebind), one());
-  return convertPrimitiveExpressionToClassExpression(t, before);
+  const boxedStep step{t, constructor.value, type.value, it->second, increment, prefix};
+  if (isPlainOperand(in->X)) return step.plain(in->X);
+  return step.viaParameters(in->X);
 }
 
 base::Result<mast::ExpressionPtr> insertAssignmentTypeCasts(transpiler& t, const mast::ExpressionPtr& x,

@@ -14,6 +14,7 @@
 #include "language/java/symbol/types.h"
 #include "model/ast/builders.h"
 #include "model/ast/predicates.h"
+#include "model/ast/temporary.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -182,7 +183,148 @@ statementResult handleExplicitConstructorCall(transpiler& t, Context& ctx,
   return {assignment.value, coverageNode(*s, std::move(arguments.coverage)), nullptr};
 }
 
+// Whether evaluating the expression twice reads the same value and changes
+// nothing: names, literals, this, field reads of such and their nil checks.
+bool isStable(const mast::ExpressionPtr& e) {
+  if (e == nullptr) return true;
+  switch (e->KindId()) {
+    case mast::NodeKind::Identifier:
+    case mast::NodeKind::Literal:
+    case mast::NodeKind::Nil:
+      return true;
+    case mast::NodeKind::ExpressionSelect:
+      return isStable(std::static_pointer_cast<mast::ExpressionSelect>(e)->Element);
+    case mast::NodeKind::ExpressionUnary: {
+      auto u = std::static_pointer_cast<mast::ExpressionUnary>(e);
+      return (u->Operator == mast::ExpressionUnaryOperatorKind::EnsureNotNil ||
+              u->Operator == mast::ExpressionUnaryOperatorKind::NeverNil) &&
+             isStable(u->X);
+    }
+    default:
+      return false;
+  }
+}
+
+bool isStableTarget(const mast::ExpressionPtr& target) {
+  if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(target)) {
+    return isStable(index->Element) && isStable(index->Index);
+  }
+  if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(target)) return isStable(select->Element);
+  return true;
+}
+
+ErrorPtr errTargetEvaluatedTwice() {
+  return errs::NewInternalError(
+      errs::ErrUnsupportedASTNode,
+      base::MakeData("compound assignment inside an expression whose target has side effects"));
+}
+
+// The target of a compound assignment, whose array or receiver and index
+// are evaluated once: what is not stable goes into a temporary whose
+// declaration is added to declarations.
+struct onceTarget {
+  mast::ExpressionPtr target;
+  mast::NodeList<mast::Statement> declarations;
+  ErrorPtr err;
+};
+
+onceTarget evaluateTargetOnce(transpiler& t, const mast::ExpressionPtr& target) {
+  onceTarget out{target, {}, nullptr};
+  // A value stored in a temporary; a nil check stays on the temporary.
+  auto hoist = [&](const mast::ExpressionPtr& e) -> base::Result<mast::ExpressionPtr> {
+    if (isStable(e)) return e;
+    mast::ExpressionPtr value = e;
+    std::shared_ptr<mast::ExpressionUnary> check;
+    if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+        u != nullptr && u->Operator == mast::ExpressionUnaryOperatorKind::EnsureNotNil) {
+      check = u;
+      value = u->X;
+    }
+    auto temporary = mast::TemporaryVariable(*t.Scope, value);
+    if (!temporary.ok()) return temporary.err;
+    auto replaced = insertImplicitJavaCodeNode(t, temporary.value.declaration);
+    if (!replaced.ok()) return replaced.err;
+    out.declarations.push_back(replaced.value != nullptr ? std::dynamic_pointer_cast<mast::Statement>(replaced.value)
+                                                         : mast::StatementPtr(temporary.value.declaration));
+    if (out.declarations[out.declarations.size() - 1] == nullptr) {
+      return ErrorPtr(errs::NewInternalError(errs::ErrNotAStatement, replaced.value));
+    }
+    if (check == nullptr) return mast::ExpressionPtr(temporary.value.identifier);
+    auto checked = std::make_shared<mast::ExpressionUnary>();
+    checked->Operator = check->Operator;
+    checked->X = temporary.value.identifier;
+    return mast::ExpressionPtr(checked);
+  };
+  if (isStableTarget(target)) return out;
+  if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(target)) {
+    auto element = hoist(index->Element);
+    if (!element.ok()) return {nullptr, {}, element.err};
+    auto position = hoist(index->Index);
+    if (!position.ok()) return {nullptr, {}, position.err};
+    auto copy = std::make_shared<mast::ExpressionIndex>();
+    copy->SetCompactFileRange(index->EmbeddedCompactFileRange());
+    copy->Element = element.value;
+    copy->Index = position.value;
+    out.target = copy;
+  } else if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(target)) {
+    auto element = hoist(select->Element);
+    if (!element.ok()) return {nullptr, {}, element.err};
+    auto copy = std::make_shared<mast::ExpressionSelect>();
+    copy->SetCompactFileRange(select->EmbeddedCompactFileRange());
+    copy->Element = element.value;
+    copy->Selector = select->Selector;
+    out.target = copy;
+  }
+  return out;
+}
+
+// An assignment as a statement. A compound assignment reads and writes one
+// element: an array, receiver or index with side effects is evaluated once,
+// into temporaries declared in a block of their own (only where a block may
+// stand, else the assignment is refused rather than run its target twice).
+statementResult handleAssignment(transpiler& t, Context& ctx, const std::shared_ptr<jast::AssignExpr>& e,
+                                 bool blockAllowed) {
+  auto target = handleExpression(t, ctx, e->Target);
+  if (target.err != nullptr) return failed(target.err);
+  expressionResult value;
+  if (e->Value != nullptr && e->Value->kind == jast::Kind::LambdaExpr) {
+    auto type = target.expression->ExpressionType(*t.Scope);
+    if (!type.ok()) return failed(type.err);
+    value = handleExpressionWithParent(t, ctx, e->Value, type.value);
+  } else {
+    value = handleExpression(t, ctx, e->Value);
+  }
+  if (value.err != nullptr) return failed(value.err);
+  auto coverage = coverageNode(*e, {target.coverage, value.coverage});
+  onceTarget once{target.expression, {}, nullptr};
+  if (e->Operator != jast::AssignExprOperator::Assign) {
+    once = evaluateTargetOnce(t, target.expression);
+    if (once.err != nullptr) return failed(once.err);
+    if (!once.declarations.empty() && !blockAllowed) return failed(errTargetEvaluatedTwice());
+  }
+  auto assignment = buildAssignment(t, ctx, *e, once.target, value.expression);
+  if (!assignment.ok()) return failed(assignment.err);
+  if (once.declarations.empty()) {
+    auto statement = std::dynamic_pointer_cast<mast::Statement>(assignment.value);
+    if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, assignment.value));
+    return {statement, coverage, nullptr};
+  }
+  // The block is not passed to the implicit step: the assignment gets it
+  // here.
+  auto stepped = implicitExpression(t, assignment.value);
+  if (!stepped.ok()) return failed(stepped.err);
+  auto statement = std::dynamic_pointer_cast<mast::Statement>(stepped.value);
+  if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, stepped.value));
+  auto block = ranged<mast::StatementBlock>(t, ctx, *e);
+  block->List = once.declarations;
+  block->List.push_back(statement);
+  return {block, coverage, nullptr};
+}
 }  // namespace
+
+ErrorPtr verifyCompoundTargetInExpression(const mast::ExpressionPtr& target) {
+  return isStableTarget(target) ? nullptr : errTargetEvaluatedTwice();
+}
 
 std::shared_ptr<location::Statement> coverageNode(const jast::Node& node,
                                                   std::vector<std::shared_ptr<location::Statement>> children) {
@@ -326,13 +468,8 @@ statementResult handleStatementExpression(transpiler& t, Context& ctx, const jas
       if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, r.expression));
       return {statement, r.coverage, nullptr};
     }
-    case jast::Kind::AssignExpr: {
-      expressionResult r = handleStatementExpressionAssign(t, ctx, jast::As<jast::AssignExpr>(e));
-      if (r.err != nullptr) return failed(r.err);
-      auto statement = std::dynamic_pointer_cast<mast::Statement>(r.expression);
-      if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, r.expression));
-      return {statement, r.coverage, nullptr};
-    }
+    case jast::Kind::AssignExpr:
+      return handleAssignment(t, ctx, jast::As<jast::AssignExpr>(e), true);
     case jast::Kind::VariableDeclarationExpr:
       return handleExpressionVariableDeclaration(t, ctx, jast::As<jast::VariableDeclarationExpr>(e));
     case jast::Kind::UnaryExpr: {
@@ -371,20 +508,11 @@ statementResult handleStatementExpression(transpiler& t, Context& ctx, const jas
 
 expressionResult handleStatementExpressionAssign(transpiler& t, Context& ctx,
                                                  const std::shared_ptr<jast::AssignExpr>& e) {
-  auto target = handleExpression(t, ctx, e->Target);
-  if (target.err != nullptr) return {nullptr, nullptr, target.err};
-  expressionResult value;
-  if (e->Value != nullptr && e->Value->kind == jast::Kind::LambdaExpr) {
-    auto type = target.expression->ExpressionType(*t.Scope);
-    if (!type.ok()) return {nullptr, nullptr, type.err};
-    value = handleExpressionWithParent(t, ctx, e->Value, type.value);
-  } else {
-    value = handleExpression(t, ctx, e->Value);
-  }
-  if (value.err != nullptr) return {nullptr, nullptr, value.err};
-  auto assignment = buildAssignment(t, ctx, *e, target.expression, value.expression);
-  if (!assignment.ok()) return {nullptr, nullptr, assignment.err};
-  return {assignment.value, coverageNode(*e, {target.coverage, value.coverage}), nullptr};
+  statementResult r = handleAssignment(t, ctx, e, false);
+  if (r.err != nullptr) return {nullptr, nullptr, r.err};
+  auto expression = std::dynamic_pointer_cast<mast::Expression>(r.statement);
+  if (expression == nullptr) return {nullptr, nullptr, errs::NewInternalError(errs::ErrNotAnExpression, r.statement)};
+  return {expression, r.coverage, nullptr};
 }
 
 base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, const jast::AssignExpr& e,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "language/java/symbol/types.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/location/coverage.h"
+#include "model/ast/names.h"
 #include "model/symbol.h"
 
 namespace quillmark::language::java::symbol {
@@ -52,14 +54,76 @@ std::string ProblemText(const ErrorPtr& p) {
     if (c == '\n') c = ' ';
   }
   // Long data (a whole type) is cut.
+  if (std::getenv("FULLP")) return text;
   return text.size() > 200 ? text.substr(0, 200) + "..." : text;
+}
+
+// A function of the fixture library: name with the mangling of its
+// parameters, a receiver for an instance method.
+mast::FunctionPtr LibraryFunction(const std::string& type, const std::string& name, mast::Modifier modifier,
+                                  const std::vector<mast::TypePtr>& parameters, const mast::TypePtr& result,
+                                  bool instance) {
+  auto f = std::make_shared<mast::Function>();
+  std::string mangling;
+  for (const auto& p : parameters) mangling += p->String();
+  f->Name = type + "//" + name + "!" + mast::ManglingHash(mangling);
+  f->Modifier = modifier;
+  if (instance) f->Receiver = testing::Field("this", testing::PointerToClass(type));
+  for (size_t i = 0; i < parameters.size(); ++i)
+    f->Parameters.push_back(testing::Field("p" + std::to_string(i), parameters[i]));
+  if (result != nullptr) f->Returns.push_back(testing::Field("", result));
+  return f;
+}
+
+// The fixture java/lang with AssertionError (two constructors), Math.abs,
+// String.length, and the generic interface java/util/List<E> with get.
+std::shared_ptr<mast::Dependency> Library() {
+  auto library = std::make_shared<mast::Dependency>();
+  library->Packages = testing::JavaLangFixture();
+  auto add = [&](const mast::DeclarationPtr& d, const std::string& name) { library->Packages.AddDeclaration(name, d); };
+  const auto object = testing::PointerToClass("java/lang/Object");
+  auto error = testing::NewStruct("java/lang/AssertionError");
+  add(error, error->Name);
+  for (const auto& parameters : {std::vector<mast::TypePtr>{}, std::vector<mast::TypePtr>{object}}) {
+    auto c = LibraryFunction(error->Name, "AssertionError", mast::ModifierConstructor, parameters,
+                             testing::PointerToClass(error->Name), false);
+    c->Body = std::make_shared<mast::StatementBlock>();
+    add(c, c->Name);
+  }
+  add(testing::NewStruct("java/lang/Math"), "java/lang/Math");
+  auto abs = LibraryFunction("java/lang/Math", "abs", mast::ModifierStatic, {mast::TypeInteger32}, mast::TypeInteger32,
+                             false);
+  add(abs, abs->Name);
+  auto string = LibraryFunction("java/lang/String", "String", mast::ModifierConstructor, {mast::TypeString32WithUCS2},
+                                testing::PointerToClass("java/lang/String"), false);
+  string->Body = std::make_shared<mast::StatementBlock>();
+  add(string, string->Name);
+  auto length = LibraryFunction("java/lang/String", "length", mast::Modifier(), {}, mast::TypeInteger32, true);
+  add(length, length->Name);
+  (void)library->Packages.CreatePackageIfNotExists("java/util");
+  auto list = testing::NewStruct("java/util/List", mast::ModifierInterface | mast::ModifierAbstract);
+  auto e = std::make_shared<mast::TypeGenericParameter>();
+  e->Name = "E";
+  e->Extends = object;
+  list->TypeParameters.push_back(e);
+  add(list, list->Name);
+  auto get = LibraryFunction(list->Name, "get", mast::Modifier(mast::ModifierAbstract), {mast::TypeInteger32},
+                             testing::Reference("E"), true);
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = testing::Reference(list->Name);
+  instance->TypeArguments.push_back(testing::Reference("E"));
+  auto pointer = std::make_shared<mast::TypePointer>();
+  pointer->Type = instance;
+  get->Receiver->Type = pointer;
+  get->TypeParameters.push_back(e);
+  add(get, get->Name);
+  return library;
 }
 
 class JavaStatementsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto library = std::make_shared<mast::Dependency>();
-    library->Packages = testing::JavaLangFixture();
+    auto library = Library();
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), library), nullptr);
     saved_ = defaultMemberHandlers();
     savedPhases_ = defaultPhaseHandlers();
@@ -105,7 +169,9 @@ class JavaStatementsTest : public ::testing::Test {
         out << "\n";
       }
     }
-    for (const auto& p : t.Problems()) out << "problem " << ProblemText(p) << "\n";
+    const auto& problems = t.Problems();
+    for (size_t i = reported_; i < problems.size(); ++i) out << "problem " << ProblemText(problems[i]) << "\n";
+    reported_ = problems.size();
     dump_ += out.str();
   }
 
@@ -126,9 +192,22 @@ class JavaStatementsTest : public ::testing::Test {
   memberHandlers saved_;
   phaseHandlers savedPhases_;
   std::string dump_;
+  size_t reported_ = 0;
 };
 
 TEST_F(JavaStatementsTest, Basics) { ExpectGolden("basics"); }
+
+// Compound assignments (the refused shift ones), increments, shift masks,
+// folded minimum, ?: with its checks, loops, labels, assert, instanceof.
+TEST_F(JavaStatementsTest, Operators) { ExpectGolden("operators"); }
+
+// Calls static and virtual, nil checks of receivers, generic receivers,
+// variable arity, super, casts of this, inner classes and Outer.this.
+TEST_F(JavaStatementsTest, Calls) { ExpectGolden("calls"); }
+
+// A compound assignment evaluates its target's receiver once; a later
+// declarator reads the variable an earlier one declared.
+TEST_F(JavaStatementsTest, Mends) { ExpectGolden("mends"); }
 
 }  // namespace
 }  // namespace quillmark::language::java::symbol
