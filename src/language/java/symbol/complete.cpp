@@ -5,6 +5,7 @@
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/methods.h"
+#include "language/java/symbol/statements.h"
 #include "language/java/symbol/tables.h"
 #include "model/ast/location/coverage.h"
 #include "model/ast/operators.h"
@@ -22,13 +23,14 @@ namespace errs = model::errors;
 
 namespace {
 
-// Pops, when it leaves scope, the scope level it pushed.
-class scopeLevel {
+// Puts a function on the call stack with a level of its own, and takes
+// both away when it leaves scope.
+class callLevel {
  public:
-  explicit scopeLevel(mast::Scope& scope) : scope_(scope) { scope_.Push(); }
-  ~scopeLevel() { scope_.Pop(); }
-  scopeLevel(const scopeLevel&) = delete;
-  scopeLevel& operator=(const scopeLevel&) = delete;
+  callLevel(mast::Scope& scope, const mast::FunctionPtr& f) : scope_(scope) { scope_.Call(f); }
+  ~callLevel() { scope_.Return(); }
+  callLevel(const callLevel&) = delete;
+  callLevel& operator=(const callLevel&) = delete;
 
  private:
   mast::Scope& scope_;
@@ -49,7 +51,9 @@ ErrorPtr handleScopedBlockStatement(transpiler& t, Context& ctx, const mast::Fun
                                     const std::shared_ptr<jast::BlockStmt>& block) {
   std::shared_ptr<model::AnalyzeSymbol> symbol = t.Symbols.Get(f);
   if (symbol == nullptr || symbol->Symbol == nullptr) return errs::NewInternalError(errs::ErrUnknownNode, f);
-  scopeLevel level(*t.Scope);
+  // The function is on the call stack while its body is translated (a
+  // return statement converts its value to the function's result).
+  callLevel level(*t.Scope, f);
   if (f->Modifier.IsConstructor()) {
     auto self = std::make_shared<mast::Variable>();
     self->Name = "this";
@@ -62,18 +66,11 @@ ErrorPtr handleScopedBlockStatement(transpiler& t, Context& ctx, const mast::Fun
   }
   if (f->Receiver != nullptr) t.Scope->Add(f->Receiver->Name, f->Receiver);
   for (const auto& p : f->Parameters) t.Scope->Add(p->Name, p);
-  if (block == nullptr) return nullptr;
-  // Statements are translated by the statement handlers; until they exist,
-  // only an empty body is taken.
-  if (!block->Statements.empty()) {
-    return errs::NewInternalError(errs::ErrUnsupportedASTNode,
-                                  base::MakeData(std::string(jast::KindName(block->Statements[0]->kind))));
-  }
-  f->Body = std::make_shared<mast::StatementBlock>();
-  auto coverage = std::make_shared<mast::location::Statement>();
-  if (block->Range.has_value()) coverage->Location = block->Range->Location();
-  symbol->Symbol->CoverageStructure->Block = coverage;
-  (void)ctx;
+  blockResult body = handleBlock(t, ctx, block);
+  if (body.err != nullptr) return body.err;
+  if (body.block == nullptr) return nullptr;
+  f->Body = body.block;
+  symbol->Symbol->CoverageStructure->Block = body.coverage;
   return nullptr;
 }
 

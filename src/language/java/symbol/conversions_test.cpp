@@ -614,6 +614,8 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
   Context ctx;
   (void)addImplicitFunctionSignature(*t_, ctx, color.c, constructor);
   // Without a translation of constant arguments the initializer fails.
+  const enumArgumentsHandler savedArguments = defaultEnumArgumentsHandler();
+  defaultEnumArgumentsHandler() = nullptr;
   signatures(color);
   std::string text = members(color);
   EXPECT_NE(text.find("error: "), std::string::npos) << text;
@@ -624,7 +626,7 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
     return base::Result<mast::Expressions>(out);
   };
   text = members(color);
-  defaultEnumArgumentsHandler() = nullptr;
+  defaultEnumArgumentsHandler() = savedArguments;
   EXPECT_NE(
       text.find(
           R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"),

@@ -3,6 +3,7 @@
 // turns an enum value into the companion object of the same constant.
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions.h"
+#include "language/java/symbol/statements.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
@@ -112,7 +113,13 @@ std::shared_ptr<mast::LiteralComposite> enumValue(const std::string& enumName, c
 }
 
 enumArgumentsHandler& defaultEnumArgumentsHandler() {
-  static enumArgumentsHandler handler;
+  // The arguments of a constant are translated like those of any call.
+  static enumArgumentsHandler handler = [](transpiler& t, Context& ctx,
+                                           const std::vector<std::shared_ptr<jast::Expression>>& arguments) {
+    argumentsResult translated = handleArguments(t, ctx, arguments);
+    if (translated.err != nullptr) return base::Result<mast::Expressions>(translated.err);
+    return base::Result<mast::Expressions>(translated.arguments);
+  };
   return handler;
 }
 

@@ -8,6 +8,13 @@ formHandlers& defaultFormHandlers() {
   static formHandlers handlers = [] {
     formHandlers h;
     // One line per file that translates forms, e.g. registerLoopHandlers(h);
+    registerCreationHandlers(h);
+    registerLambdaHandlers(h);
+    registerLocalClassHandlers(h);
+    registerLoopHandlers(h);
+    registerSwitchHandlers(h);
+    registerTryHandlers(h);
+    registerArrayHandlers(h);
     return h;
   }();
   return handlers;

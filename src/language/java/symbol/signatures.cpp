@@ -4,11 +4,13 @@
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions.h"
+#include "language/java/symbol/members.h"
 #include "language/java/symbol/methods.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
 #include "log/log.h"
+#include "model/analyze.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
@@ -95,12 +97,13 @@ void addPlaceholderTypeParameters(transpiler& t, Context& ctx, const mast::TypeS
 
 // Adds a new type to its parent and registers it; a name already defined
 // there (or on the global level) is a problem and declares nothing.
-bool declareType(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent, const mast::TypeStructPtr& type,
+bool declareType(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent, const mast::DeclarationPtr& type,
                  std::shared_ptr<const jast::Node> declaration) {
   if (t.Scope == nullptr || t.Scope->GlobalIndex() < 0) raiseGlobalNotMarked();
   ErrorPtr err;
-  if (t.Scope->GetFromLevel(type->Name, t.Scope->GlobalIndex()) != nullptr) {
-    err = errs::NewInternalError(errs::ErrNameAlreadyDefined, base::MakeData(type->Name));
+  const std::string name = type->DeclarationName();
+  if (t.Scope->GetFromLevel(name, t.Scope->GlobalIndex()) != nullptr) {
+    err = errs::NewInternalError(errs::ErrNameAlreadyDefined, base::MakeData(name));
   } else {
     err = std::dynamic_pointer_cast<mast::DeclarationComposed>(parent)->AddDeclaration(type);
   }
@@ -109,7 +112,7 @@ bool declareType(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent
     return false;
   }
   t.addIdentifier(parent, type);
-  t.FileOfDeclaration[type] = ctx.AnalyzeFile;
+  t.FileOfDeclaration[mast::NodePtr(type)] = ctx.AnalyzeFile;
   t.addDependencies(type, std::move(declaration), parent);
   return true;
 }
@@ -147,6 +150,9 @@ memberHandlers& defaultMemberHandlers() {
   static memberHandlers handlers = [] {
     memberHandlers h;
     registerMethodHandlers(h);
+    registerConstructorHandlers(h);
+    registerFieldHandlers(h);
+    h.EnumSignature = handleEnumDeclarationSignature;
     h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
     h.EnumMethodStatements = enumMethodStatements;
     return h;
@@ -280,7 +286,6 @@ implicitConstructorResult addImplicitConstructorSignature(transpiler& t, Context
     return out;
   }
   mast::NodeList<mast::Variable> all;
-  all.SetPresent();
   if (const mast::TypeNamedPtr* outer = t.OuterTypeOfInnerClass.find(mast::TypePtr(type))) {
     auto reference = std::make_shared<mast::TypeReference>();
     reference->Name = (*outer)->TypeName();
@@ -565,6 +570,110 @@ ErrorPtr handleAnnotationMemberDeclarationSignature(transpiler& t, Context& ctx,
   analyzeSymbol->Symbol = symbol;
   t.Symbols.Set(symbol->Function, analyzeSymbol);
   return nullptr;
+}
+
+namespace {
+
+const modifierRow& enumRow(const mast::DeclarationPtr& parent, bool& ok) {
+  static const modifierRow top{mast::ModifierVisibilityPackagePrivate, {K::Public}, false};
+  static const modifierRow inClass{mast::ModifierVisibilityPackagePrivate | mast::ModifierStatic,
+                                   {K::Public, K::Protected, K::Private, K::Static},
+                                   false};
+  static const modifierRow inInterface{mast::ModifierStatic, {K::Public, K::Static}, false};
+  ok = true;
+  if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(parent)) return ts->IsInterface() ? inInterface : inClass;
+  ok = std::dynamic_pointer_cast<mast::Package>(parent) != nullptr;
+  return top;
+}
+
+bool declaredStatic(const std::vector<std::shared_ptr<jast::Modifier>>& modifiers) {
+  return std::any_of(modifiers.begin(), modifiers.end(), [](const auto& m) { return m->Keyword == K::Static; });
+}
+
+// The warning for a member of an enum without constants: no object of the
+// enum can exist, so the member can never be used.
+ErrorPtr deadMember(const ErrorPtr& err, const std::shared_ptr<jast::Node>& member) {
+  std::optional<mast::location::Location> at;
+  if (member->Range.has_value()) at = mast::location::Location{member->Range->BeginLine, member->Range->BeginColumn};
+  return model::NewAnalyzeProblem(err, errs::ProblemSeverityWarning, at);
+}
+
+// One member of an enum's body, declared in its companion.
+ErrorPtr enumBodyMember(transpiler& t, Context& ctx, const std::shared_ptr<mast::TypeEnum>& e,
+                        const mast::TypeStructPtr& companion, const std::shared_ptr<jast::Node>& member) {
+  const memberHandlers& members = defaultMemberHandlers();
+  const bool hasConstants = e->Enumerators.has_value() && !e->Enumerators->empty();
+  if (auto f = std::dynamic_pointer_cast<jast::FieldDeclaration>(member)) {
+    if (!hasConstants && !declaredStatic(f->Modifiers)) return deadMember(errs::ErrDeadField, member);
+    return callMember(members.FieldSignature, t, ctx, companion, f);
+  }
+  if (auto n = std::dynamic_pointer_cast<jast::EnumDeclaration>(member)) return enumMember(t, ctx, companion, n);
+  if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
+    if (!m->TypeParameters.empty()) return unsupportedMember(member);
+    if (!hasConstants && !declaredStatic(m->Modifiers)) return deadMember(errs::ErrDeadMemberFunction, member);
+    return callMember(members.MethodSignature, t, ctx, companion, m,
+                      mast::Modifier(mast::ModifierVisibilityPackagePrivate));
+  }
+  if (auto c = std::dynamic_pointer_cast<jast::ConstructorDeclaration>(member)) {
+    if (!hasConstants) return deadMember(errs::ErrDeadMemberFunction, member);
+    // The constructor is declared under the companion's simple name.
+    if (c->Name != nullptr) c->Name->Identifier = mast::FunctionName(companion->Name);
+    return callMember(members.ConstructorSignature, t, ctx, companion, c);
+  }
+  if (auto n = std::dynamic_pointer_cast<jast::ClassOrInterfaceDeclaration>(member); n != nullptr && n->IsInterface) {
+    return handleClassOrInterfaceDeclarationSignature(t, ctx, companion, n).err;
+  }
+  return unsupportedMember(member);
+}
+
+}  // namespace
+
+enumSignatureResult handleEnumDeclarationSignature(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent,
+                                                   const std::shared_ptr<jast::EnumDeclaration>& d) {
+  const std::string& simpleName = d->Name->Identifier;
+  log::Debugf("Handle signature for enum %q", simpleName);
+  bool parentOk = false;
+  const modifierRow& row = enumRow(parent, parentOk);
+  if (!parentOk) return {nullptr, nullptr, unsupportedParent(parent)};
+  auto modifier = handleModifier(t, d->Modifiers, row);
+  if (!modifier.ok()) return {nullptr, nullptr, modifier.err};
+
+  auto e = std::make_shared<mast::TypeEnum>();
+  e->Name = mast::JoinDeclarationAndIdentifier(*parent, simpleName);
+  e->Modifier = modifier.value;
+  e->Enumerators.emplace();
+  e->SetCompactFileRange(t.location(ctx, d->Range));
+  TypeStackGuard enumGuard(t, e);
+  if (enumGuard.err() != nullptr) return {nullptr, nullptr, enumGuard.err()};
+  if (!declareType(t, ctx, parent, e, d)) return {};
+
+  auto companion = std::make_shared<mast::TypeStruct>();
+  companion->Name = jast::EnumCompanionName(e->Name);
+  companion->Modifier = modifier.value;
+  companion->SetCompactFileRange(e->EmbeddedCompactFileRange());
+  auto enumClass = std::make_shared<mast::TypeReference>();
+  enumClass->Name = "java/lang/Enum";
+  auto inherits = std::make_shared<mast::TypePointer>();
+  inherits->Type = enumClass;
+  companion->Inherits.push_back(inherits);
+  TypeStackGuard companionGuard(t, companion);
+  if (companionGuard.err() != nullptr) return {nullptr, nullptr, companionGuard.err()};
+  if (!declareType(t, ctx, parent, companion, d)) return {};
+  t.AddDependency(mast::NodePtr(e), mast::NodePtr(companion));
+
+  for (const auto& constant : d->Entries) {
+    const std::string& name = constant->Name->Identifier;
+    if (!constant->ClassBody.empty() && !t.IsStubbing) return {nullptr, nullptr, unsupportedMember(constant)};
+    if (e->Enumerators->count(name) != 0) {
+      return {nullptr, nullptr,
+              errorProblem(errs::NewInternalError(errs::ErrNameAlreadyDefined, base::MakeData(name)))};
+    }
+    (*e->Enumerators)[name] = nullptr;
+  }
+  for (const auto& member : d->Members) {
+    if (auto err = enumBodyMember(t, ctx, e, companion, member)) (void)ctx.AddProblem(err);
+  }
+  return {e, companion, enumCompanionSignature(t, ctx, e, companion)};
 }
 
 }  // namespace quillmark::language::java::symbol

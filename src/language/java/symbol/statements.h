@@ -43,8 +43,10 @@ struct blockResult {
   ErrorPtr err;
 };
 
-// What handleStatements gives: one model statement and one coverage node per
-// Java statement, in source order.
+// What handleStatements gives: one coverage node per Java statement and one
+// model statement per Java statement, except that a declaration of several
+// variables gives one model declaration per variable (splitDeclaration); all
+// in source order.
 struct statementsResult {
   mast::NodeList<mast::Statement> statements;
   std::vector<std::shared_ptr<location::Statement>> coverage;
@@ -71,6 +73,58 @@ struct expressionResult {
 // to or declared as parent).
 [[nodiscard]] expressionResult handleExpressionWithParent(transpiler& t, Context& ctx, const jast::ExpressionPtr& e,
                                                           const mast::TypePtr& parent);
+
+// --- Steps shared with the forms of other files ---
+
+// A coverage node of the Java node's range with these children (none: a
+// leaf).
+[[nodiscard]] std::shared_ptr<location::Statement> coverageNode(
+    const jast::Node& node, std::vector<std::shared_ptr<location::Statement>> children = {});
+// The expression of an expression statement (also the updates of a for
+// loop): a call, an assignment, an object creation, a local variable
+// declaration, or an increment or decrement.
+[[nodiscard]] statementResult handleStatementExpression(transpiler& t, Context& ctx, const jast::ExpressionPtr& e);
+// An assignment as a statement (also the initializers of a for loop).
+[[nodiscard]] expressionResult handleStatementExpressionAssign(transpiler& t, Context& ctx,
+                                                               const std::shared_ptr<jast::AssignExpr>& e);
+// A local variable declaration: one StatementDeclaration, its variables
+// bound on the innermost scope level.
+[[nodiscard]] statementResult handleExpressionVariableDeclaration(
+    transpiler& t, Context& ctx, const std::shared_ptr<jast::VariableDeclarationExpr>& e);
+
+// The model binds the variables of one declaration only after all its
+// values, whereas Java binds each before the next initializer runs: a
+// declaration of several variables becomes one declaration per variable, in
+// order (a declaration of one variable, or any other statement, stays as it
+// is).
+[[nodiscard]] mast::NodeList<mast::Statement> splitDeclaration(const mast::StatementPtr& statement);
+
+// What handleArguments gives: the model arguments and their coverage nodes,
+// in order.
+struct argumentsResult {
+  mast::Expressions arguments;
+  std::vector<std::shared_ptr<location::Statement>> coverage;
+  ErrorPtr err;
+};
+// The arguments of a call, a constructor call or an enum constant, in order.
+[[nodiscard]] argumentsResult handleArguments(transpiler& t, Context& ctx,
+                                              const std::vector<jast::ExpressionPtr>& arguments);
+// Fills call's type arguments: the slots of function's type parameters (or
+// of the explicit ones), the receiver type's type arguments first, then the
+// explicit ones; free slots get the pointer to java/lang/Object. receiverType
+// and function may be null; javaCall is the Java node named in errors.
+[[nodiscard]] ErrorPtr handleMethodCallTypeArguments(
+    transpiler& t, Context& ctx, const jast::Node& javaCall, mast::Call& call,
+    const std::vector<std::shared_ptr<jast::Type>>& explicitTypeArguments, const mast::TypePtr& receiverType,
+    const mast::FunctionPtr& function);
+// The overload of a full or short function name that Java calls with these
+// arguments (of receiverType's members when given), with the type arguments
+// and arguments converted for it and variable arguments packed into one
+// array.
+[[nodiscard]] resolvedCall handleMethodCallResolveOverloads(transpiler& t, const std::string& functionName,
+                                                            const mast::TypePtr& receiverType,
+                                                            const mast::Types& typeArguments,
+                                                            const mast::Expressions& arguments);
 
 // The handlers of the forms that live in files of their own. An empty slot
 // makes its kind an unsupported node.

@@ -181,6 +181,11 @@ struct declaredType {
 [[nodiscard]] declaredType handleAnnotationDeclarationSignature(
     transpiler& t, Context& ctx, const mast::DeclarationPtr& parent,
     const std::shared_ptr<jast::AnnotationDeclaration>& declaration);
+// An enum and its companion class, declared in parent with the members of
+// the enum's body and the members every enum has.
+[[nodiscard]] enumSignatureResult handleEnumDeclarationSignature(transpiler& t, Context& ctx,
+                                                                 const mast::DeclarationPtr& parent,
+                                                                 const std::shared_ptr<jast::EnumDeclaration>& d);
 [[nodiscard]] ErrorPtr handleAnnotationMemberDeclarationSignature(
     transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
     const std::shared_ptr<jast::AnnotationMemberDeclaration>& member);

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/golden_test.h"
 #include "language/cache.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/ast/names.h"
@@ -31,6 +34,8 @@ namespace {
 using language::testing::TempDir;
 using language::testing::WriteAll;
 using testing::NewStruct;
+
+const std::string kTestdata = QUILLMARK_SYMBOL_TESTDATA;
 
 std::string TypeText(const mast::TypePtr& type) { return type == nullptr ? "-" : type->String(); }
 
@@ -57,7 +62,11 @@ void DumpDeclaration(std::ostringstream& out, const transpiler& t, const mast::D
     return;
   }
   if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(d)) {
-    out << "enum " << e->Name << "\n";
+    out << "enum " << e->Name << " [" << e->Modifier.String() << "]";
+    if (e->Enumerators.has_value()) {
+      for (const auto& [name, value] : *e->Enumerators) out << " " << name;
+    }
+    out << "\n";
     return;
   }
   auto s = std::dynamic_pointer_cast<mast::TypeStruct>(d);
@@ -348,7 +357,7 @@ TEST_F(JavaTypesTest, SupertypesAndMemberTypes) {
            "  struct p/J [abstract|package|interface] inherits reference(p/I) inherits reference(java/lang/Runnable)\n",
            "  struct p/N [abstract|package|interface] inherits " + object + "\n",
            // The companion keeps java/lang/Enum; the enum is left as it was.
-           "  enum p/E\n  struct p/@@E [public] inherits pointer(reference(java/lang/Enum)) implements "
+           "  enum p/E [public]\n  struct p/@@E [public] inherits pointer(reference(java/lang/Enum)) implements "
            "reference(java/lang/Runnable)\n",
            "  struct p/Order [package] inherits pointer(reference(p/First))\n",
            "  struct p/Box [package] <T extends " + object + "> inherits " + object + "\n",
@@ -396,6 +405,55 @@ TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_FALSE(HasProblem(ProblemTexts(r.problems), "p/A.java")) << ::testing::PrintToString(ProblemTexts(r.problems));
   ExpectContains(afterPhase_[2], "struct p/A [package] inherits pointer(reference(java/lang/Object))\n");
+}
+
+// Enums with the real enum handler, as phase 3 leaves them: the enum type
+// and its companion in the enclosing declaration, the members of the enum's
+// body in the companion (written constructors under the companion's simple
+// name), the members every enum has, and the problems of the files (phase 4
+// has no handlers here).
+TEST_F(JavaTypesTest, EnumDeclarationsOfTheFixtureProject) {
+  defaultMemberHandlers().EnumSignature = handleEnumDeclarationSignature;
+  // A field as a variable of its parent named after its first declarator.
+  defaultMemberHandlers().FieldSignature = [](transpiler&, Context&, const mast::TypeStructPtr& parent,
+                                              const std::shared_ptr<jast::FieldDeclaration>& f) {
+    return parent->AddDeclaration(testing::Field(f->Variables[0]->Name->Identifier, nullptr));
+  };
+  defaultMemberHandlers().FieldResolveTypes = [](transpiler&, Context&, const mast::TypeStructPtr&,
+                                                 const mast::VariablePtr&) { return ErrorPtr(); };
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTestdata + "/enums")) {
+    if (entry.path().extension() != ".java") continue;
+    std::ifstream in(entry.path());
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[std::filesystem::relative(entry.path(), kTestdata + "/enums").string()] = text.str();
+  }
+  std::vector<std::string> problems = Translate(files);
+  std::string got = afterPhase_[3] + "--- problems\n";
+  for (const auto& p : problems) {
+    if (p.rfind("p/", 0) == 0) got += p + "\n";
+  }
+  base::testing::ExpectGolden(kTestdata + "/enums/signatures.golden", got);
+}
+
+// A private top-level enum is refused like a private top-level class; the
+// parser takes no such declaration, so it is built by hand.
+TEST_F(JavaTypesTest, PrivateTopLevelEnumIsRefused) {
+  auto made = newTranspiler("", "/tmp/project", std::make_shared<model::Project>());
+  ASSERT_TRUE(made.ok());
+  transpiler& t = *made.value;
+  auto d = std::make_shared<jast::EnumDeclaration>();
+  d->Name = std::make_shared<jast::SimpleName>();
+  d->Name->Identifier = "E";
+  auto modifier = std::make_shared<jast::Modifier>();
+  modifier->Keyword = jast::ModifierKeyword::Private;
+  d->Modifiers.push_back(modifier);
+  Context ctx;
+  enumSignatureResult r = handleEnumDeclarationSignature(t, ctx, t.Packages.CreatePackageIfNotExists("p"), d);
+  EXPECT_EQ(r.enumeration, nullptr);
+  ASSERT_NE(r.err, nullptr);
+  EXPECT_TRUE(model::errors::ContainsError(r.err, model::errors::ErrIllegalModifier)) << base::ErrorText(r.err);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Reading the inside of Java string and char literals back into the text
+// they denote (the other direction is StringLiteralEscape of generator.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace quillmark::language::java::ast {
+
+// The text with its unicode escapes (\uXXXX, any number of u) replaced by
+// their characters in UTF-8. A backslash preceded by an odd number of
+// backslashes starts no escape. An escaped surrogate pair becomes its one
+// character; an unpaired surrogate becomes U+FFFD. Fewer than four hex
+// digits fail with ErrIncompleteUnicodeSequence, other non-hex digits with
+// ErrMalformedData (internal errors).
+[[nodiscard]] base::Result<std::string> resolveUnicodeEscapes(std::string_view s);
+// The characters a string or char literal's inside denotes: unicode escapes
+// first, then the escapes \" \' \\ \b \f \n \r \t and octal ones. Any other
+// escape, or a backslash at the end, fails with ErrMalformedData.
+[[nodiscard]] base::Result<std::string> StringLiteralUnescape(std::string_view s);
+
+}  // namespace quillmark::language::java::ast

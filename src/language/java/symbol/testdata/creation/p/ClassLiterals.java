@@ -1,0 +1,7 @@
+package p;
+
+class ClassLiterals {
+  static boolean sameClass() {
+    return String.class == String.class;
+  }
+}

@@ -1,0 +1,8 @@
+package p;
+
+enum Coin {
+  PENNY,
+  DIME;
+
+  Coin() {}
+}

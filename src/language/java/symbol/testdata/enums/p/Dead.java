@@ -1,0 +1,13 @@
+package p;
+
+enum Dead {
+  ;
+  int field;
+  static int shared;
+
+  void method() {}
+
+  static void helper() {}
+
+  Dead() {}
+}

@@ -1,0 +1,6 @@
+package p;
+
+public enum E {
+  A,
+  B
+}

@@ -1,0 +1,9 @@
+package p;
+
+public class Outer {
+  enum Inner { X }
+
+  interface Api {
+    enum Nested { Y }
+  }
+}

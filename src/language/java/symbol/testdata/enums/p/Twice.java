@@ -1,0 +1,6 @@
+package p;
+
+enum Twice {
+  A,
+  A
+}

@@ -1,0 +1,8 @@
+package p;
+
+enum WithBody {
+  A {
+    int f() { return 1; }
+  },
+  B
+}

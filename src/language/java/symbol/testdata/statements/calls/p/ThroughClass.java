@@ -1,0 +1,7 @@
+package p;
+
+class ThroughClass {
+  int instanceThroughClass() {
+    return Base.m();
+  }
+}

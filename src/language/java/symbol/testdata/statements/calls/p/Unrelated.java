@@ -1,0 +1,9 @@
+package p;
+
+class Unrelated {
+  class Inner {
+    Object other() {
+      return Base.this;
+    }
+  }
+}

@@ -1,0 +1,7 @@
+package p;
+
+abstract class BoxedAssert {
+  void boxedAssert(Boolean flag) {
+    assert flag;
+  }
+}

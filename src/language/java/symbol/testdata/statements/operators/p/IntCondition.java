@@ -1,0 +1,7 @@
+package p;
+
+abstract class IntCondition {
+  int intCondition(int i) {
+    return i ? 1 : 2;
+  }
+}

@@ -1,0 +1,7 @@
+package p;
+
+abstract class ShiftAssign {
+  void shiftAssign(int a) {
+    a >>= 1;
+  }
+}
