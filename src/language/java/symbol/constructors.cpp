@@ -162,7 +162,8 @@ base::Result<std::shared_ptr<mast::ExpressionBinary>> transpiler::assignmentToCo
   call->Function = selectOf(mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, object),
                             mast::FunctionName(chosen.function->Name));
   call->TypeArguments = callTypeArguments;
-  call->Arguments = chosen.arguments;
+  // A call without arguments has no argument list.
+  if (!chosen.arguments.empty()) call->Arguments = chosen.arguments;
   mast::ExpressionPtr left = isThis ? thisIdentifier() : selectOf(thisIdentifier(), mast::InheritedFieldName(c->Name));
   return mast::NewAssignment(left, call);
 }
@@ -194,7 +195,7 @@ base::Result<mast::FunctionPtr> transpiler::addImplicitConstructorStatements(con
     mast::Types typeArguments;
     if (parent.instance != nullptr) typeArguments = parent.instance->TypeArguments;
 
-    mast::Expressions arguments = mast::Expressions::Empty();
+    mast::Expressions arguments;
     const bool takesOuter = !constructor->Parameters.empty() && constructor->Parameters[0] != nullptr &&
                             constructor->Parameters[0]->Name == outerName;
     if (takesOuter && outerTypeOfInnerClass(parent.structure) != nullptr) {

@@ -12,6 +12,9 @@ formHandlers& defaultFormHandlers() {
     registerSwitchHandlers(h);
     registerTryHandlers(h);
     registerArrayHandlers(h);
+    registerCreationHandlers(h);
+    registerLambdaHandlers(h);
+    registerLocalClassHandlers(h);
     return h;
   }();
   return handlers;

@@ -4,6 +4,7 @@
 // an enum companion also gets a forwarder that takes the enum value.
 #include "language/java/symbol/methods.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/members.h"
 #include "language/java/symbol/natives.h"
 #include "language/java/symbol/overload.h"
 #include "language/java/symbol/tables.h"
@@ -42,15 +43,6 @@ modifierRow methodRow(transpiler& t, const mast::TypeStructPtr& parent, mast::Mo
 bool isTestMarker(const std::shared_ptr<jast::AnnotationExpr>& annotation) {
   auto marker = std::dynamic_pointer_cast<jast::MarkerAnnotationExpr>(annotation);
   return marker != nullptr && marker->Name != nullptr && marker->Name->Identifier == "Test";
-}
-
-std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx, const std::shared_ptr<model::Symbol>& symbol) {
-  auto analyzeSymbol = std::make_shared<model::AnalyzeSymbol>();
-  analyzeSymbol->Project = ctx.AnalyzeFile->Project;
-  analyzeSymbol->Fetch = ctx.AnalyzeFile->Fetch;
-  analyzeSymbol->File = ctx.AnalyzeFile->File;
-  analyzeSymbol->Symbol = symbol;
-  return analyzeSymbol;
 }
 
 // The receiver this: a pointer to the parent, instantiated with its own type
@@ -164,24 +156,16 @@ bodyResult fillEnumCompanionForwarder(transpiler& t, const mast::TypeStructPtr& 
   return {};
 }
 
-// Leaves the function's scope when it goes out of scope.
-class functionScope {
- public:
-  functionScope(transpiler& t, const mast::FunctionPtr& f) : t_(t), f_(f) { err_ = f_->ScopeVisit(*t_.Scope); }
-  ~functionScope() {
-    if (err_ == nullptr) f_->ScopeExit(*t_.Scope);
-  }
-  functionScope(const functionScope&) = delete;
-  functionScope& operator=(const functionScope&) = delete;
-  [[nodiscard]] const ErrorPtr& err() const { return err_; }
-
- private:
-  transpiler& t_;
-  mast::FunctionPtr f_;
-  ErrorPtr err_;
-};
-
 }  // namespace
+
+std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx, const std::shared_ptr<model::Symbol>& symbol) {
+  auto analyzeSymbol = std::make_shared<model::AnalyzeSymbol>();
+  analyzeSymbol->Project = ctx.AnalyzeFile->Project;
+  analyzeSymbol->Fetch = ctx.AnalyzeFile->Fetch;
+  analyzeSymbol->File = ctx.AnalyzeFile->File;
+  analyzeSymbol->Symbol = symbol;
+  return analyzeSymbol;
+}
 
 ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
                                           const std::shared_ptr<jast::MethodDeclaration>& method,
@@ -251,9 +235,18 @@ ErrorPtr handleMethodDeclarationResolveTypes(transpiler& t, Context& ctx, const 
     auto returns = handleReturnArgument(t, ctx, member->Type);
     if (!returns.ok()) return returns.err;
     f->Returns = returns.value;
-  } else if (std::dynamic_pointer_cast<const jast::ConstructorDeclaration>(java) != nullptr) {
-    // Written constructors come with the constructor translation.
-    return errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("ConstructorDeclaration"));
+  } else if (auto constructor = std::dynamic_pointer_cast<const jast::ConstructorDeclaration>(java)) {
+    if (auto err = handleConstructorDeclarationResolveTypes(t, ctx, parent, *constructor, f, level)) return err;
+  } else if (auto written = constructorOfShadow(t, parent, f)) {
+    // The shadow of a written constructor, typed from the same declaration
+    // right after it; it goes with a constructor that failed.
+    const std::vector<mast::FunctionPtr>& functions = *t.TypeFunctions.find(mast::NodePtr(parent));
+    for (size_t i = 1; i < functions.size(); ++i) {
+      if (functions[i] != f || !t.IsTaintedNode(mast::NodePtr(functions[i - 1]))) continue;
+      t.Taint(mast::NodePtr(f), nullptr);
+      return nullptr;
+    }
+    if (auto err = handleConstructorDeclarationResolveTypes(t, ctx, parent, *written, f, level)) return err;
   } else if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(java) == nullptr &&
              std::dynamic_pointer_cast<const jast::InitializerDeclaration>(java) == nullptr) {
     return errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(std::string(jast::KindName(java->kind))));
@@ -283,10 +276,8 @@ bodyResult handleMethodDeclarationBody(transpiler& t, Context& ctx, const mast::
   auto java = javaDeclarationOf(t, f);
   if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(java) != nullptr) return {};
   if (auto member = std::dynamic_pointer_cast<const jast::AnnotationMemberDeclaration>(java)) {
-    // A member without default value has no body; default values come with
-    // the annotation member translation.
-    if (member->DefaultValue == nullptr) return {};
-    return {true, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("AnnotationMemberDeclaration"))};
+    if (auto err = handleAnnotationMemberDeclarationBody(t, ctx, f, *member)) return {true, err};
+    return {};
   }
   auto method = std::dynamic_pointer_cast<const jast::MethodDeclaration>(java);
   if (method == nullptr) return {true, errs::NewInternalError(errs::ErrUnknownNode, f)};

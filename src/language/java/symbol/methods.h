@@ -14,7 +14,9 @@
 #include "language/java/ast/syntax.h"
 #include "language/java/symbol/transpiler.h"
 #include "language/java/symbol/types.h"
+#include "model/analyze.h"
 #include "model/ast/kinds.h"
+#include "model/symbol.h"
 
 namespace quillmark::language::java::symbol {
 
@@ -97,6 +99,27 @@ struct completedFunction {
 // selecting f's simple name.
 [[nodiscard]] base::Result<mast::ExpressionPtr> handleMethodCallReceiverExpression(transpiler& t,
                                                                                    const mast::FunctionPtr& f);
+
+// The analysis record of a new function symbol of the context's file.
+[[nodiscard]] std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx,
+                                                                    const std::shared_ptr<model::Symbol>& symbol);
+
+// Leaves the function's scope when it goes out of scope.
+class functionScope {
+ public:
+  functionScope(transpiler& t, const mast::FunctionPtr& f) : t_(t), f_(f) { err_ = f_->ScopeVisit(*t_.Scope); }
+  ~functionScope() {
+    if (err_ == nullptr) f_->ScopeExit(*t_.Scope);
+  }
+  functionScope(const functionScope&) = delete;
+  functionScope& operator=(const functionScope&) = delete;
+  [[nodiscard]] const ErrorPtr& err() const { return err_; }
+
+ private:
+  transpiler& t_;
+  mast::FunctionPtr f_;
+  ErrorPtr err_;
+};
 
 // Puts the method handlers into the member table.
 void registerMethodHandlers(memberHandlers& handlers);

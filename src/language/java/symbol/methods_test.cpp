@@ -23,6 +23,7 @@
 #include "model/ast/enums.h"
 #include "model/ast/operators.h"
 #include "model/ast/resolve.h"
+#include "model/ast/temporary.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -446,6 +447,50 @@ TEST_F(JavaCompletionTest, TheFoldedFunctionIsTakenOverInPlace) {
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
   EXPECT_EQ(f.get(), identity);
   auto folded = std::dynamic_pointer_cast<mast::StatementReturn>(f->Body->List[0]);
+  ASSERT_NE(folded, nullptr);
+  auto value = std::dynamic_pointer_cast<mast::Literal>(folded->Returns[0]);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->Value, "3");
+}
+
+// Code after an if whose branches both return is reported as "unreachable
+// code", and the folded function is still taken over: the problem does not
+// drop the function.
+TEST_F(JavaCompletionTest, UnreachableCodeIsReturnedBesideTheFoldedBody) {
+  auto f = function("p/K//early!", mast::ModifierStatic);
+  f->Parameters.push_back(testing::Field("n", mast::TypeInteger32));
+  f->Returns.push_back(testing::Field("", mast::TypeInteger32));
+  auto integer = [](const char* value) { return mast::InSlot(mast::NewLiteralInteger(mast::TypeInteger32, value)); };
+  auto returning = [](mast::ExpressionPtr value) {
+    auto block = std::make_shared<mast::StatementBlock>();
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(std::move(value));
+    block->List.push_back(ret);
+    return block;
+  };
+  auto binary = [](const char* op, mast::ExpressionPtr x, mast::ExpressionPtr y) {
+    auto e = std::make_shared<mast::ExpressionBinary>();
+    e->Operator = mast::ExpressionBinaryOperatorKindFromString(op);
+    e->X = std::move(x);
+    e->Y = std::move(y);
+    return e;
+  };
+  auto branch = std::make_shared<mast::StatementIf>();
+  branch->Condition = binary("==", Id("n"), integer("1"));
+  branch->Body = returning(integer("4"));
+  branch->Else = returning(integer("5"));
+  f->Body->List.push_back(branch);
+  auto after = returning(binary("+", integer("1"), integer("2")));
+  f->Body->List.push_back(after->List[0]);
+  ASSERT_EQ(f->ScopeVisit(*t_->Scope), nullptr);  // binds n for the completion
+  std::vector<std::string> problems;
+  (void)Complete("p/K", f, &problems);
+  f->ScopeExit(*t_->Scope);
+  EXPECT_EQ(problems, std::vector<std::string>{": (critical) unreachable code"});
+  EXPECT_FALSE(errs::HasCriticalProblem(
+      {std::make_shared<errs::Problem>(nullptr, "unreachable code", errs::ProblemSeverityCritical)}));
+  ASSERT_EQ(f->Body->List.size(), 2U);
+  auto folded = std::dynamic_pointer_cast<mast::StatementReturn>(f->Body->List[1]);
   ASSERT_NE(folded, nullptr);
   auto value = std::dynamic_pointer_cast<mast::Literal>(folded->Returns[0]);
   ASSERT_NE(value, nullptr);

@@ -4,6 +4,7 @@
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions.h"
+#include "language/java/symbol/members.h"
 #include "language/java/symbol/methods.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
@@ -150,6 +151,8 @@ memberHandlers& defaultMemberHandlers() {
     memberHandlers h;
     registerMethodHandlers(h);
     h.EnumSignature = handleEnumDeclarationSignature;
+    registerConstructorHandlers(h);
+    registerFieldHandlers(h);
     h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
     h.EnumMethodStatements = enumMethodStatements;
     return h;
@@ -283,7 +286,6 @@ implicitConstructorResult addImplicitConstructorSignature(transpiler& t, Context
     return out;
   }
   mast::NodeList<mast::Variable> all;
-  all.SetPresent();
   if (const mast::TypeNamedPtr* outer = t.OuterTypeOfInnerClass.find(mast::TypePtr(type))) {
     auto reference = std::make_shared<mast::TypeReference>();
     reference->Name = (*outer)->TypeName();

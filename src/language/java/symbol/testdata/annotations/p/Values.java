@@ -1,0 +1,5 @@
+package p;
+
+@interface Values {
+  int[] values() default {1, 2};
+}

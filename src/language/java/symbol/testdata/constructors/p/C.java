@@ -1,0 +1,5 @@
+package p;
+
+class C<T> {
+  <U> C(U u, T t) {}
+}

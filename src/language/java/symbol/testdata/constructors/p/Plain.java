@@ -1,0 +1,5 @@
+package p;
+
+class Plain {
+  void run() {}
+}

@@ -1,0 +1,7 @@
+package p;
+
+class LambdaClassTarget {
+  void classTarget() {
+    Object o = () -> 1;
+  }
+}

@@ -1,0 +1,7 @@
+package p;
+
+class LambdaModifiers {
+  void modifiers() {
+    Fn f = (final int a) -> a;
+  }
+}

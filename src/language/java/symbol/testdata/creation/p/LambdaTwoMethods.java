@@ -1,0 +1,7 @@
+package p;
+
+class LambdaTwoMethods {
+  void twoMethods() {
+    Two t = () -> 1;
+  }
+}

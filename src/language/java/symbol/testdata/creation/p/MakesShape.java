@@ -1,0 +1,9 @@
+package p;
+
+abstract class Shape {}
+
+class MakesShape {
+  Object shape() {
+    return new Shape();
+  }
+}

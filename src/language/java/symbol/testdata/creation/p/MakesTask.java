@@ -1,0 +1,7 @@
+package p;
+
+class MakesTask {
+  Object task() {
+    return new Task();
+  }
+}

@@ -1,0 +1,9 @@
+package p;
+
+abstract class Token {}
+
+class MakesToken {
+  Object token() {
+    return new Token() {};
+  }
+}

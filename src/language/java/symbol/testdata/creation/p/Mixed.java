@@ -1,0 +1,7 @@
+package p;
+
+class Mixed {
+  void mixed() {
+    Fn f = (int a, b) -> a;
+  }
+}

@@ -1,0 +1,5 @@
+package p;
+
+interface Task {
+  int run(int a);
+}

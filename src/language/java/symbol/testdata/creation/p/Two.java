@@ -1,0 +1,7 @@
+package p;
+
+interface Two {
+  int a();
+
+  int b();
+}

@@ -1,0 +1,7 @@
+package p;
+
+@interface Ann {
+  int plain() default 3;
+
+  int none();
+}

@@ -1,0 +1,5 @@
+package p;
+
+interface I {
+  int K = 4;
+}
