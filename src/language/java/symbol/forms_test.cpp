@@ -13,6 +13,7 @@
 
 #include "base/golden_test.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/body_dump_test.h"
 #include "language/java/symbol/forms_library_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
@@ -33,32 +34,8 @@ using testing::Library;
 
 const std::string kTestdata = QUILLMARK_SYMBOL_TESTDATA;
 
-// line:column-line:column, children in braces.
-void PrintCoverage(std::ostringstream& out, const std::shared_ptr<location::Statement>& s) {
-  if (s == nullptr) {
-    out << "-";
-    return;
-  }
-  out << s->Location.Start.Line << ":" << s->Location.Start.Column << "-" << s->Location.End.Line << ":"
-      << s->Location.End.Column;
-  if (!s->Statements.has_value()) return;
-  out << "{";
-  for (size_t i = 0; i < s->Statements->size(); ++i) {
-    if (i > 0) out << " ";
-    PrintCoverage(out, (*s->Statements)[i]);
-  }
-  out << "}";
-}
-
-// A problem's first line.
-std::string ProblemText(const ErrorPtr& p) {
-  std::string text = base::ErrorText(p);
-  text = text.substr(0, text.find("\nStacktrace:"));
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text.size() > 240 ? text.substr(0, 240) + "..." : text;
-}
+using testing::PrintCoverage;
+using testing::ProblemText;
 
 class JavaFormsTest : public ::testing::Test {
  protected:
