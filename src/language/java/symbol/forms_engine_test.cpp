@@ -3,6 +3,7 @@
 // result must be the test's expected result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,16 @@ using language::testing::TempDir;
 
 const std::string kFixture = std::string(QUILLMARK_SYMBOL_TESTDATA) + "/forms/engine";
 
-// The Java text of an input or result value: an int, an int array or null.
+// The Java text of an input or result value: an int, an int array, an
+// object (a RuntimeException: the only class the fixture takes) or null.
 std::string JavaValue(const mast::ExpressionPtr& e) {
   if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) return JavaValue(u->X);
   if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
+    const bool object = std::any_of(c->Values.begin(), c->Values.end(), [](const mast::ExpressionPtr& v) {
+      return std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v) != nullptr;
+    });
+    if (object) return "new RuntimeException()";
     std::string text = "new int[] {";
     for (size_t i = 0; i < c->Values.size(); ++i) text += (i > 0 ? ", " : "") + JavaValue(c->Values[i]);
     return text + "}";
@@ -133,6 +140,12 @@ class JavaFormsEngineTest : public ::testing::Test {
       // which the fake one here does not give.
       const std::string message = test->Result->Problems.front()->Message();
       if (message.find("nil dereference") != std::string::npos) return "NullPointerException";
+      // A thrown object: the simple name of its class, the first one named.
+      const std::string named = "\"Name\":\"java/lang/";
+      if (auto at = message.find(named); at != std::string::npos) {
+        const size_t begin = at + named.size();
+        return message.substr(begin, message.find('"', begin) - begin);
+      }
       return "problem: " + message;
     }
     if (test->Result->Data.ReturnArguments.empty()) return "no value";
@@ -159,6 +172,7 @@ class JavaFormsEngineTest : public ::testing::Test {
 TEST_F(JavaFormsEngineTest, SumOverAnArray) { ExpectJavaAgrees("sum", 3); }
 TEST_F(JavaFormsEngineTest, LongLoopVariableOverAnIntArray) { ExpectJavaAgrees("total", 2); }
 TEST_F(JavaFormsEngineTest, SwitchWithFallthrough) { ExpectJavaAgrees("classify", 4); }
+TEST_F(JavaFormsEngineTest, SwitchWithThrow) { ExpectJavaAgrees("guard", 3); }
 TEST_F(JavaFormsEngineTest, TwoDimensionalArrays) { ExpectJavaAgrees("cells", 2); }
 
 }  // namespace

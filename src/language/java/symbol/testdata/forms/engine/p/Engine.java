@@ -42,4 +42,15 @@ class Engine {
     }
     return g[0][0] - 1;
   }
+
+  static int guard(int x, RuntimeException e) {
+    switch (x) {
+      case 1:
+        throw e;
+      case 2:
+        return 2;
+      default:
+        return 0;
+    }
+  }
 }
