@@ -139,8 +139,11 @@ statementResult handleStatementTry(transpiler& t, Context& ctx, const std::share
 statementResult handleStatementThrow(transpiler& t, Context& ctx, const std::shared_ptr<jast::ThrowStmt>& s) {
   expressionResult thrown = handleExpression(t, ctx, s->Expression);
   if (thrown.err != nullptr) return failed(thrown.err);
+  // Throwing null throws NullPointerException instead.
+  ensuredReceiver checked = ensureNotNil(t, thrown.expression);
+  if (checked.err != nullptr) return failed(checked.err);
   auto node = std::make_shared<mast::Throw>();
-  node->Expression = thrown.expression;
+  node->Expression = checked.expression;
   node->SetCompactFileRange(t.location(ctx, s->Range));
   return {node, coverageNode(*s), nullptr};
 }

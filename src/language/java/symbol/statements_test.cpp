@@ -13,6 +13,7 @@
 
 #include "base/golden_test.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/body_dump_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
@@ -29,34 +30,8 @@ using language::testing::TempDir;
 
 const std::string kTestdata = QUILLMARK_SYMBOL_TESTDATA;
 
-// line:column-line:column, children in braces.
-void PrintCoverage(std::ostringstream& out, const std::shared_ptr<location::Statement>& s) {
-  if (s == nullptr) {
-    out << "-";
-    return;
-  }
-  out << s->Location.Start.Line << ":" << s->Location.Start.Column << "-" << s->Location.End.Line << ":"
-      << s->Location.End.Column;
-  if (!s->Statements.has_value()) return;
-  out << "{";
-  for (size_t i = 0; i < s->Statements->size(); ++i) {
-    if (i > 0) out << " ";
-    PrintCoverage(out, (*s->Statements)[i]);
-  }
-  out << "}";
-}
-
-// A problem's text without its stack trace, on one line.
-std::string ProblemText(const ErrorPtr& p) {
-  std::string text = base::ErrorText(p);
-  text = text.substr(0, text.find("\nStacktrace:"));
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  // Long data (a whole type) is cut.
-  if (std::getenv("FULLP")) return text;
-  return text.size() > 200 ? text.substr(0, 200) + "..." : text;
-}
+using testing::PrintCoverage;
+using testing::ProblemText;
 
 // A function of the fixture library: name with the mangling of its
 // parameters, a receiver for an instance method.

@@ -1,0 +1,179 @@
+// Loops, switches and arrays of a Java fixture explored by the engine with
+// the real z3; every test's inputs are run through the real java, whose
+// result must be the test's expected result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "executil/executil.h"
+#include "language/adapter.h"
+#include "language/cache.h"
+#include "language/fake_adapter_test.h"
+#include "language/java/symbol/forms_library_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
+#include "language/java/symbol/symbols.h"
+#include "language/temp_dir_test.h"
+#include "model/language/language.h"
+#include "model/symbol.h"
+#include "symbolicexecution/analyze.h"
+
+namespace quillmark::language::java::symbol {
+namespace {
+
+using language::testing::TempDir;
+
+const std::string kFixture = std::string(QUILLMARK_SYMBOL_TESTDATA) + "/forms/engine";
+
+// The Java text of an input or result value: an int, an int array, an
+// object (a RuntimeException: the only class the fixture takes) or null.
+std::string JavaValue(const mast::ExpressionPtr& e) {
+  if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) return JavaValue(u->X);
+  if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
+    const bool object = std::any_of(c->Values.begin(), c->Values.end(), [](const mast::ExpressionPtr& v) {
+      return std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v) != nullptr;
+    });
+    if (object) return "new RuntimeException()";
+    std::string text = "new int[] {";
+    for (size_t i = 0; i < c->Values.size(); ++i) text += (i > 0 ? ", " : "") + JavaValue(c->Values[i]);
+    return text + "}";
+  }
+  return "null";
+}
+
+// The standard output of a tool run in directory; a failure fails the test.
+std::string RunTool(std::vector<std::string> command, const std::string& directory) {
+  executil::Command c;
+  c.Cmd = std::move(command);
+  c.Directory = directory;
+  c.Capture = true;
+  c.IgnoreExitError = true;
+  c.Timeout = std::chrono::minutes(5);
+  auto run = executil::Run(c);
+  EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
+  if (run.err != nullptr || !run.value.has_value()) return "";
+  EXPECT_EQ(run.value->ExitStatus, 0) << run.value->StdOut << run.value->StdErr;
+  return run.value->StdOut;
+}
+
+class JavaFormsEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool registered = [] {
+      language::RegisterAdapter(
+          std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
+      return true;
+    }();
+    (void)registered;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), testing::Library().build()), nullptr);
+    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
+    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), true);
+    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
+  }
+
+  // The tests the engine finds for the static method of that simple name.
+  symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
+    for (const auto& [path, file] : symbols_.files) {
+      for (const auto& s : file->Symbols) {
+        if (s->Symbol == nullptr || s->Symbol->Name().find("//" + name + "!") == std::string::npos) continue;
+        auto scope = mast::NewScope();
+        scope.Push();
+        auto loaded = language::LoadDependencies(nullptr, cache_.path(), scope, *s->Symbol);
+        EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
+        return symbolicexecution::AnalyzeResult(std::move(scope), s);
+      }
+    }
+    std::string known;
+    for (const auto& [path, file] : symbols_.files) {
+      for (const auto& s : file->Symbols) known += " " + (s->Symbol != nullptr ? s->Symbol->Name() : "?");
+    }
+    for (const auto& p : symbols_.problems) known += "\n" + base::ErrorText(p).substr(0, 300);
+    ADD_FAILURE() << "no method " << name << ":" << known;
+    return {};
+  }
+
+  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
+    std::string arguments;
+    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
+      arguments += (i > 0 ? ", " : "") + JavaValue(test->Data.Arguments[i]);
+    }
+    return arguments;
+  }
+
+  // Each test's call run by java: the value it returns, or the simple name
+  // of the exception it throws.
+  std::vector<std::string> JavaResults(const std::string& name,
+                                       const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
+    std::ostringstream main;
+    main << "package p;\nclass Main {\n  public static void main(String[] args) {\n";
+    for (const auto& test : tests) {
+      main << "    try { System.out.println(Engine." << name << "(" << Arguments(test)
+           << ")); } catch (RuntimeException e) { System.out.println(e.getClass().getSimpleName()); }\n";
+    }
+    main << "  }\n}\n";
+    TempDir build;
+    std::filesystem::copy(kFixture, build.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(build.path() + "/p/Main.java") << main.str();
+    RunTool({"javac", "p/Engine.java", "p/Main.java"}, build.path());
+    std::string out = RunTool({"java", "-cp", ".", "p.Main"}, build.path());
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // What the engine expects of a test: its result, or its problem.
+  static std::string Expected(const symbolicexecution::ProjectTestPtr& test) {
+    if (test->Result == nullptr) return "no result";
+    if (!test->Result->Problems.empty()) {
+      // The Java form of a nil dereference comes from the Java adapter,
+      // which the fake one here does not give.
+      const std::string message = test->Result->Problems.front()->Message();
+      if (message.find("nil dereference") != std::string::npos) return "NullPointerException";
+      // A thrown object: the simple name of its class, the first one named.
+      const std::string named = "\"Name\":\"java/lang/";
+      if (auto at = message.find(named); at != std::string::npos) {
+        const size_t begin = at + named.size();
+        return message.substr(begin, message.find('"', begin) - begin);
+      }
+      return "problem: " + message;
+    }
+    if (test->Result->Data.ReturnArguments.empty()) return "no value";
+    return JavaValue(test->Result->Data.ReturnArguments[0]);
+  }
+
+  void ExpectJavaAgrees(const std::string& name, size_t minimumTests) {
+    auto r = Explore(name);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p);
+    EXPECT_GE(r.tests.size(), minimumTests);
+    std::vector<std::string> java = JavaResults(name, r.tests);
+    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
+    for (size_t i = 0; i < r.tests.size(); ++i) {
+      EXPECT_EQ(Expected(r.tests[i]), java[i]) << name << " test " << i << " with " << Arguments(r.tests[i]);
+    }
+  }
+
+  TempDir cache_;
+  TempDir dir_;
+  symbolsResult symbols_;
+};
+
+TEST_F(JavaFormsEngineTest, SumOverAnArray) { ExpectJavaAgrees("sum", 3); }
+TEST_F(JavaFormsEngineTest, LongLoopVariableOverAnIntArray) { ExpectJavaAgrees("total", 2); }
+TEST_F(JavaFormsEngineTest, SwitchWithFallthrough) { ExpectJavaAgrees("classify", 4); }
+TEST_F(JavaFormsEngineTest, SwitchWithThrow) { ExpectJavaAgrees("guard", 3); }
+TEST_F(JavaFormsEngineTest, TwoDimensionalArrays) { ExpectJavaAgrees("cells", 2); }
+
+}  // namespace
+}  // namespace quillmark::language::java::symbol
