@@ -213,6 +213,19 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
   auto coverage = coverageNode(*e, std::move(arguments.coverage));
   const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
   mast::FunctionPtr function;
+  // The chosen overload with the type arguments and arguments converted for
+  // it.
+  auto take = [&](const resolvedCall& chosen) -> ErrorPtr {
+    if (chosen.err != nullptr) return chosen.err;
+    if (chosen.function == nullptr) {
+      return declarationError(
+          errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData("[ " + name + " arguments]")));
+    }
+    function = chosen.function;
+    call->TypeArguments = chosen.typeArguments;
+    call->Arguments = chosen.arguments;
+    return nullptr;
+  };
   if (e->Scope != nullptr) {
     auto receiver = handleExpression(t, ctx, e->Scope);
     if (receiver.err != nullptr) return failed(receiver.err);
@@ -252,14 +265,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       }
     }
     resolvedCall chosen = handleMethodCallReceiver(t, name, type, call->TypeArguments, call->Arguments);
-    if (chosen.err != nullptr) return failed(chosen.err);
-    if (chosen.function == nullptr) {
-      return failed(declarationError(
-          errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData("[ " + name + " arguments]"))));
-    }
-    function = chosen.function;
-    call->TypeArguments = chosen.typeArguments;
-    call->Arguments = chosen.arguments;
+    if (auto err = take(chosen)) return failed(err);
     if (function->Receiver != nullptr) {
       if (receiverExpression == nullptr) {
         return failed(declarationError(
@@ -276,14 +282,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       return failed(err);
     }
     resolvedCall chosen = handleMethodCallResolveOverloads(t, name, nullptr, call->TypeArguments, call->Arguments);
-    if (chosen.err != nullptr) return failed(chosen.err);
-    if (chosen.function == nullptr) {
-      return failed(declarationError(
-          errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData("[ " + name + " arguments]"))));
-    }
-    function = chosen.function;
-    call->TypeArguments = chosen.typeArguments;
-    call->Arguments = chosen.arguments;
+    if (auto err = take(chosen)) return failed(err);
     if (function->Receiver != nullptr) {
       auto receiver = unqualifiedReceiver(t, function);
       if (!receiver.ok()) return failed(receiver.err);

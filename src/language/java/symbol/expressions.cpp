@@ -121,37 +121,11 @@ expressionResult handleExpressionUnary(transpiler& t, Context& ctx, const std::s
   auto operand = handleExpression(t, ctx, e->Expression);
   if (operand.err != nullptr) return operand;
   auto coverage = coverageNode(*e, {operand.coverage});
-  using J = jast::UnaryExprOperator;
   using M = mast::ExpressionUnaryOperatorKind;
-  M op = M::None;
-  switch (e->Operator) {
-    case J::LogicalComplement:
-      op = M::Not;
-      break;
-    case J::Plus:
-      op = M::Plus;
-      break;
-    case J::Minus:
-      op = M::Negate;
-      break;
-    case J::BitwiseComplement:
-      op = M::Complement;
-      break;
-    case J::PrefixIncrement:
-      op = M::PreIncrement;
-      break;
-    case J::PrefixDecrement:
-      op = M::PreDecrement;
-      break;
-    case J::PostfixIncrement:
-      op = M::PostIncrement;
-      break;
-    case J::PostfixDecrement:
-      op = M::PostDecrement;
-      break;
-    default:
-      return failed(
-          errs::NewInternalError(errs::ErrUnknownOperator, base::MakeData(std::string(jast::KindName(e->kind)))));
+  const M op = unaryOperator(e->Operator);
+  if (op == M::None) {
+    return failed(
+        errs::NewInternalError(errs::ErrUnknownOperator, base::MakeData(std::string(jast::KindName(e->kind)))));
   }
   if (auto literal = std::dynamic_pointer_cast<mast::Literal>(operand.expression)) {
     bool numeric = isNumericLiteralType(literal->Type);
@@ -274,6 +248,31 @@ expressionResult form(const H& handler, transpiler& t, Context& ctx, const std::
 }
 
 }  // namespace
+
+mast::ExpressionUnaryOperatorKind unaryOperator(jast::UnaryExprOperator op) {
+  using J = jast::UnaryExprOperator;
+  using M = mast::ExpressionUnaryOperatorKind;
+  switch (op) {
+    case J::LogicalComplement:
+      return M::Not;
+    case J::Plus:
+      return M::Plus;
+    case J::Minus:
+      return M::Negate;
+    case J::BitwiseComplement:
+      return M::Complement;
+    case J::PrefixIncrement:
+      return M::PreIncrement;
+    case J::PrefixDecrement:
+      return M::PreDecrement;
+    case J::PostfixIncrement:
+      return M::PostIncrement;
+    case J::PostfixDecrement:
+      return M::PostDecrement;
+    default:
+      return M::None;
+  }
+}
 
 base::Result<mast::ExpressionPtr> implicitExpression(transpiler& t, const mast::ExpressionPtr& e) {
   auto replaced = insertImplicitJavaCodeNode(t, e);

@@ -476,25 +476,12 @@ statementResult handleStatementExpression(transpiler& t, Context& ctx, const jas
       auto u = jast::As<jast::UnaryExpr>(e);
       auto operand = handleExpression(t, ctx, u->Expression);
       if (operand.err != nullptr) return failed(operand.err);
-      using J = jast::UnaryExprOperator;
+      // Only increments and decrements stand as statements.
       using M = mast::ExpressionUnaryOperatorKind;
-      M op = M::None;
-      switch (u->Operator) {
-        case J::PrefixIncrement:
-          op = M::PreIncrement;
-          break;
-        case J::PrefixDecrement:
-          op = M::PreDecrement;
-          break;
-        case J::PostfixIncrement:
-          op = M::PostIncrement;
-          break;
-        case J::PostfixDecrement:
-          op = M::PostDecrement;
-          break;
-        default:
-          return failed(errs::NewInternalError(errs::ErrUnsupportedOperator,
-                                               base::MakeData(std::string(jast::String(u->Operator)))));
+      const M op = unaryOperator(u->Operator);
+      if (op != M::PreIncrement && op != M::PreDecrement && op != M::PostIncrement && op != M::PostDecrement) {
+        return failed(errs::NewInternalError(errs::ErrUnsupportedOperator,
+                                             base::MakeData(std::string(jast::String(u->Operator)))));
       }
       auto n = ranged<mast::ExpressionUnary>(t, ctx, *u);
       n->Operator = op;

@@ -5,6 +5,10 @@ class Base {
     return 1;
   }
 
+  Sub asSub() {
+    return (Sub) this;
+  }
+
   static int twice(int x) {
     return 2 * x;
   }

@@ -1,0 +1,63 @@
+package p;
+
+class Engine {
+  static int overflow(int x) {
+    int y = x + 1;
+    if (y < x) {
+      return 1;
+    }
+    return 0;
+  }
+
+  static int shifts(int x, int n) {
+    if ((x << n) < 0) {
+      return 1;
+    }
+    if ((x >>> n) == 1) {
+      return 2;
+    }
+    return 3;
+  }
+
+  static int pick(boolean b, int x) {
+    return b ? x * 2 : -x;
+  }
+
+  static int loop(int n) {
+    int s = 0;
+    int i = 0;
+    while (i < n && i < 3) {
+      s += i + 1;
+      i++;
+    }
+    return s;
+  }
+
+  static int twice(int x) {
+    return 2 * x;
+  }
+
+  static int calls(int x) {
+    if (twice(x) > 10) {
+      return 1;
+    }
+    return 0;
+  }
+
+  static int sequential(int a) {
+    int b = a + 1, c = b * 2;
+    if (c > 4) {
+      return c;
+    }
+    return 0;
+  }
+
+  static int element(int i) {
+    int[] a = new int[3];
+    if (i < 0 || i > 1) {
+      return -1;
+    }
+    a[i++] += 10;
+    return i * 100 + a[0] + a[1] + a[2];
+  }
+}
