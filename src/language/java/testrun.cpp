@@ -98,7 +98,7 @@ class JaCoCoBackend final : public CoverageBackend {
     }
     runPath.insert(runPath.end(), r.classPath.begin(), r.classPath.end());
     std::vector<std::string> command = {tools.value.Java, "-Djava.io.tmpdir=" + r.buildDirectory, "-enableassertions"};
-    command.insert(command.end(), unittest::TestJVMOptions.begin(), unittest::TestJVMOptions.end());
+    command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
     command.insert(command.end(), {"-cp", execute::JoinClassPath(runPath), "quillmark.coverage.CoverageRunner",
                                    classes, r.sourceInPackage, report, r.testClass});
     auto ran = execute::RunJavaTool(command, profile, runTimeout_);

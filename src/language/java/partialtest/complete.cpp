@@ -36,13 +36,6 @@ namespace mast = model::ast;
 namespace errors = model::errors;
 using nlohmann::json;
 
-// The flags every Java run of the project's code gets: the reflection that
-// generated code and its libraries use reaches into these JDK packages.
-const std::vector<std::string> addOpens = {
-    "--add-opens", "java.base/java.lang=ALL-UNNAMED", "--add-opens", "java.base/java.util=ALL-UNNAMED",
-    "--add-opens", "java.base/java.math=ALL-UNNAMED",
-};
-
 base::ErrorPtr malformed(const json& data) {
   return errors::NewInternalError(errors::ErrMalformedData, base::MakeData(data.dump()));
 }
@@ -289,7 +282,7 @@ base::ErrorPtr buildAndRun(const std::shared_ptr<mast::Scope>& scope, const std:
                                                      : ast::ConvertPackagePathToJavaPackagePath(file.Package + "/" +
                                                                                                 PartialTestClassName);
   std::vector<std::string> command = {tools.value.Java};
-  command.insert(command.end(), addOpens.begin(), addOpens.end());
+  command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
   for (std::string argument : {std::string("-Dfile.encoding=UTF-8"), "-Djava.io.tmpdir=" + buildDirectory + "/",
                                std::string("-cp"), joined, className}) {
     command.push_back(std::move(argument));

@@ -18,13 +18,6 @@
 
 namespace quillmark::language::java::unittest {
 
-// The options of the JVM that runs generated tests: the reflection assertion
-// reads private fields of JDK classes (BigInteger, collections) that JDK 17
-// keeps closed otherwise.
-inline const std::vector<std::string> TestJVMOptions = {"--add-opens", "java.base/java.lang=ALL-UNNAMED",
-                                                        "--add-opens", "java.base/java.util=ALL-UNNAMED",
-                                                        "--add-opens", "java.base/java.math=ALL-UNNAMED"};
-
 // The simple name of the Java exception that the failure a model runtime
 // exception stands for raises, by the model's message.
 [[nodiscard]] const std::map<std::string_view, std::string_view>& RuntimeExceptionsToJavaExceptions();

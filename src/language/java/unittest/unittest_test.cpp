@@ -466,7 +466,7 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
 
   for (const auto& className : classNames) {
     std::vector<std::string> java = {"java"};
-    java.insert(java.end(), TestJVMOptions.begin(), TestJVMOptions.end());
+    java.insert(java.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
     java.insert(java.end(), {"-cp", ClassPath() + classes, "org.junit.runner.JUnitCore", className});
     auto run = RunTool(java);
     std::map<std::string, std::string> failed;
