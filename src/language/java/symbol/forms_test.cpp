@@ -13,6 +13,7 @@
 
 #include "base/golden_test.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/body_dump_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/statements.h"
@@ -143,33 +144,6 @@ class Library {
   std::shared_ptr<mast::Dependency> library_;
 };
 
-// line:column-line:column, children in braces.
-void PrintCoverage(std::ostringstream& out, const std::shared_ptr<location::Statement>& s) {
-  if (s == nullptr) {
-    out << "-";
-    return;
-  }
-  out << s->Location.Start.Line << ":" << s->Location.Start.Column << "-" << s->Location.End.Line << ":"
-      << s->Location.End.Column;
-  if (!s->Statements.has_value()) return;
-  out << "{";
-  for (size_t i = 0; i < s->Statements->size(); ++i) {
-    if (i > 0) out << " ";
-    PrintCoverage(out, (*s->Statements)[i]);
-  }
-  out << "}";
-}
-
-// A problem's first line.
-std::string ProblemText(const ErrorPtr& p) {
-  std::string text = base::ErrorText(p);
-  text = text.substr(0, text.find("\nStacktrace:"));
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text.size() > 240 ? text.substr(0, 240) + "..." : text;
-}
-
 class JavaFormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -219,7 +193,7 @@ class JavaFormsTest : public ::testing::Test {
       auto symbol = t.Symbols.Get(f);
       if (symbol != nullptr && symbol->Symbol != nullptr && symbol->Symbol->CoverageStructure != nullptr) {
         out << "  coverage ";
-        PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
+        testing::PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
         out << "\n";
       }
     }
@@ -232,7 +206,7 @@ class JavaFormsTest : public ::testing::Test {
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     // Constructors keep no body here, which the closing check reports.
     for (const auto& p : r.problems) {
-      const std::string text = ProblemText(p);
+      const std::string text = testing::ProblemText(p, 240);
       if (text.find("invalid AST with") == std::string::npos) dump_ += "problem " + text + "\n";
     }
     base::testing::ExpectGolden(kTestdata + "/forms/" + fixture + ".golden", dump_);

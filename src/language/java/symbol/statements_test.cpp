@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "base/golden_test.h"
 #include "language/java/ast/names.h"
+#include "language/java/symbol/body_dump_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
@@ -29,35 +29,6 @@ namespace {
 using language::testing::TempDir;
 
 const std::string kTestdata = QUILLMARK_SYMBOL_TESTDATA;
-
-// line:column-line:column, children in braces.
-void PrintCoverage(std::ostringstream& out, const std::shared_ptr<location::Statement>& s) {
-  if (s == nullptr) {
-    out << "-";
-    return;
-  }
-  out << s->Location.Start.Line << ":" << s->Location.Start.Column << "-" << s->Location.End.Line << ":"
-      << s->Location.End.Column;
-  if (!s->Statements.has_value()) return;
-  out << "{";
-  for (size_t i = 0; i < s->Statements->size(); ++i) {
-    if (i > 0) out << " ";
-    PrintCoverage(out, (*s->Statements)[i]);
-  }
-  out << "}";
-}
-
-// A problem's text without its stack trace, on one line.
-std::string ProblemText(const ErrorPtr& p) {
-  std::string text = base::ErrorText(p);
-  text = text.substr(0, text.find("\nStacktrace:"));
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  // Long data (a whole type) is cut.
-  if (std::getenv("FULLP")) return text;
-  return text.size() > 200 ? text.substr(0, 200) + "..." : text;
-}
 
 // A function of the fixture library: name with the mangling of its
 // parameters, a receiver for an instance method.
@@ -178,12 +149,13 @@ class JavaStatementsTest : public ::testing::Test {
       auto symbol = t.Symbols.Get(f);
       if (symbol != nullptr && symbol->Symbol != nullptr && symbol->Symbol->CoverageStructure != nullptr) {
         out << "  coverage ";
-        PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
+        testing::PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
         out << "\n";
       }
     }
     const auto& problems = t.Problems();
-    for (size_t i = reported_; i < problems.size(); ++i) out << "problem " << ProblemText(problems[i]) << "\n";
+    for (size_t i = reported_; i < problems.size(); ++i)
+      out << "problem " << testing::ProblemText(problems[i], 200) << "\n";
     reported_ = problems.size();
     dump_ += out.str();
   }
