@@ -1,5 +1,5 @@
-// What the golden tests of translated bodies print: a coverage tree as
-// ranges with their children in braces, and a problem on one line.
+// What the tests that show translated bodies as text share: the coverage
+// tree and the problems in one line each.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace quillmark::language::java::symbol::testing {
 
-// line:column-line:column, children in braces.
+// line:column-line:column, children in braces; "-" for an absent node.
 inline void PrintCoverage(std::ostringstream& out, const std::shared_ptr<model::ast::location::Statement>& s) {
   if (s == nullptr) {
     out << "-";
@@ -28,15 +28,15 @@ inline void PrintCoverage(std::ostringstream& out, const std::shared_ptr<model::
   out << "}";
 }
 
-// A problem's text without its stack trace, on one line.
-inline std::string ProblemText(const base::ErrorPtr& p) {
+// A problem's text without its stack trace, on one line, cut after limit
+// characters (long data such as a whole type).
+inline std::string ProblemText(const base::ErrorPtr& p, size_t limit = 200) {
   std::string text = base::ErrorText(p);
   text = text.substr(0, text.find("\nStacktrace:"));
   for (char& c : text) {
     if (c == '\n') c = ' ';
   }
-  // Long data (a whole type) is cut.
-  return text.size() > 200 ? text.substr(0, 200) + "..." : text;
+  return text.size() > limit ? text.substr(0, limit) + "..." : text;
 }
 
 }  // namespace quillmark::language::java::symbol::testing

@@ -86,7 +86,7 @@ class JavaFormsTest : public ::testing::Test {
       auto symbol = t.Symbols.Get(f);
       if (symbol != nullptr && symbol->Symbol != nullptr && symbol->Symbol->CoverageStructure != nullptr) {
         out << "  coverage ";
-        PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
+        testing::PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
         out << "\n";
       }
     }
@@ -99,7 +99,7 @@ class JavaFormsTest : public ::testing::Test {
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     // Constructors keep no body here, which the closing check reports.
     for (const auto& p : r.problems) {
-      const std::string text = ProblemText(p);
+      const std::string text = testing::ProblemText(p, 240);
       if (text.find("invalid AST with") == std::string::npos) dump_ += "problem " + text + "\n";
     }
     base::testing::ExpectGolden(kTestdata + "/forms/" + fixture + ".golden", dump_);

@@ -84,7 +84,10 @@ struct expressionResult {
 // loop): a call, an assignment, an object creation, a local variable
 // declaration, or an increment or decrement.
 [[nodiscard]] statementResult handleStatementExpression(transpiler& t, Context& ctx, const jast::ExpressionPtr& e);
-// An assignment as a statement (also the initializers of a for loop).
+// An assignment as an expression of its own (the initializers of a for
+// loop). A compound assignment whose target's array, receiver or index has
+// side effects is refused here (it would run them twice); as an expression
+// statement (handleStatementExpression) it is evaluated once.
 [[nodiscard]] expressionResult handleStatementExpressionAssign(transpiler& t, Context& ctx,
                                                                const std::shared_ptr<jast::AssignExpr>& e);
 // A local variable declaration: one StatementDeclaration, its variables

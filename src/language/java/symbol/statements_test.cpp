@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "language/java/symbol/symbols.h"
 #include "language/java/symbol/types.h"
 #include "language/temp_dir_test.h"
+#include "model/ast/builders.h"
 #include "model/ast/location/coverage.h"
 #include "model/ast/names.h"
 #include "model/symbol.h"
@@ -29,9 +29,6 @@ namespace {
 using language::testing::TempDir;
 
 const std::string kTestdata = QUILLMARK_SYMBOL_TESTDATA;
-
-using testing::PrintCoverage;
-using testing::ProblemText;
 
 // A function of the fixture library: name with the mangling of its
 // parameters, a receiver for an instance method.
@@ -75,6 +72,14 @@ std::shared_ptr<mast::Dependency> Library() {
   add(string, string->Name);
   auto length = LibraryFunction("java/lang/String", "length", mast::Modifier(), {}, mast::TypeInteger32, true);
   add(length, length->Name);
+  // The shadow constructor of java/lang/Object, which every constructor
+  // calls.
+  auto shadow = LibraryFunction("java/lang/Object", "@@constructor", mast::ModifierImplicit, {}, object, true);
+  shadow->Body = std::make_shared<mast::StatementBlock>();
+  auto returning = std::make_shared<mast::StatementReturn>();
+  returning->Returns.push_back(mast::NewIdentifier("this"));
+  shadow->Body->List.push_back(returning);
+  add(shadow, shadow->Name);
   (void)library->Packages.CreatePackageIfNotExists("java/util");
   auto list = testing::NewStruct("java/util/List", mast::ModifierInterface | mast::ModifierAbstract);
   auto e = std::make_shared<mast::TypeGenericParameter>();
@@ -103,8 +108,8 @@ class JavaStatementsTest : public ::testing::Test {
     saved_ = defaultMemberHandlers();
     savedPhases_ = defaultPhaseHandlers();
     // The functions and problems as the body phase leaves each type (before
-    // the closing checks, which want constructors: those are translated
-    // elsewhere and keep no body here).
+    // the closing checks, which want constructors: but for the constructor
+    // test, those keep no body here).
     phaseHandlers h = typeDeclarationPhaseHandlers();
     auto snapshot = [this](const phaseHandlers::kindHandler& real) {
       return [this, real](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
@@ -116,9 +121,13 @@ class JavaStatementsTest : public ::testing::Test {
     h.ClassBodies = snapshot(h.ClassBodies);
     h.InterfaceBodies = snapshot(h.InterfaceBodies);
     defaultPhaseHandlers() = h;
-    defaultMemberHandlers().ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) {
-      return bodyResult{};
-    };
+    constructors_ =
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Constructor");
+    if (!constructors_) {
+      defaultMemberHandlers().ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) {
+        return bodyResult{};
+      };
+    }
   }
   void TearDown() override {
     defaultMemberHandlers() = saved_;
@@ -132,7 +141,7 @@ class JavaStatementsTest : public ::testing::Test {
     out << "type " << ts->Name << "\n";
     for (const auto& d : ts->Declarations) {
       auto f = std::dynamic_pointer_cast<mast::Function>(d);
-      if (f == nullptr || f->Modifier.IsConstructor() || jast::IsShadowConstructor(*f)) continue;
+      if (f == nullptr || f->Modifier.IsConstructor() || (!constructors_ && jast::IsShadowConstructor(*f))) continue;
       out << "func " << f->Name << (t.IsTaintedNode(mast::NodePtr(f)) ? " tainted" : "") << "\n";
       if (f->Body != nullptr) {
         for (const auto& statement : f->Body->List) out << "  " << statement->String() << "\n";
@@ -140,12 +149,13 @@ class JavaStatementsTest : public ::testing::Test {
       auto symbol = t.Symbols.Get(f);
       if (symbol != nullptr && symbol->Symbol != nullptr && symbol->Symbol->CoverageStructure != nullptr) {
         out << "  coverage ";
-        PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
+        testing::PrintCoverage(out, symbol->Symbol->CoverageStructure->Block);
         out << "\n";
       }
     }
     const auto& problems = t.Problems();
-    for (size_t i = reported_; i < problems.size(); ++i) out << "problem " << ProblemText(problems[i]) << "\n";
+    for (size_t i = reported_; i < problems.size(); ++i)
+      out << "problem " << testing::ProblemText(problems[i], 200) << "\n";
     reported_ = problems.size();
     dump_ += out.str();
   }
@@ -168,6 +178,8 @@ class JavaStatementsTest : public ::testing::Test {
   phaseHandlers savedPhases_;
   std::string dump_;
   size_t reported_ = 0;
+  // Whether constructors are translated and their shadow constructors shown.
+  bool constructors_ = false;
 };
 
 TEST_F(JavaStatementsTest, Basics) { ExpectGolden("basics"); }
@@ -179,6 +191,10 @@ TEST_F(JavaStatementsTest, Operators) { ExpectGolden("operators"); }
 // Calls static and virtual, nil checks of receivers, generic receivers,
 // variable arity, super, casts of this, inner classes and Outer.this.
 TEST_F(JavaStatementsTest, Calls) { ExpectGolden("calls"); }
+
+// this(...) and super(...) as the shadow constructor calls of the class or
+// its parent (with the type arguments), return in a constructor.
+TEST_F(JavaStatementsTest, Constructors) { ExpectGolden("constructors"); }
 
 // A compound assignment evaluates its target's receiver once; a later
 // declarator reads the variable an earlier one declared.

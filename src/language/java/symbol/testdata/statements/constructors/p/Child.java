@@ -1,0 +1,7 @@
+package p;
+
+class Child extends Gen<String> {
+  Child() {
+    super(2);
+  }
+}

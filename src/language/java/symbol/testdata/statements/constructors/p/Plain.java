@@ -1,0 +1,7 @@
+package p;
+
+class Plain {
+  Plain() {
+    super();
+  }
+}
