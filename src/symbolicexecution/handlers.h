@@ -54,6 +54,14 @@ struct HandlerResult {
 // Continue the normal flow at item.
 [[nodiscard]] inline HandlerResult handlerNext(PathItemPtr item) { return {flowKindNext, std::move(item), nullptr}; }
 
+// The phases of a block's frame: in blockPhaseStatements its Index is the
+// statement to run next.
+enum : PathItemPhase {
+  blockPhaseEnter = 0,
+  blockPhaseStatements = 1,
+  blockPhaseLeave = 2,
+};
+
 // The failure of a frame in a phase its handler does not know.
 [[nodiscard]] inline HandlerResult unknownPhase(const model::ast::NodePtr& n) {
   return handlerFailure(model::errors::NewInternalError(model::errors::ErrUnknownPhase, n));

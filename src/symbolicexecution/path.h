@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -156,6 +157,15 @@ class Path {
   PathAssumption assumption = PathAssumptionNone;
   bool symbolAssumptionViolated = false;
   bool isNondeterministic = false;
+  // A branch taken without a feasibility check because the path ends right
+  // after it without another question to the solver: the path's model query
+  // answers for it, and an unsatisfiable answer closes the branch (statement
+  // is the conditional it belongs to).
+  struct UncheckedBranch {
+    model::ast::NodePtr branch;
+    model::ast::NodePtr statement;
+  };
+  std::optional<UncheckedBranch> uncheckedBranch;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
 
