@@ -27,9 +27,9 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -157,15 +157,11 @@ class Path {
   PathAssumption assumption = PathAssumptionNone;
   bool symbolAssumptionViolated = false;
   bool isNondeterministic = false;
-  // A branch taken without a feasibility check because the path ends right
-  // after it without another question to the solver: the path's model query
-  // answers for it, and an unsatisfiable answer closes the branch (statement
-  // is the conditional it belongs to).
-  struct UncheckedBranch {
-    model::ast::NodePtr branch;
-    model::ast::NodePtr statement;
-  };
-  std::optional<UncheckedBranch> uncheckedBranch;
+  // Set when a branch was taken without a feasibility check because the path
+  // ends right after it without another question to the solver, so that the
+  // path's model query answers for it: closes the branch when its check finds
+  // it infeasible. Clones do not inherit it.
+  std::function<base::ErrorPtr(Path&)> uncheckedBranch;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
 

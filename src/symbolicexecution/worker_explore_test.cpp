@@ -133,8 +133,9 @@ TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
 // own: the path's model query answers whether it is feasible, so a feasible
 // path is solved once. Pos and PosLater take the same paths to the same
 // tests, but in PosLater a statement comes before each return, so both of
-// its branches are checked first. An infeasible branch (in Clamp) is still
-// closed as unreachable code.
+// its branches are checked first; Upto and UptoLater do the same for the
+// ways out of a loop. An infeasible branch (in Clamp) is still closed as
+// unreachable code.
 TEST(EngineExplore, ABranchThatReturnsAtOnceIsSolvedOnce) {
   const std::string source = R"(package p
 
@@ -152,6 +153,29 @@ func PosLater(x int) int {
 	}
 	y := 0
 	return y
+}
+
+func Upto(n int) int {
+	if n > 2 {
+		return 0
+	}
+	i := 0
+	for i < n {
+		i++
+	}
+	return i
+}
+
+func UptoLater(n int) int {
+	if n > 2 {
+		return 0
+	}
+	i := 0
+	for i < n {
+		i++
+	}
+	j := i
+	return j
 }
 
 func Clamp(x int) int {
@@ -183,6 +207,12 @@ func Clamp(x int) int {
   EXPECT_EQ(later, atOnce);
   EXPECT_FALSE(atOnceUnreachable);
   EXPECT_EQ(atOnceQueries, laterQueries - 2);
+
+  // The same for the ways out of a loop.
+  auto [loopAtOnce, loopAtOnceUnreachable, loopAtOnceQueries] = explore("Upto");
+  auto [loopLater, loopLaterUnreachable, loopLaterQueries] = explore("UptoLater");
+  EXPECT_EQ(loopAtOnce, loopLater);
+  EXPECT_LT(loopAtOnceQueries, loopLaterQueries);
 
   auto [clamped, clampUnreachable, clampQueries] = explore("Clamp");
   EXPECT_EQ(clamped, (std::set<std::vector<int64_t>>{{0}, {11}}));
