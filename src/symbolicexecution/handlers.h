@@ -22,6 +22,7 @@
 // A handler that hands its path back sets path.entryPoint first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,23 @@ struct HandlerResult {
 [[nodiscard]] inline HandlerResult handlerRequeue() { return {flowKindExit, nullptr, nullptr, true}; }
 // Continue the normal flow at item.
 [[nodiscard]] inline HandlerResult handlerNext(PathItemPtr item) { return {flowKindNext, std::move(item), nullptr}; }
+
+// The phases of a block's frame: in blockPhaseStatements its Index is the
+// statement to run next.
+enum : PathItemPhase {
+  blockPhaseEnter = 0,
+  blockPhaseStatements = 1,
+  blockPhaseLeave = 2,
+};
+
+// Takes branch (below the frame parent; none: the statement that parent runs
+// next) on path without a feasibility check when the analysed function
+// returns right after it, with nothing on the way that forks, constrains the
+// path or asks the solver: the path's model query answers for it.
+// closeInfeasible closes the branch if its check, asked only when the model
+// query is unsat, finds it infeasible. False: the branch needs its check.
+[[nodiscard]] bool takeUncheckedBranch(Path& path, const PathItemPtr& parent, const model::ast::NodePtr& branch,
+                                       std::function<base::ErrorPtr(Path&)> closeInfeasible);
 
 // The failure of a frame in a phase its handler does not know.
 [[nodiscard]] inline HandlerResult unknownPhase(const model::ast::NodePtr& n) {

@@ -201,6 +201,13 @@ HandlerResult loopExit(quillmarkExecution& ex, Path& path, const PathItemPtr& it
   path.metrics.LoopClose();
   path.assumption = PathAssumptionNone;
   if (ex.Configuration.LoopCoverage) coverLeaving(path, n);
+  if (takeUncheckedBranch(path, item->Parent, nullptr, [&ex, n](Path& p) -> base::ErrorPtr {
+        leavingInfeasible(ex, p, n);
+        return nullptr;
+      })) {
+    path.entryPoint = item->Parent;
+    return handlerRequeue();
+  }
   auto sat = ex.isPathSAT(path);
   if (sat.err) return handlerFailure(sat.err);
   if (!sat.value) {
@@ -223,7 +230,13 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
   auto leaving = ex.clone(path);
   ex.addConstraint(*leaving, NewNot(c));
   if (rules) coverLeaving(*leaving, n);
-  auto leavingSAT = ex.isPathSAT(*leaving);
+  base::Result<bool> leavingSAT{true, nullptr};
+  const bool unchecked = takeUncheckedBranch(*leaving, leaving->entryPoint->Parent, nullptr,
+                                             [&ex, n, coverageRules](Path& p) -> base::ErrorPtr {
+                                               if (coverageRules) leavingInfeasible(ex, p, n);
+                                               return nullptr;
+                                             });
+  if (!unchecked) leavingSAT = ex.isPathSAT(*leaving);
   if (leavingSAT.err) return handlerFailure(leavingSAT.err);
   if (leavingSAT.value) {
     leaving->entryPoint = leaving->entryPoint->Parent;

@@ -27,6 +27,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -156,6 +157,11 @@ class Path {
   PathAssumption assumption = PathAssumptionNone;
   bool symbolAssumptionViolated = false;
   bool isNondeterministic = false;
+  // Set when a branch was taken without a feasibility check because the path
+  // ends right after it without another question to the solver, so that the
+  // path's model query answers for it: closes the branch when its check finds
+  // it infeasible. Clones do not inherit it.
+  std::function<base::ErrorPtr(Path&)> uncheckedBranch;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
 

@@ -180,6 +180,8 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
 }
 
 base::Result<bool> quillmarkExecution::isPathSAT(Path& path) {
+  // A check answers for an unchecked branch too.
+  path.uncheckedBranch = nullptr;
   auto q = SATSMTLibv2(path);
   if (q.err) return {false, q.err};
   auto a = solveSMTLibv2(path, q.value);
@@ -202,7 +204,23 @@ base::Result<bool> quillmarkExecution::isPathSATAndRecordIntermediateProblem(Pat
 base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResult pathResult, bool isPartial) {
   auto solved = solvePath(path, pathResult);
   if (solved.err) {
-    if (errors::ContainsError(solved.err, errors::ErrPathIsUNSAT)) return {false, nullptr};
+    if (errors::ContainsError(solved.err, errors::ErrPathIsUNSAT)) {
+      // A branch taken unchecked is closed as its check would have closed it
+      // when the check finds it infeasible (the model query also holds the
+      // results' declarations, so its answer alone does not tell).
+      if (path.uncheckedBranch) {
+        const auto close = std::move(path.uncheckedBranch);
+        path.uncheckedBranch = nullptr;
+        auto query = SATSMTLibv2(path);
+        if (query.err) return {false, query.err};
+        auto check = solveSMTLibv2(path, query.value);
+        if (check.err) return {false, check.err};
+        if (!check.value.sat) {
+          if (auto err = close(path)) return {false, err};
+        }
+      }
+      return {false, nullptr};
+    }
     return {false, solved.err};
   }
   const auto& test = solved.value;

@@ -16,12 +16,6 @@ namespace errors = model::errors;
 namespace {
 
 enum : PathItemPhase {
-  blockPhaseEnter = 0,
-  blockPhaseStatements = 1,
-  blockPhaseLeave = 2,
-};
-
-enum : PathItemPhase {
   declarationPhaseValues = 0,
   declarationPhaseDeclare = 1,
 };

@@ -1,7 +1,9 @@
 // Handlers of if statements, switch statements and case clauses: every open
 // decision forks the path, one satisfiability question per outcome, and each
 // feasible outcome goes back to the scheduler as its own path.
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/ast/builders.h"
 #include "symbolicexecution/handlers.h"
@@ -36,12 +38,25 @@ PathItemPtr branchFrame(const PathItemPtr& next, const ast::NodePtr& branch) {
   return branch == nullptr ? next : childFrame(next, branch);
 }
 
+// Takes branch (none: the statement after the conditional n) on path
+// without asking the solver first when the path returns right after it; an
+// infeasible branch is closed as its check would have closed it.
+bool takeUncheckedSide(quillmarkExecution& ex, Path& path, const PathItemPtr& parent,
+                       const std::shared_ptr<ast::StatementIf>& n, const ast::NodePtr& branch) {
+  return takeUncheckedBranch(path, parent, branch,
+                             [&ex, branch, n](Path& p) { return ex.markUNSATandUpdateReachability(p, branch, n); });
+}
+
 // A path whose branch is already decided: it goes on with that branch when
 // it is feasible; an infeasible one is reported to the reachability
 // bookkeeping and dropped.
 HandlerResult decidedBranch(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                             const std::shared_ptr<ast::StatementIf>& n, const ast::NodePtr& branch) {
   path.assumption = PathAssumptionNone;
+  if (takeUncheckedSide(ex, path, item->Parent, n, branch)) {
+    path.entryPoint = branchFrame(item->Parent, branch);
+    return handlerRequeue();
+  }
   auto sat = ex.isPathSAT(path);
   if (sat.err) return handlerFailure(sat.err);
   if (!sat.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, branch, n));
@@ -68,7 +83,8 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       path.entryPoint = item->Parent;
       auto elsePath = ex.clone(path);
       ex.addConstraint(*elsePath, NewNot(c));
-      auto elseSAT = ex.isPathSAT(*elsePath);
+      base::Result<bool> elseSAT{true, nullptr};
+      if (!takeUncheckedSide(ex, *elsePath, elsePath->entryPoint, n, n->Else)) elseSAT = ex.isPathSAT(*elsePath);
       if (elseSAT.err) return handlerFailure(elseSAT.err);
       if (elseSAT.value) {
         if (n->Else != nullptr) elsePath->entryPoint = childFrame(elsePath->entryPoint, n->Else);
@@ -78,6 +94,10 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
 
       ex.addConstraint(path, c);
+      if (takeUncheckedSide(ex, path, path.entryPoint, n, n->Body)) {
+        path.entryPoint = childFrame(path.entryPoint, n->Body);
+        return handlerRequeue();
+      }
       auto thenSAT = ex.isPathSAT(path);
       if (thenSAT.err) return handlerFailure(thenSAT.err);
       if (!thenSAT.value) return handlerFailure(ex.markUNSATandUpdateReachability(path, n->Body, n));
@@ -198,6 +218,50 @@ HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathIte
     default:
       return unknownPhase(n);
   }
+}
+
+namespace {
+
+// Whether a path that takes branch (below the frame parent; none: the
+// statement after the conditional) reaches the end of the analysed function at
+// once, with nothing on the way that forks, constrains it or asks the solver:
+// what runs next is a return of literals and variables (the branch, the first
+// statement of its block, or the statement after the conditional), outside any
+// call or try statement. Such a path's model query is its feasibility check as
+// well.
+bool endsRightAfter(const PathItemPtr& parent, const ast::NodePtr& branch) {
+  ast::NodePtr first = branch;
+  if (branch == nullptr) {
+    if (parent == nullptr || parent->Phase != blockPhaseStatements) return false;
+    auto block = std::dynamic_pointer_cast<ast::StatementBlock>(parent->Node);
+    if (block == nullptr || parent->Index < 0 || static_cast<size_t>(parent->Index) >= block->List.size()) return false;
+    first = block->List[static_cast<size_t>(parent->Index)];
+  } else if (auto block = std::dynamic_pointer_cast<ast::StatementBlock>(branch)) {
+    first = block->List.empty() ? nullptr : block->List[0];
+  }
+  auto ret = std::dynamic_pointer_cast<ast::StatementReturn>(first);
+  if (ret == nullptr) return false;
+  for (const auto& value : ret->Returns) {
+    if (value == nullptr ||
+        (value->KindId() != ast::NodeKind::Literal && value->KindId() != ast::NodeKind::Identifier)) {
+      return false;
+    }
+  }
+  for (auto frame = parent; frame != nullptr; frame = frame->Parent) {
+    if (frame->Node == nullptr) continue;
+    const auto kind = frame->Node->KindId();
+    if (kind == ast::NodeKind::Call || kind == ast::NodeKind::Try) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool takeUncheckedBranch(Path& path, const PathItemPtr& parent, const ast::NodePtr& branch,
+                         std::function<base::ErrorPtr(Path&)> closeInfeasible) {
+  if (!endsRightAfter(parent, branch)) return false;
+  path.uncheckedBranch = std::move(closeInfeasible);
+  return true;
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/ast/kinds.h"
@@ -126,6 +127,96 @@ TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
   EXPECT_EQ(counted.OneShotQueries, 0U);
   ASSERT_NE(r.symbolMetrics, nullptr);
   EXPECT_GT(r.symbolMetrics->SolverTime, 0);
+}
+
+// A branch after which the function returns at once is not checked on its
+// own: the path's model query answers whether it is feasible, so a feasible
+// path is solved once. Pos and PosLater take the same paths to the same
+// tests, but in PosLater a statement comes before each return, so both of
+// its branches are checked first; Upto and UptoLater do the same for the
+// ways out of a loop. An infeasible branch (in Clamp) is still closed as
+// unreachable code.
+TEST(EngineExplore, ABranchThatReturnsAtOnceIsSolvedOnce) {
+  const std::string source = R"(package p
+
+func Pos(x int) int {
+	if x > 0 {
+		return 1
+	}
+	return 0
+}
+
+func PosLater(x int) int {
+	if x > 0 {
+		y := 1
+		return y
+	}
+	y := 0
+	return y
+}
+
+func Upto(n int) int {
+	if n > 2 {
+		return 0
+	}
+	i := 0
+	for i < n {
+		i++
+	}
+	return i
+}
+
+func UptoLater(n int) int {
+	if n > 2 {
+		return 0
+	}
+	i := 0
+	for i < n {
+		i++
+	}
+	j := i
+	return j
+}
+
+func Clamp(x int) int {
+	if x > 10 {
+		return 10
+	}
+	if x > 20 {
+		return 20
+	}
+	return x
+}
+)";
+  auto explore = [&](const std::string& name) {
+    auto r = testing::exploreGoFiles({{"src/example/p/p.go", source}}, name, 60);
+    EXPECT_EQ(r.err, nullptr) << name << ": " << base::ErrorText(r.err);
+    std::set<std::vector<int64_t>> inputs;
+    for (const auto& t : r.tests) inputs.insert(intArguments(t));
+    bool unreachable = false;
+    for (const auto& p : r.problems) {
+      unreachable = unreachable || (p != nullptr &&
+                                    base::ErrorText(p).find(errors::StaticProblemUnreachableCode) != std::string::npos);
+    }
+    const int64_t queries = r.symbolMetrics != nullptr ? static_cast<int64_t>(r.symbolMetrics->SolverCalls) : -1;
+    return std::make_tuple(inputs, unreachable, queries);
+  };
+  auto [atOnce, atOnceUnreachable, atOnceQueries] = explore("Pos");
+  auto [later, laterUnreachable, laterQueries] = explore("PosLater");
+  EXPECT_EQ(atOnce, (std::set<std::vector<int64_t>>{{0}, {1}}));
+  EXPECT_EQ(later, atOnce);
+  EXPECT_FALSE(atOnceUnreachable);
+  EXPECT_EQ(atOnceQueries, laterQueries - 2);
+
+  // The same for the ways out of a loop.
+  auto [loopAtOnce, loopAtOnceUnreachable, loopAtOnceQueries] = explore("Upto");
+  auto [loopLater, loopLaterUnreachable, loopLaterQueries] = explore("UptoLater");
+  EXPECT_EQ(loopAtOnce, loopLater);
+  EXPECT_LT(loopAtOnceQueries, loopLaterQueries);
+
+  auto [clamped, clampUnreachable, clampQueries] = explore("Clamp");
+  EXPECT_EQ(clamped, (std::set<std::vector<int64_t>>{{0}, {11}}));
+  EXPECT_TRUE(clampUnreachable);
 }
 
 TEST(EngineExplore, LoopSummingToN) {
