@@ -53,8 +53,8 @@ std::vector<ErrorPtr> compilationProblems(const std::string& output) {
   for (const auto& m : messages.value) {
     std::string where = m.FileName;
     if (m.Location.has_value()) where += base::Format(":%d", m.Location->Line);
-    out.push_back(errs::NewInternalError(errs::ErrInternalUnitTestCompilationFailure,
-                                         base::MakeData(where + ": " + m.Message)));
+    out.push_back(
+        errs::NewInternalError(errs::ErrInternalUnitTestCompilationFailure, base::MakeData(where + ": " + m.Message)));
   }
   return out;
 }
@@ -76,10 +76,10 @@ class JaCoCoBackend final : public CoverageBackend {
     profile.Directory = fileutil::DirPath(r.testFile);
     profile.Env = {{"PATH", getenv("PATH")}, {"TMPDIR", r.buildDirectory}};
 
-    auto compiled = execute::RunJavaTool({tools.value.Javac, "-g", "-d", classes, "-cp",
-                                          execute::JoinClassPath(r.classPath), "-encoding", r.charset, r.testFile,
-                                          r.sourceFile},
-                                         profile, r.compileTimeout);
+    auto compiled = execute::RunJavaTool(
+        {tools.value.Javac, "-g", "-d", classes, "-cp", execute::JoinClassPath(r.classPath), "-encoding", r.charset,
+         r.testFile, r.sourceFile},
+        profile, r.compileTimeout);
     std::string output = compiled.value.has_value() ? compiled.value->StdOut + compiled.value->StdErr : "";
     if (compiled.err != nullptr) {
       out.problems.push_back(runFailure(compiled.err, output));
@@ -99,8 +99,8 @@ class JaCoCoBackend final : public CoverageBackend {
     runPath.insert(runPath.end(), r.classPath.begin(), r.classPath.end());
     std::vector<std::string> command = {tools.value.Java, "-Djava.io.tmpdir=" + r.buildDirectory, "-enableassertions"};
     command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
-    command.insert(command.end(), {"-cp", execute::JoinClassPath(runPath), "quillmark.coverage.CoverageRunner",
-                                   classes, r.sourceInPackage, report, r.testClass});
+    command.insert(command.end(), {"-cp", execute::JoinClassPath(runPath), "quillmark.coverage.CoverageRunner", classes,
+                                   r.sourceInPackage, report, r.testClass});
     auto ran = execute::RunJavaTool(command, profile, runTimeout_);
     out.output = ran.value.has_value() ? ran.value->StdOut + ran.value->StdErr : "";
     log::Debugf("Java unit test execution:\n%s", out.output);
@@ -146,8 +146,8 @@ std::vector<ErrorPtr> executeUnitTestFileWithCoverage(CoverageBackend& backend, 
       return {errs::NewInternalError(errs::ErrNoSuchFileOrDirectory, base::MakeData(path))};
     }
   }
-  const model::ProjectConfiguration* config =
-      execution.Project != nullptr ? execution.Project->Configuration.get() : nullptr;
+  const model::ProjectConfiguration* config = execution.Project != nullptr ? execution.Project->Configuration.get()
+                                                                           : nullptr;
   const std::string offset = config != nullptr ? config->PathOffset : "";
   const std::string package = execution.File != nullptr ? execution.File->Package : "";
   const std::string filePath = execution.File != nullptr ? execution.File->Path : "";
@@ -182,10 +182,12 @@ std::vector<ErrorPtr> executeUnitTestFileWithCoverage(CoverageBackend& backend, 
   auto result = parser::ParseJavaTestResult(outcome.output);
   if (result.err != nullptr) return {errs::NewInternalError(result.err, base::MakeData(outcome.output))};
   auto& testResult = *execution.TestResult;
-  const model::ProjectTestResult* expected =
-      execution.Test != nullptr && execution.Test->Result != nullptr ? execution.Test->Result.get() : nullptr;
-  const model::AnalyzeProblem* expectedProblem =
-      expected != nullptr && !expected->Problems.empty() ? expected->Problems.back().get() : nullptr;
+  const model::ProjectTestResult* expected = execution.Test != nullptr && execution.Test->Result != nullptr
+                                                 ? execution.Test->Result.get()
+                                                 : nullptr;
+  const model::AnalyzeProblem* expectedProblem = expected != nullptr && !expected->Problems.empty()
+                                                     ? expected->Problems.back().get()
+                                                     : nullptr;
 
   if (result.value.Status == parser::JavaTestCaseStatusFailed) {
     const auto& exception = result.value.Exception;
@@ -239,8 +241,8 @@ oneTest executeUnitTest(language::Adapter& adapter, CoverageBackend& backend, co
   const std::string copy = buildDirectory + base::Format("project%d/", index);
   if (ErrorPtr err = execute::CopyProjectDirectory(dataPath, copy)) {
     out.err = err->Message().ends_with("no such file or directory")
-                  ? ErrorPtr(model::NewAnalyzeProblem(errs::ErrRepositoryCannotBeFound,
-                                                      errs::ProblemSeverityInternal, std::nullopt))
+                  ? ErrorPtr(model::NewAnalyzeProblem(errs::ErrRepositoryCannotBeFound, errs::ProblemSeverityInternal,
+                                                      std::nullopt))
                   : err;
     return out;
   }
@@ -254,13 +256,12 @@ oneTest executeUnitTest(language::Adapter& adapter, CoverageBackend& backend, co
   execution->TestResult = std::make_shared<model::ProjectTestResult>();
   execution->TestResult->Test = test->Test;
 
-  const model::ProjectConfiguration* config =
-      test->Project != nullptr ? test->Project->Configuration.get() : nullptr;
+  const model::ProjectConfiguration* config = test->Project != nullptr ? test->Project->Configuration.get() : nullptr;
   std::string offset = config != nullptr ? config->PathOffset : "";
   if (!offset.empty() && offset.back() != '/') offset += '/';
   const std::string sourceFile = copy + offset + test->File->Path;
-  out.problems = executeUnitTestFileWithCoverage(backend, *execution, buildDirectory, copy, sourceFile,
-                                                 written.value, dependencyPaths);
+  out.problems = executeUnitTestFileWithCoverage(backend, *execution, buildDirectory, copy, sourceFile, written.value,
+                                                 dependencyPaths);
   if (out.problems.empty()) out.result = execution;
   return out;
 }
@@ -275,7 +276,8 @@ base::Result<bool> isExpectedResultException(const model::AnalyzeProblem* expect
     return ErrorPtr(errs::NewInternalError(thrown.err, base::MakeData(expected->Message())));
   }
   if (thrown.type != nullptr) {
-    if (exceptionLine.find(ast::ConvertTypeNameToJVMTypeName(thrown.type->TypeName())) == std::string::npos) return false;
+    if (exceptionLine.find(ast::ConvertTypeNameToJVMTypeName(thrown.type->TypeName())) == std::string::npos)
+      return false;
   } else if (std::string java = javaExceptionOf(problemText(*expected)); !java.empty()) {
     if (exceptionLine.find(java) == std::string::npos) return false;
   }
@@ -307,8 +309,8 @@ ExecuteUnitTestResult ExecuteUnitTest(language::Adapter& adapter, CoverageBacken
   if (!ts.empty() && ts.front() != nullptr && ts.front()->Symbol != nullptr) {
     const auto& first = ts.front();
     auto scope = model::ast::NewScope();
-    auto loaded = LoadDependencies(first->Project != nullptr ? first->Project->Configuration.get() : nullptr,
-                                   cachePath, scope, *first->Symbol);
+    auto loaded = LoadDependencies(first->Project != nullptr ? first->Project->Configuration.get() : nullptr, cachePath,
+                                   scope, *first->Symbol);
     if (loaded.err != nullptr) {
       err = loaded.err;
     } else {

@@ -20,13 +20,13 @@ inline constexpr int UnitTestTimeoutInSeconds = 240;
 
 // One test class to compile and run with coverage.
 struct CoverageRequest {
-  std::string buildDirectory;  // the private build directory, ending in "/"
-  std::string sourceFile;      // the project file in the copy (absolute)
-  std::string testFile;        // the generated test class in the copy (absolute)
-  std::string sourceInPackage;  // the project file in package form: "com/example/Calc.java"
-  std::string testClass;       // the dotted binary name of the test class
+  std::string buildDirectory;          // the private build directory, ending in "/"
+  std::string sourceFile;              // the project file in the copy (absolute)
+  std::string testFile;                // the generated test class in the copy (absolute)
+  std::string sourceInPackage;         // the project file in package form: "com/example/Calc.java"
+  std::string testClass;               // the dotted binary name of the test class
   std::vector<std::string> classPath;  // source root, tests root, test libraries, dependencies
-  std::string charset;         // the sources' encoding
+  std::string charset;                 // the sources' encoding
   std::chrono::seconds compileTimeout{60};
 };
 

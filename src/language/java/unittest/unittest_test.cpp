@@ -304,8 +304,9 @@ TEST(JUnitTest, MethodNamesAndLeftOutTests) {
   created->Test->Result->Data.ReturnArguments = {NilValue()};
   auto made = Generate("com/example/Counter.java", "com/example", {created});
   ASSERT_EQ(made.err, nullptr) << Text(made.err);
-  EXPECT_NE(made.text.find("public void Counter2() {\n\t\tcom.example.Counter actual = new com.example.Counter();\n\t}"),
-            std::string::npos)
+  EXPECT_NE(
+      made.text.find("public void Counter2() {\n\t\tcom.example.Counter actual = new com.example.Counter();\n\t}"),
+      std::string::npos)
       << made.text;
 
   // A batch whose only test failed in the system itself gives an empty class.
