@@ -99,7 +99,7 @@ class JavaFormsTest : public ::testing::Test {
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     // Constructors keep no body here, which the closing check reports.
     for (const auto& p : r.problems) {
-      const std::string text = testing::ProblemText(p, 240);
+      const std::string text = testing::ProblemText(p);
       if (text.find("invalid AST with") == std::string::npos) dump_ += "problem " + text + "\n";
     }
     base::testing::ExpectGolden(kTestdata + "/forms/" + fixture + ".golden", dump_);
