@@ -8,6 +8,7 @@
 #include "language/java/ast/names.h"
 #include "language/java/ast/printer.h"
 #include "language/java/partialtest/partialtest.h"
+#include "language/java/unittest/mockito.h"
 #include "model/analyze.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
@@ -162,9 +163,8 @@ base::Result<std::string> writeProgram(const std::string& cachePath, const std::
   const mast::FunctionPtr& function = at.Symbol->Function;
   if (auto err = test.VerifyPartial(*scope, at.Symbol)) return err;
 
-  // Mocks of interface-typed inputs come with the Mockito mock builder of the
-  // unit-test writer; without it such inputs are refused by the builder.
-  auto g = ast::NewGenerator(cachePath, scope, nullptr, nullptr);
+  // Interface-typed inputs are Mockito mocks, as in the unit tests.
+  auto g = ast::NewGenerator(cachePath, scope, nullptr, std::make_shared<unittest::MockGeneratorMockito>());
   const std::string args = g->UniqueName("args");
   std::vector<std::string> parameterNames;
   for (const auto& p : function->Parameters) parameterNames.push_back(g->UniqueName(p->Name));

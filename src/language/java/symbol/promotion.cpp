@@ -234,13 +234,18 @@ base::Result<operandReplacements> insertTypeUnboxingForExpressionBinary(transpil
 
   // Java compares two boxes, and a String with a string, by reference: the
   // outcome depends on the box cache and on interning, which the model does
-  // not have. Such a test is left out rather than given a value Java may
-  // contradict.
+  // not have. Two class objects are alike: Java has one object per class,
+  // where each class literal of the model makes a new one. Such a test is
+  // left out rather than given a value Java may contradict.
   if (in.Operator == B::Equal || in.Operator == B::NotEqual) {
     const bool twoBoxes = x.value->unboxed && y.value->unboxed;
     const bool stringObject = (x.value->unboxed && x.value->primitive->Kind == K::String) ||
                               (y.value->unboxed && y.value->primitive->Kind == K::String);
-    if (twoBoxes || stringObject) {
+    auto classObject = [&](const mast::ExpressionPtr& e) {
+      auto named = namedTypeOf(t, e);
+      return named.ok() && named.value != nullptr && named.value->TypeName() == "java/lang/Class";
+    };
+    if (twoBoxes || stringObject || (classObject(in.X) && classObject(in.Y))) {
       return ErrorPtr(
           std::make_shared<errs::Problem>(errs::NewInternalError(errs::ErrUnsupportedOperator, in.shared_from_this()),
                                           "", errs::ProblemSeverityUnsupported));
