@@ -1,7 +1,9 @@
 // A language adapter for tests: fixed ID and language, GenerateUnitTest
-// answers with the file or error it was given.
+// answers with the file or error it was given, or with what generate makes
+// when that is set.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -15,6 +17,7 @@ class FakeAdapter final : public Adapter {
 
   model::UnitTestFile file;
   ErrorPtr generateError;
+  std::function<base::Result<model::UnitTestFile>(const std::string& dataPath, const AnalyzeTests&)> generate;
   // What HandleRuntimeProblemSymbolically answers (none by default).
   model::ast::NodePtr runtimeProblemNode;
 
@@ -28,8 +31,9 @@ class FakeAdapter final : public Adapter {
     return {};
   }
   base::Result<std::string> Format(const std::string& src) override { return src; }
-  base::Result<model::UnitTestFile> GenerateUnitTest(const std::string&, const std::string&,
-                                                     const AnalyzeTests&) override {
+  base::Result<model::UnitTestFile> GenerateUnitTest(const std::string&, const std::string& dataPath,
+                                                     const AnalyzeTests& ts) override {
+    if (generate) return generate(dataPath, ts);
     if (generateError != nullptr) return generateError;
     return file;
   }

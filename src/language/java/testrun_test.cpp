@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "language/fake_adapter_test.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/location/coverage.h"
 #include "model/ast/test_nodes.h"
@@ -21,58 +22,6 @@ namespace {
 namespace errs = quillmark::model::errors;
 namespace loc = quillmark::model::ast::location;
 using language::testing::TempDir;
-
-// An adapter whose test class is the text given per test ID; everything
-// else is never called by the runs.
-class ClassTextAdapter final : public language::Adapter {
- public:
-  std::map<uint64_t, std::string> classes;
-
-  CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
-                                                const std::shared_ptr<model::AnalyzeTest>&) override {
-    return {};
-  }
-  std::string DefaultFileExtension() const override { return ".java"; }
-  ExecuteUnitTestResult ExecuteUnitTest(const std::string&, const std::string&, const std::string&,
-                                        const AnalyzeTests&) override {
-    return {};
-  }
-  base::Result<std::string> Format(const std::string& src) override { return src; }
-  base::Result<model::UnitTestFile> GenerateUnitTest(const std::string&, const std::string& dataPath,
-                                                     const AnalyzeTests& ts) override {
-    std::string offset = ts.front()->Project->Configuration->PathOffset;
-    return model::UnitTestFile{
-        dataPath + offset + "com/example/CalcQuillmarkTest.java", classes.at(ts.front()->Test->ID), {}};
-  }
-  base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string&, const std::string&,
-                                                              const AnalyzeSymbols&) override {
-    return model::UnitTestFile{};
-  }
-  base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(model::ast::Scope&,
-                                                                     const RuntimeProblem&) override {
-    return model::ast::NodePtr{};
-  }
-  bool HasPackages() const override { return true; }
-  std::string ID() const override { return "java-classes"; }
-  model::language::Language Language() const override { return model::language::LanguageJava; }
-  std::string Name() const override { return "Java"; }
-  base::Result<std::string> PackageOfFile(const std::string&, const std::string&) override { return std::string(); }
-  std::string ReadableProblemMessage(const model::errors::Problem& p) const override { return p.Text; }
-  std::string ReadableSymbolName(const std::string& name) const override { return name; }
-  FilesResult Signatures(const std::string&, const std::string&,
-                         const std::shared_ptr<model::AnalyzeProject>&) override {
-    return {};
-  }
-  StandardLibraryResult StandardLibrary(const std::string&, const std::string&) override { return {}; }
-  FilesResult Symbols(const std::string&, const std::string&, const std::shared_ptr<model::AnalyzeProject>&,
-                      bool) override {
-    return {};
-  }
-  SymbolsAndPackagesResult SymbolsAndPackages(const std::string&, const std::string&,
-                                              const std::shared_ptr<model::AnalyzeProject>&, bool) override {
-    return {};
-  }
-};
 
 std::string testClass(const std::string& body) {
   return "package com.example;\n\nimport static org.junit.Assert.assertEquals;\n\nimport org.junit.Test;\n\n"
@@ -92,11 +41,19 @@ std::shared_ptr<loc::Statement> statement(loc::Range r, std::vector<std::shared_
 struct Fixture {
   std::shared_ptr<model::Project> project = std::make_shared<model::Project>();
   std::shared_ptr<model::Symbol> abs = std::make_shared<model::Symbol>();
-  ClassTextAdapter adapter;
+  // The test class of each test is the text given for its ID.
+  std::map<uint64_t, std::string> classes;
+  language::testing::FakeAdapter adapter{"java-classes", model::language::LanguageJava};
 
   explicit Fixture(const std::string& offset = "") {
     // The coverage runner is found in our archive folder: the build's.
     ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_COVERAGE_JAR_DIR, 1);
+    adapter.generate = [this](const std::string& dataPath, const AnalyzeTests& ts) -> base::Result<model::UnitTestFile> {
+      const std::string& offset = ts.front()->Project->Configuration->PathOffset;
+      return model::UnitTestFile{dataPath + offset + "com/example/CalcQuillmarkTest.java",
+                                 classes.at(ts.front()->Test->ID),
+                                 {}};
+    };
     project->Configuration = std::make_shared<model::ProjectConfiguration>();
     project->Configuration->PathOffset = offset;
     project->Configuration->Code.DoNotLoadStandardLibrary = true;
@@ -117,7 +74,7 @@ struct Fixture {
   // message.
   std::shared_ptr<model::AnalyzeTest> Test(uint64_t id, const std::string& body, const std::string& expected = "",
                                            std::optional<loc::Location> at = std::nullopt) {
-    adapter.classes[id] = testClass(body);
+    classes[id] = testClass(body);
     auto t = std::make_shared<model::ProjectTest>();
     t->ID = id;
     t->Symbol = abs;
