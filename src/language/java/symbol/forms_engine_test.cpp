@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,16 +33,53 @@ using language::testing::TempDir;
 
 const std::string kFixture = std::string(QUILLMARK_SYMBOL_TESTDATA) + "/forms/engine";
 
-// The Java text of an input or result value: an int, an int array, an
-// object (a RuntimeException: the only class the fixture takes) or null.
+// A Java string literal of the value of a string object.
+std::string JavaString(const mast::ExpressionPtr& e) {
+  auto l = std::dynamic_pointer_cast<mast::Literal>(e);
+  if (l == nullptr) return "null";
+  std::string text = "\"";
+  for (const char c : l->Value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += std::string("\\") + c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
+}
+
+// The Java text of an input or result value: an int or boolean, an int
+// array, a Color constant, a string, a Pair of strings, a RuntimeException
+// (the only other class the fixture takes) or null.
 std::string JavaValue(const mast::ExpressionPtr& e) {
   if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
   if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) return JavaValue(u->X);
   if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
-    const bool object = std::any_of(c->Values.begin(), c->Values.end(), [](const mast::ExpressionPtr& v) {
-      return std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v) != nullptr;
-    });
+    std::map<std::string, mast::ExpressionPtr> fields;
+    bool object = false;
+    for (const auto& v : c->Values) {
+      if (auto f = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v)) {
+        object = true;
+        fields[f->Field] = f->Value;
+      }
+    }
+    if (object && fields.count("value") != 0) return JavaString(fields["value"]);
+    if (object && fields.count("first") != 0) {
+      return "Pair.of(" + JavaValue(fields["first"]) + ", " + JavaValue(fields["second"]) + ")";
+    }
     if (object) return "new RuntimeException()";
+    // An enum constant is the composite of its name.
+    if (c->Values.size() == 1) {
+      auto name = std::dynamic_pointer_cast<mast::Literal>(c->Values[0]);
+      if (name != nullptr && !name->Value.empty() && std::isupper(static_cast<unsigned char>(name->Value[0]))) {
+        return "Color." + name->Value;
+      }
+    }
     std::string text = "new int[] {";
     for (size_t i = 0; i < c->Values.size(); ++i) text += (i > 0 ? ", " : "") + JavaValue(c->Values[i]);
     return text + "}";
@@ -174,6 +213,8 @@ TEST_F(JavaFormsEngineTest, LongLoopVariableOverAnIntArray) { ExpectJavaAgrees("
 TEST_F(JavaFormsEngineTest, SwitchWithFallthrough) { ExpectJavaAgrees("classify", 4); }
 TEST_F(JavaFormsEngineTest, SwitchWithThrow) { ExpectJavaAgrees("guard", 3); }
 TEST_F(JavaFormsEngineTest, TwoDimensionalArrays) { ExpectJavaAgrees("cells", 2); }
+TEST_F(JavaFormsEngineTest, EnumSwitch) { ExpectJavaAgrees("pick", 3); }
+TEST_F(JavaFormsEngineTest, SearchInAnIterable) { ExpectJavaAgrees("find", 4); }
 
 }  // namespace
 }  // namespace quillmark::language::java::symbol

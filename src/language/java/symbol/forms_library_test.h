@@ -1,7 +1,9 @@
 // The standard library of the tests of loops, switches, exceptions and
 // arrays: the java/lang fixture with exceptions, Iterable and AutoCloseable,
 // String's equals and constructors, and the generic java/util types List,
-// Iterator and Map, built as the type phase leaves translated types.
+// Iterator and Map, built as the type phase leaves translated types. The
+// constructors the engine runs carry bodies: String's, Object's and Enum's
+// shadow constructors (an enum's constants are built through the last).
 #pragma once
 
 #include <memory>
@@ -81,6 +83,26 @@ class Library {
     (void)owner->AddDeclaration(f);
   }
 
+  // The pieces of the few method bodies the library carries.
+  static std::shared_ptr<mast::StatementBlock> body(std::vector<mast::StatementPtr> statements) {
+    auto block = std::make_shared<mast::StatementBlock>();
+    for (auto& s : statements) block->List.push_back(std::move(s));
+    return block;
+  }
+
+  static mast::StatementPtr returning(mast::ExpressionPtr value) {
+    auto r = std::make_shared<mast::StatementReturn>();
+    r->Returns.push_back(std::move(value));
+    return r;
+  }
+
+  static mast::ExpressionPtr select(mast::ExpressionPtr element, const std::string& selector) {
+    auto s = std::make_shared<mast::ExpressionSelect>();
+    s->Element = std::move(element);
+    s->Selector = selector;
+    return s;
+  }
+
   [[nodiscard]] std::shared_ptr<mast::Dependency> build() {
     const mast::Modifier interface = mast::ModifierInterface | mast::ModifierAbstract;
     auto object = PointerToClass("java/lang/Object");
@@ -101,6 +123,23 @@ class Library {
       constructor->Modifier = mast::ModifierConstructor;
       constructor->Parameters.push_back(Field("value", parameter));
       constructor->Returns.push_back(Field("", string));
+      // &String{value: value} with its Object part; a copy takes the copied
+      // string's value.
+      mast::ExpressionPtr value = mast::NewIdentifier("value");
+      if (parameter == string) value = select(value, "value");
+      auto field = std::make_shared<mast::ExpressionFieldValue>();
+      field->Field = "value";
+      field->Value = value;
+      auto base = std::make_shared<mast::LiteralComposite>();
+      base->Type = Reference("java/lang/Object");
+      auto parent = std::make_shared<mast::ExpressionFieldValue>();
+      parent->Field = "@java/lang/Object";
+      parent->Value = mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, base);
+      auto composite = std::make_shared<mast::LiteralComposite>();
+      composite->Type = Reference("java/lang/String");
+      composite->Values.push_back(parent);
+      composite->Values.push_back(field);
+      constructor->Body = body({returning(mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, composite))});
       (void)stringClass->AddDeclaration(constructor);
     }
     // The shadow constructor every constructor's chain ends in.
@@ -114,6 +153,26 @@ class Library {
     returnThis->Returns.push_back(mast::NewIdentifier("this"));
     shadow->Body->List.push_back(returnThis);
     (void)type("java/lang/Object", {}, {}, nullptr)->AddDeclaration(shadow);
+    // Enum's shadow constructor, which an enum companion's constructor calls
+    // with the constant's name and ordinal.
+    auto enumShadow = std::make_shared<mast::Function>();
+    enumShadow->Name = "java/lang/Enum//@@constructor!" +
+                       mast::ManglingHash(string->String() + mast::TypeInteger32->String());
+    enumShadow->Modifier = mast::ModifierImplicit | mast::ModifierVisibilityPrivate;
+    enumShadow->Receiver = Field("this", PointerToClass("java/lang/Enum"));
+    enumShadow->Parameters.push_back(Field("name", string));
+    enumShadow->Parameters.push_back(Field("ordinal", mast::TypeInteger32));
+    enumShadow->Returns.push_back(Field("", PointerToClass("java/lang/Enum")));
+    std::vector<mast::StatementPtr> enumBody;
+    for (const std::string field : {"name", "ordinal"}) {
+      auto assign = std::make_shared<mast::StatementAssignmentMultiple>();
+      assign->X.push_back(select(mast::NewIdentifier("this"), field));
+      assign->Y.push_back(mast::NewIdentifier(field));
+      enumBody.push_back(assign);
+    }
+    enumBody.push_back(returning(mast::NewIdentifier("this")));
+    enumShadow->Body = body(std::move(enumBody));
+    (void)type("java/lang/Enum", {}, {}, nullptr)->AddDeclaration(enumShadow);
     auto throwable = type("java/lang/Throwable", {}, {}, object);
     method(throwable, "getMessage", {}, string);
     type("java/lang/Exception", {}, {}, PointerToClass("java/lang/Throwable"));

@@ -53,4 +53,72 @@ class Engine {
         return 0;
     }
   }
+
+  static int pick(Color c) {
+    switch (c) {
+      case RED:
+        return 1;
+      case GREEN:
+        return 2;
+      default:
+        return 0;
+    }
+  }
+
+  // The position of the first null string, or -1.
+  static int find(Pair xs) {
+    int i = 0;
+    for (String x : xs) {
+      if (x == null) {
+        return i;
+      }
+      i = i + 1;
+    }
+    return -1;
+  }
+}
+
+enum Color {
+  RED,
+  GREEN
+}
+
+// Two strings iterated in order.
+class Pair implements Iterable<String> {
+  String first;
+  String second;
+
+  static Pair of(String first, String second) {
+    Pair p = new Pair();
+    p.first = first;
+    p.second = second;
+    return p;
+  }
+
+  // The iterator's own class as result type: its methods are called on it
+  // directly.
+  public PairIterator iterator() {
+    return new PairIterator(this);
+  }
+}
+
+class PairIterator implements java.util.Iterator<String> {
+  Pair pair;
+  int at;
+
+  PairIterator(Pair pair) {
+    this.pair = pair;
+  }
+
+  public boolean hasNext() {
+    return at < 2;
+  }
+
+  public String next() {
+    at = at + 1;
+    if (at == 1) {
+      return pair.first;
+    }
+    return pair.second;
+  }
 }
