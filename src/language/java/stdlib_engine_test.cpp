@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "executil/executil.h"
-#include "language/adapter.h"
 #include "language/cache.h"
-#include "language/fake_adapter_test.h"
 #include "language/java/adapter.h"
 #include "language/java/ast/frontend.h"
+#include "language/java/symbol/engine_run_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
-#include "model/language/language.h"
 #include "model/symbol.h"
 #include "symbolicexecution/analyze.h"
 
@@ -49,25 +47,14 @@ std::string ThrownClass(const std::string& message) {
 
 class StandardLibraryEngineTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool registered = [] {
-      language::RegisterAdapter(
-          std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
-      return true;
-    }();
-    (void)registered;
-  }
+  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
 
   void SetUp() override {
     ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
     ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
     std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
     std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
-    auto project = std::make_shared<model::AnalyzeProject>();
-    project->Project = std::make_shared<model::Project>();
-    project->Project->Name = "project";
-    project->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
-    project->Fetch = project->Project->ProjectFetch();
+    auto project = symbol::testing::NewLoadingProject();
     project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
     symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
     ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
@@ -126,18 +113,11 @@ class StandardLibraryEngineTest : public ::testing::Test {
     TempDir build;
     std::filesystem::copy(kFixture, build.path(), std::filesystem::copy_options::recursive);
     std::ofstream(build.path() + "/p/Main.java") << main.str();
-    executil::Command c;
-    c.Cmd = {"sh", "-c", "javac p/Engine.java p/Main.java && java -cp . p.Main"};
-    c.Directory = build.path();
-    c.Capture = true;
-    c.IgnoreExitError = true;
-    c.Timeout = std::chrono::minutes(5);
-    auto run = executil::Run(c);
-    EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
-    if (run.err != nullptr || !run.value.has_value()) return {};
-    EXPECT_EQ(run.value->ExitStatus, 0) << run.value->StdOut << run.value->StdErr;
+    auto run = symbol::testing::RunTool({"sh", "-c", "javac p/Engine.java p/Main.java && java -cp . p.Main"},
+                                        build.path());
+    EXPECT_EQ(run.ExitStatus, 0) << run.StdOut << run.StdErr;
     std::vector<std::string> lines;
-    std::istringstream in(run.value->StdOut);
+    std::istringstream in(run.StdOut);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }

@@ -16,6 +16,7 @@
 #include "language/adapter.h"
 #include "language/cache.h"
 #include "language/fake_adapter_test.h"
+#include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/forms_library_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
@@ -50,29 +51,14 @@ std::string JavaValue(const mast::ExpressionPtr& e) {
 
 // The standard output of a tool run in directory; a failure fails the test.
 std::string RunTool(std::vector<std::string> command, const std::string& directory) {
-  executil::Command c;
-  c.Cmd = std::move(command);
-  c.Directory = directory;
-  c.Capture = true;
-  c.IgnoreExitError = true;
-  c.Timeout = std::chrono::minutes(5);
-  auto run = executil::Run(c);
-  EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
-  if (run.err != nullptr || !run.value.has_value()) return "";
-  EXPECT_EQ(run.value->ExitStatus, 0) << run.value->StdOut << run.value->StdErr;
-  return run.value->StdOut;
+  auto run = testing::RunTool(std::move(command), directory);
+  EXPECT_EQ(run.ExitStatus, 0) << run.StdOut << run.StdErr;
+  return run.StdOut;
 }
 
 class JavaFormsEngineTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool registered = [] {
-      language::RegisterAdapter(
-          std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
-      return true;
-    }();
-    (void)registered;
-  }
+  static void SetUpTestSuite() { testing::RegisterStandInJavaAdapter(); }
 
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), testing::Library().build()), nullptr);
