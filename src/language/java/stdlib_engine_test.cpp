@@ -62,18 +62,7 @@ class StandardLibraryEngineTest : public ::testing::Test {
   }
 
   symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
-    for (const auto& [path, file] : symbols_.files) {
-      for (const auto& s : file->Symbols) {
-        if (s->Symbol == nullptr || s->Symbol->Name().find("//" + name + "!") == std::string::npos) continue;
-        auto scope = mast::NewScope();
-        scope.Push();
-        auto loaded = language::LoadDependencies(nullptr, cache_.path(), scope, *s->Symbol);
-        EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
-        return symbolicexecution::AnalyzeResult(std::move(scope), s);
-      }
-    }
-    ADD_FAILURE() << "no method " << name;
-    return {};
+    return symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
   }
 
   static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
@@ -103,23 +92,9 @@ class StandardLibraryEngineTest : public ::testing::Test {
   // Each test's call run by java: the value, or the exception's simple name.
   std::vector<std::string> JavaResults(const std::string& name,
                                        const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
-    std::ostringstream main;
-    main << "package p;\nclass Main {\n  public static void main(String[] args) {\n";
-    for (const auto& test : tests) {
-      main << "    try { System.out.println(Engine." << name << "(" << Arguments(test)
-           << ")); } catch (RuntimeException e) { System.out.println(e.getClass().getSimpleName()); }\n";
-    }
-    main << "  }\n}\n";
-    TempDir build;
-    std::filesystem::copy(kFixture, build.path(), std::filesystem::copy_options::recursive);
-    std::ofstream(build.path() + "/p/Main.java") << main.str();
-    auto run = symbol::testing::RunTool({"sh", "-c", "javac p/Engine.java p/Main.java && java -cp . p.Main"},
-                                        build.path());
-    EXPECT_EQ(run.ExitStatus, 0) << run.StdOut << run.StdErr;
-    std::vector<std::string> lines;
-    std::istringstream in(run.StdOut);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    std::vector<std::string> arguments;
+    for (const auto& test : tests) arguments.push_back(Arguments(test));
+    return symbol::testing::RunEngineCalls(kFixture, name, arguments);
   }
 
   TempDir cache_;
