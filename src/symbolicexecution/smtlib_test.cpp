@@ -494,6 +494,24 @@ TEST(SMTExpressions, OverflowConditionsAgreeWithBruteForceOnEightBits) {
   }
 }
 
+TEST(SMTExpressions, SignedMultiplicationOfLiteralsOverflowsOnlyOutsideTheRange) {
+  // z3 simplifies the overflow test of a literal product itself; a negative
+  // times a positive factor that fits must not read as an overflow.
+  auto path = functionPath();
+  const struct {
+    const char* x;
+    const char* y;
+    bool fits;
+  } cases[] = {{"-1", "2", true},    {"2", "-1", true},     {"-12", "10", true},
+               {"-13", "10", false}, {"-1", "-128", false}, {"127", "1", true}};
+  for (const auto& c : cases) {
+    auto x = Lit(c.x, I8()), y = Lit(c.y, I8());
+    auto e = encode(*path, Bin("&&", Bin("mul_s_no_of", x, y), Bin("mul_s_no_uf", x, y)));
+    ASSERT_NE(e.term, nullptr) << c.x << " * " << c.y;
+    EXPECT_TRUE(alwaysHolds("", smt::Equals(e.term, smt::BooleanLiteral(c.fits)))) << c.x << " * " << c.y;
+  }
+}
+
 TEST(SMTExpressions, ShiftsAndUnsignedArithmeticAgreeWithBruteForce) {
   auto path = functionPath();
   struct Case {

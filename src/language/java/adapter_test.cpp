@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
+#include "language/cache.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
@@ -84,6 +89,36 @@ TEST(JavaAdapter, StandardLibraryWithoutItsFolder) {
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory)) << base::ErrorText(r.err);
   EXPECT_NE(base::ErrorText(r.err).find(root.path() + "/conf/language/java/dependencies/stdlib"), std::string::npos)
       << base::ErrorText(r.err);
+}
+
+// The declaration cache the build wrote from our model of the standard library.
+TEST(JavaAdapter, StoredStandardLibraryCache) {
+  auto dependency = language::Dependency(QUILLMARK_JAVA_STDLIB_CACHE_DIR, "java", "stdlib");
+  ASSERT_EQ(dependency.err, nullptr) << base::ErrorText(dependency.err);
+  ASSERT_NE(dependency.value, nullptr);
+  // The names of the packages' declarations and of their members (the
+  // classes' methods), all the way down.
+  std::set<std::string> names;
+  std::function<void(const model::ast::DeclarationPtr&)> collect = [&](const model::ast::DeclarationPtr& d) {
+    names.insert(d->DeclarationName());
+    if (auto composed = std::dynamic_pointer_cast<model::ast::DeclarationComposed>(d)) {
+      composed->IterateDeclarations(collect);
+    }
+  };
+  for (const auto& [path, package] : dependency.value->Packages) {
+    if (package != nullptr) package->IterateDeclarations(collect);
+  }
+  auto declaresPrefix = [&](const std::string& prefix) {
+    auto it = names.lower_bound(prefix);
+    return it != names.end() && it->starts_with(prefix);
+  };
+  for (const char* prefix : {"java/lang/String//substring", "java/lang/Integer//parseInt", "java/lang/Math//floorMod",
+                             "java/util/Objects//equals", "quillmark/Quillmark//assume"}) {
+    EXPECT_TRUE(declaresPrefix(prefix)) << prefix;
+  }
+  for (const char* name : {"java/util/ArrayList", "java/lang/String", "java/lang/IllegalArgumentException"}) {
+    EXPECT_TRUE(names.contains(name)) << name;
+  }
 }
 
 }  // namespace

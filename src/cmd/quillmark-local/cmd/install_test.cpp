@@ -225,15 +225,19 @@ TEST_F(InstallTest, TheProgramsOwnAssets) {
   EXPECT_EQ(modeOf(install_ + "/bin/quillmark-go"), fs::perms(0755));
   EXPECT_GT(fs::file_size(install_ + "/bin/quillmark-go"), 100000u);
   EXPECT_EQ(modeOf(install_ + "/build/cache/dependency-golang-stdlib.gob"), fs::perms(0644));
+  EXPECT_EQ(modeOf(install_ + "/build/cache/dependency-java-stdlib.gob"), fs::perms(0644));
+  EXPECT_EQ(readFile(install_ + "/build/cache/dependency-java-stdlib.gob"),
+            readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/../../stdlib-cache/dependency-java-stdlib.gob"));
   EXPECT_EQ(modeOf(install_ + "/build/usr/share/java/FrontendJava.jar"), fs::perms(0644));
   EXPECT_EQ(readFile(install_ + "/build/usr/share/java/FrontendJava.jar"),
             readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/FrontendJava.jar"));
   EXPECT_EQ(readFile(install_ + "/build/usr/share/java/CoverageRunner.jar"),
             readFile(std::string(QUILLMARK_JAVA_JAR_DIR) + "/../javacoverage/CoverageRunner.jar"));
-  EXPECT_EQ(readFile(install_ + "/permissions"),
-            "493 bin/quillmark-go\n420 build/cache/dependency-golang-stdlib.gob\n"
-            "420 build/usr/share/java/FrontendJava.jar\n420 build/usr/share/java/CoverageRunner.jar\n"
-            "420 build/usr/share/java/Quillmark.jar\n");
+  EXPECT_EQ(
+      readFile(install_ + "/permissions"),
+      "493 bin/quillmark-go\n420 build/cache/dependency-golang-stdlib.gob\n420 build/cache/dependency-java-stdlib.gob\n"
+      "420 build/usr/share/java/FrontendJava.jar\n420 build/usr/share/java/CoverageRunner.jar\n"
+      "420 build/usr/share/java/Quillmark.jar\n");
 }
 
 TEST(FileTreeTest, WalkOrderAndMissingEntries) {

@@ -15,6 +15,7 @@
 #include "language/adapter.h"
 #include "language/cache.h"
 #include "language/fake_adapter_test.h"
+#include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
@@ -48,27 +49,8 @@ std::string JavaArgument(const mast::ExpressionPtr& e) {
   return text;
 }
 
-executil::ExecutionResult RunTool(std::vector<std::string> cmd, const std::string& dir) {
-  executil::Command c;
-  c.Cmd = std::move(cmd);
-  c.Directory = dir;
-  c.Capture = true;
-  c.IgnoreExitError = true;
-  c.Timeout = std::chrono::minutes(5);
-  auto run = executil::Run(c);
-  EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
-  if (run.err != nullptr || !run.value.has_value()) return {};
-  return *run.value;
-}
-
 TEST(JavaEngineTest, TestsReachEveryBranchAndAgreeWithJava) {
-  // The engine asks the language's adapter for its rules; the Java adapter
-  // lives above this folder, so a stand-in answers for it.
-  static const bool registered = [] {
-    language::RegisterAdapter(std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
-    return true;
-  }();
-  (void)registered;
+  testing::RegisterStandInJavaAdapter();
   TempDir cache;
   TempDir dir;
   auto library = std::make_shared<mast::Dependency>();
@@ -137,9 +119,9 @@ TEST(JavaEngineTest, TestsReachEveryBranchAndAgreeWithJava) {
   for (const auto& m : methods) EXPECT_GT(testsOf[m], 0u) << m;
   std::ofstream(dir.path() + "/p/Driver.java") << driver.str();
 
-  auto javac = RunTool({"javac", "-d", dir.path() + "/classes", "p/Engine.java", "p/Driver.java"}, dir.path());
+  auto javac = testing::RunTool({"javac", "-d", dir.path() + "/classes", "p/Engine.java", "p/Driver.java"}, dir.path());
   ASSERT_EQ(javac.ExitStatus, 0) << javac.StdOut << javac.StdErr << driver.str();
-  auto java = RunTool({"java", "-cp", dir.path() + "/classes", "p.Driver"}, dir.path());
+  auto java = testing::RunTool({"java", "-cp", dir.path() + "/classes", "p.Driver"}, dir.path());
   ASSERT_EQ(java.ExitStatus, 0) << java.StdOut << java.StdErr;
   std::istringstream lines(java.StdOut);
   size_t checked = 0;

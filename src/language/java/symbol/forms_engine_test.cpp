@@ -18,6 +18,7 @@
 #include "language/adapter.h"
 #include "language/cache.h"
 #include "language/fake_adapter_test.h"
+#include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/forms_library_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
@@ -87,31 +88,9 @@ std::string JavaValue(const mast::ExpressionPtr& e) {
   return "null";
 }
 
-// The standard output of a tool run in directory; a failure fails the test.
-std::string RunTool(std::vector<std::string> command, const std::string& directory) {
-  executil::Command c;
-  c.Cmd = std::move(command);
-  c.Directory = directory;
-  c.Capture = true;
-  c.IgnoreExitError = true;
-  c.Timeout = std::chrono::minutes(5);
-  auto run = executil::Run(c);
-  EXPECT_EQ(run.err, nullptr) << base::ErrorText(run.err);
-  if (run.err != nullptr || !run.value.has_value()) return "";
-  EXPECT_EQ(run.value->ExitStatus, 0) << run.value->StdOut << run.value->StdErr;
-  return run.value->StdOut;
-}
-
 class JavaFormsEngineTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool registered = [] {
-      language::RegisterAdapter(
-          std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
-      return true;
-    }();
-    (void)registered;
-  }
+  static void SetUpTestSuite() { testing::RegisterStandInJavaAdapter(); }
 
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), testing::Library().build()), nullptr);
@@ -122,23 +101,7 @@ class JavaFormsEngineTest : public ::testing::Test {
 
   // The tests the engine finds for the static method of that simple name.
   symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
-    for (const auto& [path, file] : symbols_.files) {
-      for (const auto& s : file->Symbols) {
-        if (s->Symbol == nullptr || s->Symbol->Name().find("//" + name + "!") == std::string::npos) continue;
-        auto scope = mast::NewScope();
-        scope.Push();
-        auto loaded = language::LoadDependencies(nullptr, cache_.path(), scope, *s->Symbol);
-        EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
-        return symbolicexecution::AnalyzeResult(std::move(scope), s);
-      }
-    }
-    std::string known;
-    for (const auto& [path, file] : symbols_.files) {
-      for (const auto& s : file->Symbols) known += " " + (s->Symbol != nullptr ? s->Symbol->Name() : "?");
-    }
-    for (const auto& p : symbols_.problems) known += "\n" + base::ErrorText(p).substr(0, 300);
-    ADD_FAILURE() << "no method " << name << ":" << known;
-    return {};
+    return testing::ExploreMethod(symbols_, cache_.path(), name);
   }
 
   static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
@@ -153,22 +116,9 @@ class JavaFormsEngineTest : public ::testing::Test {
   // of the exception it throws.
   std::vector<std::string> JavaResults(const std::string& name,
                                        const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
-    std::ostringstream main;
-    main << "package p;\nclass Main {\n  public static void main(String[] args) {\n";
-    for (const auto& test : tests) {
-      main << "    try { System.out.println(Engine." << name << "(" << Arguments(test)
-           << ")); } catch (RuntimeException e) { System.out.println(e.getClass().getSimpleName()); }\n";
-    }
-    main << "  }\n}\n";
-    TempDir build;
-    std::filesystem::copy(kFixture, build.path(), std::filesystem::copy_options::recursive);
-    std::ofstream(build.path() + "/p/Main.java") << main.str();
-    RunTool({"javac", "p/Engine.java", "p/Main.java"}, build.path());
-    std::string out = RunTool({"java", "-cp", ".", "p.Main"}, build.path());
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    std::vector<std::string> arguments;
+    for (const auto& test : tests) arguments.push_back(Arguments(test));
+    return testing::RunEngineCalls(kFixture, name, arguments);
   }
 
   // What the engine expects of a test: its result, or its problem.

@@ -12,6 +12,7 @@
 
 #include "language/cache.h"
 #include "language/fake_adapter_test.h"
+#include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/members_fixture_test.h"
 #include "model/ast/scope.h"
 #include "model/symbol.h"
@@ -22,16 +23,7 @@ namespace {
 
 class MembersEngineTest : public testing::MembersFixture {
  protected:
-  static void SetUpTestSuite() {
-    static bool registered = [] {
-      // The engine asks the adapter of the function's language; the Java
-      // specifics it asks about are not used by these functions.
-      language::RegisterAdapter(
-          std::make_shared<language::testing::FakeAdapter>("java", model::language::LanguageJava));
-      return true;
-    }();
-    (void)registered;
-  }
+  static void SetUpTestSuite() { testing::RegisterStandInJavaAdapter(); }
 
   // Explores the function of the engine fixture whose name ends in name.
   symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {

@@ -20,8 +20,4 @@ public abstract class Enum<E extends Enum<E>> implements Comparable<E> {
   public String toString() {
     return name;
   }
-
-  public final int compareTo(E o) {
-    return ordinal - o.ordinal();
-  }
 }

@@ -1,18 +1,20 @@
 package java.util;
 
+// The elements are held in a chain of nodes: the model keeps a type
+// parameter's values apart from Object, so an Object array cannot hold them.
+// The members that compare elements through Object (indexOf, lastIndexOf,
+// contains, remove(Object)) are left out for the same reason.
 public class ArrayList<E> implements List<E> {
-  private Object[] elementData;
+  private ArrayListNode<E> first;
   private int size;
 
   public ArrayList() {
-    elementData = new Object[10];
   }
 
   public ArrayList(int initialCapacity) {
     if (initialCapacity < 0) {
       throw new IllegalArgumentException("Illegal Capacity: " + initialCapacity);
     }
-    elementData = new Object[initialCapacity];
   }
 
   public int size() {
@@ -23,38 +25,36 @@ public class ArrayList<E> implements List<E> {
     return size == 0;
   }
 
-  private void grow() {
-    Object[] bigger = new Object[elementData.length * 2 + 1];
-    for (int i = 0; i < size; i++) {
-      bigger[i] = elementData[i];
-    }
-    elementData = bigger;
-  }
-
   private void checkIndex(int index) {
     if (index < 0 || index >= size) {
       throw new IndexOutOfBoundsException("Index " + index + " out of bounds for length " + size);
     }
   }
 
+  // The node at index, which is in bounds.
+  private ArrayListNode<E> node(int index) {
+    ArrayListNode<E> n = first;
+    for (int i = 0; i < index; i++) {
+      n = n.next;
+    }
+    return n;
+  }
+
   public E get(int index) {
     checkIndex(index);
-    return (E) elementData[index];
+    return node(index).value;
   }
 
   public E set(int index, E element) {
     checkIndex(index);
-    E old = (E) elementData[index];
-    elementData[index] = element;
+    ArrayListNode<E> n = node(index);
+    E old = n.value;
+    n.value = element;
     return old;
   }
 
   public boolean add(E e) {
-    if (size == elementData.length) {
-      grow();
-    }
-    elementData[size] = e;
-    size++;
+    add(size, e);
     return true;
   }
 
@@ -62,62 +62,35 @@ public class ArrayList<E> implements List<E> {
     if (index > size || index < 0) {
       throw new IndexOutOfBoundsException("Index: " + index + ", Size: " + size);
     }
-    if (size == elementData.length) {
-      grow();
+    ArrayListNode<E> added = new ArrayListNode<E>(element);
+    if (index == 0) {
+      added.next = first;
+      first = added;
+    } else {
+      ArrayListNode<E> before = node(index - 1);
+      added.next = before.next;
+      before.next = added;
     }
-    for (int i = size; i > index; i--) {
-      elementData[i] = elementData[i - 1];
-    }
-    elementData[index] = element;
     size++;
   }
 
   public E remove(int index) {
     checkIndex(index);
-    E old = (E) elementData[index];
-    for (int i = index; i < size - 1; i++) {
-      elementData[i] = elementData[i + 1];
+    ArrayListNode<E> removed;
+    if (index == 0) {
+      removed = first;
+      first = removed.next;
+    } else {
+      ArrayListNode<E> before = node(index - 1);
+      removed = before.next;
+      before.next = removed.next;
     }
     size--;
-    elementData[size] = null;
-    return old;
-  }
-
-  public boolean remove(Object o) {
-    int i = indexOf(o);
-    if (i < 0) {
-      return false;
-    }
-    remove(i);
-    return true;
-  }
-
-  public int indexOf(Object o) {
-    for (int i = 0; i < size; i++) {
-      if (Objects.equals(o, elementData[i])) {
-        return i;
-      }
-    }
-    return -1;
-  }
-
-  public int lastIndexOf(Object o) {
-    for (int i = size - 1; i >= 0; i--) {
-      if (Objects.equals(o, elementData[i])) {
-        return i;
-      }
-    }
-    return -1;
-  }
-
-  public boolean contains(Object o) {
-    return indexOf(o) >= 0;
+    return removed.value;
   }
 
   public void clear() {
-    for (int i = 0; i < size; i++) {
-      elementData[i] = null;
-    }
+    first = null;
     size = 0;
   }
 

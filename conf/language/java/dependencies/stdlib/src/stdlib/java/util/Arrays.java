@@ -1,17 +1,16 @@
 package java.util;
 
 // equals of float and double arrays compares bit patterns (NaN equals NaN,
-// 0.0 differs from -0.0), which the model does not; those are left out.
+// 0.0 differs from -0.0), which the model does not; those are left out. The
+// model compares arrays with null only, never by identity: equals needs no
+// identity test, since an array is equal to itself element by element.
 public final class Arrays {
   private Arrays() {
   }
 
   public static boolean equals(byte[] a, byte[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -63,11 +62,8 @@ public final class Arrays {
   }
 
   public static boolean equals(short[] a, short[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -119,11 +115,8 @@ public final class Arrays {
   }
 
   public static boolean equals(int[] a, int[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -175,11 +168,8 @@ public final class Arrays {
   }
 
   public static boolean equals(long[] a, long[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -231,11 +221,8 @@ public final class Arrays {
   }
 
   public static boolean equals(char[] a, char[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -363,11 +350,8 @@ public final class Arrays {
   }
 
   public static boolean equals(boolean[] a, boolean[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;
@@ -419,11 +403,8 @@ public final class Arrays {
   }
 
   public static boolean equals(Object[] a, Object[] a2) {
-    if (a == a2) {
-      return true;
-    }
     if (a == null || a2 == null) {
-      return false;
+      return a == null && a2 == null;
     }
     if (a2.length != a.length) {
       return false;

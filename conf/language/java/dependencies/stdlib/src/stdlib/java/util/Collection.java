@@ -5,11 +5,7 @@ public interface Collection<E> extends Iterable<E> {
 
   boolean isEmpty();
 
-  boolean contains(Object o);
-
   boolean add(E e);
-
-  boolean remove(Object o);
 
   void clear();
 }

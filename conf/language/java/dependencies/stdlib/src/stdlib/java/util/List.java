@@ -8,8 +8,4 @@ public interface List<E> extends Collection<E> {
   void add(int index, E element);
 
   E remove(int index);
-
-  int indexOf(Object o);
-
-  int lastIndexOf(Object o);
 }

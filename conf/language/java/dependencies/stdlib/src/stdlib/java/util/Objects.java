@@ -27,22 +27,4 @@ public final class Objects {
   public static boolean nonNull(Object obj) {
     return obj != null;
   }
-
-  public static <T> T requireNonNull(T obj) {
-    if (obj == null) {
-      throw new NullPointerException();
-    }
-    return obj;
-  }
-
-  public static <T> T requireNonNull(T obj, String message) {
-    if (obj == null) {
-      throw new NullPointerException(message);
-    }
-    return obj;
-  }
-
-  public static <T> T requireNonNullElse(T obj, T defaultObj) {
-    return (obj != null) ? obj : requireNonNull(defaultObj, "defaultObj");
-  }
 }

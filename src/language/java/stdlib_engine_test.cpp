@@ -1,0 +1,130 @@
+// Methods of a small Java fixture that call our model of the standard
+// library, translated against the stored declaration cache and explored by
+// the engine with the real z3. Every found test's call is then run by the
+// real java: the model and the JDK must agree on each result and exception.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "language/cache.h"
+#include "language/java/adapter.h"
+#include "language/java/ast/frontend.h"
+#include "language/java/symbol/engine_run_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
+#include "language/java/symbol/symbols.h"
+#include "language/temp_dir_test.h"
+#include "model/symbol.h"
+#include "symbolicexecution/analyze.h"
+
+namespace quillmark::language::java {
+namespace {
+
+namespace mast = quillmark::model::ast;
+using language::testing::TempDir;
+
+const std::string kFixture = std::string(QUILLMARK_JAVA_STDLIB_TESTDATA);
+
+// The Java text of an int or boolean argument or result.
+std::string ValueText(const mast::ExpressionPtr& e) {
+  if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) return "-" + ValueText(u->X);
+  return "?";
+}
+
+// The simple name of the class a thrown object's problem names first.
+std::string ThrownClass(const std::string& message) {
+  const std::string named = "\"Name\":\"java/";
+  auto at = message.find(named);
+  if (at == std::string::npos) return "problem: " + message;
+  const size_t end = message.find('"', at + named.size());
+  const std::string name = message.substr(at + named.size(), end - at - named.size());
+  return name.substr(name.rfind('/') + 1);
+}
+
+class StandardLibraryEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
+
+  void SetUp() override {
+    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
+    ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
+    std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
+    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
+    auto project = symbol::testing::NewLoadingProject();
+    project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
+    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
+    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
+    for (const auto& p : symbols_.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+  }
+
+  symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
+    return symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
+  }
+
+  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
+    std::string arguments;
+    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
+      arguments += (i > 0 ? ", " : "") + ValueText(test->Data.Arguments[i]);
+    }
+    return arguments;
+  }
+
+  // What the engine found for a test: its result, or the class it throws.
+  static std::string Found(const symbolicexecution::ProjectTestPtr& test) {
+    if (test->Result == nullptr) return "no result";
+    if (!test->Result->Problems.empty()) {
+      // A runtime failure reads as the exception Java throws for it.
+      const std::string readable = Adapter().ReadableProblemMessage(*test->Result->Problems.front());
+      if (readable.starts_with("uncaught ")) {
+        const std::string name = readable.substr(9, readable.find(':') - 9);
+        return name.substr(name.rfind('.') + 1);
+      }
+      return ThrownClass(test->Result->Problems.front()->Message());
+    }
+    if (test->Result->Data.ReturnArguments.empty()) return "no value";
+    return ValueText(test->Result->Data.ReturnArguments[0]);
+  }
+
+  // Each test's call run by java: the value, or the exception's simple name.
+  std::vector<std::string> JavaResults(const std::string& name,
+                                       const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
+    std::vector<std::string> arguments;
+    for (const auto& test : tests) arguments.push_back(Arguments(test));
+    return symbol::testing::RunEngineCalls(kFixture, name, arguments);
+  }
+
+  TempDir cache_;
+  TempDir dir_;
+  symbol::symbolsResult symbols_;
+};
+
+TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
+  // Each method with the number of tests (paths) it must at least give.
+  // Each method with the number of tests (paths) it must at least give. A
+  // path that ends in an exception the library throws and the method does
+  // not catch gives no test yet, so only the other paths are counted.
+  const std::vector<std::pair<std::string, size_t>> methods = {
+      {"substringLength", 1}, {"charAt", 1},         {"parseMinimum", 1}, {"timesTen", 1},   {"addExact", 1},
+      {"floorMod", 2},        {"reversedLength", 1}, {"copyOfLength", 1}, {"sameArrays", 1}, {"caught", 2},
+  };
+
+  for (const auto& [name, minimum] : methods) {
+    SCOPED_TRACE(name);
+    auto r = Explore(name);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    EXPECT_GE(r.tests.size(), minimum);
+    std::vector<std::string> java = JavaResults(name, r.tests);
+    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
+    for (size_t i = 0; i < r.tests.size(); ++i) {
+      EXPECT_EQ(Found(r.tests[i]), java[i]) << "test " << i << " with (" << Arguments(r.tests[i]) << ")";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::language::java
