@@ -48,11 +48,11 @@ struct Fixture {
   explicit Fixture(const std::string& offset = "") {
     // The coverage runner is found in our archive folder: the build's.
     ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_COVERAGE_JAR_DIR, 1);
-    adapter.generate = [this](const std::string& dataPath, const AnalyzeTests& ts) -> base::Result<model::UnitTestFile> {
+    adapter.generate = [this](const std::string& dataPath,
+                              const AnalyzeTests& ts) -> base::Result<model::UnitTestFile> {
       const std::string& offset = ts.front()->Project->Configuration->PathOffset;
-      return model::UnitTestFile{dataPath + offset + "com/example/CalcQuillmarkTest.java",
-                                 classes.at(ts.front()->Test->ID),
-                                 {}};
+      return model::UnitTestFile{
+          dataPath + offset + "com/example/CalcQuillmarkTest.java", classes.at(ts.front()->Test->ID), {}};
     };
     project->Configuration = std::make_shared<model::ProjectConfiguration>();
     project->Configuration->PathOffset = offset;
