@@ -31,11 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string getenv(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 // A run's failure as the test's problem: a time-out is "unit test timed out".
 ErrorPtr runFailure(const ErrorPtr& err, const std::string& output) {
   ErrorPtr cause = errs::ContainsError(err, executil::ErrExecTimeout) ? errs::ErrUnitTestTimedOut : err;
@@ -72,9 +67,8 @@ class JaCoCoBackend final : public CoverageBackend {
     }
     const std::string classes = r.buildDirectory + "classes";
     const std::string report = r.buildDirectory + "coverage.xml";
-    executil::SandboxProfile profile;
-    profile.Directory = fileutil::DirPath(r.testFile);
-    profile.Env = {{"PATH", getenv("PATH")}, {"TMPDIR", r.buildDirectory}};
+    const executil::SandboxProfile profile =
+        executil::NewSandboxProfile(fileutil::DirPath(r.testFile), {}, r.buildDirectory);
 
     auto compiled = execute::RunJavaTool(
         {tools.value.Javac, "-g", "-d", classes, "-cp", execute::JoinClassPath(r.classPath), "-encoding", r.charset,
@@ -116,8 +110,6 @@ class JaCoCoBackend final : public CoverageBackend {
  private:
   std::chrono::seconds runTimeout_;
 };
-
-std::string problemText(const model::errors::Problem& p) { return p.Err != nullptr ? p.Err->Message() : p.Text; }
 
 // The Java exception class that a model runtime problem stands for; empty
 // when Java raises none of its own.
@@ -211,7 +203,7 @@ std::vector<ErrorPtr> executeUnitTestFileWithCoverage(CoverageBackend& backend, 
       testResult.Problems = {kept};
     }
   } else if (expectedProblem != nullptr) {
-    if (!unittest::NonJavaMappable(problemText(*expectedProblem))) {
+    if (!unittest::NonJavaMappable(expectedProblem->Reason())) {
       return {errs::NewInternalError(errs::ErrExpectedProblemButGotNone, base::MakeData(expectedProblem->Message()))};
     }
   }
@@ -278,7 +270,7 @@ base::Result<bool> isExpectedResultException(const model::AnalyzeProblem* expect
   if (thrown.type != nullptr) {
     if (exceptionLine.find(ast::ConvertTypeNameToJVMTypeName(thrown.type->TypeName())) == std::string::npos)
       return false;
-  } else if (std::string java = javaExceptionOf(problemText(*expected)); !java.empty()) {
+  } else if (std::string java = javaExceptionOf(expected->Reason()); !java.empty()) {
     if (exceptionLine.find(java) == std::string::npos) return false;
   }
   if (expected->Location.has_value()) {
@@ -304,11 +296,13 @@ ExecuteUnitTestResult ExecuteUnitTest(language::Adapter& adapter, CoverageBacken
   }
   const std::string buildDirectory = made.value + "/";
 
+  // One scope for the whole batch: the first test's dependencies, then its
+  // symbol's declarations.
   ErrorPtr err;
   std::vector<std::string> dependencyPaths;
+  auto scope = model::ast::NewScope();
   if (!ts.empty() && ts.front() != nullptr && ts.front()->Symbol != nullptr) {
     const auto& first = ts.front();
-    auto scope = model::ast::NewScope();
     auto loaded = LoadDependencies(first->Project != nullptr ? first->Project->Configuration.get() : nullptr, cachePath,
                                    scope, *first->Symbol);
     if (loaded.err != nullptr) {
@@ -318,6 +312,7 @@ ExecuteUnitTestResult ExecuteUnitTest(language::Adapter& adapter, CoverageBacken
       if (paths.err != nullptr) err = paths.err;
       dependencyPaths = std::move(paths.value);
     }
+    if (err == nullptr) err = first->Symbol->FillScope(scope);
   }
   for (size_t i = 0; err == nullptr && i < ts.size(); i++) {
     oneTest one = executeUnitTest(adapter, backend, cachePath, dataPath, buildDirectory, i, ts[i], dependencyPaths);
@@ -328,14 +323,9 @@ ExecuteUnitTestResult ExecuteUnitTest(language::Adapter& adapter, CoverageBacken
     }
     if (one.result == nullptr) continue;
     const auto& test = ts[i];
-    auto scope = test->Symbol->Scope();
-    if (scope.err != nullptr) {
-      err = scope.err;
-      break;
-    }
-    err = test->Test->Data.RemoveRedundantTypes(scope.value, *test->Symbol);
+    err = test->Test->Data.RemoveRedundantTypes(scope, *test->Symbol);
     if (err == nullptr && test->Test->Result != nullptr) {
-      err = test->Test->Result->Data.RemoveRedundantTypes(scope.value, *test->Symbol);
+      err = test->Test->Result->Data.RemoveRedundantTypes(scope, *test->Symbol);
     }
     if (err != nullptr) break;
     out.testResults.push_back(one.result);

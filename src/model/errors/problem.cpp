@@ -58,7 +58,7 @@ std::string Problem::Message() const {
   // A problem's text must never fail, so an unset or unnamed severity prints
   // as "unknown" instead of raising.
   std::string severity = hasName(Severity) ? Severity.String() : "unknown";
-  std::string text = "(" + severity + ") " + (Err != nullptr ? Err->Message() : Text);
+  std::string text = "(" + severity + ") " + Reason();
   if (!Location) return text;
   if (!File.empty()) return text + " at " + File + ":" + Location->String();
   return text + " at " + Location->String();

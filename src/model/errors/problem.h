@@ -71,6 +71,8 @@ class Problem : public base::Error, public ContainsErrorer, public base::Printab
   // "(severity) message at line:column"; the file is printed only with a
   // location. A severity without a name prints as "unknown".
   [[nodiscard]] std::string Message() const override;
+  // The problem's own text: Err's message when Err is set, else Text.
+  [[nodiscard]] std::string Reason() const { return Err != nullptr ? Err->Message() : Text; }
   // With Err set, ContainsError(Err, search); otherwise whether search's
   // text equals Text. A null search never matches.
   [[nodiscard]] bool Contains(const ErrorPtr& search) const override;

@@ -58,12 +58,6 @@ int32_t diagnosticSeverity(errors::ProblemSeverity severity) {
   return 1;
 }
 
-// The text of a problem as its record carries it: the driver moves the
-// failure's text into the message before the problem reaches us.
-std::string problemText(const errors::Problem& problem) {
-  return problem.Err != nullptr ? problem.Err->Message() : problem.Text;
-}
-
 uint32_t zeroBased(int64_t oneBased) {
   if (oneBased <= 1) return 0;
   if (oneBased - 1 > static_cast<int64_t>(UINT32_MAX)) return UINT32_MAX;
@@ -219,7 +213,7 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
     std::string message =
-        userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problemText(*problem));
+        userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());
     lsp::Diagnostic diagnostic;
     diagnostic.Severity = diagnosticSeverity(problem->Severity);
     diagnostic.Code = lsp::MakeAny(nlohmann::json(message));

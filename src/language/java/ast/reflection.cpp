@@ -219,11 +219,8 @@ base::Result<ExpressionPtr> Generator::classExpression(const mast::TypePtr& typ)
       auto s = std::dynamic_pointer_cast<mast::TypeStruct>(typ);
       if (s->IsPrivate()) {
         AddThrows("ClassNotFoundException");
-        std::string binary = s->Name;
-        for (std::size_t at; (at = binary.find("//")) != std::string::npos;) binary.replace(at, 2, "$");
-        std::replace(binary.begin(), binary.end(), '/', '.');
-        return ExpressionPtr(
-            callOn(Identifier("java.lang.Class"), "forName", {StringLiteral(StringLiteralEscape(binary))}));
+        return ExpressionPtr(callOn(Identifier("java.lang.Class"), "forName",
+                                    {StringLiteral(StringLiteralEscape(ConvertTypeNameToJVMTypeName(s->Name)))}));
       }
       auto javaType = ConvertTypeToJavaType(s);
       if (!javaType.ok()) return javaType.err;

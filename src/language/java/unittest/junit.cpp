@@ -67,7 +67,6 @@ bool isEnumCompanion(const mast::TypePtr& t) {
   return r != nullptr && r->Name == "java/lang/Enum";
 }
 
-std::string problemText(const errs::Problem& p) { return p.Err != nullptr ? p.Err->Message() : p.Text; }
 
 // A copy of a nondeterministic test that calls the function with the same
 // inputs, minus the state of java.util.Random, and expects nothing.
@@ -286,7 +285,7 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
 
   if (test->Result != nullptr && !test->Result->Problems.empty()) {
     const auto& problem = *test->Result->Problems.back();
-    const std::string message = problemText(problem);
+    const std::string message = problem.Reason();
     auto thrown = ExceptionFromProblem(problem);
     if (thrown.err != nullptr) {
       return errs::NewInternalError(thrown.err, std::make_shared<errs::Problem>(problem));
