@@ -67,8 +67,8 @@ class JaCoCoBackend final : public CoverageBackend {
     }
     const std::string classes = r.buildDirectory + "classes";
     const std::string report = r.buildDirectory + "coverage.xml";
-    const executil::SandboxProfile profile =
-        executil::NewSandboxProfile(fileutil::DirPath(r.testFile), {}, r.buildDirectory);
+    const executil::SandboxProfile profile = executil::NewSandboxProfile(fileutil::DirPath(r.testFile), {},
+                                                                         r.buildDirectory);
 
     auto compiled = execute::RunJavaTool(
         {tools.value.Javac, "-g", "-d", classes, "-cp", execute::JoinClassPath(r.classPath), "-encoding", r.charset,

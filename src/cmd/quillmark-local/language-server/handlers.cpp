@@ -212,8 +212,7 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
   DocumentLines lines;
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
-    std::string message =
-        userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());
+    std::string message = userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());
     lsp::Diagnostic diagnostic;
     diagnostic.Severity = diagnosticSeverity(problem->Severity);
     diagnostic.Code = lsp::MakeAny(nlohmann::json(message));

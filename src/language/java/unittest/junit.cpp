@@ -67,7 +67,6 @@ bool isEnumCompanion(const mast::TypePtr& t) {
   return r != nullptr && r->Name == "java/lang/Enum";
 }
 
-
 // A copy of a nondeterministic test that calls the function with the same
 // inputs, minus the state of java.util.Random, and expects nothing.
 std::shared_ptr<model::ProjectTest> withoutNondeterminism(const std::shared_ptr<model::ProjectTest>& test) {
