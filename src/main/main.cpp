@@ -11,6 +11,7 @@
 #include "cmd/quillmark-local/cmd/embedded.h"
 #include "cmd/quillmark-local/cmd/root.h"
 #include "language/golang/adapter.h"
+#include "language/java/adapter.h"
 #include "main/environment.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   installStopHandlers();
   // Go first: every walk over the registered adapters handles Go before Java.
   language::golang::RegisterDefaultAdapter();
+  language::java::RegisterDefaultAdapter();
 
   cmd::quillmark_local::cmd::Command root;
   root.EmbeddedFiles = &cmd::quillmark_local::cmd::EmbeddedFiles();

@@ -161,4 +161,6 @@ std::shared_ptr<Adapter> DefaultAdapter() {
   return adapter;
 }
 
+void RegisterDefaultAdapter() { language::RegisterAdapter(DefaultAdapter()); }
+
 }  // namespace quillmark::language::java

@@ -53,4 +53,7 @@ class Adapter final : public language::Adapter {
 // The one Java adapter of the process.
 [[nodiscard]] std::shared_ptr<Adapter> DefaultAdapter();
 
+// Registers the one Java adapter; the program registers it after Go.
+void RegisterDefaultAdapter();
+
 }  // namespace quillmark::language::java

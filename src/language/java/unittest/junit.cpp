@@ -161,6 +161,20 @@ base::Result<std::string> TestFilePath(const std::string& targetFile, const std:
   if (sub.starts_with('/')) {
     return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + sub, ErrTestFileOutsideProject);
   }
+  // Without a project folder the path is relative to the project.
+  if (dataPath.empty()) {
+    std::string joined;
+    for (const std::string& part : {config.PathOffset, sub, fileName}) {
+      if (part.empty()) continue;
+      if (!joined.empty()) joined += '/';
+      joined += part;
+    }
+    std::string path = base::CleanPath(joined);
+    if (path.starts_with('/') || path == ".." || path.starts_with("../")) {
+      return base::WrapError(ErrTestFileOutsideProject->Message() + ": " + path, ErrTestFileOutsideProject);
+    }
+    return path;
+  }
   std::string path = base::CleanPath(root + "/" + sub + "/" + fileName);
   const std::string prefix = project == "/" ? project : project + "/";
   if (!path.starts_with(prefix)) {

@@ -276,10 +276,16 @@ TEST(JUnitTest, TestFilePaths) {
     auto got = TestFilePath("src/com/example/Calc.java", "/ws/", *t);
     if (c.want.empty()) {
       EXPECT_TRUE(base::Is(got.err, ErrTestFileOutsideProject)) << c.testsPath << " " << c.offset << ": " << got.value;
+      EXPECT_TRUE(base::Is(TestFilePath("src/com/example/Calc.java", "", *t).err, ErrTestFileOutsideProject))
+          << c.testsPath << " " << c.offset;
       continue;
     }
     ASSERT_EQ(got.err, nullptr) << c.want << ": " << Text(got.err);
     EXPECT_EQ(got.value, c.want);
+    // The driver asks without a project folder: the path is then relative to the project.
+    auto relative = TestFilePath("src/com/example/Calc.java", "", *t);
+    ASSERT_EQ(relative.err, nullptr) << c.want << ": " << Text(relative.err);
+    EXPECT_EQ(relative.value, c.want.substr(4));
   }
 }
 
