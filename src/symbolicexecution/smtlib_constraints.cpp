@@ -1,6 +1,7 @@
 // Type-constraining functions, Any constructors, and the constraints of one
 // node (asserts, declarations with their type and size constraints).
 #include "model/ast/exprs_util.h"
+#include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/types.h"
@@ -336,6 +337,44 @@ base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypeP
 
 // ---- Constraints of one node ----
 
+namespace {
+
+// Whether the type is a pointer to the declared pointer type's class or to a
+// class below it.
+bool pointsAtOrBelow(Path& path, const ast::TypePtr& own, const ast::TypePtr& declared) {
+  if (!ast::IsPointer(own)) return false;
+  if (ast::CompareNodes(own, declared) == 0) return true;
+  auto below = ast::Inherits(path.scope, own, declared);
+  return below.err == nullptr && below.value;
+}
+
+// The type whose constraints a declared value is asserted to satisfy, or
+// null when the value needs none of its own. An object held by a variable
+// of one of its superclasses (an argument, a caught exception, a widening
+// assignment) stays an object of its own class, which the superclass's
+// constraint would rule out. So a value that is a variable of the declared
+// class or one below, looking through casts to wider classes, was
+// constrained where it was declared and gets nothing here; any other value
+// of a class below is constrained by its own type. A narrowing cast, and
+// every other value, keeps the declared type.
+ast::TypePtr valueConstraintType(Path& path, const ast::TypePtr& declared, const ast::ExpressionPtr& value) {
+  auto target = ast::resolveAllReferences(path.scope, declared, true);
+  if (target.err || !ast::IsPointer(target.value) || value == nullptr) return declared;
+  ast::ExpressionPtr own = value;
+  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(own)) {
+    auto inner = ast::ResolveExpressionType(path.scope, cast->X);
+    auto wide = ast::resolveAllReferences(path.scope, cast->Type, true);
+    if (inner.err || wide.err || !pointsAtOrBelow(path, inner.value, wide.value)) break;
+    own = cast->X;
+  }
+  auto t = ast::ResolveExpressionType(path.scope, own);
+  if (t.err || !pointsAtOrBelow(path, t.value, target.value)) return declared;
+  if (own->KindId() == ast::NodeKind::Variable) return nullptr;
+  return t.value;
+}
+
+}  // namespace
+
 ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
   auto declaration = std::dynamic_pointer_cast<ast::StatementDeclaration>(node);
   if (declaration == nullptr) {
@@ -370,9 +409,16 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
       head += smt::Assert(smt::Equals(n, encoded.term));
     }
   }
-  auto typeConstraints = smtLibv2TypeConstraints(path, n, t);
-  if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
-  head += typeConstraints.value;
+  ast::TypePtr constrained = t;
+  if (declaration->Value.size() == 1) constrained = valueConstraintType(path, t, declaration->Value[0]);
+  if (constrained != nullptr) {
+    if (constrained != t) {
+      if (auto err = path.AddType(constrained)) return ConstraintText{"", "", err};
+    }
+    auto typeConstraints = smtLibv2TypeConstraints(path, n, constrained);
+    if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
+    head += typeConstraints.value;
+  }
   auto size = smtLibv2SizeConstraints(path, *declaration);
   if (size.err) return ConstraintText{"", "", size.err};
   tail += size.value;

@@ -10,7 +10,6 @@
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
-#include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
@@ -119,19 +118,21 @@ HandlerResult handleTry(quillmarkExecution& ex, Path& path, const PathItemPtr& i
       if (held < 0 || path.deferredFlows[static_cast<size_t>(held)].kind != flowKindThrowing || exception == nullptr) {
         return handlerNext(item);
       }
+      auto exceptionType = exception->ExpressionType(path.scope);
+      if (exceptionType.err) return handlerFailure(exceptionType.err);
       for (const auto& clause : n->Catch) {
-        if (clause->Types.size() > 1) {
-          auto cause = internalError(errors::ErrUnsupportedNode, clause);
-          return handlerFailure(std::make_shared<errors::Problem>(cause, "", errors::ProblemSeverityUnsupported));
+        // A clause catches the exception when any of its types (several for
+        // a multi-catch) accepts it.
+        bool matches = false;
+        for (const auto& caught : clause->Types) {
+          auto clauseType = ast::resolveAllReferences(path.scope, caught, true);
+          if (clauseType.err) return handlerFailure(clauseType.err);
+          auto assignable = ast::IsAssignable(path.scope, exceptionType.value, clauseType.value);
+          if (assignable.err) return handlerFailure(assignable.err);
+          matches = assignable.value;
+          if (matches) break;
         }
-        auto exceptionType = exception->ExpressionType(path.scope);
-        if (exceptionType.err) return handlerFailure(exceptionType.err);
-        if (clause->Types.empty()) continue;
-        auto clauseType = ast::resolveAllReferences(path.scope, clause->Types[0], true);
-        if (clauseType.err) return handlerFailure(clauseType.err);
-        auto assignable = ast::IsAssignable(path.scope, exceptionType.value, clauseType.value);
-        if (assignable.err) return handlerFailure(assignable.err);
-        if (!assignable.value) continue;
+        if (!matches) continue;
 
         if (clause->Exception == nullptr) return handlerFailure(internalError(errors::ErrNodeNotDefined, clause));
         path.Cover(clause, NodeCoverageTrue);

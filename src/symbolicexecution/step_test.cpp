@@ -60,9 +60,12 @@ std::shared_ptr<ast::Try> Try(ast::StatementPtr body, ast::StatementPtr finally)
   return n;
 }
 
-std::shared_ptr<ast::Catch> CatchOf(const std::string& name, ast::Types types, ast::StatementPtr body) {
+// A catch clause whose variable has the first type, or the given one.
+std::shared_ptr<ast::Catch> CatchOf(const std::string& name, ast::Types types, ast::StatementPtr body,
+                                    ast::TypePtr variable = nullptr) {
   auto n = std::make_shared<ast::Catch>();
-  n->Exception = Var(name, types.empty() ? Int32() : types[0]);
+  if (variable == nullptr) variable = types.empty() ? Int32() : types[0];
+  n->Exception = Var(name, variable);
   n->Types = std::move(types);
   n->Body = std::move(body);
   return n;
@@ -233,18 +236,42 @@ TEST(StepTry, CatchClausesTakeOnlyTheExceptionTheirTryHeldBack) {
     bool exceptionPending;
   };
   const std::vector<Case> cases = {
-      {"try { throw 5 } catch (int x) { C }", TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
-       flowKindNext, {"C"}, false},
+      {"try { throw 5 } catch (int x) { C }",
+       TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
+       flowKindNext,
+       {"C"},
+       false},
       {"try { throw 5 } catch (string x) { C } finally { F }",
-       TryCatch(Throw(Lit("5")), CatchOf("x", {text}, trace.step("C")), trace.step("F")), flowKindThrowing, {"F"}, true},
+       TryCatch(Throw(Lit("5")), CatchOf("x", {text}, trace.step("C")), trace.step("F")),
+       flowKindThrowing,
+       {"F"},
+       true},
       {"try { throw 5 } catch (int x) { throw 6 } finally { F }",
-       TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, Throw(Lit("6"))), trace.step("F")), flowKindThrowing, {"F"},
+       TryCatch(Throw(Lit("5")), CatchOf("x", {Int32()}, Throw(Lit("6"))), trace.step("F")),
+       flowKindThrowing,
+       {"F"},
        true},
       {"try { throw 5 } finally { try { A } catch (int x) { C } }",
        Try(Throw(Lit("5")), TryCatch(trace.step("A"), CatchOf("x", {Int32()}, trace.step("C")), nullptr)),
-       flowKindThrowing, {"A"}, true},
-      {"try { A } catch (int x) { C }", TryCatch(trace.step("A"), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
-       flowKindNext, {"A"}, false},
+       flowKindThrowing,
+       {"A"},
+       true},
+      {"try { A } catch (int x) { C }",
+       TryCatch(trace.step("A"), CatchOf("x", {Int32()}, trace.step("C")), nullptr),
+       flowKindNext,
+       {"A"},
+       false},
+      // A multi-catch takes an exception any of its types accepts.
+      {"try { throw 5 } catch (string | int x) { C }",
+       TryCatch(Throw(Lit("5")), CatchOf("x", {text, Int32()}, trace.step("C"), Int32()), nullptr),
+       flowKindNext,
+       {"C"},
+       false},
+      {"try { throw 5 } catch (string | bool x) { C } finally { F }",
+       TryCatch(Throw(Lit("5")), CatchOf("x", {text, Prim("bool", 0)}, trace.step("C")), trace.step("F")),
+       flowKindThrowing,
+       {"F"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,26 +285,6 @@ TEST(StepTry, CatchClausesTakeOnlyTheExceptionTheirTryHeldBack) {
     EXPECT_EQ(*trace.steps, c.steps);
     EXPECT_EQ(path->parameters.Exception != nullptr, c.exceptionPending);
     EXPECT_TRUE(path->deferredFlows.empty());
-  }
-}
-
-TEST(StepTry, CatchOfSeveralTypesIsUnsupportedOnlyWithAnExceptionInFlight) {
-  Trace trace;
-  for (bool throwing : {true, false}) {
-    SCOPED_TRACE(throwing);
-    quillmarkExecution ex;
-    auto path = pathInF();
-    ast::StatementPtr body = throwing ? ast::StatementPtr(Throw(Lit("5"))) : ast::StatementPtr(trace.step("A"));
-    auto tree = TryCatch(body, CatchOf("x", {Int32(), Prim("string", 0)}, nullptr), nullptr);
-    auto r = drive(ex, *path, frame(tree));
-    if (!throwing) {
-      EXPECT_EQ(r.err, nullptr);
-      continue;
-    }
-    auto problem = std::dynamic_pointer_cast<const errors::Problem>(r.err);
-    ASSERT_NE(problem, nullptr);
-    EXPECT_EQ(problem->Severity, errors::ProblemSeverityUnsupported);
-    EXPECT_TRUE(errors::ContainsError(r.err, errors::ErrUnsupportedNode));
   }
 }
 

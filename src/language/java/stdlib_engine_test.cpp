@@ -108,8 +108,9 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // path that ends in an exception the library throws and the method does
   // not catch gives no test yet, so only the other paths are counted.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1}, {"charAt", 1},         {"parseMinimum", 1}, {"timesTen", 1},   {"addExact", 1},
-      {"floorMod", 2},        {"reversedLength", 1}, {"copyOfLength", 1}, {"sameArrays", 1}, {"caught", 2},
+      {"substringLength", 1}, {"charAt", 1},   {"parseMinimum", 1},   {"timesTen", 1},
+      {"addExact", 1},        {"floorMod", 2}, {"reversedLength", 1}, {"copyOfLength", 1},
+      {"sameArrays", 1},      {"caught", 2},   {"either", 4},         {"widened", 2},
   };
 
   for (const auto& [name, minimum] : methods) {

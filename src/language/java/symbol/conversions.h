@@ -179,8 +179,9 @@ struct conditionalReplacements {
 // side is one.
 [[nodiscard]] base::Result<mast::ExpressionPtr> boxLeftPrimitiveString(transpiler& t, const mast::ExpressionPtr& x,
                                                                        const mast::ExpressionPtr& y);
-// The call of String's "equals" that compares a switch selector x with a
-// case label y; none when neither is a String object.
+// The condition that a switch selector x equals a case label y, made when
+// either is a String object: the selector's characters (after its null
+// check) == the label's; none when neither is a String object.
 [[nodiscard]] base::Result<mast::ExpressionPtr> equalStrings(transpiler& t, const mast::ExpressionPtr& x,
                                                              const mast::ExpressionPtr& y);
 

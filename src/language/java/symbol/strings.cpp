@@ -2,8 +2,8 @@
 // String objects. The model's "+" joins two primitive strings only; every
 // other "+" with a string converts its operands to text (numbers, chars,
 // booleans, objects, enums, null) and joins them as primitive strings or
-// through String's "internalConcat". A string switch compares its labels
-// with String's "equals".
+// through String's "internalConcat". A string switch compares the
+// characters of its selector with those of its labels.
 #include <utility>
 
 #include "language/java/ast/names.h"
@@ -205,13 +205,41 @@ base::Result<mast::ExpressionPtr> boxLeftPrimitiveString(transpiler& t, const ma
                                          base::MakeData(base::PrettyValue::List("[]interface {}", std::move(sides)))));
 }
 
+namespace {
+
+// The characters of a String label: the literal a String object was made of,
+// else the object's "value". A case label is a constant, never null.
+mast::ExpressionPtr labelText(const mast::ExpressionPtr& label) {
+  if (auto call = std::dynamic_pointer_cast<mast::Call>(label); call != nullptr && call->Arguments.size() == 1) {
+    auto constructor = std::dynamic_pointer_cast<mast::Identifier>(call->Function);
+    auto literal = std::dynamic_pointer_cast<mast::Literal>(call->Arguments[0]);
+    if (constructor != nullptr && constructor->Name.starts_with(kStringClass + "//String!") && literal != nullptr &&
+        mast::IsString(literal->Type)) {
+      return literal;
+    }
+  }
+  return valueOf(label);
+}
+
+}  // namespace
+
 base::Result<mast::ExpressionPtr> equalStrings(transpiler& t, const mast::ExpressionPtr& x,
                                                const mast::ExpressionPtr& y) {
   auto left = boxLeftPrimitiveString(t, x, y);
   if (!left.ok() || left.value == nullptr) return left;
-  auto type = left.value->ExpressionType(*t.Scope);
-  if (!type.ok()) return type.err;
-  return methodCall(t, left.value, type.value, kStringClass + "//equals", y);
+  auto forms = stringFormsOf(t, x, y);
+  if (!forms.ok()) return forms.err;
+  const auto& [xs, ys] = forms.value;
+  // The selector's characters: Java throws on a null selector.
+  mast::ExpressionPtr selector = x;
+  if (!xs.primitive) {
+    ensuredReceiver checked = ensureNotNil(t, x);
+    if (checked.err != nullptr) return checked.err;
+    selector = valueOf(checked.expression);
+  }
+  auto equal = mast::NewEqual(selector, ys.primitive ? y : labelText(y));
+  equal->SetCompactFileRange(y->EmbeddedCompactFileRange());
+  return mast::ExpressionPtr(equal);
 }
 
 }  // namespace quillmark::language::java::symbol

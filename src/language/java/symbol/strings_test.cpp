@@ -193,14 +193,20 @@ TEST_F(StringTest, ConversionToString) {
 }
 
 TEST_F(StringTest, SwitchLabels) {
-  const std::string equals = mast::FunctionName(
-      callName("java/lang/String//equals", {PointerToClass("java/lang/Object")}));
-  const std::string boxLabel = "call(" + callName("java/lang/String//String", {mast::TypeString32WithUCS2}) +
-                               ", [\"a\"])";
   auto label = [] { return lit("a", mast::TypeString32WithUCS2); };
-  // Over a String object, the label is compared by "equals".
-  EXPECT_EQ(text(equalStrings(*t_, id("str"), label())),
-            "call(select(ensure_not_nil(str), " + equals + "), [cast(" + boxLabel + ", " + kObject + ")])");
+  auto boxed = [&] {
+    auto call = std::make_shared<mast::Call>();
+    call->Function = mast::NewIdentifier(callName("java/lang/String//String", {mast::TypeString32WithUCS2}));
+    call->Arguments.push_back(label());
+    return call;
+  };
+  // Over a String object, the characters are compared: those of the
+  // checked selector with the label's literal, or a String label's value.
+  EXPECT_EQ(text(equalStrings(*t_, id("str"), label())), "==(select(ensure_not_nil(str), value), \"a\")");
+  EXPECT_EQ(text(equalStrings(*t_, id("str"), boxed())), "==(select(ensure_not_nil(str), value), \"a\")");
+  EXPECT_EQ(text(equalStrings(*t_, id("str"), id("str"))),
+            "==(select(ensure_not_nil(str), value), select(str, value))");
+  EXPECT_EQ(text(equalStrings(*t_, id("s"), boxed())), "==(s, \"a\")");
   // Over a primitive string, the labels stay.
   EXPECT_EQ(text(equalStrings(*t_, id("s"), label())), "none");
   // A primitive selector with a String label is boxed first.

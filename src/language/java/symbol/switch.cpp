@@ -1,6 +1,6 @@
 // Java's switch statement as a model switch without selector: every case
 // label becomes a condition comparing the selector with the label (String
-// labels through equals, enum labels as the enum constant's value), and
+// labels by their characters, enum labels as the enum constant's value), and
 // falling from one case group into the next is an explicit "fallthrough".
 // The selector is evaluated once, through a temporary when it is no plain
 // name or literal; an enum selector is checked for null and a boxed one
@@ -129,7 +129,7 @@ entryResult handleStatementSwitchEntry(transpiler& t, Context& ctx, const std::s
 }
 
 // The primitive type a boxed class unboxes to; none for any other type
-// (String labels compare through equals).
+// (String labels compare their characters).
 mast::TypePrimitivePtr unboxedType(const mast::TypePtr& type) {
   auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
   if (named == nullptr || named->TypeName() == "java/lang/String") return nullptr;
@@ -138,7 +138,7 @@ mast::TypePrimitivePtr unboxedType(const mast::TypePtr& type) {
   return it == boxed.end() ? nullptr : it->second;
 }
 
-// The condition of one label: equals for Strings, else == with the label
+// The condition of one label: the characters for Strings, else == with the label
 // converted to the selector's primitive type.
 base::Result<mast::ExpressionPtr> labelCondition(transpiler& t, const mast::ExpressionPtr& tag,
                                                  const mast::TypePrimitivePtr& tagPrimitive,

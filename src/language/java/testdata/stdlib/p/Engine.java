@@ -55,4 +55,37 @@ class Engine {
       return -1;
     }
   }
+
+  // A multi-catch whose variable is passed on as its common superclass.
+  static int either(int a) {
+    try {
+      if (a < 0) {
+        throw new ArithmeticException("negative");
+      }
+      if (a == 0) {
+        throw new NullPointerException("zero");
+      }
+      if (a > 100) {
+        throw new IllegalArgumentException("large");
+      }
+      return a;
+    } catch (ArithmeticException | NullPointerException e) {
+      return weight(e);
+    }
+  }
+
+  static int weight(RuntimeException e) {
+    if (e == null) {
+      return 0;
+    }
+    return -1;
+  }
+
+  static int widened(int a) {
+    Object o = new ArithmeticException("x");
+    if (a > 0 && o != null) {
+      return 1;
+    }
+    return 0;
+  }
 }

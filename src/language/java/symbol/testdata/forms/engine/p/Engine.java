@@ -65,6 +65,18 @@ class Engine {
     }
   }
 
+  static int daysIn(String month) {
+    switch (month) {
+      case "feb":
+        return 28;
+      case "apr":
+      case "jun":
+        return 30;
+      default:
+        return 31;
+    }
+  }
+
   // The position of the first null string, or -1.
   static int find(Pair xs) {
     int i = 0;
