@@ -342,8 +342,11 @@ namespace {
 // Whether the type is a pointer to the declared pointer type's class or to a
 // class below it.
 bool pointsAtOrBelow(Path& path, const ast::TypePtr& own, const ast::TypePtr& declared) {
-  if (!ast::IsPointer(own)) return false;
-  if (ast::CompareNodes(own, declared) == 0) return true;
+  if (!ast::IsPointer(own) || !ast::IsPointer(declared)) return false;
+  auto ownClass = ast::ResolveStruct(path.scope, own);
+  auto declaredClass = ast::ResolveStruct(path.scope, declared);
+  if (ownClass.err || declaredClass.err || ownClass.value == nullptr || declaredClass.value == nullptr) return false;
+  if (ownClass.value->Name == declaredClass.value->Name) return true;
   auto below = ast::Inherits(path.scope, own, declared);
   return below.err == nullptr && below.value;
 }
