@@ -352,17 +352,21 @@ bool pointsAtOrBelow(Path& path, const ast::TypePtr& own, const ast::TypePtr& de
 }
 
 // The type whose constraints a declared value is asserted to satisfy, or
-// null when the value needs none of its own. An object held by a variable
-// of one of its superclasses (an argument, a caught exception, a widening
-// assignment) stays an object of its own class, which the superclass's
-// constraint would rule out. So a value that is a variable of the declared
-// class or one below, looking through casts to wider classes, was
-// constrained where it was declared and gets nothing here; any other value
-// of a class below is constrained by its own type. A narrowing cast, and
-// every other value, keeps the declared type.
+// null when the value needs none of its own. An upcast is the same pointer:
+// an object held by a variable of its superclass stays an object of its own
+// class, which the superclass's constraint would rule out. Field selections
+// through such a variable would read the object as the superclass, so only a
+// class without any field (a root class such as Java's Object, the type of
+// every equals parameter) takes objects of the classes below it: a value that
+// is a variable of that class or one below, looking through casts to wider
+// classes, was constrained where it was declared and gets nothing here; any
+// other value of a class below is constrained by its own type. Every other
+// declaration, a narrowing cast among them, keeps the declared type.
 ast::TypePtr valueConstraintType(Path& path, const ast::TypePtr& declared, const ast::ExpressionPtr& value) {
   auto target = ast::resolveAllReferences(path.scope, declared, true);
   if (target.err || !ast::IsPointer(target.value) || value == nullptr) return declared;
+  auto fields = ast::Fields(path.scope, std::dynamic_pointer_cast<ast::TypePointer>(target.value)->Type);
+  if (fields.err || !fields.value.empty()) return declared;
   ast::ExpressionPtr own = value;
   while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(own)) {
     auto inner = ast::ResolveExpressionType(path.scope, cast->X);

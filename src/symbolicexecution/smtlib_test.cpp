@@ -411,8 +411,9 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnknownNodeType));
 }
 
-// An object of a subclass held by a variable of its superclass keeps its
-// class; only a narrowing cast is constrained by the class it names.
+// An object of a subclass held by a variable of a root class without fields
+// keeps its class; a narrowing cast is constrained by the class it names,
+// and a class with fields holds only objects built as that class.
 TEST(SMTConstraint, ObjectsHeldAsTheirSuperclassKeepTheirClass) {
   auto path = functionPath();
   auto base = Struct("Base");
@@ -463,6 +464,13 @@ TEST(SMTConstraint, ObjectsHeldAsTheirSuperclassKeepTheirClass) {
   auto query = SATSMTLibv2(*path);
   ASSERT_EQ(query.err, nullptr) << base::ErrorText(query.err);
   EXPECT_TRUE(solve(query.value).satisfiable);
+
+  auto leaf = Struct("Leaf");
+  leaf->Inherits.push_back(Pointer(Ref("Derived")));
+  path->scope.AddGlobal("Leaf", leaf);
+  auto held = smtLibv2Constraint(*path, Decl("h_0", Pointer(Ref("Derived")), {object("l_0", "Leaf")}));
+  ASSERT_EQ(held.err, nullptr) << base::ErrorText(held.err);
+  EXPECT_NE(held.main.find("type-constraints-@TDerived "), std::string::npos) << held.main;
 }
 
 // ---- Expressions ----
