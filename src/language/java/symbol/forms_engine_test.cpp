@@ -164,7 +164,7 @@ TEST_F(JavaFormsEngineTest, SwitchWithFallthrough) { ExpectJavaAgrees("classify"
 TEST_F(JavaFormsEngineTest, SwitchWithThrow) { ExpectJavaAgrees("guard", 3); }
 TEST_F(JavaFormsEngineTest, TwoDimensionalArrays) { ExpectJavaAgrees("cells", 2); }
 TEST_F(JavaFormsEngineTest, EnumSwitch) { ExpectJavaAgrees("pick", 3); }
-TEST_F(JavaFormsEngineTest, StringSwitch) { ExpectJavaAgrees("daysIn", 4); }
+TEST_F(JavaFormsEngineTest, StringSwitch) { ExpectJavaAgrees("daysIn", 5); }
 TEST_F(JavaFormsEngineTest, SearchInAnIterable) { ExpectJavaAgrees("find", 4); }
 
 }  // namespace

@@ -65,12 +65,15 @@ class Engine {
     }
   }
 
+  static final String JUN = "jun";
+
+  // Labels are literals or String constants.
   static int daysIn(String month) {
     switch (month) {
       case "feb":
         return 28;
       case "apr":
-      case "jun":
+      case JUN:
         return 30;
       default:
         return 31;
