@@ -7,20 +7,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
-#include <thread>
-#include <vector>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <re2/re2.h>
 #include <nlohmann/json.hpp>
 
 #include "cmd/quillmark-local/language-server/lsp/protocol.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "executil/executil.h"
+#include "language/java/coverage/coverage.h"
+#include "language/java/execute/execute.h"
+#include "language/java/testrun.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 namespace {
@@ -36,7 +41,7 @@ std::string readFile(const fs::path& path) {
 }
 
 // One run of Neovim with testdata/editor_client.lua against a server program
-// on a fresh copy of the Go workspace.
+// on a fresh copy of a workspace of testdata (the Go one unless told).
 struct Session {
   std::string root;
   std::string workspace;
@@ -47,7 +52,9 @@ struct Session {
   std::string calcFolder() const { return workspace + "/src/example/calc"; }
 };
 
-std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const std::string& scenario = "") {
+std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const std::string& scenario = "",
+                                   const std::string& fixture = "editorws",
+                                   const std::map<std::string, std::string>& env = {}) {
   auto session = std::make_unique<Session>();
   std::string pattern = (fs::temp_directory_path() / "qm-editor-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -55,8 +62,8 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
     return session;
   }
   session->root = fs::canonical(pattern).string();
-  session->workspace = session->root + "/editorws";
-  fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editorws", session->workspace,
+  session->workspace = session->root + "/" + fixture;
+  fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/" + fixture, session->workspace,
            fs::copy_options::recursive);
   const std::string home = session->root + "/home";
   fs::create_directories(home);
@@ -79,6 +86,7 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
                  {"TMPDIR", session->root}};  // where the server makes its cache folder
   if (fake) command.Env["QM_FAKE"] = "1";
   if (!scenario.empty()) command.Env["QM_SCENARIO"] = scenario;
+  for (const auto& [name, value] : env) command.Env[name] = value;
   if (scenario == "quit") {
     // What is timed is the program's stop, not the leak scan that the
     // sanitizer build adds to every exit (over a second for a server that
@@ -281,6 +289,154 @@ TEST(EditorQuit, DuringALongSaveEndsTheServerAndItsSolversAndWritesNothing) {
   std::string log = session->serverLog();
   EXPECT_NE(log.find("Acceptable workspace"), std::string::npos) << log;
   cleanup();
+}
+
+// Saving a Java file: the built program on a copy of a Java workspace
+// without a build file, its sources in packages below "src".
+class EditorJava : public ::testing::Test {
+ protected:
+  static constexpr const char* kSaved = "src/com/example/shop/Prices.java";
+  static constexpr const char* kTestClass = "src/com/example/shop/PricesQuillmarkTest.java";
+
+  static void SetUpTestSuite() {
+    session_ = RunNeovim(QUILLMARK_BINARY, false, "java", "editorjava",
+                         {{"QM_SAVE", kSaved}, {"QM_TEST_CLASS", kTestClass}})
+                   .release();
+  }
+  static void TearDownTestSuite() {
+    if (session_ != nullptr && !session_->root.empty()) fs::remove_all(session_->root);
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(session_->failure.empty()) << session_->failure << "\nserver log:\n" << session_->serverLog();
+  }
+
+  static std::string path(const std::string& relative) { return session_->workspace + "/" + relative; }
+
+  // The 0-based line of the saved file that holds text.
+  static int lineOf(const std::string& text) {
+    std::istringstream lines(readFile(path(kSaved)));
+    std::string line;
+    for (int i = 0; std::getline(lines, line); ++i) {
+      if (line.find(text) != std::string::npos) return i;
+    }
+    return -1;
+  }
+
+  static Session* session_;
+};
+
+Session* EditorJava::session_ = nullptr;
+
+TEST_F(EditorJava, ASaveShowsTheProblemsOnTheMethodsThatHaveThem) {
+  const json& seen = session_->seen;
+  EXPECT_EQ(seen["filetype"], "java");
+  ASSERT_EQ(seen["steps"].size(), 1U);
+  EXPECT_EQ(seen["steps"][0]["ping"], "pong");
+  EXPECT_EQ(seen["messages"], json::array()) << "the save was refused or failed";
+  EXPECT_EQ(seen["exit"]["code"], 0);
+
+  // Only the saved file has problems; the editor shows what was published.
+  ASSERT_EQ(seen["diagnostics"].size(), 1U) << seen["diagnostics"];
+  EXPECT_EQ(seen["diagnostics"][0]["uri"], lsp::URIFromFilePath(path(kSaved)));
+  const json& shown = seen["shown"][kSaved];
+  ASSERT_EQ(shown.size(), seen["diagnostics"][0]["diagnostics"].size()) << seen;
+
+  // A problem of an exploration sits on the declaration of its method (the
+  // column of "public"), and its text names the exception the method lets
+  // escape: dividing by zero and the argument check.
+  const int perItem = lineOf("public static int perItem(");
+  const int checked = lineOf("public static int checkedQuantity(");
+  ASSERT_GE(perItem, 0);
+  ASSERT_GE(checked, 0);
+  bool divideByZero = false;
+  bool argumentCheck = false;
+  for (const auto& d : shown) {
+    EXPECT_EQ(d["source"], "quillmark") << d;
+    EXPECT_EQ(d["col"], 2) << d;
+    EXPECT_TRUE(d["lnum"] == perItem || d["lnum"] == checked) << d;
+    const std::string message = d["message"];
+    if (d["lnum"] == perItem && message.find("ArithmeticException") != std::string::npos) divideByZero = true;
+    if (d["lnum"] == checked && message.find("IllegalArgumentException") != std::string::npos) argumentCheck = true;
+  }
+  EXPECT_TRUE(divideByZero) << shown;
+  EXPECT_TRUE(argumentCheck) << shown;
+  for (const auto& d : seen["diagnostics"][0]["diagnostics"]) EXPECT_EQ(d["code"], d["message"]);
+}
+
+// The class that the save wrote, compiled and run by the program's own
+// coverage runner: every test passes, or ends with the exception its
+// comment names, and together they run every line of the saved file.
+TEST_F(EditorJava, TheWrittenTestClassCompilesAndPasses) {
+  ASSERT_EQ(session_->seen["testClassWritten"], true);
+  const std::string text = readFile(path(kTestClass));
+  EXPECT_EQ(text.rfind("// Code generated by quillmark. DO NOT EDIT.", 0), 0U) << text;
+  EXPECT_NE(text.find("package com.example.shop;"), std::string::npos) << text;
+  for (const char* method : {"checkedQuantity", "clamp", "perItem", "label"}) {
+    EXPECT_NE(text.find(std::string("com.example.shop.Prices.") + method + "("), std::string::npos) << method;
+  }
+
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_COVERAGE_JAR_DIR, 1);
+  namespace java = quillmark::language::java;
+  namespace execute = java::execute;
+  java::CoverageRequest request;
+  request.buildDirectory = session_->root + "/build/";
+  fs::create_directories(request.buildDirectory);
+  request.sourceFile = path(kSaved);
+  request.testFile = path(kTestClass);
+  request.sourceInPackage = "com/example/shop/Prices.java";
+  request.testClass = "com.example.shop.PricesQuillmarkTest";
+  request.classPath = {path("src"),
+                       std::string(execute::DebianJavaFolder) + "/junit4.jar",
+                       std::string(execute::DebianJavaFolder) + "/hamcrest-core.jar",
+                       execute::LookUpJAR("commons-lang3-3.8.1.jar", "commons-lang3.jar"),
+                       execute::ByteBuddyJARFilePath(),
+                       execute::MockitoJARFilePath(),
+                       execute::ObjenesisJARFilePath(),
+                       QUILLMARK_SUPPORT_JAR};
+  request.charset = "UTF-8";
+  java::CoverageOutcome outcome = java::NewJaCoCoBackend()->Run(request);
+  for (const auto& problem : outcome.problems) ADD_FAILURE() << problem->Message();
+  ASSERT_TRUE(outcome.problems.empty()) << text;
+
+  std::map<std::string, std::string> expected;  // method, exception
+  re2::StringPiece input(text);
+  std::string exception, method;
+  while (RE2::FindAndConsume(&input, R"(@Test // \(expected = ([\w.]+)\.class\)\n\s*public void (\w+)\()", &exception,
+                             &method)) {
+    expected[method] = exception.find('.') == std::string::npos ? "java.lang." + exception : exception;
+  }
+  std::map<std::string, std::string> failed;
+  re2::StringPiece output(outcome.output);
+  while (RE2::FindAndConsume(&output, R"((?m)^\d+\) (\w+)\([\w.]+\)\n([\w.$]+))", &method, &exception)) {
+    failed[method] = exception;
+  }
+  EXPECT_FALSE(expected.empty()) << text;
+  EXPECT_EQ(failed, expected) << outcome.output;
+  int tests = 0;
+  for (size_t at = text.find("@Test"); at != std::string::npos; at = text.find("@Test", at + 1)) ++tests;
+  EXPECT_NE(outcome.output.find("Tests run: " + std::to_string(tests) + ","), std::string::npos) << outcome.output;
+
+  auto report = java::coverage::ParseCloverXML(outcome.report);
+  ASSERT_EQ(report.err, nullptr) << outcome.report;
+  ASSERT_EQ(report.value.Packages.size(), 1U) << outcome.report;
+  ASSERT_EQ(report.value.Packages[0].Files.size(), 1U) << outcome.report;
+  const auto& lines = report.value.Packages[0].Files[0].Lines;
+  ASSERT_FALSE(lines.empty()) << outcome.report;
+  for (const auto& line : lines) {
+    // The class's implicit constructor is the only code no test calls.
+    if (line.Number == lineOf("public class Prices") + 1) continue;
+    EXPECT_GT(line.Count, 0U) << "line " << line.Number << " never ran";
+    EXPECT_EQ(line.CountFalse, 0U) << "line " << line.Number << " has branches no test took";
+  }
+}
+
+TEST_F(EditorJava, JavaDocumentsHaveNoCodeLenses) {
+  for (const char* file : {kSaved, kTestClass}) {
+    EXPECT_EQ(session_->seen["lenses"][file], json({{"answered", true}, {"result", nullptr}, {"err", nullptr}}))
+        << file;
+  }
 }
 
 // A server whose driver is a fake: every save has one warning, and a review
