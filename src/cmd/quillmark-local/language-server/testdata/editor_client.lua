@@ -125,25 +125,28 @@ local function stop(server)
   assert(vim.wait(30000, function() return server.exited end, 20), "the server did not end")
 end
 
--- Saves the Java file $QM_SAVE (relative to the workspace) in a buffer of
--- the file type "java", then asks for the code lenses of that file and of
--- the test class the save wrote ($QM_TEST_CLASS).
+-- Saves the Java files $QM_SAVE (relative to the workspace, separated by
+-- blanks) one after the other in buffers of the file type "java", then asks
+-- for the code lenses of each and of the test class its save wrote.
 local function saveJava()
   vim.cmd("filetype on")
   local server = start()
-  local file = os.getenv("QM_SAVE")
-  local testClass = os.getenv("QM_TEST_CLASS")
-  saveAndPing(server, file)
-  seen.filetype = vim.bo.filetype
-  seen.shown = { [file] = shown(file) }
-  seen.testClassWritten = exists(testClass)
-  seen.lenses = {}
-  for _, relative in ipairs({ file, testClass }) do
-    local answer = server.client.request_sync("textDocument/codeLens", {
-      textDocument = { uri = vim.uri_from_fname(workspace .. "/" .. relative) },
-    }, timeout)
-    seen.lenses[relative] = { answered = answer ~= nil, result = answer and answer.result or vim.NIL,
-                              err = answer and answer.err or vim.NIL }
+  seen.shown, seen.written, seen.filetypes, seen.lenses = {}, {}, {}, {}
+  local saved = vim.split(os.getenv("QM_SAVE"), " ", { trimempty = true })
+  for _, file in ipairs(saved) do
+    saveAndPing(server, file)
+    seen.filetypes[file] = vim.bo.filetype
+    seen.written[file] = exists((file:gsub("%.java$", "QuillmarkTest.java")))
+  end
+  for _, file in ipairs(saved) do
+    seen.shown[file] = shown(file)
+    for _, relative in ipairs({ file, (file:gsub("%.java$", "QuillmarkTest.java")) }) do
+      local answer = server.client.request_sync("textDocument/codeLens", {
+        textDocument = { uri = vim.uri_from_fname(workspace .. "/" .. relative) },
+      }, timeout)
+      seen.lenses[relative] = { answered = answer ~= nil, result = answer and answer.result or vim.NIL,
+                                err = answer and answer.err or vim.NIL }
+    end
   end
   stop(server)
 end
