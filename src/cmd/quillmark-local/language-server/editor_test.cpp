@@ -305,9 +305,19 @@ class EditorJava : public EditorSession {
   static constexpr const char* kPrices = "src/com/example/shop/Prices.java";
   static constexpr const char* kBasket = "src/com/example/shop/Basket.java";
 
+  // The line of Prices that its last save breaks, and how.
+  static constexpr const char* kDivision = "    return total / items;";
+  static constexpr const char* kBrokenDivision = "    return total / ;";
+
   static void SetUpTestSuite() {
+    std::istringstream lines(readFile(std::string(QUILLMARK_SOURCE_DIR) +
+                                      "/src/cmd/quillmark-local/language-server/testdata/editorjava/" + kPrices));
+    std::string line;
+    int number = 1;
+    while (std::getline(lines, line) && line != kDivision) ++number;
     session_ = RunNeovim(QUILLMARK_BINARY, false, "java", "editorjava",
-                         {{"QM_SAVE", std::string(kPrices) + " " + kBasket}})
+                         {{"QM_SAVE", std::string(kPrices) + " " + kBasket},
+                          {"QM_BREAK", std::to_string(number) + ":" + kBrokenDivision}})
                    .release();
   }
 
@@ -420,7 +430,7 @@ class EditorJava : public EditorSession {
 
 TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
   const json& seen = session_->seen;
-  ASSERT_EQ(seen["steps"].size(), 2U);
+  ASSERT_EQ(seen["steps"].size(), 3U);
   for (const auto& step : seen["steps"]) EXPECT_EQ(step["ping"], "pong") << step;
   EXPECT_EQ(seen["filetypes"], json({{kPrices, "java"}, {kBasket, "java"}}));
   EXPECT_EQ(seen["messages"], json::array()) << "a save was refused or failed";
@@ -428,7 +438,7 @@ TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
 
   // Each save published for its own file only, and the editor still shows
   // the first file's problems after the second save.
-  ASSERT_EQ(seen["diagnostics"].size(), 2U) << seen["diagnostics"];
+  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen["diagnostics"];
   EXPECT_EQ(seen["diagnostics"][0]["uri"], lsp::URIFromFilePath(path(kPrices)));
   EXPECT_EQ(seen["diagnostics"][1]["uri"], lsp::URIFromFilePath(path(kBasket)));
   for (const auto& publish : seen["diagnostics"]) {
@@ -444,6 +454,25 @@ TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
   EXPECT_TRUE(shows(prices, kPrices, "public static int checkedQuantity(", "IllegalArgumentException")) << prices;
   json basket = shownOnMethods(kBasket, {"public int pricePerItem("});
   EXPECT_TRUE(shows(basket, kBasket, "public int pricePerItem(", "ArithmeticException")) << basket;
+}
+
+// The last save of Prices has a syntax error: the error shows where it is,
+// the runtime problems are gone, and the test class of the first save stays
+// (the compile test below runs it).
+TEST_F(EditorJava, ASyntaxErrorKeepsTheTestClassAndShows) {
+  const json& broken = session_->seen["broken"];
+  EXPECT_EQ(broken["kept"], true);
+  ASSERT_EQ(broken["shown"].size(), 1U) << broken;
+  const json& error = broken["shown"][0];
+  // The parser places the error at the token before the one it did not
+  // expect; the range runs from there over the ";" to the end of the line.
+  const int semicolon = static_cast<int>(std::string(kBrokenDivision).find(';'));
+  EXPECT_EQ(error["lnum"], lineOf(kPrices, kDivision)) << error;
+  EXPECT_LE(error["col"].get<int>(), semicolon) << error;
+  EXPECT_GT(error["col"].get<int>(), semicolon - 4) << error;
+  EXPECT_EQ(error["end_col"], semicolon + 1) << error;
+  EXPECT_EQ(error["severity"], 1) << error;
+  EXPECT_NE(error["message"].get<std::string>().find("Parse error"), std::string::npos) << error;
 }
 
 TEST_F(EditorJava, TheWrittenTestClassesCompileAndPass) {

@@ -127,7 +127,8 @@ end
 
 -- Saves the Java files $QM_SAVE (relative to the workspace, separated by
 -- blanks) one after the other in buffers of the file type "java", then asks
--- for the code lenses of each and of the test class its save wrote.
+-- for the code lenses of each and of the test class its save wrote, and last
+-- saves the first file with a syntax error.
 local function saveJava()
   vim.cmd("filetype on")
   local server = start()
@@ -147,6 +148,23 @@ local function saveJava()
       seen.lenses[relative] = { answered = answer ~= nil, result = answer and answer.result or vim.NIL,
                                 err = answer and answer.err or vim.NIL }
     end
+  end
+  -- $QM_BREAK ("line:text"): that line of the first file is replaced and
+  -- saved, what the editor shows and whether the file's test class stayed are
+  -- kept, and the line is put back without telling the server.
+  local broken = os.getenv("QM_BREAK")
+  if broken then
+    local line, text = broken:match("^(%d+):(.*)$")
+    line = tonumber(line)
+    vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/" .. saved[1]))
+    local before = vim.api.nvim_buf_get_lines(0, line - 1, line, false)
+    vim.api.nvim_buf_set_lines(0, line - 1, line, false, { text })
+    vim.cmd("write")
+    local ping = server.client.request_sync("quillmark/ping", vim.NIL, timeout)
+    table.insert(seen.steps, { save = saved[1], ping = ping and ping.result })
+    seen.broken = { shown = shown(saved[1]), kept = exists((saved[1]:gsub("%.java$", "QuillmarkTest.java"))) }
+    vim.api.nvim_buf_set_lines(0, line - 1, line, false, before)
+    vim.cmd("noautocmd write")
   end
   stop(server)
 end
