@@ -307,7 +307,7 @@ class EditorJava : public EditorSession {
 
   // The line of Prices that its last save breaks, and how.
   static constexpr const char* kDivision = "    return total / items;";
-  static constexpr const char* kBrokenDivision = "    return total / ;";
+  static constexpr const char* kBrokenDivision = "    /* ÷ */ return total / ;";
 
   static void SetUpTestSuite() {
     std::istringstream lines(readFile(std::string(QUILLMARK_SOURCE_DIR) +
@@ -465,12 +465,12 @@ TEST_F(EditorJava, ASyntaxErrorKeepsTheTestClassAndShows) {
   ASSERT_EQ(broken["shown"].size(), 1U) << broken;
   const json& error = broken["shown"][0];
   // The parser places the error at the token before the one it did not
-  // expect; the range runs from there over the ";" to the end of the line.
-  const int semicolon = static_cast<int>(std::string(kBrokenDivision).find(';'));
+  // expect, the "/", counting "÷" as one unit where the line holds two bytes
+  // of it; the range runs to the end of the line.
+  const std::string brokenLine = kBrokenDivision;
   EXPECT_EQ(error["lnum"], lineOf(kPrices, kDivision)) << error;
-  EXPECT_LE(error["col"].get<int>(), semicolon) << error;
-  EXPECT_GT(error["col"].get<int>(), semicolon - 4) << error;
-  EXPECT_EQ(error["end_col"], semicolon + 1) << error;
+  EXPECT_EQ(error["col"], brokenLine.find("/ ;")) << error;
+  EXPECT_EQ(error["end_col"], brokenLine.size()) << error;
   EXPECT_EQ(error["severity"], 1) << error;
   EXPECT_NE(error["message"].get<std::string>().find("Parse error"), std::string::npos) << error;
 }
