@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "executil/executil.h"
+#include "language/java/ast/generator.h"
 
 namespace quillmark {
 namespace {
@@ -153,6 +154,10 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   EXPECT_NE(plain.err.find("com.example.calc.Calc.divide: critical: uncaught ArithmeticException: / by zero\n"),
             std::string::npos)
       << plain.err;
+  EXPECT_NE(plain.err.find("com.example.shop.Checkout.order: critical: uncaught com.example.shop.OrderException: "
+                           "nothing ordered\n"),
+            std::string::npos)
+      << plain.err;
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
 
   // One compiler run and one JUnit run for every class of both workspaces.
@@ -170,7 +175,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 4U);
+  ASSERT_EQ(tests.size(), 5U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";
@@ -188,7 +193,12 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
 
-  std::vector<std::string> java = {"java", "-enableassertions", "-cp", classPath, "org.junit.runner.JUnitCore"};
+  // As our test runs start the JVM: assertions on, the JDK's packages open
+  // to the reflection that compares objects.
+  std::vector<std::string> java = {"java", "-enableassertions"};
+  java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
+              language::java::ast::JavaReflectionOpenFlags().end());
+  java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
   java.insert(java.end(), classes.begin(), classes.end());
   Ran ran = runIn(root, java, env, std::chrono::seconds(300));
   ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;

@@ -29,4 +29,20 @@ public class Checkout {
     }
     return name + " x" + count;
   }
+
+  public static int order(int count) throws OrderException {
+    if (count <= 0) {
+      throw new OrderException("nothing ordered");
+    }
+    return count;
+  }
+
+  public static String tryOrder(int count) {
+    try {
+      order(count);
+      return "ordered";
+    } catch (OrderException e) {
+      return "rejected";
+    }
+  }
 }
