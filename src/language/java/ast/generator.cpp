@@ -357,6 +357,8 @@ std::string Generator::UniqueName(const std::string& name) {
   return candidate;
 }
 
+void Generator::ReserveName(const std::string& name) { namesGiven_.insert(name); }
+
 std::string Generator::GetOuterName() { return UniqueName("outerClass"); }
 
 base::Result<std::string> Generator::Format() const { return ast::Format(CompilationUnit); }

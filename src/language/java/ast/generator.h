@@ -191,6 +191,8 @@ class Generator {
   // way, get the next free number appended (x, x2, x3). Never the same name
   // twice between resets.
   [[nodiscard]] std::string UniqueName(const std::string& name);
+  // Keeps name from being handed out until the next reset.
+  void ReserveName(const std::string& name);
   // UniqueName("outerClass").
   [[nodiscard]] std::string GetOuterName();
   // The printed unit.

@@ -56,6 +56,32 @@ bool javaRuntimeException(std::string_view name) { return name == "java.lang.Nul
 
 std::string dotted(std::string_view modelName) { return ast::ConvertPackagePathToJavaPackagePath(modelName); }
 
+// The first part of the package of a named type ("com" of com/example/Calc),
+// through arrays and variadic parameters; empty for a type of no package.
+std::string packageHead(const mast::TypePtr& type) {
+  if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(type)) return packageHead(array->Type);
+  if (auto variadic = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(type)) return packageHead(variadic->Type);
+  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
+  if (named == nullptr) return "";
+  const std::string name = named->TypeName();
+  const auto slash = name.find('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+// Test-local names that would hide a package from the qualified type names
+// a test method writes (a parameter "com" and com.example.Calc): the first
+// parts of the packages of the file under test, of the JDK and of the
+// function's own types.
+std::set<std::string> packageHeads(const mast::Function& f, const std::string& package) {
+  std::set<std::string> heads = {"java", "javax"};
+  heads.insert(package.substr(0, package.find('/')));
+  if (f.Receiver != nullptr) heads.insert(packageHead(f.Receiver->Type));
+  for (const auto& p : f.Parameters) heads.insert(packageHead(p->Type));
+  for (const auto& r : f.Returns) heads.insert(packageHead(r->Type));
+  heads.erase("");
+  return heads;
+}
+
 // Whether the struct is the companion class of an enum: it inherits exactly
 // java.lang.Enum.
 bool isEnumCompanion(const mast::TypePtr& t) {
@@ -243,6 +269,10 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   const auto& f = analyzeTest.Symbol->Function;
 
   g.ResetForTestCase();
+  for (const std::string& head :
+       packageHeads(*f, analyzeTest.File != nullptr ? analyzeTest.File->Package : std::string())) {
+    g.ReserveName(head);
+  }
   std::vector<std::string> parameterNames;
   for (const auto& p : f->Parameters) parameterNames.push_back(g.UniqueName(p->Name));
 

@@ -135,6 +135,8 @@ struct Fixture {
     Add("Calc", "increment", Method(c + "increment", 7, {{"by", m::TypeInteger32}}, {m::TypeInteger32}));
     Add("Calc", "same",
         Method(c + "same", 1, {{"expected", m::TypeInteger32}, {"actual", m::TypeInteger32}}, {m::TypeInteger32}));
+    Add("Calc", "shadow",
+        Method(c + "shadow", 1, {{"com", m::TypeInteger32}, {"java", m::TypeInteger32}}, {m::TypeInteger32}));
     auto weight = Method("com/example/@@Color//@@weight", 8, {{"self", Pointer(Ref("com/example/Color"))}},
                          {m::TypeInteger32});
     weight->Receiver = Var("this", Pointer(Ref("com/example/@@Color")));

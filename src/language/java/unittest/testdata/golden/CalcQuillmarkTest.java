@@ -128,4 +128,14 @@ public class CalcQuillmarkTest {
 
 		assertEquals(expected2, actual2);
 	}
+
+	@Test
+	public void shadow23() {
+		int com2 = 5;
+		int java2 = 3;
+		int expected = 2;
+		int actual = com.example.Calc.shadow(com2, java2);
+
+		assertEquals(expected, actual);
+	}
 }
