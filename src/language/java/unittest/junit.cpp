@@ -350,7 +350,9 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   if (method->Annotations.empty()) method->Annotations.push_back(Generator::MarkerAnnotation("Test"));
 
   if (data.Globals) {
-    if (ErrorPtr err = AddGlobalDeclarationsToCurrentFunction(g, *data.Globals)) return err;
+    // The tests of a run share one JVM and its static fields: a field at its
+    // default is set too, since an earlier test may have changed it.
+    if (ErrorPtr err = AddGlobalDeclarationsToCurrentFunction(g, *data.Globals, true)) return err;
   }
 
   std::string receiverName;

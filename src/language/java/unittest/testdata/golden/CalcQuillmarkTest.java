@@ -138,4 +138,17 @@ public class CalcQuillmarkTest {
 
 		assertEquals(expected, actual);
 	}
+
+	@Test
+	public void increment24() {
+		com.example.Counter.count = 0;
+		int by = 3;
+		int expected = 3;
+		int actual = com.example.Calc.increment(by);
+
+		assertEquals(expected, actual);
+
+		int comExampleCounterCount = 3;
+		assertEquals(comExampleCounterCount, com.example.Counter.count);
+	}
 }
