@@ -1,6 +1,16 @@
 package com.example.calc;
 
 public class Calc {
+  private static int served;
+
+  public static int serve(int portions) {
+    if (portions > 10) {
+      portions = 10;
+    }
+    served += portions;
+    return served;
+  }
+
   public static int add(int a, int b) {
     return a + b;
   }
