@@ -175,7 +175,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 5U);
+  ASSERT_EQ(tests.size(), 6U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";
