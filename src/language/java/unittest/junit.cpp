@@ -222,6 +222,9 @@ std::unique_ptr<TestGeneratorJUnit> NewTestGeneratorJUnit(const std::string& cac
   g.AddType(testClass);
   g.CurrentClass = testClass;
   g.AddImport("org.junit", false, true);
+  // Named on its own, so that a class Test of the tested package, which
+  // would win over the package import, cannot take the annotation's place.
+  g.AddImport("org.junit.Test", false, false);
   g.AddImport("org.junit.Assert", true, true);
   return out;
 }

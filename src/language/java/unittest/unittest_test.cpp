@@ -327,8 +327,8 @@ TEST(JUnitTest, MethodNamesAndLeftOutTests) {
   auto got = Generate("com/example/Calc.java", "com/example", {t});
   ASSERT_EQ(got.err, nullptr) << Text(got.err);
   EXPECT_EQ(got.text,
-            "package com.example;\n\nimport org.junit.*;\nimport static org.junit.Assert.*;\n\npublic class "
-            "CalcQuillmarkTest {}\n");
+            "package com.example;\n\nimport org.junit.*;\nimport static org.junit.Assert.*;\nimport "
+            "org.junit.Test;\n\npublic class CalcQuillmarkTest {}\n");
 }
 
 TEST(JUnitTest, Refusals) {
