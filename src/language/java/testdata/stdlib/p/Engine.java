@@ -55,4 +55,15 @@ class Engine {
       return -1;
     }
   }
+
+  // A String held as an Object stays the String it is.
+  static boolean heldAsObject() {
+    Object o = "abc";
+    return o == null;
+  }
+
+  static boolean withCause() {
+    Throwable t = new RuntimeException("outer", new IllegalStateException("inner"));
+    return t == null;
+  }
 }

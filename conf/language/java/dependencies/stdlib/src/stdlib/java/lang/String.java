@@ -248,6 +248,15 @@ public final class String implements CharSequence, Comparable<String> {
     return s.value;
   }
 
+  // The same for a String operand, without Object's toString: a call is
+  // bound to the method of the receiver's declared type.
+  static string internalToString(String s) {
+    if (s == null) {
+      return "null";
+    }
+    return s.value;
+  }
+
   String internalConcat(Object o) {
     return new String(value + internalToString(o));
   }
