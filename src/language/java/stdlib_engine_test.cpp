@@ -137,7 +137,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
       "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge", "parseSignOnly",
       "addExactOverflow", "floorMod",         "reversed",     "copyOf",        "copyOfNegative",
-      "sameBoxes",        "sameValues",       "caught",       "rethrown",
+      "sameBoxes",        "sameValues",       "boxedText",    "caught",        "rethrown",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

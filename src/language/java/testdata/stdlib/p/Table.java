@@ -59,6 +59,13 @@ class Table {
     return 0;
   }
 
+  static String boxedText(Integer i, Character c) {
+    if (i == null || c == null) {
+      return "i=" + i;
+    }
+    return "i=" + i + ", c=" + c;
+  }
+
   static int caught(int a) {
     try {
       if (a < 0) {
