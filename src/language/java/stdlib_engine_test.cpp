@@ -135,9 +135,9 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge", "parseSignOnly",
-      "addExactOverflow", "floorMod",         "reversed",     "copyOf",        "copyOfNegative",
-      "sameBoxes",        "sameValues",       "boxedText",    "caught",        "rethrown",
+      "substring", "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
+      "floorMod",  "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
+      "sameText",  "boxedText",        "caught",       "rethrown",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

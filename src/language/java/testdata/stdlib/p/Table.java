@@ -52,11 +52,19 @@ class Table {
     return Objects.equals(a, b);
   }
 
+  // Two distinct boxes of one value are equal.
   static int sameValues(Integer a, Integer b) {
+    if (a == null || b == null) {
+      return -1;
+    }
     if (Objects.equals(a, b)) {
       return 1;
     }
     return 0;
+  }
+
+  static boolean sameText(String a, String b) {
+    return Objects.equals(a, b);
   }
 
   static String boxedText(Integer i, Character c) {
