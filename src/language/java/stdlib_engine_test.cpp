@@ -135,14 +135,14 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring", "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
-      "floorMod",  "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
-      "sameText",  "boxedText",        "caught",       "rethrown",
+      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
+      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
+      "sameText",         "boxedText",        "caught",       "rethrown",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {
     SCOPED_TRACE(row);
-    auto s = symbol::testing::FindMethod(symbols_, "Table//" + row);
+    auto s = symbol::testing::FindMethod(symbols_, "Engine//" + row);
     ASSERT_NE(s, nullptr);
     auto r = symbol::testing::ExploreSymbol(s, cache_.path());
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
@@ -168,12 +168,12 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   std::filesystem::create_directories(classes);
   const std::string classPath = java::unittest::junittest::JUnitClassPath();
   auto compiled = symbol::testing::RunTool(
-      {"javac", "-Xlint:none", "-cp", classPath, "-d", classes, dir_.path() + "/p/Table.java", testFile}, dir_.path());
+      {"javac", "-Xlint:none", "-cp", classPath, "-d", classes, dir_.path() + "/p/Engine.java", testFile}, dir_.path());
   ASSERT_EQ(compiled.ExitStatus, 0) << compiled.StdOut << compiled.StdErr << file.value.Data;
 
   std::vector<std::string> command = {"java"};
   command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
-  command.insert(command.end(), {"-cp", classPath + classes, "org.junit.runner.JUnitCore", "p.TableQuillmarkTest"});
+  command.insert(command.end(), {"-cp", classPath + classes, "org.junit.runner.JUnitCore", "p.EngineQuillmarkTest"});
   auto run = symbol::testing::RunTool(command, dir_.path());
   EXPECT_EQ(java::unittest::junittest::FailedTests(run.StdOut),
             java::unittest::junittest::ExpectedExceptions(file.value.Data))
