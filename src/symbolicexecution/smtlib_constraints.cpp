@@ -1,5 +1,7 @@
 // Type-constraining functions, Any constructors, and the constraints of one
 // node (asserts, declarations with their type and size constraints).
+#include <set>
+
 #include "model/ast/exprs_util.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -243,6 +245,50 @@ base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value
   return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
 }
 
+namespace {
+
+// The constraint call of every registered class that inherits from the class
+// a pointer of typ points to; empty when typ is no such pointer or no
+// registered class inherits from it.
+base::Result<smt::Terms> subclassConstraintCalls(Path& path, const smt::TermPtr& value, const ast::TypePtr& typ) {
+  smt::Terms calls;
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return calls;
+  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+  if (boxed.err) return boxed.err;
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  if (boxed.value || parent == nullptr || parent->IsInterface()) return calls;
+  const std::string parentID = smtLibv2TypeIDString(typ);
+  std::set<std::string> seen{parentID};
+  for (const auto& u : path.typesSorted.Items()) {
+    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+    if (r.err) return r.err;
+    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (s == nullptr || s->IsInterface() || !seen.insert(smtLibv2TypeIDString(u)).second) continue;
+    auto inherits = ast::Inherits(path.scope, u, pointer->Type);
+    if (inherits.err) return inherits.err;
+    if (inherits.value) calls.push_back(smtLibv2TypeConstraintCall(value, u));
+  }
+  return calls;
+}
+
+}  // namespace
+
+base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+  auto subclasses = subclassConstraintCalls(path, contents(value), typ);
+  if (subclasses.err) return subclasses.err;
+  if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
+  // A class-typed value may be an object of a subclass: an upcast keeps the
+  // object as it is.
+  smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
+  any.insert(any.end(), subclasses.value.begin(), subclasses.value.end());
+  return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
+}
+
 // ---- Any constructors ----
 
 base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypePtr& typ,
@@ -337,51 +383,6 @@ base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypeP
 
 // ---- Constraints of one node ----
 
-namespace {
-
-// Whether the type is a pointer to the declared pointer type's class or to a
-// class below it.
-bool pointsAtOrBelow(Path& path, const ast::TypePtr& own, const ast::TypePtr& declared) {
-  if (!ast::IsPointer(own) || !ast::IsPointer(declared)) return false;
-  auto ownClass = ast::ResolveStruct(path.scope, own);
-  auto declaredClass = ast::ResolveStruct(path.scope, declared);
-  if (ownClass.err || declaredClass.err || ownClass.value == nullptr || declaredClass.value == nullptr) return false;
-  if (ownClass.value->Name == declaredClass.value->Name) return true;
-  auto below = ast::Inherits(path.scope, own, declared);
-  return below.err == nullptr && below.value;
-}
-
-// The type whose constraints a declared value is asserted to satisfy, or
-// null when the value needs none of its own. An upcast is the same pointer:
-// an object held by a variable of its superclass stays an object of its own
-// class, which the superclass's constraint would rule out. Field selections
-// through such a variable would read the object as the superclass, so only a
-// class without any field (a root class such as Java's Object, the type of
-// every equals parameter) takes objects of the classes below it: a value that
-// is a variable of that class or one below, looking through casts to wider
-// classes, was constrained where it was declared and gets nothing here; any
-// other value of a class below is constrained by its own type. Every other
-// declaration, a narrowing cast among them, keeps the declared type.
-ast::TypePtr valueConstraintType(Path& path, const ast::TypePtr& declared, const ast::ExpressionPtr& value) {
-  auto target = ast::resolveAllReferences(path.scope, declared, true);
-  if (target.err || !ast::IsPointer(target.value) || value == nullptr) return declared;
-  auto fields = ast::Fields(path.scope, std::dynamic_pointer_cast<ast::TypePointer>(target.value)->Type);
-  if (fields.err || !fields.value.empty()) return declared;
-  ast::ExpressionPtr own = value;
-  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(own)) {
-    auto inner = ast::ResolveExpressionType(path.scope, cast->X);
-    auto wide = ast::resolveAllReferences(path.scope, cast->Type, true);
-    if (inner.err || wide.err || !pointsAtOrBelow(path, inner.value, wide.value)) break;
-    own = cast->X;
-  }
-  auto t = ast::ResolveExpressionType(path.scope, own);
-  if (t.err || !pointsAtOrBelow(path, t.value, target.value)) return declared;
-  if (own->KindId() == ast::NodeKind::Variable) return nullptr;
-  return t.value;
-}
-
-}  // namespace
-
 ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
   auto declaration = std::dynamic_pointer_cast<ast::StatementDeclaration>(node);
   if (declaration == nullptr) {
@@ -416,16 +417,13 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
       head += smt::Assert(smt::Equals(n, encoded.term));
     }
   }
-  ast::TypePtr constrained = t;
-  if (declaration->Value.size() == 1) constrained = valueConstraintType(path, t, declaration->Value[0]);
-  if (constrained != nullptr) {
-    if (constrained != t) {
-      if (auto err = path.AddType(constrained)) return ConstraintText{"", "", err};
-    }
-    auto typeConstraints = smtLibv2TypeConstraints(path, n, constrained);
-    if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
-    head += typeConstraints.value;
-  }
+  // A given value is constrained by what it was built from; its declared
+  // class may be a superclass of the object it holds.
+  const bool valued = declaration->Value.size() == 1 && declaration->Value[0] != nullptr &&
+                      declaration->Value[0]->KindId() != ast::NodeKind::Nil;
+  auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2TypeConstraints(path, n, t);
+  if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
+  head += typeConstraints.value;
   auto size = smtLibv2SizeConstraints(path, *declaration);
   if (size.err) return ConstraintText{"", "", size.err};
   tail += size.value;

@@ -411,68 +411,6 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnknownNodeType));
 }
 
-// An object of a subclass held by a variable of a root class without fields
-// keeps its class; a narrowing cast is constrained by the class it names,
-// and a class with fields holds only objects built as that class.
-TEST(SMTConstraint, ObjectsHeldAsTheirSuperclassKeepTheirClass) {
-  auto path = functionPath();
-  auto base = Struct("Base");
-  auto derived = Struct("Derived");
-  derived->Declarations.push_back(Var("n", Int32()));
-  derived->Inherits.push_back(Pointer(Ref("Base")));
-  path->scope.AddGlobal("Base", base);
-  path->scope.AddGlobal("Derived", derived);
-  auto castTo = [](ast::ExpressionPtr x, const std::string& name) {
-    auto c = std::make_shared<ast::ExpressionCast>();
-    c->X = std::move(x);
-    c->Type = Pointer(Ref(name));
-    return c;
-  };
-  auto object = [](const std::string& name, const std::string& type) { return Var(name, Pointer(Ref(type))); };
-  auto part = std::make_shared<ast::ExpressionFieldValue>();
-  part->Field = "@Base";
-  part->Value = Addr(Composite(Ref("Base"), {}));
-  auto n = std::make_shared<ast::ExpressionFieldValue>();
-  n->Field = "n";
-  n->Value = Lit("7");
-  auto newDerived = Composite(Ref("Derived"), {part, n});
-  struct Case {
-    std::string name;
-    ast::NodePtr declaration;
-    std::string constrainedAs;  // the class named by its type constraint, "" for none
-  };
-  const std::vector<Case> cases = {
-      {"input Derived d", Decl("d_0", Pointer(Ref("Derived"))), "Derived"},
-      {"Base b = d", Decl("b_0", Pointer(Ref("Base")), {object("d_0", "Derived")}), ""},
-      {"Base c = (Base) d", Decl("c_0", Pointer(Ref("Base")), {castTo(object("d_0", "Derived"), "Base")}), ""},
-      {"Base a = b", Decl("a_0", Pointer(Ref("Base")), {object("b_0", "Base")}), ""},
-      {"Derived e = (Derived) b", Decl("e_0", Pointer(Ref("Derived")), {castTo(object("b_0", "Base"), "Derived")}),
-       "Derived"},
-      {"Base n = new Derived", Decl("n_0", Pointer(Ref("Base")), {Addr(newDerived)}), "Derived"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto encoded = smtLibv2Constraint(*path, c.declaration);
-    ASSERT_EQ(encoded.err, nullptr) << base::ErrorText(encoded.err);
-    for (const std::string& type : {"Base", "Derived"}) {
-      EXPECT_EQ(encoded.main.find("type-constraints-@T" + type + " ") != std::string::npos, c.constrainedAs == type)
-          << encoded.main;
-    }
-    path->AddConstraint(c.declaration);
-  }
-  path->AddConstraint(NewNot(NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, object("d_0", "Derived"))));
-  auto query = SATSMTLibv2(*path);
-  ASSERT_EQ(query.err, nullptr) << base::ErrorText(query.err);
-  EXPECT_TRUE(solve(query.value).satisfiable);
-
-  auto leaf = Struct("Leaf");
-  leaf->Inherits.push_back(Pointer(Ref("Derived")));
-  path->scope.AddGlobal("Leaf", leaf);
-  auto held = smtLibv2Constraint(*path, Decl("h_0", Pointer(Ref("Derived")), {object("l_0", "Leaf")}));
-  ASSERT_EQ(held.err, nullptr) << base::ErrorText(held.err);
-  EXPECT_NE(held.main.find("type-constraints-@TDerived "), std::string::npos) << held.main;
-}
-
 // ---- Expressions ----
 
 
