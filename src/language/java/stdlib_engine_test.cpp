@@ -137,7 +137,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
       "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
       "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
-      "sameText",         "boxedText",        "caught",       "rethrown",
+      "sameText",         "boxedText",        "caught",       "rethrown",       "either",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {
