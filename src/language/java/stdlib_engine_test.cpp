@@ -111,9 +111,9 @@ class StandardLibraryEngineTest : public ::testing::Test {
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // Each method with the number of tests (paths) it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1}, {"charAt", 1},   {"parseMinimum", 1},   {"timesTen", 1},
-      {"addExact", 1},        {"floorMod", 2}, {"reversedLength", 1}, {"copyOfLength", 1},
-      {"sameArrays", 1},      {"caught", 2},   {"heldAsObject", 1},   {"withCause", 1}, {"either", 4},
+      {"substringLength", 1}, {"charAt", 1},         {"parseMinimum", 1}, {"timesTen", 1},   {"addExact", 1},
+      {"floorMod", 2},        {"reversedLength", 1}, {"copyOfLength", 1}, {"sameArrays", 1}, {"caught", 2},
+      {"heldAsObject", 1},    {"withCause", 1},      {"either", 4},
   };
 
   for (const auto& [name, minimum] : methods) {
