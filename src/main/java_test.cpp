@@ -130,8 +130,9 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
             std::string::npos)
       << plain.err;
   // A division by zero throws as the JVM does, so a handler could catch it.
-  EXPECT_NE(plain.err.find("com.example.calc.Calc.divide: critical: uncaught java.lang.ArithmeticException: / by zero\n"),
-            std::string::npos)
+  EXPECT_NE(
+      plain.err.find("com.example.calc.Calc.divide: critical: uncaught java.lang.ArithmeticException: / by zero\n"),
+      std::string::npos)
       << plain.err;
   EXPECT_NE(plain.err.find("com.example.shop.Checkout.order: critical: uncaught com.example.shop.OrderException: "
                            "nothing ordered\n"),

@@ -121,10 +121,14 @@ class StandardLibraryEngineTest : public ::testing::Test {
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // Each method with the number of tests (paths) it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1}, {"charAt", 1},   {"parseMinimum", 1},   {"timesTen", 1},
-      {"addExact", 1},        {"floorMod", 2}, {"reversedLength", 1}, {"copyOfLength", 1},
-      {"sameArrays", 1},      {"caught", 2},   {"heldAsObject", 1},   {"withCause", 1},
-      {"quotientOrZero", 2},  {"remainderOrMinusOne", 2}, {"quotient", 2},
+      {"substringLength", 1}, {"charAt", 1},
+      {"parseMinimum", 1},    {"timesTen", 1},
+      {"addExact", 1},        {"floorMod", 2},
+      {"reversedLength", 1},  {"copyOfLength", 1},
+      {"sameArrays", 1},      {"caught", 2},
+      {"heldAsObject", 1},    {"withCause", 1},
+      {"quotientOrZero", 2},  {"remainderOrMinusOne", 2},
+      {"quotient", 2},
   };
 
   for (const auto& [name, minimum] : methods) {
@@ -146,8 +150,8 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
-      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
+      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly",  "addExactOverflow",
+      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",      "sameValues",
       "sameText",         "boxedText",        "caught",       "rethrown",       "quotientOrZero", "remainderOrMinusOne",
       "quotient",
   };
