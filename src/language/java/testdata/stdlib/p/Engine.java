@@ -145,6 +145,28 @@ class Engine {
     }
   }
 
+  // An integer division by zero throws ArithmeticException, which a handler
+  // of the method catches.
+  static int quotientOrZero(int a, int b) {
+    try {
+      return a / b;
+    } catch (ArithmeticException e) {
+      return 0;
+    }
+  }
+
+  static int remainderOrMinusOne(int a, int b) {
+    try {
+      return a % b;
+    } catch (RuntimeException e) {
+      return -1;
+    }
+  }
+
+  static int quotient(int a, int b) {
+    return a / b;
+  }
+
   // A multi-catch whose variable is passed on as its common superclass.
   static int either(int a) {
     try {
@@ -168,5 +190,14 @@ class Engine {
       return 0;
     }
     return -1;
+  }
+
+  // A division by zero caught by a multi-catch.
+  static int quotientOrMinusOne(int a, int b) {
+    try {
+      return a / b;
+    } catch (IllegalStateException | ArithmeticException e) {
+      return -1;
+    }
   }
 }
