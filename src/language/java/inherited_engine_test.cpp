@@ -1,0 +1,126 @@
+// Methods of a Java fixture that call members their types inherit, use an
+// enum with a constructor and fields, and catch what a library call throws;
+// translated against the stored standard library cache and explored by the
+// engine with the real z3. Where the inputs are plain values, every found
+// test's call is run by the real java, whose result must be the expected one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "language/java/adapter.h"
+#include "language/java/ast/frontend.h"
+#include "language/java/symbol/engine_run_test.h"
+#include "language/java/symbol/loading_fixture_test.h"
+#include "language/java/symbol/symbols.h"
+#include "language/temp_dir_test.h"
+#include "model/symbol.h"
+#include "symbolicexecution/analyze.h"
+
+namespace quillmark::language::java {
+namespace {
+
+namespace mast = quillmark::model::ast;
+using language::testing::TempDir;
+
+const std::string kFixture = std::string(QUILLMARK_JAVA_INHERITED_TESTDATA);
+
+// The Java text of an int, boolean or String value, or null.
+std::string JavaText(const mast::ExpressionPtr& e) {
+  if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) {
+    // A negative number, or the address of a String object.
+    return u->Operator == mast::ExpressionUnaryOperatorKind::Negate ? "-" + JavaText(u->X) : JavaText(u->X);
+  }
+  if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
+    for (const auto& v : c->Values) {
+      auto f = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v);
+      if (f == nullptr || f->Field != "value") continue;
+      auto text = std::dynamic_pointer_cast<mast::Literal>(f->Value);
+      if (text == nullptr) return "?";
+      std::string quoted = "\"";
+      for (const char ch : text->Value) {
+        if (ch == '"' || ch == '\\') quoted += '\\';
+        quoted += ch;
+      }
+      return quoted + "\"";
+    }
+  }
+  return e == nullptr ? "?" : "null";
+}
+
+class InheritedEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
+
+  void SetUp() override {
+    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
+    ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
+    std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
+    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
+    auto project = symbol::testing::NewLoadingProject();
+    project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
+    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
+    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
+    for (const auto& p : symbols_.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+  }
+
+  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
+    std::string arguments;
+    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
+      arguments += (i > 0 ? ", " : "") + JavaText(test->Data.Arguments[i]);
+    }
+    return arguments;
+  }
+
+  // What the engine expects of a test: its result, or the simple name of
+  // the exception it ends with.
+  static std::string Expected(const symbolicexecution::ProjectTestPtr& test) {
+    if (test->Result == nullptr) return "no result";
+    if (!test->Result->Problems.empty()) {
+      const std::string readable = Adapter().ReadableProblemMessage(*test->Result->Problems.front());
+      const std::string named = "\"Name\":\"java/lang/";
+      if (auto at = readable.find(named); at != std::string::npos) {
+        const size_t begin = at + named.size();
+        return readable.substr(begin, readable.find('"', begin) - begin);
+      }
+      return "problem: " + readable;
+    }
+    if (test->Result->Data.ReturnArguments.empty()) return "no value";
+    const std::string text = JavaText(test->Result->Data.ReturnArguments[0]);
+    // java prints a String result without its quotes.
+    return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+  }
+
+  TempDir cache_;
+  TempDir dir_;
+  symbol::symbolsResult symbols_;
+};
+
+TEST_F(InheritedEngineTest, JavaAgrees) {
+  // Each method with the number of tests it must at least give.
+  const std::vector<std::pair<std::string, size_t>> methods = {
+      {"messageLength", 2},
+      {"caughtMessage", 2},
+      {"weight", 1},
+      {"isUrgent", 2},
+  };
+  for (const auto& [name, minimum] : methods) {
+    SCOPED_TRACE(name);
+    auto r = symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    EXPECT_GE(r.tests.size(), minimum);
+    std::vector<std::string> arguments;
+    for (const auto& test : r.tests) arguments.push_back(Arguments(test));
+    std::vector<std::string> java = symbol::testing::RunEngineCalls(kFixture, name, arguments);
+    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
+    for (size_t i = 0; i < r.tests.size(); ++i) {
+      EXPECT_EQ(Expected(r.tests[i]), java[i]) << "test " << i << " with (" << arguments[i] << ")";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::language::java
