@@ -71,45 +71,11 @@ bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Func
   return same && caller->IsShim();
 }
 
-// The method of a generic interface as the call sees it: its parameters and
-// results typed with the call's type arguments in place of the interface's
-// type parameters, which nothing binds once the call is answered.
-base::Result<ast::FunctionPtr> withCallTypeArguments(Path& path, ast::Call& call, const ast::FunctionPtr& method) {
-  if (call.TypeArguments.empty() || method->TypeParameters.empty()) return method;
-  if (auto err = call.ScopeVisit(path.scope)) return err;
-  struct exit {
-    Path& path;
-    ast::Call& call;
-    ~exit() { call.ScopeExit(path.scope); }
-  } leave{path, call};
-  auto typed = [&](const ast::NodeList<ast::Variable>& variables) -> base::Result<ast::NodeList<ast::Variable>> {
-    ast::NodeList<ast::Variable> out;
-    for (const auto& v : variables) {
-      auto t = ast::Resolve(path.scope, v->Type);
-      if (t.err) return t.err;
-      auto copy = std::make_shared<ast::Variable>(*v);
-      copy->Type = t.value;
-      out.push_back(copy);
-    }
-    return out;
-  };
-  auto copy = std::make_shared<ast::Function>(*method);
-  auto parameters = typed(method->Parameters);
-  if (parameters.err) return parameters.err;
-  auto results = typed(method->Returns);
-  if (results.err) return results.err;
-  if (!method->Parameters.IsNil()) copy->Parameters = parameters.value;
-  if (!method->Returns.IsNil()) copy->Returns = results.value;
-  return copy;
-}
-
-HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item, ast::Call& call,
+HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                              const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
   if (auto err = path.Return()) return handlerFailure(err);
-  auto method = withCallTypeArguments(path, call, callee);
-  if (method.err) return handlerFailure(method.err);
   std::vector<ast::ExpressionPtr> arguments(item->Results.begin() + 1, item->Results.end());
-  auto results = recordMockCall(ex, path, method.value, arguments, mock);
+  auto results = recordMockCall(ex, path, callee, arguments, mock);
   if (results.err) return handlerFailure(results.err);
   if (item->Parent != nullptr) {
     item->Parent->Results.insert(item->Parent->Results.end(), results.value.begin(), results.value.end());
@@ -137,7 +103,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     auto receiver = std::dynamic_pointer_cast<ast::Variable>(item->Results[0]);
     auto mock = path.parameters.GetMock(path.scope, receiver);
     if (mock.err) return handlerFailure(mock.err);
-    if (mock.value != nullptr) return answerFromMock(ex, path, item, *call, callee, mock.value);
+    if (mock.value != nullptr) return answerFromMock(ex, path, item, callee, mock.value);
   }
 
   if (callee->IsAbstract()) {

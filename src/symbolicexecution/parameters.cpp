@@ -105,14 +105,7 @@ base::Result<Parameters::MockPtr> Parameters::GetMock(ast::Scope& scope, const a
   requireVariable(variable);
   auto t = ast::ResolveReferencesAndPointers(scope, variable->Type);
   if (t.err) return t.err;
-  // A generic interface's instance is mocked as its interface, as
-  // AddMockForArgument registers it.
   auto structure = std::dynamic_pointer_cast<ast::TypeStruct>(t.value);
-  if (structure == nullptr && t.value != nullptr && t.value->KindId() == ast::NodeKind::TypeGenericInstance) {
-    auto resolved = ast::ResolveGenericInstanceAndStruct(scope, t.value);
-    if (resolved.err) return resolved.err;
-    structure = resolved.structure;
-  }
   if (structure == nullptr || !structure->Modifier.IsInterface()) return MockPtr{};
   for (const auto& [k, m] : mocks) {
     auto tk = ast::ResolveReferencesAndPointers(scope, k->Type);

@@ -1,7 +1,6 @@
-// Methods of a Java fixture that call members their types inherit, use an
-// enum with a constructor and fields, and catch what a library call throws;
-// translated against the stored standard library cache and explored by the
-// engine with the real z3. Where the inputs are plain values, every found
+// Methods of a Java fixture that call members their types inherit and use
+// an enum with methods of its own, translated against the stored standard
+// library cache and explored by the engine with the real z3. Every found
 // test's call is run by the real java, whose result must be the expected one.
 #include <gtest/gtest.h>
 

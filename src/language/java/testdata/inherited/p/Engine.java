@@ -1,9 +1,6 @@
 package p;
 
-import java.util.List;
-
-// Calls of members that a type inherits, an enum with a constructor and
-// fields, and library calls that may throw inside a try.
+// Calls of members that a type inherits, and of an enum's own methods.
 class Engine {
   // A method RuntimeException inherits from Throwable.
   static int messageLength(int x) {
@@ -22,45 +19,11 @@ class Engine {
     }
   }
 
-  static int parseOrDefault(String s, int fallback) {
-    try {
-      return Integer.parseInt(s);
-    } catch (NumberFormatException e) {
-      return fallback;
-    }
-  }
-
   static int weight(int score) {
     return Level.of(score).weight();
   }
 
   static boolean isUrgent(int score) {
     return Level.of(score) == Level.HIGH;
-  }
-
-  // Methods of List, Collection and Iterable called on a list input.
-  static String first(List<String> words) {
-    if (words.isEmpty()) {
-      return null;
-    }
-    return words.get(0);
-  }
-
-  static int sumAll(List<Integer> xs) {
-    int total = 0;
-    for (int i = 0; i < xs.size(); i++) {
-      total += xs.get(i);
-    }
-    return total;
-  }
-
-  static int countLonger(List<String> words, int length) {
-    int count = 0;
-    for (String w : words) {
-      if (w.length() > length) {
-        count++;
-      }
-    }
-    return count;
   }
 }

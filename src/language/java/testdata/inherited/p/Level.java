@@ -1,12 +1,19 @@
 package p;
 
+// An enum with a constructor, a field and methods of its own.
 enum Level {
-  LOW,
-  MEDIUM,
-  HIGH;
+  LOW(1),
+  MEDIUM(5),
+  HIGH(10);
+
+  private final int weight;
+
+  Level(int weight) {
+    this.weight = weight;
+  }
 
   int weight() {
-    return ordinal() * 4 + 1;
+    return weight;
   }
 
   static Level of(int score) {
