@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "language/java/adapter.h"
-#include "language/java/ast/frontend.h"
+#include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
-#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/symbol.h"
@@ -21,7 +20,6 @@ namespace quillmark::language::java {
 namespace {
 
 namespace mast = quillmark::model::ast;
-using language::testing::TempDir;
 
 const std::string kFixture = std::string(QUILLMARK_JAVA_INHERITED_TESTDATA);
 
@@ -49,29 +47,9 @@ std::string JavaText(const mast::ExpressionPtr& e) {
   return e == nullptr ? "?" : "null";
 }
 
-class InheritedEngineTest : public ::testing::Test {
+class InheritedEngineTest : public testing::StoredLibraryTest {
  protected:
-  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
-
-  void SetUp() override {
-    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
-    ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
-    std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
-    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
-    auto project = symbol::testing::NewLoadingProject();
-    project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
-    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
-    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
-    for (const auto& p : symbols_.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-  }
-
-  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
-    std::string arguments;
-    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
-      arguments += (i > 0 ? ", " : "") + JavaText(test->Data.Arguments[i]);
-    }
-    return arguments;
-  }
+  InheritedEngineTest() : StoredLibraryTest(kFixture) {}
 
   // What the engine expects of a test: its result, or the simple name of
   // the exception it ends with.
@@ -91,10 +69,6 @@ class InheritedEngineTest : public ::testing::Test {
     // java prints a String result without its quotes.
     return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
   }
-
-  TempDir cache_;
-  TempDir dir_;
-  symbol::symbolsResult symbols_;
 };
 
 TEST_F(InheritedEngineTest, JavaAgrees) {
@@ -105,20 +79,7 @@ TEST_F(InheritedEngineTest, JavaAgrees) {
       {"weight", 1},
       {"isUrgent", 2},
   };
-  for (const auto& [name, minimum] : methods) {
-    SCOPED_TRACE(name);
-    auto r = symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_GE(r.tests.size(), minimum);
-    std::vector<std::string> arguments;
-    for (const auto& test : r.tests) arguments.push_back(Arguments(test));
-    std::vector<std::string> java = symbol::testing::RunEngineCalls(kFixture, name, arguments);
-    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
-    for (size_t i = 0; i < r.tests.size(); ++i) {
-      EXPECT_EQ(Expected(r.tests[i]), java[i]) << "test " << i << " with (" << arguments[i] << ")";
-    }
-  }
+  ExpectJavaAgrees(methods, JavaText, Expected);
 }
 
 }  // namespace

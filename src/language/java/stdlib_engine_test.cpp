@@ -12,9 +12,8 @@
 
 #include "language/cache.h"
 #include "language/java/adapter.h"
-#include "language/java/ast/frontend.h"
+#include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
-#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/symbol.h"
@@ -24,7 +23,6 @@ namespace quillmark::language::java {
 namespace {
 
 namespace mast = quillmark::model::ast;
-using language::testing::TempDir;
 
 const std::string kFixture = std::string(QUILLMARK_JAVA_STDLIB_TESTDATA);
 
@@ -45,33 +43,9 @@ std::string ThrownClass(const std::string& message) {
   return name.substr(name.rfind('/') + 1);
 }
 
-class StandardLibraryEngineTest : public ::testing::Test {
+class StandardLibraryEngineTest : public testing::StoredLibraryTest {
  protected:
-  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
-
-  void SetUp() override {
-    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
-    ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
-    std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
-    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
-    auto project = symbol::testing::NewLoadingProject();
-    project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
-    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
-    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
-    for (const auto& p : symbols_.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-  }
-
-  symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
-    return symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
-  }
-
-  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
-    std::string arguments;
-    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
-      arguments += (i > 0 ? ", " : "") + ValueText(test->Data.Arguments[i]);
-    }
-    return arguments;
-  }
+  StandardLibraryEngineTest() : StoredLibraryTest(kFixture) {}
 
   // What the engine found for a test: its result, or the class it throws.
   static std::string Found(const symbolicexecution::ProjectTestPtr& test) {
@@ -88,18 +62,6 @@ class StandardLibraryEngineTest : public ::testing::Test {
     if (test->Result->Data.ReturnArguments.empty()) return "no value";
     return ValueText(test->Result->Data.ReturnArguments[0]);
   }
-
-  // Each test's call run by java: the value, or the exception's simple name.
-  std::vector<std::string> JavaResults(const std::string& name,
-                                       const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
-    std::vector<std::string> arguments;
-    for (const auto& test : tests) arguments.push_back(Arguments(test));
-    return symbol::testing::RunEngineCalls(kFixture, name, arguments);
-  }
-
-  TempDir cache_;
-  TempDir dir_;
-  symbol::symbolsResult symbols_;
 };
 
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
@@ -112,18 +74,7 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       {"floorMod", 2},        {"reversedLength", 1}, {"copyOfLength", 1}, {"sameArrays", 1}, {"caught", 2},
   };
 
-  for (const auto& [name, minimum] : methods) {
-    SCOPED_TRACE(name);
-    auto r = Explore(name);
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_GE(r.tests.size(), minimum);
-    std::vector<std::string> java = JavaResults(name, r.tests);
-    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
-    for (size_t i = 0; i < r.tests.size(); ++i) {
-      EXPECT_EQ(Found(r.tests[i]), java[i]) << "test " << i << " with (" << Arguments(r.tests[i]) << ")";
-    }
-  }
+  ExpectJavaAgrees(methods, ValueText, Found);
 }
 
 }  // namespace
