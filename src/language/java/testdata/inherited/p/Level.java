@@ -18,10 +18,10 @@ enum Level {
 
   static Level of(int score) {
     if (score < 10) {
-      return Level.LOW;
+      return LOW;
     } else if (score < 50) {
-      return Level.MEDIUM;
+      return MEDIUM;
     }
-    return Level.HIGH;
+    return HIGH;
   }
 }
