@@ -19,6 +19,13 @@ class Engine {
     }
   }
 
+  // A method of a generic class called through its generic subclass.
+  static int boxed(int x) {
+    Box<Integer> b = new Box<Integer>();
+    b.value = x;
+    return b.get() > 5 ? 1 : 0;
+  }
+
   static int weight(int score) {
     return Level.of(score).weight();
   }
