@@ -167,6 +167,15 @@ class Engine {
     return a / b;
   }
 
+  // The caught exception carries the JVM's message.
+  static int divisionMessageLength(int a, int b) {
+    try {
+      return a / b;
+    } catch (ArithmeticException e) {
+      return e.getMessage().length();
+    }
+  }
+
   // A multi-catch whose variable is passed on as its common superclass.
   static int either(int a) {
     try {
@@ -198,6 +207,21 @@ class Engine {
       return a / b;
     } catch (IllegalStateException | ArithmeticException e) {
       return -1;
+    }
+  }
+
+  // A method RuntimeException inherits, called on a multi-catch variable.
+  static int multiCatchMessage(int a) {
+    try {
+      if (a < 0) {
+        throw new IllegalArgumentException("negative");
+      }
+      if (a == 0) {
+        throw new IllegalStateException("zero");
+      }
+      return a;
+    } catch (IllegalArgumentException | IllegalStateException e) {
+      return e.getMessage().length();
     }
   }
 }
