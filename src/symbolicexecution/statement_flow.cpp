@@ -138,7 +138,16 @@ HandlerResult handleTry(quillmarkExecution& ex, Path& path, const PathItemPtr& i
         path.Cover(clause, NodeCoverageTrue);
         path.Cover(clause->Exception, NodeCoverageTrue);
         path.deferredFlows.erase(path.deferredFlows.begin() + held);
-        auto declared = ex.createDeclaration(path, clause->Exception->Name, clause->Exception->Type, exception);
+        // A multi-catch variable holds an object of a class below its own
+        // type: declared with the object's class, what the body reads of it
+        // is read as that object is built.
+        ast::TypePtr variableType = clause->Exception->Type;
+        if (clause->Types.size() > 1) {
+          auto below = ast::Inherits(path.scope, exceptionType.value, variableType);
+          if (below.err) return handlerFailure(below.err);
+          if (below.value) variableType = exceptionType.value;
+        }
+        auto declared = ex.createDeclaration(path, clause->Exception->Name, variableType, exception);
         if (declared.err) return handlerFailure(declared.err);
         path.parameters.ClearException();
         if (clause->Body == nullptr) return handlerNext(item);

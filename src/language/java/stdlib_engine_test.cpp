@@ -97,7 +97,7 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       {"divisionMessageLength", 2},
       {"either", 4},
       {"quotientOrMinusOne", 2},
-      {"multiCatchMessage", 3},
+      {"rethrownEither", 3},
   };
 
   ExpectJavaAgrees(methods, ValueText, Found);
@@ -115,7 +115,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "sameText",          "boxedText",        "caught",
       "rethrown",          "quotientOrZero",   "remainderOrMinusOne",
       "quotient",          "either",           "quotientOrMinusOne",
-      "multiCatchMessage",
+      "rethrownEither",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

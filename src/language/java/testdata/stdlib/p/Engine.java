@@ -210,8 +210,8 @@ class Engine {
     }
   }
 
-  // A method RuntimeException inherits, called on a multi-catch variable.
-  static int multiCatchMessage(int a) {
+  // A multi-catch rethrows the object it caught, of its own class.
+  static int rethrownEither(int a) {
     try {
       if (a < 0) {
         throw new IllegalArgumentException("negative");
@@ -221,7 +221,7 @@ class Engine {
       }
       return a;
     } catch (IllegalArgumentException | IllegalStateException e) {
-      return e.getMessage().length();
+      throw e;
     }
   }
 }
