@@ -138,15 +138,13 @@ HandlerResult handleTry(quillmarkExecution& ex, Path& path, const PathItemPtr& i
         path.Cover(clause, NodeCoverageTrue);
         path.Cover(clause->Exception, NodeCoverageTrue);
         path.deferredFlows.erase(path.deferredFlows.begin() + held);
-        // A multi-catch variable holds an object of a class below its own
-        // type: declared with the object's class, what the body reads of it
-        // is read as that object is built.
+        // A catch variable may hold an object of a class below its own type
+        // (always so for a multi-catch): declared with the object's class,
+        // what the body reads of it is read as that object is built.
         ast::TypePtr variableType = clause->Exception->Type;
-        if (clause->Types.size() > 1) {
-          auto below = ast::Inherits(path.scope, exceptionType.value, variableType);
-          if (below.err) return handlerFailure(below.err);
-          if (below.value) variableType = exceptionType.value;
-        }
+        auto below = ast::Inherits(path.scope, exceptionType.value, variableType);
+        if (below.err) return handlerFailure(below.err);
+        if (below.value) variableType = exceptionType.value;
         auto declared = ex.createDeclaration(path, clause->Exception->Name, variableType, exception);
         if (declared.err) return handlerFailure(declared.err);
         path.parameters.ClearException();

@@ -79,24 +79,15 @@ class StandardLibraryEngineTest : public testing::StoredLibraryTest {
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // Each method with the number of tests (paths) it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1},
-      {"charAt", 1},
-      {"parseMinimum", 1},
-      {"timesTen", 1},
-      {"addExact", 1},
-      {"floorMod", 2},
-      {"reversedLength", 1},
-      {"copyOfLength", 1},
-      {"sameArrays", 1},
-      {"caught", 2},
-      {"heldAsObject", 1},
-      {"withCause", 1},
-      {"quotientOrZero", 2},
-      {"remainderOrMinusOne", 2},
-      {"quotient", 2},
-      {"divisionMessageLength", 2},
-      {"either", 4},
-      {"quotientOrMinusOne", 2},
+      {"substringLength", 1}, {"charAt", 1},
+      {"parseMinimum", 1},    {"timesTen", 1},
+      {"addExact", 1},        {"floorMod", 2},
+      {"reversedLength", 1},  {"copyOfLength", 1},
+      {"sameArrays", 1},      {"caught", 2},
+      {"heldAsObject", 1},    {"withCause", 1},
+      {"quotientOrZero", 2},  {"remainderOrMinusOne", 2},
+      {"quotient", 2},        {"divisionMessageLength", 2},
+      {"either", 4},          {"quotientOrMinusOne", 2},
       {"rethrownEither", 3},
   };
 
@@ -108,13 +99,13 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring",         "charAtPastTheEnd", "parseMinimum",
-      "parseTooLarge",     "parseSignOnly",    "addExactOverflow",
-      "floorModNegative",  "reversed",         "copyOf",
-      "copyOfNegative",    "sameBoxes",        "sameValues",
-      "sameText",          "boxedText",        "caught",
-      "rethrown",          "quotientOrZero",   "remainderOrMinusOne",
-      "quotient",          "either",           "quotientOrMinusOne",
+      "substring",        "charAtPastTheEnd", "parseMinimum",
+      "parseTooLarge",    "parseSignOnly",    "addExactOverflow",
+      "floorModNegative", "reversed",         "copyOf",
+      "copyOfNegative",   "sameBoxes",        "sameValues",
+      "sameText",         "boxedText",        "caught",
+      "rethrown",         "quotientOrZero",   "remainderOrMinusOne",
+      "quotient",         "either",           "quotientOrMinusOne",
       "rethrownEither",
   };
   AnalyzeTests tests;
