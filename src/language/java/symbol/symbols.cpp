@@ -88,6 +88,27 @@ bool insideSourceRoot(const std::string& entry) {
   return true;
 }
 
+// Whether a Java source lies below root, where the front end looks: hidden
+// folders and links are passed over as its walk does.
+bool holdsJavaSource(const std::string& root) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    const std::string name = entry.path().filename().string();
+    std::error_code statusError;
+    const fs::file_status status = entry.symlink_status(statusError);
+    if (statusError) continue;
+    if (fs::is_directory(status)) {
+      if (name.starts_with('.')) it.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_regular_file(status) && name.ends_with(".java")) return true;
+  }
+  // A folder that cannot be walked is left to the front end, which reports it.
+  return static_cast<bool>(ec);
+}
+
 struct parsedFile {
   std::string name;
   std::shared_ptr<jast::CompilationUnit> unit;
@@ -119,6 +140,9 @@ symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
     out.err = errs::NewInternalError(errs::ErrNoSuchFileOrDirectory, base::MakeData(dataPath));
     return out;
   }
+  // A workspace without Java sources (a Go project) starts no front end and
+  // loads no dependencies.
+  if (!holdsJavaSource(dataPath)) return out;
   initDependenciesResult dependencies = initDependencies(cachePath, dataPath, project);
   if (dependencies.err != nullptr) {
     out.problems = std::move(dependencies.problems);

@@ -350,9 +350,19 @@ TEST_F(SymbolsTest, EmptyAndMissingProjects) {
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory));
   EXPECT_NE(base::ErrorText(r.err).find("testdata/missing"), std::string::npos);
 
-  // A broken settings file ends the loading before anything is parsed.
+  // A project without Java sources where the front end looks (a Go project; a
+  // source in a hidden folder) loads nothing and reports nothing.
   TempDir dir;
+  WriteAll(dir.path() + "/main.go", "package main\n");
+  WriteAll(dir.path() + "/.hidden/A.java", "class A {}\n");
   WriteAll(dir.path() + "/.quillmark/settings.json", "{");
+  r = Symbols(cache_.path(), dir.path(), NewProject(), true);
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_TRUE(r.files.empty());
+  EXPECT_TRUE(r.problems.empty());
+
+  // A broken settings file ends the loading before anything is parsed.
+  WriteAll(dir.path() + "/src/B.java", "class B {}\n");
   r = Symbols(cache_.path(), dir.path(), NewProject(), true);
   EXPECT_NE(r.err, nullptr);
   EXPECT_TRUE(recorder_.events.empty());
