@@ -51,6 +51,7 @@
 #include <nlohmann/json.hpp>
 
 #include "executil/executil.h"
+#include "java_methods.h"
 #include "language/java/ast/generator.h"
 #include "language/java/execute/build_directory.h"
 #include "language/java/execute/execute.h"
@@ -72,107 +73,6 @@ struct Key {
   std::string file, name;
   auto operator<=>(const Key&) const = default;
 };
-
-// A method declaration found in a source file, with the lines of its
-// header and body.
-struct Declared {
-  std::string cls, name;
-  int first = 0, last = 0;
-};
-
-// The methods with a body that the top-level and nested types of a Java
-// source declare. Comments and literals are skipped; a "{" opens a type
-// body after a class, interface, enum or record header, a method body
-// after a header with a parameter list directly inside a type body (not
-// among an enum's constants, and not a field initializer), and anything
-// else otherwise.
-std::vector<Declared> declaredMethods(const std::string& text) {
-  static const RE2 annotation(R"(@\w[\w.]*(?:\s*\([^()]*\))?)");
-  static const RE2 typeHeader(R"(\b(?:class|interface|enum|record)\s+(\w+))");
-  static const RE2 methodHeader(R"((\w+)\s*\()");
-  struct Frame {
-    enum { Type, Method, Other } kind = Other;
-    std::string name;
-    bool enumConstants = false;
-    size_t index = 0;
-  };
-  std::vector<Frame> stack;
-  std::vector<Declared> out;
-  std::string header;
-  int headerLine = 0;
-  int line = 1;
-  auto skipTo = [&](size_t& i, std::string_view end) {
-    size_t found = text.find(end, i);
-    size_t stop = found == std::string::npos ? text.size() : found + end.size();
-    line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
-                                        text.begin() + static_cast<std::ptrdiff_t>(stop), '\n'));
-    i = stop - 1;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == '/' && next == '/') {
-      i = std::min(text.find('\n', i), text.size()) - 1;
-      continue;
-    }
-    if (c == '/' && next == '*') {
-      skipTo(i, "*/");
-      header += ' ';
-      continue;
-    }
-    if (c == '"' && text.compare(i, 3, R"(""")") == 0) {
-      i += 3;
-      skipTo(i, R"(""")");
-      header += "\"\"";
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      size_t j = i + 1;
-      while (j < text.size() && text[j] != c && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
-      i = std::min(j, text.size() - 1);
-      header += "\"\"";
-      continue;
-    }
-    if (c == '{') {
-      Frame frame;
-      std::string h = header;
-      RE2::GlobalReplace(&h, annotation, " ");
-      std::string name;
-      const bool inTypeBody = !stack.empty() && stack.back().kind == Frame::Type && !stack.back().enumConstants;
-      if ((stack.empty() || stack.back().kind == Frame::Type) && RE2::PartialMatch(h, typeHeader, &name)) {
-        frame.kind = Frame::Type;
-        frame.name = name;
-        frame.enumConstants = RE2::PartialMatch(h, R"(\benum\s)");
-      } else if (inTypeBody && h.find('=') == std::string::npos && RE2::PartialMatch(h, methodHeader, &name)) {
-        std::string cls;
-        for (const Frame& f : stack) {
-          if (f.kind == Frame::Type) cls += (cls.empty() ? "" : ".") + f.name;
-        }
-        frame.kind = Frame::Method;
-        frame.index = out.size();
-        out.push_back({cls, name, headerLine, 0});
-      }
-      stack.push_back(frame);
-    } else if (c == '}') {
-      if (!stack.empty()) {
-        if (stack.back().kind == Frame::Method) out[stack.back().index].last = line;
-        stack.pop_back();
-      }
-    } else if (c == ';') {
-      if (!stack.empty()) stack.back().enumConstants = false;
-    } else {
-      if (c == '\n') ++line;
-      if (header.find_first_not_of(" \t\n\r") == std::string::npos &&
-          std::isspace(static_cast<unsigned char>(c)) == 0) {
-        headerLine = line;
-      }
-      header += c == '\n' ? ' ' : c;
-      continue;
-    }
-    header.clear();
-  }
-  return out;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -488,7 +388,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> sources = sourceFiles(workspace);
   std::vector<std::string> withMethods;
   for (const std::string& file : sources) {
-    for (const Declared& d : declaredMethods(readFile(workspace + "/" + file))) {
+    for (const bench::Declared& d : bench::DeclaredMethods(readFile(workspace + "/" + file))) {
       Method& m = methods[{file, d.name}];
       if (m.cls.empty()) {
         m.cls = d.cls;
@@ -601,7 +501,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
   };
   std::map<std::string, Totals> perFile;
-  print("%-34s %-14s %5s %6s %5s %9s %7s %6s %8s\n", "file", "method", "tests", "passed", "pass", "branches", "branch",
+  print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s\n", "file", "method", "tests", "passed", "pass", "branches", "branch",
         "line", "time s");
   int withBranches = 0, atGoal = 0, allPassing = 0, withTests = 0, translated = 0;
   double branchSum = 0;
@@ -616,7 +516,7 @@ int main(int argc, char** argv) {
     const std::string file = key.file.starts_with("src/") ? key.file.substr(4) : key.file;
     const int n = static_cast<int>(m.tests.size());
     const std::string branchText = std::to_string(m.coveredBranches) + "/" + std::to_string(m.branches);
-    print("%-34s %-14s %5d %6d %4.0f%% %9s %7s %5.0f%% %8.3f\n", file.c_str(), key.name.c_str(), n, m.passed,
+    print("%-36s %-14s %5d %6d %4.0f%% %9s %7s %5.0f%% %8.3f\n", file.c_str(), key.name.c_str(), n, m.passed,
           percent(m.passed, n), m.branches > 0 ? branchText.c_str() : "-",
           branchPercent(m.coveredBranches, m.branches).c_str(), percent(m.coveredLines, m.lines), m.seconds);
     for (Totals* t : {&perFile[file], &all}) {
@@ -637,11 +537,11 @@ int main(int argc, char** argv) {
     }
     if (m.translated) methodSeconds.push_back(m.seconds);
   }
-  print("\n%-34s %7s %5s %6s %9s %7s %8s\n", "class", "methods", "tests", "passed", "branches", "branch", "time s");
+  print("\n%-36s %7s %5s %6s %9s %7s %8s\n", "class", "methods", "tests", "passed", "branches", "branch", "time s");
   std::vector<double> perClass;
   for (const auto& [file, t] : perFile) {
     const std::string branchText = std::to_string(t.coveredBranches) + "/" + std::to_string(t.branches);
-    print("%-34s %7d %5d %6d %9s %7s %8.3f\n", file.c_str(), t.methods, t.tests, t.passed, branchText.c_str(),
+    print("%-36s %7d %5d %6d %9s %7s %8.3f\n", file.c_str(), t.methods, t.tests, t.passed, branchText.c_str(),
           branchPercent(t.coveredBranches, t.branches).c_str(), t.seconds);
     perClass.push_back(t.seconds);
   }
