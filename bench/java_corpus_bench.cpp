@@ -358,7 +358,15 @@ ClassRun runTestClass(const execute::JavaTools& tools, const TestClass& c, const
 
 int main(int argc, char** argv) {
   const std::string corpus = argc > 1 ? argv[1] : std::string(QUILLMARK_SOURCE_DIR) + "/bench/corpus/java";
-  const uint64_t timeout = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 30;
+  uint64_t timeout = 30;
+  if (argc > 2) {
+    char* end = nullptr;
+    timeout = std::strtoull(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || timeout == 0 || timeout > 3600) {
+      std::fprintf(stderr, "timeout-seconds must be a whole number from 1 to 3600, not %s\n", argv[2]);
+      return 2;
+    }
+  }
   const std::string reportFile = argc > 3 ? argv[3] : "java-corpus-bench.txt";
   const std::string quillmark = QUILLMARK_BINARY;
   const std::string runnerJar = QUILLMARK_COVERAGE_RUNNER_JAR;
@@ -381,6 +389,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string scratch = pattern;
+  // The scratch folder goes on every way out.
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removeScratch{scratch};
   const std::string workspace = scratch + "/workspace";
   fs::copy(corpusPath, workspace, fs::copy_options::recursive);
 
@@ -503,7 +519,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Totals> perFile;
   print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s\n", "file", "method", "tests", "passed", "pass", "branches", "branch",
         "line", "time s");
-  int withBranches = 0, atGoal = 0, allPassing = 0, withTests = 0, translated = 0;
+  int withBranches = 0, atGoal = 0, allPassing = 0, withTests = 0, translated = 0, atTimeout = 0;
   double branchSum = 0;
   std::vector<double> methodSeconds;
   Totals all;
@@ -536,6 +552,7 @@ int main(int argc, char** argv) {
       atGoal += percent(m.coveredBranches, m.branches) >= kBranchGoal ? 1 : 0;
     }
     if (m.translated) methodSeconds.push_back(m.seconds);
+    atTimeout += m.timedOut || m.seconds >= static_cast<double>(timeout) ? 1 : 0;
   }
   print("\n%-36s %7s %5s %6s %9s %7s %8s\n", "class", "methods", "tests", "passed", "branches", "branch", "time s");
   std::vector<double> perClass;
@@ -568,11 +585,12 @@ int main(int argc, char** argv) {
       all.coveredBranches, all.branches, percent(all.coveredBranches, all.branches),
       withBranches == 0 ? 0.0 : branchSum / withBranches, kBranchGoal, atGoal, withBranches);
   print(
-      "time per class: median %.2f s, maximum %.2f s; per method: median %.3f s, maximum %.3f s; the run's wall "
-      "time %.1f s\n",
+      "time per class: median %.2f s, maximum %.2f s; per method: median %.3f s, maximum %.3f s, %d at the "
+      "time-out; the run's wall time %.1f s\n",
       median(perClass), perClass.empty() ? 0.0 : *std::max_element(perClass.begin(), perClass.end()),
       median(methodSeconds),
-      methodSeconds.empty() ? 0.0 : *std::max_element(methodSeconds.begin(), methodSeconds.end()), generation.seconds);
+      methodSeconds.empty() ? 0.0 : *std::max_element(methodSeconds.begin(), methodSeconds.end()), atTimeout,
+      generation.seconds);
   print("\ntests that do not compile or pass: %zu\n", failures.size());
   for (const Failure& f : failures) {
     print("  %s.%s (%s): expects %s, got %s\n", f.testClass.c_str(), f.test.c_str(), f.method.name.c_str(),
@@ -606,8 +624,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::ofstream(reportFile, std::ios::trunc) << report;
+  std::ofstream out(reportFile, std::ios::trunc);
+  out << report;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write the report to %s\n", reportFile.c_str());
+    return 1;
+  }
   std::fprintf(stderr, "report written to %s\n", reportFile.c_str());
-  fs::remove_all(scratch, ec);
   return 0;
 }
