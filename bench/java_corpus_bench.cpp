@@ -1,23 +1,22 @@
-// Java corpus benchmark: runs the built quillmark program over a Java corpus
-// (bench/corpus/java by default) one source file at a time, as generation on
-// save does, then checks the generated JUnit classes the way a user runs
-// them. Prints per method of the corpus: the tests generated, how many of
-// them compile and pass, the branch coverage they reach (covered and all
-// branches as JaCoCo counts them, through our coverage runner), the line
-// coverage, and the exploration time; then the totals: tests generated,
-// compile-and-pass rate, branch coverage, median and maximum time per class;
-// then every test that does not compile or pass, every method below 60%
-// branch coverage with the reasons the run shows, and the translation's
-// problems of each file.
+// Java corpus benchmark: runs the built quillmark program over a copy of a
+// Java corpus (bench/corpus/java by default), then checks the generated JUnit
+// classes the way a user runs them. Prints per method of the corpus: the
+// tests generated, how many of them compile and pass, the branch coverage
+// they reach (covered and all branches as JaCoCo counts them, through our
+// coverage runner), the line coverage and the exploration time; per class
+// the same summed; then the totals: tests generated, compile-and-pass rate,
+// branch coverage, median and maximum time per class; then every test that
+// does not compile or pass, every method below 60% branch coverage with the
+// reasons the run shows, and the translation's problems of each file.
 //
-// Generation: for each source file, a fresh copy of the corpus and a fresh
-// cache folder, then `quillmark --workspace <copy> --output json <file>`
-// with the time-out per function. The time per class is that run's wall
-// time (start-up, translation, exploration, writing); the time per method is
-// the engine's execution time of the function from the run's metrics. The
-// tests of a method are the records the run's result lists for it, matched
-// to the test methods by the name the JUnit writer gives them (the method's
-// simple name and the record's ID).
+// Generation: one `quillmark --workspace <copy> --output json` run with the
+// time-out per function, as a user runs the program on a project (a file
+// filter would make the Java translation parse the named files alone). The
+// time per method is the engine's execution time of the function from the
+// run's metrics, the time per class the sum over its methods. The tests of a
+// method are the records the result lists for it, matched to the test
+// methods by the name the JUnit writer gives them (the method's simple name
+// and the record's ID).
 //
 // Checking: all corpus sources and all generated classes are compiled with
 // one javac call (a class that does not compile is left out and the rest is
