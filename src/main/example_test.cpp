@@ -13,38 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "executil/executil.h"
+#include "main/run_test.h"
 
 namespace quillmark {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-Ran runIn(const std::string& directory, std::vector<std::string> cmd, const std::map<std::string, std::string>& env,
-          std::chrono::seconds timeout) {
-  executil::Command command;
-  command.Cmd = std::move(cmd);
-  command.Directory = directory;
-  command.Env = env;
-  command.Capture = true;
-  command.IgnoreExitError = true;
-  command.Timeout = timeout;
-  auto result = executil::Run(command);
-  Ran ran;
-  if (result.err != nullptr || !result.value.has_value()) {
-    ran.err = result.err != nullptr ? result.err->Message() : "no result";
-    return ran;
-  }
-  ran.status = result.value->ExitStatus;
-  ran.out = result.value->StdOut;
-  ran.err = result.value->StdErr;
-  return ran;
-}
+using testing::Ran;
+using testing::runIn;
 
 class Example : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "language/java/ast/names.h"
@@ -12,6 +13,7 @@
 #include "language/java/unittest/junit.h"
 #include "language/java/unittest/mockito.h"
 #include "language/testfile.h"
+#include "language/transpiler.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -29,6 +31,50 @@ namespace {
 
 ErrorPtr notProvided(const char* operation) {
   return errs::NewInternalError(errs::ErrNotImplemented, base::MakeData(std::string(operation)));
+}
+
+// The composite behind a value of the form &T{...}.
+std::shared_ptr<mast::LiteralComposite> referencedComposite(const mast::ExpressionPtr& value) {
+  auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(value);
+  if (unary == nullptr || unary->Operator != mast::ExpressionUnaryOperatorKind::Reference) return nullptr;
+  return std::dynamic_pointer_cast<mast::LiteralComposite>(unary->X);
+}
+
+// The text of a string object, whose characters are its field "value"; none
+// for null or anything else.
+std::optional<std::string> stringText(const mast::ExpressionPtr& value) {
+  auto composite = referencedComposite(value);
+  if (composite == nullptr) return std::nullopt;
+  for (const auto& entry : composite->Values) {
+    auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+    if (field == nullptr || field->Field != "value") continue;
+    if (auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value)) return literal->Value;
+  }
+  return std::nullopt;
+}
+
+// The message an exception object carries: the field "detailMessage" of its
+// innermost inherited part, which the "@"-named entries hold.
+std::optional<std::string> detailMessage(const mast::LiteralComposite& exception) {
+  for (const auto& entry : exception.Values) {
+    auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+    if (field == nullptr) continue;
+    if (field->Field == "detailMessage") return stringText(field->Value);
+    if (field->Field.starts_with("@")) {
+      if (auto inherited = referencedComposite(field->Value)) {
+        if (auto message = detailMessage(*inherited)) return message;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A model arithmetic overflow of +, - or *: Java wraps around there and
+// throws nothing, so the exceptions of the exact-arithmetic methods that the
+// table lists for these texts do not apply.
+bool wrapsAround(const std::string& message) {
+  return message == errs::RuntimeExceptionOverflowAddition || message == errs::RuntimeExceptionOverflowSubtraction ||
+         message == errs::RuntimeExceptionOverflowMultiplication;
 }
 
 }  // namespace
@@ -96,8 +142,17 @@ base::Result<std::string> Adapter::PackageOfFile(const std::string& dataPath, co
 
 std::string Adapter::ReadableProblemMessage(const model::errors::Problem& problem) const {
   if (problem.Text.empty()) return problem.Message();
+  if (wrapsAround(problem.Text)) return problem.Text;
   for (const auto& row : partialtest::JavaExceptionMessages()) {
     if (row.Message == problem.Text) return "uncaught " + row.Exception;
+  }
+  // A thrown object reads as the runtime reports it: the class's binary
+  // name and the message it was created with.
+  auto thrown = ExceptionFromProblem(problem);
+  if (thrown.err == nullptr && thrown.literal != nullptr && thrown.type != nullptr) {
+    std::string text = "uncaught " + ast::ConvertTypeNameToJVMTypeName(thrown.type->TypeName());
+    if (auto message = detailMessage(*thrown.literal)) text += ": " + *message;
+    return text;
   }
   return problem.Text;
 }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "language/cache.h"
 #include "language/temp_dir_test.h"
+#include "model/ast/builders.h"
+#include "model/ast/json.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -18,6 +22,7 @@ namespace quillmark::language::java {
 namespace {
 
 namespace errs = quillmark::model::errors;
+namespace mast = quillmark::model::ast;
 using language::testing::TempDir;
 
 TEST(JavaAdapter, Identity) {
@@ -45,16 +50,67 @@ TEST(JavaAdapter, ReadableSymbolName) {
   EXPECT_EQ(a.ReadableSymbolName("Foo//f"), "Foo.f");
 }
 
-TEST(JavaAdapter, ProblemTextsAndEmptyBatches) {
+// &name{values...} as the engine leaves a created object.
+mast::ExpressionPtr Object(const std::string& name, std::vector<std::pair<std::string, mast::ExpressionPtr>> fields) {
+  auto type = std::make_shared<mast::TypeReference>();
+  type->Name = name;
+  auto composite = std::make_shared<mast::LiteralComposite>();
+  composite->Type = type;
+  for (auto& [field, value] : fields) {
+    auto entry = std::make_shared<mast::ExpressionFieldValue>();
+    entry->Field = field;
+    entry->Value = std::move(value);
+    composite->Values.push_back(entry);
+  }
+  return mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, composite);
+}
+
+// The JSON problem text of a thrown exception object of the class name,
+// extending RuntimeException, with the message (none: null).
+std::string Thrown(const std::string& name, const std::optional<std::string>& message) {
+  mast::ExpressionPtr detail = mast::InSlot(mast::defaultNil);
+  if (message.has_value()) {
+    detail = Object("java/lang/String", {{"@java/lang/Object", Object("java/lang/Object", {})},
+                                         {"value", mast::NewLiteral(*message, mast::TypeString32WithUCS2)}});
+  }
+  auto throwable = Object("java/lang/Throwable", {{"@java/lang/Object", Object("java/lang/Object", {})},
+                                                  {"detailMessage", detail},
+                                                  {"cause", mast::InSlot(mast::defaultNil)}});
+  auto exception = Object("java/lang/Exception", {{"@java/lang/Throwable", throwable}});
+  auto runtime = Object("java/lang/RuntimeException", {{"@java/lang/Exception", exception}});
+  auto json = mast::MarshalJSON(Object(name, {{"@java/lang/RuntimeException", runtime}}));
+  EXPECT_EQ(json.err, nullptr);
+  return json.value;
+}
+
+TEST(JavaAdapter, ProblemTexts) {
   Adapter a;
-  model::errors::Problem uncaught(nullptr, std::string(errs::RuntimeExceptionDivideByZero),
-                                  errs::ProblemSeverityCritical);
-  EXPECT_EQ(a.ReadableProblemMessage(uncaught), "uncaught ArithmeticException: / by zero");
-  model::errors::Problem other(nullptr, "something else", errs::ProblemSeverityError);
-  EXPECT_EQ(a.ReadableProblemMessage(other), "something else");
+  struct Case {
+    std::string text;
+    std::string readable;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::string(errs::RuntimeExceptionDivideByZero), "uncaught ArithmeticException: / by zero"},
+           {std::string(errs::RuntimeExceptionIndexOutOfRange), "uncaught ArrayIndexOutOfBoundsException"},
+           // Java's +, - and * wrap around: no exception to name.
+           {std::string(errs::RuntimeExceptionOverflowAddition), "overflow of addition"},
+           {std::string(errs::RuntimeExceptionOverflowMultiplication), "overflow of multiplication"},
+           {"something else", "something else"},
+           {Thrown("java/lang/IllegalArgumentException", "empty name"),
+            "uncaught java.lang.IllegalArgumentException: empty name"},
+           {Thrown("java/lang/NullPointerException", std::nullopt), "uncaught java.lang.NullPointerException"},
+           {Thrown("com/example/Shop//Missing", "no \"x\""), "uncaught com.example.Shop$Missing: no \"x\""},
+       }) {
+    SCOPED_TRACE(c.readable);
+    EXPECT_EQ(a.ReadableProblemMessage(model::errors::Problem(nullptr, c.text, errs::ProblemSeverityCritical)),
+              c.readable);
+  }
   model::errors::Problem fromError(errs::ErrNotImplemented, "", errs::ProblemSeverityError);
   EXPECT_EQ(a.ReadableProblemMessage(fromError), fromError.Message());
+}
 
+TEST(JavaAdapter, EmptyBatchGivesNoFile) {
+  Adapter a;
   auto none = a.GenerateUnitTest("", "/ws/", {});
   EXPECT_EQ(none.err, nullptr);
   EXPECT_TRUE(none.value.Path.empty());

@@ -155,15 +155,8 @@ std::vector<ErrorPtr> executeUnitTestFileWithCoverage(CoverageBackend& backend, 
   request.sourceInPackage = package.empty() ? base : package + "/" + base;
   request.testClass = ast::ConvertPackagePathToJavaPackagePath(
       package.empty() ? unittest::TestClassName(filePath) : package + "/" + unittest::TestClassName(filePath));
-  request.classPath = {sourceRoot,
-                       copy + (config != nullptr ? config->TestGeneration.TestsPath : ""),
-                       std::string(execute::DebianJavaFolder) + "/junit4.jar",
-                       std::string(execute::DebianJavaFolder) + "/hamcrest-core.jar",
-                       execute::LookUpJAR("commons-lang3-3.8.1.jar", "commons-lang3.jar"),
-                       execute::ByteBuddyJARFilePath(),
-                       execute::MockitoJARFilePath(),
-                       execute::ObjenesisJARFilePath(),
-                       execute::QuillmarkJARFilePath()};
+  request.classPath = {sourceRoot, copy + (config != nullptr ? config->TestGeneration.TestsPath : "")};
+  for (auto& library : TestLibraryClassPath()) request.classPath.push_back(std::move(library));
   request.classPath.insert(request.classPath.end(), dependencyPaths.begin(), dependencyPaths.end());
   request.charset = config != nullptr ? config->Code.SourceCharset() : "UTF-8";
   log::Debugf("Java unit test classpath:\n%s", execute::JoinClassPath(request.classPath));
@@ -279,6 +272,16 @@ base::Result<bool> isExpectedResultException(const model::AnalyzeProblem* expect
     }
   }
   return true;
+}
+
+std::vector<std::string> TestLibraryClassPath() {
+  return {std::string(execute::DebianJavaFolder) + "/junit4.jar",
+          std::string(execute::DebianJavaFolder) + "/hamcrest-core.jar",
+          execute::LookUpJAR("commons-lang3-3.8.1.jar", "commons-lang3.jar"),
+          execute::ByteBuddyJARFilePath(),
+          execute::MockitoJARFilePath(),
+          execute::ObjenesisJARFilePath(),
+          execute::QuillmarkJARFilePath()};
 }
 
 std::shared_ptr<CoverageBackend> NewJaCoCoBackend(std::chrono::seconds runTimeout) {

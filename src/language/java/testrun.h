@@ -45,6 +45,11 @@ class CoverageBackend {
   [[nodiscard]] virtual CoverageOutcome Run(const CoverageRequest& request) = 0;
 };
 
+// The libraries that generated test classes compile and run with: JUnit 4
+// with hamcrest, Commons Lang 3, Mockito with Byte Buddy and Objenesis, and
+// our Quillmark.jar.
+[[nodiscard]] std::vector<std::string> TestLibraryClassPath();
+
 // javac -g into <build>/classes, then the coverage runner (java with
 // assertions on and the JDK packages opened), killed after runTimeout.
 [[nodiscard]] std::shared_ptr<CoverageBackend> NewJaCoCoBackend(

@@ -7,20 +7,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
-#include <thread>
-#include <vector>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <re2/re2.h>
 #include <nlohmann/json.hpp>
 
 #include "cmd/quillmark-local/language-server/lsp/protocol.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "executil/executil.h"
+#include "language/java/coverage/coverage.h"
+#include "language/java/testrun.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 namespace {
@@ -36,7 +41,7 @@ std::string readFile(const fs::path& path) {
 }
 
 // One run of Neovim with testdata/editor_client.lua against a server program
-// on a fresh copy of the Go workspace.
+// on a fresh copy of a workspace of testdata (the Go one unless told).
 struct Session {
   std::string root;
   std::string workspace;
@@ -47,7 +52,9 @@ struct Session {
   std::string calcFolder() const { return workspace + "/src/example/calc"; }
 };
 
-std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const std::string& scenario = "") {
+std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const std::string& scenario = "",
+                                   const std::string& fixture = "editorws",
+                                   const std::map<std::string, std::string>& env = {}) {
   auto session = std::make_unique<Session>();
   std::string pattern = (fs::temp_directory_path() / "qm-editor-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -55,8 +62,8 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
     return session;
   }
   session->root = fs::canonical(pattern).string();
-  session->workspace = session->root + "/editorws";
-  fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/editorws", session->workspace,
+  session->workspace = session->root + "/" + fixture;
+  fs::copy(QUILLMARK_SOURCE_DIR "/src/cmd/quillmark-local/language-server/testdata/" + fixture, session->workspace,
            fs::copy_options::recursive);
   const std::string home = session->root + "/home";
   fs::create_directories(home);
@@ -79,6 +86,7 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
                  {"TMPDIR", session->root}};  // where the server makes its cache folder
   if (fake) command.Env["QM_FAKE"] = "1";
   if (!scenario.empty()) command.Env["QM_SCENARIO"] = scenario;
+  for (const auto& [name, value] : env) command.Env[name] = value;
   if (scenario == "quit") {
     // What is timed is the program's stop, not the leak scan that the
     // sanitizer build adds to every exit (over a second for a server that
@@ -104,10 +112,10 @@ std::unique_ptr<Session> RunNeovim(const std::string& server, bool fake, const s
   return session;
 }
 
-// The built program, with the driver as it stands.
-class Editor : public ::testing::Test {
+// A suite whose tests judge one Neovim session, which its SetUpTestSuite
+// opens. Suites run one after the other, so they share the one pointer.
+class EditorSession : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { session_ = RunNeovim(QUILLMARK_BINARY, false).release(); }
   static void TearDownTestSuite() {
     if (session_ != nullptr && !session_->root.empty()) fs::remove_all(session_->root);
     delete session_;
@@ -117,16 +125,22 @@ class Editor : public ::testing::Test {
     ASSERT_TRUE(session_->failure.empty()) << session_->failure << "\nserver log:\n" << session_->serverLog();
   }
 
+  static Session* session_;
+};
+
+Session* EditorSession::session_ = nullptr;
+
+// The built program, with the driver as it stands.
+class Editor : public EditorSession {
+ protected:
+  static void SetUpTestSuite() { session_ = RunNeovim(QUILLMARK_BINARY, false).release(); }
+
   static std::string serverLog() { return session_->serverLog(); }
   static std::string calcFolder() { return session_->calcFolder(); }
   static std::string generatedTestFile() { return calcFolder() + "/calc_quillmark_test.go"; }
   // Whether the driver wrote tests for the saved Go file.
   static bool driverWritesTests() { return fs::exists(generatedTestFile()); }
-
-  static Session* session_;
 };
-
-Session* Editor::session_ = nullptr;
 
 TEST_F(Editor, StartsInitializesHandlesSavesAndShutsDown) {
   const json& seen = session_->seen;
@@ -283,23 +297,212 @@ TEST(EditorQuit, DuringALongSaveEndsTheServerAndItsSolversAndWritesNothing) {
   cleanup();
 }
 
+// Saving Java files: the built program on a copy of a Java workspace without
+// a build file, its sources in one package below "src". Basket uses Prices,
+// so its save needs the rest of the project.
+class EditorJava : public EditorSession {
+ protected:
+  static constexpr const char* kPrices = "src/com/example/shop/Prices.java";
+  static constexpr const char* kBasket = "src/com/example/shop/Basket.java";
+
+  // The line of Prices that its last save breaks, and how.
+  static constexpr const char* kDivision = "    return total / items;";
+  static constexpr const char* kBrokenDivision = "    /* ÷ */ return total / ;";
+
+  static void SetUpTestSuite() {
+    std::istringstream lines(readFile(std::string(QUILLMARK_SOURCE_DIR) +
+                                      "/src/cmd/quillmark-local/language-server/testdata/editorjava/" + kPrices));
+    std::string line;
+    int number = 1;
+    while (std::getline(lines, line) && line != kDivision) ++number;
+    session_ = RunNeovim(QUILLMARK_BINARY, false, "java", "editorjava",
+                         {{"QM_SAVE", std::string(kPrices) + " " + kBasket},
+                          {"QM_BREAK", std::to_string(number) + ":" + kBrokenDivision}})
+                   .release();
+  }
+
+  static std::string path(const std::string& relative) { return session_->workspace + "/" + relative; }
+  static std::string testClassOf(const std::string& source) {
+    return source.substr(0, source.size() - 5) + "QuillmarkTest.java";
+  }
+
+  // The 0-based line of a source file that holds text.
+  static int lineOf(const std::string& source, const std::string& text) {
+    std::istringstream lines(readFile(path(source)));
+    std::string line;
+    for (int i = 0; std::getline(lines, line); ++i) {
+      if (line.find(text) != std::string::npos) return i;
+    }
+    return -1;
+  }
+
+  // What the editor shows of a saved file, after checking that every
+  // diagnostic sits on the declaration of one of methods (at the column of
+  // "public") and carries our name.
+  static json shownOnMethods(const std::string& source, const std::vector<std::string>& methods) {
+    const json& shown = session_->seen["shown"][source];
+    std::set<int> lines;
+    for (const auto& method : methods) lines.insert(lineOf(source, method));
+    for (const auto& d : shown) {
+      EXPECT_EQ(d["source"], "quillmark") << d;
+      EXPECT_EQ(d["col"], 2) << d;
+      EXPECT_EQ(lines.count(d["lnum"].get<int>()), 1U) << d;
+    }
+    return shown;
+  }
+
+  // Whether the editor shows a problem on the method's declaration whose
+  // text names the exception.
+  static bool shows(const json& shown, const std::string& source, const std::string& method,
+                    const std::string& exception) {
+    const int line = lineOf(source, method);
+    return std::any_of(shown.begin(), shown.end(), [&](const json& d) {
+      return d["lnum"] == line && d["message"].get<std::string>().find(exception) != std::string::npos;
+    });
+  }
+
+  // Compiles the test class of source with the class itself and runs it
+  // under the program's own coverage runner: every test passes or ends with
+  // the exception its comment names, and together they run every line of
+  // source.
+  static void compilesAndPasses(const std::string& source) {
+    SCOPED_TRACE(source);
+    const std::string testClass = testClassOf(source);
+    const std::string text = readFile(path(testClass));
+    EXPECT_EQ(text.rfind("// Code generated by quillmark. DO NOT EDIT.", 0), 0U) << text;
+    EXPECT_NE(text.find("package com.example.shop;"), std::string::npos) << text;
+
+    // The Java archives the program installed for itself in the session.
+    std::string installed;
+    for (const auto& entry : fs::recursive_directory_iterator(session_->root + "/home")) {
+      if (entry.path().filename() == "CoverageRunner.jar") installed = entry.path().parent_path().string();
+    }
+    ASSERT_FALSE(installed.empty()) << "the program installed no coverage runner";
+    ::setenv("QUILLMARK_JAVA_JAR_PATH", installed.c_str(), 1);
+    namespace java = quillmark::language::java;
+    java::CoverageRequest request;
+    request.buildDirectory = session_->root + "/build-" + fs::path(source).stem().string() + "/";
+    fs::create_directories(request.buildDirectory);
+    request.sourceFile = path(source);
+    request.testFile = path(testClass);
+    request.sourceInPackage = source.substr(std::string("src/").size());
+    request.testClass = "com.example.shop." + fs::path(testClass).stem().string();
+    request.classPath = {path("src")};
+    for (auto& library : java::TestLibraryClassPath()) request.classPath.push_back(std::move(library));
+    request.charset = "UTF-8";
+    java::CoverageOutcome outcome = java::NewJaCoCoBackend()->Run(request);
+    for (const auto& problem : outcome.problems) ADD_FAILURE() << problem->Message();
+    ASSERT_TRUE(outcome.problems.empty()) << text;
+
+    std::map<std::string, std::string> expected;  // method, exception
+    re2::StringPiece input(text);
+    std::string exception, method;
+    while (RE2::FindAndConsume(&input, R"(@Test // \(expected = ([\w.]+)\.class\)\n\s*public void (\w+)\()", &exception,
+                               &method)) {
+      expected[method] = exception.find('.') == std::string::npos ? "java.lang." + exception : exception;
+    }
+    std::map<std::string, std::string> failed;
+    re2::StringPiece output(outcome.output);
+    while (RE2::FindAndConsume(&output, R"((?m)^\d+\) (\w+)\([\w.]+\)\n([\w.$]+))", &method, &exception)) {
+      failed[method] = exception;
+    }
+    EXPECT_EQ(failed, expected) << outcome.output;
+    int tests = 0;
+    for (size_t at = text.find("@Test"); at != std::string::npos; at = text.find("@Test", at + 1)) ++tests;
+    EXPECT_GT(tests, 0) << text;
+    EXPECT_NE(outcome.output.find("Tests run: " + std::to_string(tests) + ","), std::string::npos) << outcome.output;
+
+    auto report = java::coverage::ParseCloverXML(outcome.report);
+    ASSERT_EQ(report.err, nullptr) << outcome.report;
+    ASSERT_EQ(report.value.Packages.size(), 1U) << outcome.report;
+    ASSERT_EQ(report.value.Packages[0].Files.size(), 1U) << outcome.report;
+    const auto& lines = report.value.Packages[0].Files[0].Lines;
+    ASSERT_FALSE(lines.empty()) << outcome.report;
+    const int classLine = lineOf(source, "public class ") + 1;
+    for (const auto& line : lines) {
+      // An implicit constructor, which no test calls, sits on the class's line.
+      if (line.Number == classLine) continue;
+      EXPECT_GT(line.Count, 0U) << "line " << line.Number << " never ran";
+      EXPECT_EQ(line.CountFalse, 0U) << "line " << line.Number << " has branches no test took";
+    }
+  }
+};
+
+TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
+  const json& seen = session_->seen;
+  ASSERT_EQ(seen["steps"].size(), 3U);
+  for (const auto& step : seen["steps"]) EXPECT_EQ(step["ping"], "pong") << step;
+  EXPECT_EQ(seen["filetypes"], json({{kPrices, "java"}, {kBasket, "java"}}));
+  EXPECT_EQ(seen["messages"], json::array()) << "a save was refused or failed";
+  EXPECT_EQ(seen["exit"]["code"], 0);
+
+  // Each save published for its own file only, and the editor still shows
+  // the first file's problems after the second save.
+  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen["diagnostics"];
+  EXPECT_EQ(seen["diagnostics"][0]["uri"], lsp::URIFromFilePath(path(kPrices)));
+  EXPECT_EQ(seen["diagnostics"][1]["uri"], lsp::URIFromFilePath(path(kBasket)));
+  for (const auto& publish : seen["diagnostics"]) {
+    for (const auto& d : publish["diagnostics"]) EXPECT_EQ(d["code"], d["message"]);
+  }
+
+  // A problem of an exploration sits on the declaration of its method, and
+  // its text names the exception the method lets escape: dividing by zero,
+  // the argument check, and the division of Prices that Basket calls.
+  json prices = shownOnMethods(kPrices, {"public static int perItem(", "public static int checkedQuantity("});
+  ASSERT_EQ(prices.size(), seen["diagnostics"][0]["diagnostics"].size()) << seen;
+  EXPECT_TRUE(shows(prices, kPrices, "public static int perItem(", "ArithmeticException")) << prices;
+  EXPECT_TRUE(shows(prices, kPrices, "public static int checkedQuantity(", "IllegalArgumentException")) << prices;
+  json basket = shownOnMethods(kBasket, {"public int pricePerItem("});
+  EXPECT_TRUE(shows(basket, kBasket, "public int pricePerItem(", "ArithmeticException")) << basket;
+}
+
+// The last save of Prices has a syntax error: the error shows where it is,
+// the runtime problems are gone, and the test class of the first save stays
+// (the compile test below runs it).
+TEST_F(EditorJava, ASyntaxErrorKeepsTheTestClassAndShows) {
+  const json& broken = session_->seen["broken"];
+  EXPECT_EQ(broken["kept"], true);
+  ASSERT_EQ(broken["shown"].size(), 1U) << broken;
+  const json& error = broken["shown"][0];
+  // The parser places the error at the token before the one it did not
+  // expect, the "/", counting "÷" as one unit where the line holds two bytes
+  // of it; the range runs to the end of the line.
+  const std::string brokenLine = kBrokenDivision;
+  EXPECT_EQ(error["lnum"], lineOf(kPrices, kDivision)) << error;
+  EXPECT_EQ(error["col"], brokenLine.find("/ ;")) << error;
+  EXPECT_EQ(error["end_col"], brokenLine.size()) << error;
+  EXPECT_EQ(error["severity"], 1) << error;
+  EXPECT_NE(error["message"].get<std::string>().find("Parse error"), std::string::npos) << error;
+}
+
+TEST_F(EditorJava, TheWrittenTestClassesCompileAndPass) {
+  const json& seen = session_->seen;
+  ASSERT_EQ(seen["written"], json({{kPrices, true}, {kBasket, true}}));
+  const std::string prices = readFile(path(testClassOf(kPrices)));
+  for (const char* method : {"checkedQuantity", "clamp", "perItem", "label"}) {
+    EXPECT_NE(prices.find(std::string("com.example.shop.Prices.") + method + "("), std::string::npos) << method;
+  }
+  EXPECT_NE(readFile(path(testClassOf(kBasket))).find(".pricePerItem("), std::string::npos);
+  compilesAndPasses(kPrices);
+  compilesAndPasses(kBasket);
+}
+
+TEST_F(EditorJava, JavaDocumentsHaveNoCodeLenses) {
+  for (const std::string& source : {kPrices, kBasket}) {
+    for (const std::string& file : {source, testClassOf(source)}) {
+      EXPECT_EQ(session_->seen["lenses"][file], json({{"answered", true}, {"result", nullptr}, {"err", nullptr}}))
+          << file;
+    }
+  }
+}
+
 // A server whose driver is a fake: every save has one warning, and a review
 // holds three tests. What the editor shows of them does not wait for the
 // real driver.
-class EditorWithFakeDriver : public ::testing::Test {
+class EditorWithFakeDriver : public EditorSession {
  protected:
   static void SetUpTestSuite() { session_ = RunNeovim(QUILLMARK_FAKE_SERVER, true).release(); }
-  static void TearDownTestSuite() {
-    if (session_ != nullptr && !session_->root.empty()) fs::remove_all(session_->root);
-    delete session_;
-    session_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(session_->failure.empty()) << session_->failure; }
-
-  static Session* session_;
 };
-
-Session* EditorWithFakeDriver::session_ = nullptr;
 
 TEST_F(EditorWithFakeDriver, SavesPublishDiagnosticsThatTheEditorReads) {
   const json& seen = session_->seen;

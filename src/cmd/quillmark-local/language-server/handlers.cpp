@@ -98,19 +98,26 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 // The lines of the documents that diagnostics point into, read once per save.
-// Editors count a line's characters in UTF-16 code units, the problems count
-// bytes: a range runs from the problem's column to the end of its line, both
+// Editors count a line's characters in UTF-16 code units. The problems of Go
+// count bytes; those of Java count UTF-16 units already, as the Java parser
+// does. A range runs from the problem's column to the end of its line, both
 // in UTF-16 units. A line that cannot be read gives the range of its start.
 class DocumentLines {
  public:
+  explicit DocumentLines(bool columnsInUTF16) : columnsInUTF16_(columnsInUTF16) {}
+
   lsp::Range LineRange(const lsp::DocumentURI& document, int64_t line, int64_t column) {
     uint32_t row = zeroBased(line);
     const std::string* text = lineOf(document, row);
     if (text == nullptr) return lsp::Range{{row, 0}, {row, 0}};
     uint32_t end = lsp::UTF16Length(*text);
-    uint32_t start = column > 1 ? lsp::UTF16Length(std::string_view(*text).substr(
-                                      0, std::min<size_t>(static_cast<size_t>(column - 1), text->size())))
-                                : 0;
+    uint32_t start = 0;
+    if (column > 1 && columnsInUTF16_) {
+      start = std::min(zeroBased(column), end);
+    } else if (column > 1) {
+      start = lsp::UTF16Length(
+          std::string_view(*text).substr(0, std::min<size_t>(static_cast<size_t>(column - 1), text->size())));
+    }
     return lsp::Range{{row, start}, {row, end}};
   }
 
@@ -137,6 +144,7 @@ class DocumentLines {
 
 
   static constexpr size_t kMaxSourceBytes = size_t{64} << 20;
+  bool columnsInUTF16_;
   std::map<lsp::DocumentURI, std::vector<std::string>> files_;
 };
 
@@ -177,13 +185,15 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
   }
 
   language::AdapterPtr adapter;
+  bool java = false;
   const std::string& filePath = file.value.filePath;
   size_t slash = filePath.rfind('/');
   size_t dot = filePath.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     std::string_view extension = std::string_view(filePath).substr(dot);
     if (extension == ".go") adapter = generation_->Adapter(model::language::LanguageGolang);
-    if (extension == ".java") adapter = generation_->Adapter(model::language::LanguageJava);
+    java = extension == ".java";
+    if (java) adapter = generation_->Adapter(model::language::LanguageJava);
   }
 
   generate::Generator generator{cachePath_, file.value.workspacePath, timeoutInSeconds(), featureFlags_};
@@ -209,7 +219,7 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
     analysed.insert(diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, probe));
   }
   std::map<lsp::DocumentURI, std::vector<lsp::Diagnostic>> found;
-  DocumentLines lines;
+  DocumentLines lines(java);
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
     std::string message = userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());

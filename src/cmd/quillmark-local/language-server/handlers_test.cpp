@@ -149,6 +149,25 @@ TEST_F(EditorFeatures, ASaveRunsTheDriverOnThatFileAndPublishesItsProblems) {
   EXPECT_EQ(generation_->calls, 5);
 }
 
+TEST_F(EditorFeatures, TheColumnsOfJavaProblemsAreUTF16UnitsAlready) {
+  // The Java parser counts a line's UTF-16 units, as editors do: "αβγδ" is
+  // 4 units, "𝔸" 2. A column past the end of the line stops at its end.
+  writeFile(ws_ + "pkg/A.java", "package pkg;\n\nclass A { int αβγδ, 𝔸; }\n");
+  model::Result result;
+  result.Problems = std::vector<model::AnalyzeProblemPtr>{
+      problem("at 𝔸", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "",
+              model::ast::location::Location{3, 21}),
+      problem("past the end", errors::ProblemSeverityWarning, errors::ProblemCategoryNone, "",
+              model::ast::location::Location{3, 99}),
+  };
+  generation_->unitTests = result;
+  auto messages = Talk(Notification("textDocument/didSave", Save(ws_ + "pkg/A.java")));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0]["params"]["uri"], "file://" + ws_ + "pkg/A.java");
+  EXPECT_EQ(messages[0]["params"]["diagnostics"],
+            json::array({diagnostic(2, 20, 25, 2, "at 𝔸"), diagnostic(2, 25, 25, 2, "past the end")}));
+}
+
 TEST_F(EditorFeatures, SaveEdgeCases) {
   model::Result result;
   result.Problems = std::vector<model::AnalyzeProblemPtr>{

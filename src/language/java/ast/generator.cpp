@@ -357,6 +357,8 @@ std::string Generator::UniqueName(const std::string& name) {
   return candidate;
 }
 
+void Generator::ReserveName(const std::string& name) { namesGiven_.insert(name); }
+
 std::string Generator::GetOuterName() { return UniqueName("outerClass"); }
 
 base::Result<std::string> Generator::Format() const { return ast::Format(CompilationUnit); }
@@ -511,7 +513,8 @@ LiteralResult Generator::VariableAssignment(const ExpressionPtr& scope,
   return literal;
 }
 
-StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::ExpressionPtr>& values) {
+StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::ExpressionPtr>& values,
+                                              bool allowZeroValues) {
   StatementsResult result;
   for (const auto& [name, value] : values) {
     auto node = Scope->Get(name);
@@ -521,7 +524,7 @@ StatementsResult Generator::GlobalAssignments(const std::map<std::string, mast::
       return {{}, NewInternalError(model::errors::ErrNotAStaticVariable, base::MakeData(name))};
     }
     if (variable->IsFinal()) continue;
-    auto needed = assignmentValue(*variable, value, false);
+    auto needed = assignmentValue(*variable, value, allowZeroValues);
     if (!needed.ok()) return {{}, needed.err};
     if (needed.value == nullptr) continue;
     const auto separator = name.rfind("//");

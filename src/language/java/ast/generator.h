@@ -191,6 +191,8 @@ class Generator {
   // way, get the next free number appended (x, x2, x3). Never the same name
   // twice between resets.
   [[nodiscard]] std::string UniqueName(const std::string& name);
+  // Keeps name from being handed out until the next reset.
+  void ReserveName(const std::string& name);
   // UniqueName("outerClass").
   [[nodiscard]] std::string GetOuterName();
   // The printed unit.
@@ -241,8 +243,10 @@ class Generator {
                                                  const std::shared_ptr<model::ast::Variable>& variable,
                                                  const model::ast::ExpressionPtr& value);
   // The statements giving static fields their values, in ascending name
-  // order; final fields and values equal to the field's default are left out.
-  [[nodiscard]] StatementsResult GlobalAssignments(const std::map<std::string, model::ast::ExpressionPtr>& values);
+  // order; final fields are left out, and so are values equal to the field's
+  // default unless allowZeroValues is set.
+  [[nodiscard]] StatementsResult GlobalAssignments(const std::map<std::string, model::ast::ExpressionPtr>& values,
+                                                   bool allowZeroValues = false);
 
   // The Java expression of a model value read as a value of typ; element is
   // the expression that will receive it (may be null).
@@ -353,9 +357,10 @@ class Generator {
 
 // --- Test inputs ---
 
-// Appends the static field assignments to the current method's body.
+// Appends the static field assignments to the current method's body; with
+// allowZeroValues also those that give a field its default value.
 [[nodiscard]] base::ErrorPtr AddGlobalDeclarationsToCurrentFunction(
-    Generator& g, const std::map<std::string, model::ast::ExpressionPtr>& globals);
+    Generator& g, const std::map<std::string, model::ast::ExpressionPtr>& globals, bool allowZeroValues = false);
 
 struct InitializedVariable {
   std::vector<StatementPtr> Statements;

@@ -18,9 +18,10 @@ using model::errors::NewInternalError;
 bool invalidIdentifier(std::string_view name) { return name.find('@') != std::string_view::npos; }
 
 base::ErrorPtr AddGlobalDeclarationsToCurrentFunction(Generator& g,
-                                                      const std::map<std::string, mast::ExpressionPtr>& globals) {
+                                                      const std::map<std::string, mast::ExpressionPtr>& globals,
+                                                      bool allowZeroValues) {
   if (globals.empty()) return nullptr;
-  auto assignments = g.GlobalAssignments(globals);
+  auto assignments = g.GlobalAssignments(globals, allowZeroValues);
   if (assignments.err != nullptr) return assignments.err;
   auto& body = g.CurrentFunction->Body;
   if (body == nullptr) body = std::make_shared<BlockStmt>();

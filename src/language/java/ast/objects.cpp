@@ -394,7 +394,13 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     return mast::FunctionName(x->Name) < mast::FunctionName(y->Name);
   });
   for (const auto& field : candidates) {
-    if (field->IsFinal()) continue;
+    // A final field keeps what its initialiser or the constructor stored,
+    // unless the constructor left it undetermined: then it is set through
+    // reflection, which Java allows for final instance fields.
+    const bool finalSetAfterConstruction = field->IsFinal() && field->DefaultValue == nullptr && !field->IsStatic() &&
+                                           ProjectConfiguration->AllowReflectionForFields &&
+                                           flagged(undeterminedMemberValues, field.get());
+    if (field->IsFinal() && !finalSetAfterConstruction) continue;
     const FieldValuePtr* fv = notDefault.Find(field.get());
     if (shadowed.Has(field.get()) || flagged(undeterminedMemberValues, field.get())) {
       if (fv == nullptr) {
@@ -411,7 +417,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     append(result.FollowUp, v.SetupStatements);
     auto visible = fieldReachable(parent, *field);
     if (!visible.ok()) return failed(visible.err);
-    if (visible.value) {
+    if (visible.value && !finalSetAfterConstruction) {
       ExpressionPtr target = element;
       auto occurrence = a.FieldNameOccurrence.find(field->Name);
       if (occurrence != a.FieldNameOccurrence.end() && occurrence->second > 1 && parent != class_) {

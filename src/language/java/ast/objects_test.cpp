@@ -209,6 +209,10 @@ struct Model {
     Field(pair, "b", mast::TypeInteger32);
     // Stores 7 into a: a wanted a of 0 is left undetermined.
     Constructor(pair, {}, {})->Body->List.push_back(SetField("a", Int("7")));
+    auto tagged = Class("p/Tagged");
+    Field(tagged, "n", mast::TypeInteger32, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
+    // Stores 7 into the final n.
+    Constructor(tagged, {}, {})->Body->List.push_back(SetField("n", Int("7")));
 
     for (const auto& [name, c] : classes) g->Scope->AddDeclaration(c);
     // Visibility is judged from a test method of the fixtures' package.
@@ -647,19 +651,27 @@ TEST(ObjectConstructionTest, InterfacesNilAndUndeterminedFields) {
   EXPECT_TRUE(ContainsError(nil.err, model::errors::ErrMalformedData)) << base::ErrorText(nil.err);
   // A constructor storing 7 into a: a wanted 0 is set explicitly although
   // it is the field's default, a wanted 7 needs nothing, and a pair that
-  // does not mention a cannot be built.
+  // does not mention a cannot be built. The same store into a final field
+  // is undone through reflection.
   struct Case {
     mast::ExpressionPtr value;
     std::string want;  // creation and follow-up, or the error text
   };
   const auto pair = m["p/Pair"];
+  const auto tagged = m["p/Tagged"];
   const std::vector<Case> cases = {
       {Composite(pair, {FV("a", Int("0")), FV("b", Int("1"))}), "new p.Pair()|o.a = 0;\no.b = 1;\n"},
       {Composite(pair, {FV("a", Int("7"))}), "new p.Pair()|"},
       {Composite(pair, {FV("b", Int("1"))}), "value of field is undefined in test data"},
+      {Composite(tagged, {FV("n", Int("0"))}),
+       "new p.Tagged()|final java.lang.reflect.Field fieldN = p.Tagged.class.getDeclaredField(\"n\");\n"
+       "fieldN.setAccessible(true);\nfieldN.set(o, 0);\n"},
+      {Composite(tagged, {FV("n", Int("7"))}), "new p.Tagged()|"},
   };
   for (const auto& c : cases) {
-    auto got = m.g->objectCreation(pair, Generator::Identifier("o"), c.value);
+    auto type = std::dynamic_pointer_cast<mast::TypeStruct>(
+        std::dynamic_pointer_cast<mast::LiteralComposite>(c.value)->Type);
+    auto got = m.g->objectCreation(type, Generator::Identifier("o"), c.value);
     if (got.err != nullptr) {
       EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << base::ErrorText(got.err);
       continue;

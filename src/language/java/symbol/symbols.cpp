@@ -328,6 +328,28 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
       if (last[parsed[i].name] == i) unique.push_back(std::move(parsed[i]));
     }
     parsed = std::move(unique);
+
+    // The selected files use the other classes of their project (a class of
+    // the same package, an import), so the rest of the source root is
+    // translated with them. Those files only resolve names and give the
+    // engine the bodies of what the selected methods call: their parse and
+    // translation problems are not this run's, and their symbols are not
+    // collected (the filters select by file).
+    if (!parsed.empty()) {
+      jast::ParsePathResult whole = jast::JavaParserParsePath(DataOffsetPath, charset);
+      if (whole.Err != nullptr) {
+        out.problems = std::move(parseProblems);
+        out.err = whole.Err;
+        return out;
+      }
+      std::set<std::string> selected;
+      for (const auto& file : parsed) selected.insert(file.name);
+      for (auto& file : whole.Files) {
+        if (hasSuffix(file->FileName, kQuillmarkTestSuffix) || selected.count(file->FileName) != 0) continue;
+        ResolutionOnlyFiles.insert(file->FileName);
+        parsed.push_back({file->FileName, file->Content});
+      }
+    }
   }
 
   // Java tests reach invisible members by reflection unless the user chose
@@ -382,13 +404,16 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
                    [](const parsedFile& a, const parsedFile& b) { return a.name < b.name; });
   for (const auto& file : parsed) {
     auto analyzeFile = newAnalyzeFile(project, file.name, "");
-    auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
-    entry->File = analyzeFile;
-    out.files[file.name] = entry;
+    const bool resolutionOnly = ResolutionOnlyFiles.count(file.name) != 0;
+    if (!resolutionOnly) {
+      auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
+      entry->File = analyzeFile;
+      out.files[file.name] = entry;
+    }
     auto context = NewContext(analyzeFile);
     Contexts[analyzeFile] = context;
     if (auto err = Handlers.CompilationUnitSignature(*this, *context, file.unit)) {
-      out.problems.push_back(model::AddFileOriginToError(*analyzeFile, err));
+      if (!resolutionOnly) out.problems.push_back(model::AddFileOriginToError(*analyzeFile, err));
     }
   }
 
@@ -453,6 +478,17 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   if (walkErr != nullptr) {
     out.err = walkErr;
     return out;
+  }
+  return out;
+}
+
+std::vector<ErrorPtr> transpiler::selectedProblems() const {
+  std::vector<ErrorPtr> out;
+  for (const auto& problem : Problems()) {
+    auto p = model::AsAnalyzeProblem(problem);
+    const auto& file = p != nullptr ? p->Origin.File : nullptr;
+    if (file != nullptr && ResolutionOnlyFiles.count(file->Path) != 0) continue;
+    out.push_back(problem);
   }
   return out;
 }
@@ -580,7 +616,7 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
     out.err = collected.err;
     return out;
   }
-  std::vector<ErrorPtr> contextProblems = t.Problems();
+  std::vector<ErrorPtr> contextProblems = t.selectedProblems();
   out.problems.insert(out.problems.end(), contextProblems.begin(), contextProblems.end());
   out.files = std::move(collected.files);
   out.packages = std::move(local);
@@ -608,7 +644,7 @@ signaturesResult signaturesWithDependencies(const std::string& cachePath, depend
   }
   t.removeImplicitPackageNodes();
   out.packages = t.packagesOfLocalRepository();
-  std::vector<ErrorPtr> contextProblems = t.Problems();
+  std::vector<ErrorPtr> contextProblems = t.selectedProblems();
   out.problems.insert(out.problems.end(), contextProblems.begin(), contextProblems.end());
   return out;
 }

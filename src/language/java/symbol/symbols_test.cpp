@@ -140,9 +140,9 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
   symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-  EXPECT_EQ(Phase("2"),
-            (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra", "2 a/A//Inner//Deep @8 sees Extra",
-                                      "2 a/A//Shape @7 sees Extra", "2 a/A//Extra @7 sees Extra"}));
+  EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra",
+                                                  "2 a/A//Inner//Deep @8 sees Extra", "2 a/A//Shape @7 sees Extra",
+                                                  "2 a/A//Extra @7 sees Extra", "2 a/Bad @6", "2 b/B @6"}));
 }
 
 TEST_F(SymbolsTest, ReflectionForFieldsIsOnUnlessTheUserChose) {
@@ -239,6 +239,34 @@ TEST_F(SymbolsTest, FilteredPaths) {
   EXPECT_EQ(configuration.FilteredPaths.size(), 6U);
 }
 
+TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
+  // What a/A.java uses of its project must resolve: the other files of the
+  // source root go through the phases too, and their declarations are in
+  // the packages, but the run lists only a/A.java and none of their
+  // problems (a syntax error in c, unknown imports in b).
+  auto project = NewProject();
+  project->Project->Configuration->FilteredPaths = {"a/A.java"};
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java"}));
+  EXPECT_EQ(Phase("1"), (std::vector<std::string>{"1 a/A.java @3", "1 a/Bad.java @3", "1 b/B.java @3"}));
+  EXPECT_EQ(Phase("4"), (std::vector<std::string>{"4c a/A @6", "4c a/A//Inner @7", "4c a/A//Inner//Deep @8",
+                                                  "4i a/A//Shape @7", "4c a/Bad @6"}));
+  EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(ProblemTexts(r.problems));
+  EXPECT_EQ(r.packages.count("b"), 1U);
+
+  // A failure of a selected file is still its problem; the same failure of
+  // a file that only resolves names is not.
+  recorder_ = Recorder();
+  recorder_.failResolveTypes = {"a/Bad", "a/A"};
+  defaultPhaseHandlers() = recorder_.handlers();
+  project = NewProject();
+  project->Project->Configuration->FilteredPaths = {"a/Bad.java"};
+  r = Symbols(cache_.path(), "testdata/project", project, false);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(ProblemTexts(r.problems), (std::vector<std::string>{"a/Bad.java: (error) types of a/Bad"}));
+}
+
 TEST_F(SymbolsTest, FilteredPathsNeverLeaveTheSourceRoot) {
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"../x", "/etc", "a/../../project/a", "c/..", "a", ""};
@@ -313,8 +341,9 @@ TEST_F(SymbolsTest, DefaultImportsWithoutTheStandardLibrary) {
   defaultPhaseHandlers() = recorder_.handlers();
   project = NewProject();
   project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
-  project->Project->Configuration->FilteredPaths = {"p"};
-  r = Symbols(cache_.path(), "testdata/ownlang", project, false);
+  TempDir withoutLang;
+  std::filesystem::copy("testdata/ownlang/p", withoutLang.path() + "/p", std::filesystem::copy_options::recursive);
+  r = Symbols(cache_.path(), withoutLang.path(), project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 p/P @5"}));
   EXPECT_EQ(recorder_.objectIn["p/P"], "");

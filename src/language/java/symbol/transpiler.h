@@ -236,6 +236,12 @@ class transpiler : public Transpiler {
   };
   // The parse step and phases 1 to 3.
   [[nodiscard]] signaturesResult loadSignatures(const std::shared_ptr<model::AnalyzeProject>& project);
+  // The files of the source root that a run with filtered paths translates
+  // only so that the selected files resolve what they use of their project;
+  // they give no symbols and no problems.
+  std::set<std::string> ResolutionOnlyFiles;
+  // The translation problems of every file but those.
+  [[nodiscard]] std::vector<ErrorPtr> selectedProblems() const;
   // Drops the package-to-subpackage links and the packages left empty.
   void removeImplicitPackageNodes();
   // The packages that no loaded dependency provides.

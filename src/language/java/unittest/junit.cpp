@@ -56,6 +56,32 @@ bool javaRuntimeException(std::string_view name) { return name == "java.lang.Nul
 
 std::string dotted(std::string_view modelName) { return ast::ConvertPackagePathToJavaPackagePath(modelName); }
 
+// The first part of the package of a named type ("com" of com/example/Calc),
+// through arrays and variadic parameters; empty for a type of no package.
+std::string packageHead(const mast::TypePtr& type) {
+  if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(type)) return packageHead(array->Type);
+  if (auto variadic = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(type)) return packageHead(variadic->Type);
+  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
+  if (named == nullptr) return "";
+  const std::string name = named->TypeName();
+  const auto slash = name.find('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+// Test-local names that would hide a package from the qualified type names
+// a test method writes (a parameter "com" and com.example.Calc): the first
+// parts of the packages of the file under test, of the JDK and of the
+// function's own types.
+std::set<std::string> packageHeads(const mast::Function& f, const std::string& package) {
+  std::set<std::string> heads = {"java", "javax"};
+  heads.insert(package.substr(0, package.find('/')));
+  if (f.Receiver != nullptr) heads.insert(packageHead(f.Receiver->Type));
+  for (const auto& p : f.Parameters) heads.insert(packageHead(p->Type));
+  for (const auto& r : f.Returns) heads.insert(packageHead(r->Type));
+  heads.erase("");
+  return heads;
+}
+
 // Whether the struct is the companion class of an enum: it inherits exactly
 // java.lang.Enum.
 bool isEnumCompanion(const mast::TypePtr& t) {
@@ -196,6 +222,9 @@ std::unique_ptr<TestGeneratorJUnit> NewTestGeneratorJUnit(const std::string& cac
   g.AddType(testClass);
   g.CurrentClass = testClass;
   g.AddImport("org.junit", false, true);
+  // Named on its own, so that a class Test of the tested package, which
+  // would win over the package import, cannot take the annotation's place.
+  g.AddImport("org.junit.Test", false, false);
   g.AddImport("org.junit.Assert", true, true);
   return out;
 }
@@ -243,6 +272,10 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   const auto& f = analyzeTest.Symbol->Function;
 
   g.ResetForTestCase();
+  for (const std::string& head :
+       packageHeads(*f, analyzeTest.File != nullptr ? analyzeTest.File->Package : std::string())) {
+    g.ReserveName(head);
+  }
   std::vector<std::string> parameterNames;
   for (const auto& p : f->Parameters) parameterNames.push_back(g.UniqueName(p->Name));
 
@@ -320,7 +353,9 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   if (method->Annotations.empty()) method->Annotations.push_back(Generator::MarkerAnnotation("Test"));
 
   if (data.Globals) {
-    if (ErrorPtr err = AddGlobalDeclarationsToCurrentFunction(g, *data.Globals)) return err;
+    // The tests of a run share one JVM and its static fields: a field at its
+    // default is set too, since an earlier test may have changed it.
+    if (ErrorPtr err = AddGlobalDeclarationsToCurrentFunction(g, *data.Globals, true)) return err;
   }
 
   std::string receiverName;

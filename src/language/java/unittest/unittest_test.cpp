@@ -135,6 +135,8 @@ struct Fixture {
     Add("Calc", "increment", Method(c + "increment", 7, {{"by", m::TypeInteger32}}, {m::TypeInteger32}));
     Add("Calc", "same",
         Method(c + "same", 1, {{"expected", m::TypeInteger32}, {"actual", m::TypeInteger32}}, {m::TypeInteger32}));
+    Add("Calc", "shadow",
+        Method(c + "shadow", 1, {{"com", m::TypeInteger32}, {"java", m::TypeInteger32}}, {m::TypeInteger32}));
     auto weight = Method("com/example/@@Color//@@weight", 8, {{"self", Pointer(Ref("com/example/Color"))}},
                          {m::TypeInteger32});
     weight->Receiver = Var("this", Pointer(Ref("com/example/@@Color")));
@@ -325,8 +327,8 @@ TEST(JUnitTest, MethodNamesAndLeftOutTests) {
   auto got = Generate("com/example/Calc.java", "com/example", {t});
   ASSERT_EQ(got.err, nullptr) << Text(got.err);
   EXPECT_EQ(got.text,
-            "package com.example;\n\nimport org.junit.*;\nimport static org.junit.Assert.*;\n\npublic class "
-            "CalcQuillmarkTest {}\n");
+            "package com.example;\n\nimport org.junit.*;\nimport static org.junit.Assert.*;\nimport "
+            "org.junit.Test;\n\npublic class CalcQuillmarkTest {}\n");
 }
 
 TEST(JUnitTest, Refusals) {

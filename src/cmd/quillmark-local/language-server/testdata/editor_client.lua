@@ -72,14 +72,16 @@ local function quitDuringASave()
   seen.quitAt = vim.loop.hrtime()
 end
 
-local function run()
+-- Starts the server on $QM_WORKSPACE as its one workspace folder and waits
+-- for the answer to "initialize".
+local function start()
+  local server = { exited = false }
   local initialized = false
-  local exited = false
   local id = vim.lsp.start_client({
     name = "quillmark",
     -- $QM_FAKE: the binary is a server with a fake driver and takes no arguments.
     cmd = os.getenv("QM_FAKE") and { bin } or { bin, "language-server", "--debug", "--log-path=" .. logPath },
-    workspace_folders = { { uri = vim.uri_from_fname(workspace), name = "editorws" } },
+    workspace_folders = { { uri = vim.uri_from_fname(workspace), name = vim.fn.fnamemodify(workspace, ":t") } },
     handlers = {
       ["textDocument/publishDiagnostics"] = function(err, params, ctx, config)
         table.insert(seen.diagnostics, params)
@@ -98,27 +100,83 @@ local function run()
     end,
     on_exit = function(code, signal)
       seen.exit = { code = code, signal = signal }
-      exited = true
+      server.exited = true
     end,
   })
   assert(id, "the client did not start")
   assert(vim.wait(30000, function() return initialized end, 20), "no answer to initialize")
-  local client = vim.lsp.get_client_by_id(id)
+  server.id = id
+  server.client = vim.lsp.get_client_by_id(id)
+  return server
+end
 
-  -- A save is handled to its end before the next message is read, so the
-  -- answer to the ping comes after every diagnostic of the save.
-  local function save(relative)
-    vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/" .. relative))
-    vim.lsp.buf_attach_client(0, id)
-    vim.cmd("write")
-    local ping = client.request_sync("quillmark/ping", vim.NIL, timeout)
-    table.insert(seen.steps, { save = relative, ping = ping and ping.result })
+-- A save is handled to its end before the next message is read, so the
+-- answer to the ping comes after every diagnostic of the save.
+local function saveAndPing(server, relative)
+  vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/" .. relative))
+  vim.lsp.buf_attach_client(0, server.id)
+  vim.cmd("write")
+  local ping = server.client.request_sync("quillmark/ping", vim.NIL, timeout)
+  table.insert(seen.steps, { save = relative, ping = ping and ping.result })
+end
+
+local function stop(server)
+  server.client.stop()
+  assert(vim.wait(30000, function() return server.exited end, 20), "the server did not end")
+end
+
+-- Saves the Java files $QM_SAVE (relative to the workspace, separated by
+-- blanks) one after the other in buffers of the file type "java", then asks
+-- for the code lenses of each and of the test class its save wrote, and last
+-- saves the first file with a syntax error.
+local function saveJava()
+  vim.cmd("filetype on")
+  local server = start()
+  seen.shown, seen.written, seen.filetypes, seen.lenses = {}, {}, {}, {}
+  local saved = vim.split(os.getenv("QM_SAVE"), " ", { trimempty = true })
+  for _, file in ipairs(saved) do
+    saveAndPing(server, file)
+    seen.filetypes[file] = vim.bo.filetype
+    seen.written[file] = exists((file:gsub("%.java$", "QuillmarkTest.java")))
   end
-  save("src/example/broken/broken.go")
-  save("src/example/calc/calc.go")
+  for _, file in ipairs(saved) do
+    seen.shown[file] = shown(file)
+    for _, relative in ipairs({ file, (file:gsub("%.java$", "QuillmarkTest.java")) }) do
+      local answer = server.client.request_sync("textDocument/codeLens", {
+        textDocument = { uri = vim.uri_from_fname(workspace .. "/" .. relative) },
+      }, timeout)
+      seen.lenses[relative] = { answered = answer ~= nil, result = answer and answer.result or vim.NIL,
+                                err = answer and answer.err or vim.NIL }
+    end
+  end
+  -- $QM_BREAK ("line:text"): that line of the first file is replaced and
+  -- saved, what the editor shows and whether the file's test class stayed are
+  -- kept, and the line is put back without telling the server.
+  local broken = os.getenv("QM_BREAK")
+  if broken then
+    local line, text = broken:match("^(%d+):(.*)$")
+    line = tonumber(line)
+    vim.cmd("edit " .. vim.fn.fnameescape(workspace .. "/" .. saved[1]))
+    local before = vim.api.nvim_buf_get_lines(0, line - 1, line, false)
+    vim.api.nvim_buf_set_lines(0, line - 1, line, false, { text })
+    vim.cmd("write")
+    local ping = server.client.request_sync("quillmark/ping", vim.NIL, timeout)
+    table.insert(seen.steps, { save = saved[1], ping = ping and ping.result })
+    seen.broken = { shown = shown(saved[1]), kept = exists((saved[1]:gsub("%.java$", "QuillmarkTest.java"))) }
+    vim.api.nvim_buf_set_lines(0, line - 1, line, false, before)
+    vim.cmd("noautocmd write")
+  end
+  stop(server)
+end
+
+local function run()
+  local server = start()
+  local client = server.client
+  saveAndPing(server, "src/example/broken/broken.go")
+  saveAndPing(server, "src/example/calc/calc.go")
   if not os.getenv("QM_FAKE") then
-    save("src/example/divide/divide.go")
-    save("src/example/syntax/syntax.go")
+    saveAndPing(server, "src/example/divide/divide.go")
+    saveAndPing(server, "src/example/syntax/syntax.go")
     seen.syntaxTestFile = exists("src/example/syntax/syntax_quillmark_test.go")
     -- A syntax error: the test file stays, the error shows.
     vim.api.nvim_buf_set_lines(0, 7, 8, false, { "\treturn b +" })
@@ -154,10 +212,10 @@ local function run()
     end
   end
 
-  client.stop()
-  assert(vim.wait(30000, function() return exited end, 20), "the server did not end")
+  stop(server)
 end
 
-local ok, err = pcall(os.getenv("QM_SCENARIO") == "quit" and quitDuringASave or run)
+local scenarios = { quit = quitDuringASave, java = saveJava }
+local ok, err = pcall(scenarios[os.getenv("QM_SCENARIO") or ""] or run)
 if not ok then seen.error = tostring(err) end
 finish()

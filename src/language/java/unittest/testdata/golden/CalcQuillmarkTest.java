@@ -3,6 +3,7 @@ package com.example;
 import org.apache.commons.lang3.builder.EqualsBuilder;
 import org.junit.*;
 import static org.junit.Assert.*;
+import org.junit.Test;
 
 public class CalcQuillmarkTest {
 	@Test
@@ -127,5 +128,28 @@ public class CalcQuillmarkTest {
 		int actual2 = com.example.Calc.same(expected, actual);
 
 		assertEquals(expected2, actual2);
+	}
+
+	@Test
+	public void shadow23() {
+		int com2 = 5;
+		int java2 = 3;
+		int expected = 2;
+		int actual = com.example.Calc.shadow(com2, java2);
+
+		assertEquals(expected, actual);
+	}
+
+	@Test
+	public void increment24() {
+		com.example.Counter.count = 0;
+		int by = 3;
+		int expected = 3;
+		int actual = com.example.Calc.increment(by);
+
+		assertEquals(expected, actual);
+
+		int comExampleCounterCount = 3;
+		assertEquals(comExampleCounterCount, com.example.Counter.count);
 	}
 }

@@ -3,6 +3,7 @@ package com.example;
 import org.apache.commons.lang3.builder.EqualsBuilder;
 import org.junit.*;
 import static org.junit.Assert.*;
+import org.junit.Test;
 
 public class ColorQuillmarkTest {
 	@Test

@@ -2,6 +2,7 @@ package com.example;
 
 import org.junit.*;
 import static org.junit.Assert.*;
+import org.junit.Test;
 import static org.mockito.Mockito.*;
 
 public class ServiceQuillmarkTest {

@@ -1,0 +1,197 @@
+// Java workspaces through the built program, checked with the JDK as a user
+// would: every written JUnit class compiles against the system's JUnit 4,
+// Mockito and Commons Lang archives and every test passes. A test whose
+// annotation comment names an expected exception passes when it ends with
+// that exception, as our own test runs judge it.
+#include <gtest/gtest.h>
+
+#include <re2/re2.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "language/java/ast/generator.h"
+#include "main/run_test.h"
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::Ran;
+using testing::runIn;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The Java files below a folder: generated test classes or sources.
+std::vector<std::string> javaFiles(const std::string& folder, bool tests) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    if (path.ends_with(".java") && path.ends_with("QuillmarkTest.java") == tests) files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The exception each test method of a generated class expects, by
+// "Class.method": the class its annotation comment names.
+std::map<std::string, std::string> expectedExceptions(const std::string& testClass, const std::string& text) {
+  static const RE2 expected(R"(@Test // \(expected = ([\w.$]+)\.class\)\s*public void (\w+)\()");
+  std::map<std::string, std::string> out;
+  re2::StringPiece input(text);
+  std::string exception, method;
+  while (RE2::FindAndConsume(&input, expected, &exception, &method)) out[testClass + "." + method] = exception;
+  return out;
+}
+
+// The failures a JUnitCore run lists: "Class.method" to the exception line.
+std::map<std::string, std::string> failures(const std::string& output) {
+  static const RE2 failed(R"(\d+\) (\w+)\(([\w.$]+)\))");
+  std::map<std::string, std::string> out;
+  std::istringstream lines(output);
+  std::string line, method, testClass;
+  while (std::getline(lines, line)) {
+    if (!RE2::FullMatch(line, failed, &method, &testClass)) continue;
+    std::string exception;
+    std::getline(lines, exception);
+    out[testClass + "." + method] = exception;
+  }
+  return out;
+}
+
+// Whether the exception line "a.b.C: message" is of the class expected,
+// which the comment may name without its package.
+bool isOfClass(const std::string& exceptionLine, const std::string& expected) {
+  const std::string thrown = exceptionLine.substr(0, exceptionLine.find(':'));
+  return thrown == expected || thrown.ends_with("." + expected);
+}
+
+class JavaWorkspaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qm-java-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    fs::create_directories(root + "/home");
+    const char* path = std::getenv("PATH");
+    systemPath = path != nullptr ? path : "/usr/bin:/bin";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  // Copies a fixture of testdata and generates its tests.
+  Ran generate(const std::string& fixture) {
+    const std::string workspace = root + "/" + fixture;
+    fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/" + fixture, workspace,
+             fs::copy_options::recursive);
+    return runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "60"},
+                 {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+  }
+
+  std::string root, systemPath;
+};
+
+TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
+  Ran plain = generate("javaplain");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  Ran maven = generate("javamaven");
+  ASSERT_EQ(maven.status, 0) << maven.err;
+
+  // A plain folder gets its test classes next to the sources; a Maven
+  // project under its test sources, in the package's folders.
+  for (const std::string& path :
+       {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
+        "/javaplain/com/example/shop/ItemQuillmarkTest.java",
+        "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java"}) {
+    EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
+  }
+  EXPECT_TRUE(javaFiles(root + "/javamaven/src/main", true).empty());
+
+  // A thrown exception reads as the runtime reports it, never as the
+  // engine's value.
+  EXPECT_NE(plain.err.find("com.example.shop.Item.take: critical: uncaught java.lang.IllegalStateException: "
+                           "nothing to take\n"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("com.example.calc.Calc.divide: critical: uncaught ArithmeticException: / by zero\n"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("com.example.shop.Checkout.order: critical: uncaught com.example.shop.OrderException: "
+                           "nothing ordered\n"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
+
+  // One compiler run and one JUnit run for every class of both workspaces.
+  std::vector<std::string> sources, tests, classes;
+  std::map<std::string, std::string> expected;
+  for (const std::string& folder : {root + "/javaplain", root + "/javamaven"}) {
+    for (const std::string& path : javaFiles(folder, false)) sources.push_back(path);
+    for (const std::string& path : javaFiles(folder, true)) {
+      tests.push_back(path);
+      std::string text = readFile(path);
+      std::string package;
+      RE2::PartialMatch(text, R"((?m)^package ([\w.]+);)", &package);
+      const std::string name = package + "." + fs::path(path).stem().string();
+      classes.push_back(name);
+      expected.merge(expectedExceptions(name, text));
+    }
+  }
+  ASSERT_EQ(tests.size(), 6U);
+
+  const std::string jars = "/usr/share/java/";
+  std::string classPath = root + "/classes";
+  for (const char* jar : {"junit4.jar", "hamcrest-core.jar", "mockito-core.jar", "byte-buddy.jar",
+                          "byte-buddy-agent.jar", "objenesis.jar", "commons-lang3.jar"}) {
+    classPath += ":" + jars + jar;
+  }
+  classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
+  const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
+
+  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
+                                    "-d",    root + "/classes", "-cp",       classPath};
+  javac.insert(javac.end(), sources.begin(), sources.end());
+  javac.insert(javac.end(), tests.begin(), tests.end());
+  Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+
+  // As our test runs start the JVM: assertions on, the JDK's packages open
+  // to the reflection that compares objects.
+  std::vector<std::string> java = {"java", "-enableassertions"};
+  java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
+              language::java::ast::JavaReflectionOpenFlags().end());
+  java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
+  java.insert(java.end(), classes.begin(), classes.end());
+  Ran ran = runIn(root, java, env, std::chrono::seconds(300));
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  EXPECT_EQ(ran.out.find("Tests run: 0,"), std::string::npos) << ran.out;
+
+  const auto failed = failures(ran.out);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,7 @@
+package com.example.shop;
+
+public class OrderException extends Exception {
+  public OrderException(String message) {
+    super(message);
+  }
+}

@@ -1,0 +1,5 @@
+package com.example.shop;
+
+public interface Pricing {
+  int priceOf(String name);
+}
