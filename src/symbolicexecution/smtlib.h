@@ -173,6 +173,10 @@ struct TypeConstrainingFunction {
 // One assert for a value of typ, or "" when typ has no restriction.
 [[nodiscard]] base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value,
                                                                 const model::ast::TypePtr& typ);
+// The same for a value that a declaration gives: a pointer to a class may
+// also hold an object of a registered subclass.
+[[nodiscard]] base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value,
+                                                                     const model::ast::TypePtr& typ);
 // (< (str.len value) 256), for strings of every type. That every character
 // of a Go string (UTF-8 code units) is a byte, so that positions, lengths and
 // characters of the query are those of the program's bytes, is the solver's

@@ -1,6 +1,9 @@
 // Type-constraining functions, Any constructors, and the constraints of one
 // node (asserts, declarations with their type and size constraints).
+#include <set>
+
 #include "model/ast/exprs_util.h"
+#include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/types.h"
@@ -242,6 +245,50 @@ base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value
   return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
 }
 
+namespace {
+
+// The constraint call of every registered class that inherits from the class
+// a pointer of typ points to; empty when typ is no such pointer or no
+// registered class inherits from it.
+base::Result<smt::Terms> subclassConstraintCalls(Path& path, const smt::TermPtr& value, const ast::TypePtr& typ) {
+  smt::Terms calls;
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return calls;
+  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+  if (boxed.err) return boxed.err;
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  if (boxed.value || parent == nullptr || parent->IsInterface()) return calls;
+  const std::string parentID = smtLibv2TypeIDString(typ);
+  std::set<std::string> seen{parentID};
+  for (const auto& u : path.typesSorted.Items()) {
+    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+    if (r.err) return r.err;
+    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (s == nullptr || s->IsInterface() || !seen.insert(smtLibv2TypeIDString(u)).second) continue;
+    auto inherits = ast::Inherits(path.scope, u, pointer->Type);
+    if (inherits.err) return inherits.err;
+    if (inherits.value) calls.push_back(smtLibv2TypeConstraintCall(value, u));
+  }
+  return calls;
+}
+
+}  // namespace
+
+base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+  auto subclasses = subclassConstraintCalls(path, contents(value), typ);
+  if (subclasses.err) return subclasses.err;
+  if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
+  // A class-typed value may be an object of a subclass: an upcast keeps the
+  // object as it is.
+  smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
+  any.insert(any.end(), subclasses.value.begin(), subclasses.value.end());
+  return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
+}
+
 // ---- Any constructors ----
 
 base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypePtr& typ,
@@ -370,7 +417,11 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
       head += smt::Assert(smt::Equals(n, encoded.term));
     }
   }
-  auto typeConstraints = smtLibv2TypeConstraints(path, n, t);
+  // A given value is constrained by what it was built from; its declared
+  // class may be a superclass of the object it holds.
+  const bool valued = declaration->Value.size() == 1 && declaration->Value[0] != nullptr &&
+                      declaration->Value[0]->KindId() != ast::NodeKind::Nil;
+  auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2TypeConstraints(path, n, t);
   if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
   head += typeConstraints.value;
   auto size = smtLibv2SizeConstraints(path, *declaration);

@@ -4,8 +4,10 @@
 // real java: the model and the JDK must agree on each result and exception.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +15,14 @@
 #include "language/cache.h"
 #include "language/java/adapter.h"
 #include "language/java/ast/frontend.h"
+#include "language/java/ast/generator.h"
 #include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
+#include "language/java/unittest/junit_run_test.h"
 #include "language/temp_dir_test.h"
+#include "model/analyze.h"
+#include "model/projecttest.h"
 #include "model/symbol.h"
 #include "symbolicexecution/analyze.h"
 
@@ -104,12 +110,10 @@ class StandardLibraryEngineTest : public ::testing::Test {
 
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // Each method with the number of tests (paths) it must at least give.
-  // Each method with the number of tests (paths) it must at least give. A
-  // path that ends in an exception the library throws and the method does
-  // not catch gives no test yet, so only the other paths are counted.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1}, {"charAt", 1},         {"parseMinimum", 1}, {"timesTen", 1},   {"addExact", 1},
-      {"floorMod", 2},        {"reversedLength", 1}, {"copyOfLength", 1}, {"sameArrays", 1}, {"caught", 2},
+      {"substringLength", 1}, {"charAt", 1},   {"parseMinimum", 1},   {"timesTen", 1},
+      {"addExact", 1},        {"floorMod", 2}, {"reversedLength", 1}, {"copyOfLength", 1},
+      {"sameArrays", 1},      {"caught", 2},   {"heldAsObject", 1},   {"withCause", 1},
   };
 
   for (const auto& [name, minimum] : methods) {
@@ -124,6 +128,61 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       EXPECT_EQ(Found(r.tests[i]), java[i]) << "test " << i << " with (" << Arguments(r.tests[i]) << ")";
     }
   }
+}
+
+// The tests found for methods that call the model, written as one JUnit class
+// by the adapter, compiled with the fixture and run by JUnit in one JVM: every
+// test passes, or ends with exactly the exception its comment names.
+TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
+  const std::vector<std::string> rows = {
+      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
+      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
+      "sameText",         "boxedText",        "caught",       "rethrown",
+  };
+  AnalyzeTests tests;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row);
+    auto s = symbol::testing::FindMethod(symbols_, "Engine//" + row);
+    ASSERT_NE(s, nullptr);
+    auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    EXPECT_GE(r.tests.size(), 1u);
+    for (const auto& t : r.tests) {
+      auto test = std::make_shared<model::AnalyzeTest>();
+      static_cast<model::AnalyzeSymbol&>(*test) = *s;
+      test->Test = t;
+      t->Symbol = s->Symbol;
+      tests.push_back(std::move(test));
+    }
+  }
+  ASSERT_FALSE(tests.empty());
+  std::stable_sort(tests.begin(), tests.end(), model::AnalyzeTestByOrder{});
+  for (size_t i = 0; i < tests.size(); ++i) tests[i]->Test->ID = i + 1;
+
+  auto file = Adapter().GenerateUnitTest(cache_.path(), "", tests);
+  ASSERT_EQ(file.err, nullptr) << base::ErrorText(file.err);
+  const std::string testFile = dir_.path() + "/" + file.value.Path;
+  std::ofstream(testFile) << file.value.Data;
+  const std::string classes = dir_.path() + "/classes";
+  std::filesystem::create_directories(classes);
+  const std::string classPath = java::unittest::junittest::JUnitClassPath();
+  auto compiled = symbol::testing::RunTool(
+      {"javac", "-Xlint:none", "-cp", classPath, "-d", classes, dir_.path() + "/p/Engine.java", testFile}, dir_.path());
+  ASSERT_EQ(compiled.ExitStatus, 0) << compiled.StdOut << compiled.StdErr << file.value.Data;
+
+  std::vector<std::string> command = {"java"};
+  command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
+  command.insert(command.end(), {"-cp", classPath + classes, "org.junit.runner.JUnitCore", "p.EngineQuillmarkTest"});
+  auto run = symbol::testing::RunTool(command, dir_.path());
+  EXPECT_EQ(java::unittest::junittest::FailedTests(run.StdOut),
+            java::unittest::junittest::ExpectedExceptions(file.value.Data))
+      << run.StdOut << run.StdErr << file.value.Data;
+  // Every test ran: JUnit counts them in its last line.
+  const std::string count = std::to_string(tests.size());
+  EXPECT_TRUE(run.StdOut.find("Tests run: " + count + ",") != std::string::npos ||
+              run.StdOut.find("OK (" + count + " tests)") != std::string::npos)
+      << run.StdOut;
 }
 
 }  // namespace

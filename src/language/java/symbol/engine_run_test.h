@@ -51,18 +51,12 @@ inline executil::ExecutionResult RunTool(std::vector<std::string> cmd, const std
   return *run.value;
 }
 
-// The tests the engine finds for the method of that simple name among the
-// translated symbols, with the dependencies of the cache folder.
-inline symbolicexecution::AnalyzeResultValue ExploreMethod(const symbolsResult& symbols, const std::string& cachePath,
-                                                           const std::string& name) {
+// The translated method of that simple name, or of a name "Class//method",
+// among the symbols; none fails the test with the names there are.
+inline std::shared_ptr<model::AnalyzeSymbol> FindMethod(const symbolsResult& symbols, const std::string& name) {
   for (const auto& [path, file] : symbols.files) {
     for (const auto& s : file->Symbols) {
-      if (s->Symbol == nullptr || s->Symbol->Name().find("//" + name + "!") == std::string::npos) continue;
-      auto scope = model::ast::NewScope();
-      scope.Push();
-      auto loaded = language::LoadDependencies(nullptr, cachePath, scope, *s->Symbol);
-      EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
-      return symbolicexecution::AnalyzeResult(std::move(scope), s);
+      if (s->Symbol != nullptr && s->Symbol->Name().find("/" + name + "!") != std::string::npos) return s;
     }
   }
   std::string known;
@@ -71,7 +65,27 @@ inline symbolicexecution::AnalyzeResultValue ExploreMethod(const symbolsResult& 
   }
   for (const auto& p : symbols.problems) known += "\n" + base::ErrorText(p).substr(0, 300);
   ADD_FAILURE() << "no method " << name << ":" << known;
-  return {};
+  return nullptr;
+}
+
+// The tests the engine finds for a translated method, with the dependencies
+// of the cache folder.
+inline symbolicexecution::AnalyzeResultValue ExploreSymbol(const std::shared_ptr<model::AnalyzeSymbol>& s,
+                                                           const std::string& cachePath) {
+  auto scope = model::ast::NewScope();
+  scope.Push();
+  auto loaded = language::LoadDependencies(nullptr, cachePath, scope, *s->Symbol);
+  EXPECT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
+  return symbolicexecution::AnalyzeResult(std::move(scope), s);
+}
+
+// The tests the engine finds for the method of that simple name among the
+// translated symbols, with the dependencies of the cache folder.
+inline symbolicexecution::AnalyzeResultValue ExploreMethod(const symbolsResult& symbols, const std::string& cachePath,
+                                                           const std::string& name) {
+  auto s = FindMethod(symbols, name);
+  if (s == nullptr) return {};
+  return ExploreSymbol(s, cachePath);
 }
 
 // Calls of the static method Engine.<name> of the fixture folder's package p,

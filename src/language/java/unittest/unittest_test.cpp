@@ -5,7 +5,6 @@
 #include "base/golden_test.h"
 
 #include <gtest/gtest.h>
-#include <re2/re2.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "language/java/ast/printer.h"
 #include "language/java/execute/execute.h"
 #include "language/java/unittest/junit.h"
+#include "language/java/unittest/junit_run_test.h"
 #include "language/java/unittest/mockito.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/test_nodes.h"
@@ -415,19 +415,6 @@ TEST(MockitoTest, MocksAndVerifications) {
   EXPECT_TRUE(errs::ContainsError(notInterface.err, errs::ErrNotAnInterface)) << Text(notInterface.err);
 }
 
-// The class path of generated tests: JUnit, Mockito and its libraries, and
-// Apache Commons Lang, as Debian installs them.
-std::string ClassPath() {
-  std::string out;
-  for (const auto& jar :
-       {std::string("/usr/share/java/junit4.jar"), execute::LookUpJAR("hamcrest-core-1.3.jar", "hamcrest-core.jar"),
-        execute::MockitoJARFilePath(), execute::ByteBuddyJARFilePath(), execute::ObjenesisJARFilePath(),
-        execute::LookUpJAR("commons-lang3-3.8.1.jar", "commons-lang3.jar")}) {
-    out += jar + ":";
-  }
-  return out;
-}
-
 // The output of a command; a failure to run it fails the test.
 executil::ExecutionResult RunTool(std::vector<std::string> cmd) {
   executil::Command c;
@@ -447,7 +434,7 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
   testing::TempDir dir;
   const std::string classes = dir.path() + "/classes";
   fs::create_directories(classes);
-  std::vector<std::string> javac = {"javac", "-Xlint:none", "-cp", ClassPath(), "-d", classes};
+  std::vector<std::string> javac = {"javac", "-Xlint:none", "-cp", junittest::JUnitClassPath(), "-d", classes};
   for (const auto& entry : fs::recursive_directory_iterator(kFixture)) {
     if (entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }
@@ -460,14 +447,7 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
     text << in.rdbuf();
     const std::string className = "com.example." + entry.path().stem().string();
     classNames.push_back(className);
-    auto& failures = expectedFailures[className];
-    const std::string source = text.str();
-    re2::StringPiece input(source);
-    std::string exception, method;
-    while (RE2::FindAndConsume(&input, R"(@Test // \(expected = ([\w.]+)\.class\)\n\s*public void (\w+)\()", &exception,
-                               &method)) {
-      failures[method] = exception;
-    }
+    expectedFailures[className] = junittest::ExpectedExceptions(text.str());
   }
   ASSERT_FALSE(classNames.empty());
   auto compiled = RunTool(javac);
@@ -476,20 +456,10 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
   for (const auto& className : classNames) {
     std::vector<std::string> java = {"java"};
     java.insert(java.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
-    java.insert(java.end(), {"-cp", ClassPath() + classes, "org.junit.runner.JUnitCore", className});
+    java.insert(java.end(), {"-cp", junittest::JUnitClassPath() + classes, "org.junit.runner.JUnitCore", className});
     auto run = RunTool(java);
-    std::map<std::string, std::string> failed;
-    re2::StringPiece output(run.StdOut);
-    std::string method, exception;
-    while (RE2::FindAndConsume(&output, R"((?m)^\d+\) (\w+)\([\w.]+\)\n([\w.$]+))", &method, &exception)) {
-      failed[method] = exception;
-    }
-    std::map<std::string, std::string> want;
-    for (const auto& [m, e] : expectedFailures[className]) {
-      // A simple name stands for the class of java.lang.
-      want[m] = e.find('.') == std::string::npos ? "java.lang." + e : e;
-    }
-    EXPECT_EQ(failed, want) << className << ":\n" << run.StdOut << run.StdErr;
+    const auto& want = expectedFailures[className];
+    EXPECT_EQ(junittest::FailedTests(run.StdOut), want) << className << ":\n" << run.StdOut << run.StdErr;
     EXPECT_FALSE(want.empty() && run.StdOut.find("OK (") == std::string::npos) << run.StdOut << run.StdErr;
   }
 }

@@ -248,7 +248,83 @@ public final class String implements CharSequence, Comparable<String> {
     return s.value;
   }
 
+  // The same for a String operand, without Object's toString: a call is
+  // bound to the method of the receiver's declared type.
+  static string internalToString(String s) {
+    if (s == null) {
+      return "null";
+    }
+    return s.value;
+  }
+
+  // A boxed operand reads as its own class's text, as a String operand does.
+  static string internalToString(Boolean o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
+  static string internalToString(Character o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
+  static string internalToString(Byte o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
+  static string internalToString(Short o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
+  static string internalToString(Integer o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
+  static string internalToString(Long o) {
+    if (o == null) {
+      return "null";
+    }
+    return o.toString().value;
+  }
+
   String internalConcat(Object o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Boolean o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Character o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Byte o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Short o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Integer o) {
+    return new String(value + internalToString(o));
+  }
+
+  String internalConcat(Long o) {
     return new String(value + internalToString(o));
   }
 
