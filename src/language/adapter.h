@@ -35,6 +35,9 @@ class RuntimeProblem {
 // A value that may be absent is dereferenced.
 class RuntimeProblemNilDereference final : public RuntimeProblem {};
 
+// An integer is divided by zero (a quotient or a remainder).
+class RuntimeProblemDivisionByZero final : public RuntimeProblem {};
+
 // Source files by path, as the adapters hand them to the driver.
 using FilesWithSymbols = std::map<std::string, std::shared_ptr<model::AnalyzeFileWithSymbols>>;
 

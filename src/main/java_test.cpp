@@ -129,8 +129,10 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
                            "nothing to take\n"),
             std::string::npos)
       << plain.err;
-  EXPECT_NE(plain.err.find("com.example.calc.Calc.divide: critical: uncaught ArithmeticException: / by zero\n"),
-            std::string::npos)
+  // A division by zero throws as the JVM does, so a handler could catch it.
+  EXPECT_NE(
+      plain.err.find("com.example.calc.Calc.divide: critical: uncaught java.lang.ArithmeticException: / by zero\n"),
+      std::string::npos)
       << plain.err;
   EXPECT_NE(plain.err.find("com.example.shop.Checkout.order: critical: uncaught com.example.shop.OrderException: "
                            "nothing ordered\n"),

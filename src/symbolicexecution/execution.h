@@ -45,6 +45,7 @@
 
 namespace quillmark::language {
 class Adapter;
+class RuntimeProblem;
 }
 
 namespace quillmark::symbolicexecution {
@@ -202,6 +203,14 @@ class quillmarkExecution {
                                                                        const model::ast::NodePtr& original,
                                                                        const model::ast::ExpressionPtr& value,
                                                                        PathResult result = PathResultNilDereference);
+  // The error path of a runtime problem at original (whose frame is item):
+  // where the language adapter turns the problem into a node (a throw), the
+  // path goes on with that node below a copy of item's frame chain, so that
+  // a handler of the function can catch it; otherwise the path is solved at
+  // once as a test revealing result.
+  [[nodiscard]] base::ErrorPtr continueWithRuntimeProblem(Path& pathError, const PathItemPtr& item,
+                                                          const model::ast::NodePtr& original, NodeCoverage kind,
+                                                          const language::RuntimeProblem& problem, PathResult result);
   // Constrains element, and for objects their outer instance and base
   // parts, to be not nil; ErrUnknownType for a type that is never nil.
   [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);

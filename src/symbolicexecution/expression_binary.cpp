@@ -5,6 +5,7 @@
 // paths (expression_overflow.cpp).
 #include <memory>
 
+#include "language/adapter.h"
 #include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -195,7 +196,11 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   path.entryPoint = item;
   auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorDivisionByZero, [&](Path& pathError) -> ErrorPtr {
     ex.addConstraint(pathError, NewBinary(Op::Equal, divisor, zero));
-    return ex.solveCompletePathAndSendTest(pathError, PathResultDivisionByZero).err;
+    // A language that raises an exception here goes on with it, so that a
+    // handler of the function can catch it; otherwise the path ends.
+    if (ex.languageAdapter == nullptr) return ex.solveCompletePathAndSendTest(pathError, PathResultDivisionByZero).err;
+    return ex.continueWithRuntimeProblem(pathError, item, n, NodeCoverageErrorDivisionByZero,
+                                         language::RuntimeProblemDivisionByZero{}, PathResultDivisionByZero);
   });
   if (err) return err;
   ex.addConstraint(path, NewBinary(Op::NotEqual, divisor, zero));

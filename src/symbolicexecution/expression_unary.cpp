@@ -325,24 +325,32 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
         break;
     }
     addConstraint(pathError, NewUnary(UOp::IsNil, element));
-    if (languageAdapter == nullptr) return internalError(errors::ErrMissingContextObject, original);
-    auto node = languageAdapter->HandleRuntimeProblemSymbolically(path.scope, language::RuntimeProblemNilDereference{});
-    if (node.err) return node.err;
-    if (node.value == nullptr) return solveCompletePathAndSendTest(pathError, result).err;
-    auto sat = isPathSAT(pathError);
-    if (sat.err) return sat.err;
-    if (!sat.value) return nullptr;
-    coverage.updateCoverageForNode(original, NodeCoverageErrorNilDereference);
-    if (auto e = coverage.initNodeCoverages(path.scope, node.value, true)) return e;
-    // The error path resumes below its own copy of the checked node's frame
-    // chain: the path that goes on keeps changing its frames.
-    auto resume = childFrame(item != nullptr ? item->Clone() : nullptr, node.value);
-    pathError.entryPoint = resume;
-    addPath(std::make_unique<Path>(std::move(pathError)));
-    return nullptr;
+    return continueWithRuntimeProblem(pathError, item, original, NodeCoverageErrorNilDereference,
+                                      language::RuntimeProblemNilDereference{}, result);
   });
   if (err) return err;
   return ensureExpressionIsNotNil(path, element);
+}
+
+base::ErrorPtr quillmarkExecution::continueWithRuntimeProblem(Path& pathError, const PathItemPtr& item,
+                                                              const ast::NodePtr& original, NodeCoverage kind,
+                                                              const language::RuntimeProblem& problem,
+                                                              PathResult result) {
+  if (languageAdapter == nullptr) return internalError(errors::ErrMissingContextObject, original);
+  auto node = languageAdapter->HandleRuntimeProblemSymbolically(pathError.scope, problem);
+  if (node.err) return node.err;
+  if (node.value == nullptr) return solveCompletePathAndSendTest(pathError, result).err;
+  auto sat = isPathSAT(pathError);
+  if (sat.err) return sat.err;
+  if (!sat.value) return nullptr;
+  coverage.updateCoverageForNode(original, kind);
+  if (auto e = coverage.initNodeCoverages(pathError.scope, node.value, true)) return e;
+  // The error path resumes below its own copy of the checked node's frame
+  // chain: the path that goes on keeps changing its frames.
+  auto resume = childFrame(item != nullptr ? item->Clone() : nullptr, node.value);
+  pathError.entryPoint = resume;
+  addPath(std::make_unique<Path>(std::move(pathError)));
+  return nullptr;
 }
 
 HandlerResult handleExpressionUnary(quillmarkExecution& ex, Path& path, const PathItemPtr& item,

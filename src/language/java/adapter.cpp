@@ -14,8 +14,10 @@
 #include "language/java/unittest/mockito.h"
 #include "language/testfile.h"
 #include "language/transpiler.h"
+#include "model/ast/builders.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -122,13 +124,40 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::
 
 base::Result<model::ast::NodePtr> Adapter::HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                             const RuntimeProblem& problem) {
-  if (dynamic_cast<const RuntimeProblemNilDereference*>(&problem) == nullptr) return model::ast::NodePtr{};
-  auto name = symbol::MangledName(scope, "java/lang/NullPointerException//NullPointerException", {});
+  // new NullPointerException(), or new ArithmeticException("/ by zero") as
+  // the JVM throws it for an integer division by zero.
+  std::string constructor;
+  mast::NodeList<mast::Variable> parameters;
+  mast::Expressions arguments;
+  if (dynamic_cast<const RuntimeProblemNilDereference*>(&problem) != nullptr) {
+    constructor = "java/lang/NullPointerException//NullPointerException";
+  } else if (dynamic_cast<const RuntimeProblemDivisionByZero*>(&problem) != nullptr) {
+    constructor = "java/lang/ArithmeticException//ArithmeticException";
+    auto message = std::make_shared<mast::Variable>();
+    message->Name = "message";
+    auto string = std::make_shared<mast::TypePointer>();
+    auto stringClass = std::make_shared<mast::TypeReference>();
+    stringClass->Name = "java/lang/String";
+    string->Type = stringClass;
+    message->Type = string;
+    parameters.push_back(message);
+    auto text = std::make_shared<mast::Variable>();
+    text->Name = "value";
+    text->Type = mast::TypeString32WithUCS2;
+    auto stringConstructor = symbol::MangledName(scope, "java/lang/String//String", {text});
+    if (!stringConstructor.ok()) return stringConstructor.err;
+    auto makeString = std::make_shared<mast::Call>();
+    makeString->Function = mast::NewIdentifier(stringConstructor.value);
+    makeString->Arguments.push_back(mast::NewLiteral("/ by zero", mast::TypeString32WithUCS2));
+    arguments.push_back(makeString);
+  } else {
+    return model::ast::NodePtr{};
+  }
+  auto name = symbol::MangledName(scope, constructor, parameters);
   if (!name.ok()) return name.err;
-  auto identifier = std::make_shared<mast::Identifier>();
-  identifier->Name = name.value;
   auto call = std::make_shared<mast::Call>();
-  call->Function = identifier;
+  call->Function = mast::NewIdentifier(name.value);
+  call->Arguments = std::move(arguments);
   auto thrown = std::make_shared<mast::Throw>();
   thrown->Expression = call;
   return model::ast::NodePtr(thrown);

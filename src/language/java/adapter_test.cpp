@@ -120,7 +120,9 @@ TEST(JavaAdapter, EmptyBatchGivesNoFile) {
 TEST(JavaAdapter, NilDereferenceThrowsANullPointerException) {
   Adapter a;
   model::ast::Scope scope = model::ast::NewScopeWithOverloadedFunctions();
-  // Other runtime problems give nothing.
+  // Other runtime problems give nothing. (A division by zero, which throws
+  // ArithmeticException("/ by zero"), needs the standard library's String in
+  // scope: the standard library's engine test shows it.)
   class Other : public RuntimeProblem {};
   auto none = a.HandleRuntimeProblemSymbolically(scope, Other());
   EXPECT_EQ(none.err, nullptr);

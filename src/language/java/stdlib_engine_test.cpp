@@ -53,7 +53,12 @@ std::string ThrownClass(const std::string& message) {
 
 class StandardLibraryEngineTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { symbol::testing::RegisterStandInJavaAdapter(); }
+  // The real adapter: runtime failures become the exceptions Java throws,
+  // which the methods' own handlers can catch.
+  static void SetUpTestSuite() {
+    static const bool registered = (RegisterDefaultAdapter(), true);
+    (void)registered;
+  }
 
   void SetUp() override {
     ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
@@ -82,7 +87,12 @@ class StandardLibraryEngineTest : public ::testing::Test {
   // What the engine found for a test: its result, or the class it throws.
   static std::string Found(const symbolicexecution::ProjectTestPtr& test) {
     if (test->Result == nullptr) return "no result";
-    if (!test->Result->Problems.empty()) {
+    // An overflow is no failure in Java: the value wraps around, and the
+    // test expects the wrapped value.
+    const bool wrapped = !test->Result->Problems.empty() &&
+                         test->Result->Problems.front()->Reason().starts_with("overflow of ") &&
+                         !test->Result->Data.ReturnArguments.empty();
+    if (!test->Result->Problems.empty() && !wrapped) {
       // A runtime failure reads as the exception Java throws for it.
       const std::string readable = Adapter().ReadableProblemMessage(*test->Result->Problems.front());
       if (readable.starts_with("uncaught ")) {
@@ -111,9 +121,14 @@ class StandardLibraryEngineTest : public ::testing::Test {
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   // Each method with the number of tests (paths) it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"substringLength", 1}, {"charAt", 1},   {"parseMinimum", 1},   {"timesTen", 1},
-      {"addExact", 1},        {"floorMod", 2}, {"reversedLength", 1}, {"copyOfLength", 1},
-      {"sameArrays", 1},      {"caught", 2},   {"heldAsObject", 1},   {"withCause", 1},
+      {"substringLength", 1}, {"charAt", 1},
+      {"parseMinimum", 1},    {"timesTen", 1},
+      {"addExact", 1},        {"floorMod", 2},
+      {"reversedLength", 1},  {"copyOfLength", 1},
+      {"sameArrays", 1},      {"caught", 2},
+      {"heldAsObject", 1},    {"withCause", 1},
+      {"quotientOrZero", 2},  {"remainderOrMinusOne", 2},
+      {"quotient", 2},
   };
 
   for (const auto& [name, minimum] : methods) {
@@ -135,9 +150,10 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly", "addExactOverflow",
-      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",     "sameValues",
-      "sameText",         "boxedText",        "caught",       "rethrown",
+      "substring",        "charAtPastTheEnd", "parseMinimum", "parseTooLarge",  "parseSignOnly",  "addExactOverflow",
+      "floorModNegative", "reversed",         "copyOf",       "copyOfNegative", "sameBoxes",      "sameValues",
+      "sameText",         "boxedText",        "caught",       "rethrown",       "quotientOrZero", "remainderOrMinusOne",
+      "quotient",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

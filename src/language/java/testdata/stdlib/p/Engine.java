@@ -144,4 +144,26 @@ class Engine {
       throw e;
     }
   }
+
+  // An integer division by zero throws ArithmeticException, which a handler
+  // of the method catches.
+  static int quotientOrZero(int a, int b) {
+    try {
+      return a / b;
+    } catch (ArithmeticException e) {
+      return 0;
+    }
+  }
+
+  static int remainderOrMinusOne(int a, int b) {
+    try {
+      return a % b;
+    } catch (RuntimeException e) {
+      return -1;
+    }
+  }
+
+  static int quotient(int a, int b) {
+    return a / b;
+  }
 }
