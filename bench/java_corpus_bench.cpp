@@ -54,6 +54,7 @@
 #include "language/java/ast/generator.h"
 #include "language/java/execute/build_directory.h"
 #include "language/java/execute/execute.h"
+#include "language/java/testrun.h"
 #include "model/ast/names.h"
 
 using namespace quillmark;
@@ -262,16 +263,6 @@ void readTestClass(TestClass& c) {
   c.name = (pkg.empty() ? "" : pkg + ".") + c.path.stem().string();
 }
 
-std::vector<std::string> testClassPath(const std::string& supportJar) {
-  return {std::string(execute::DebianJavaFolder) + "/junit4.jar",
-          std::string(execute::DebianJavaFolder) + "/hamcrest-core.jar",
-          execute::LookUpJAR("commons-lang3-3.8.1.jar", "commons-lang3.jar"),
-          execute::ByteBuddyJARFilePath(),
-          execute::MockitoJARFilePath(),
-          execute::ObjenesisJARFilePath(),
-          supportJar};
-}
-
 // Compiles the sources and every test class into classes with one javac
 // call; a test class that javac names in an error is left out and the rest
 // compiled again. Returns the failure when the corpus itself does not compile.
@@ -452,7 +443,10 @@ int main(int argc, char** argv) {
   }
 
   const std::string classesDir = scratch + "/classes";
-  const std::vector<std::string> libraries = testClassPath(supportJar);
+  // Our Quillmark.jar comes from the build, as the installation's folder
+  // would provide it.
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", fs::path(supportJar).parent_path().c_str(), 1);
+  const std::vector<std::string> libraries = language::java::TestLibraryClassPath();
   if (std::string failure = compileAll(tools.value, workspace, sources, classes, classesDir,
                                        execute::JoinClassPath(libraries));
       !failure.empty()) {
