@@ -16,8 +16,8 @@
 #include "language/java/adapter.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/ast/generator.h"
+#include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
-#include "language/java/symbol/loading_fixture_test.h"
 #include "language/java/symbol/symbols.h"
 #include "language/java/unittest/junit_run_test.h"
 #include "language/temp_dir_test.h"
@@ -30,7 +30,6 @@ namespace quillmark::language::java {
 namespace {
 
 namespace mast = quillmark::model::ast;
-using language::testing::TempDir;
 
 const std::string kFixture = std::string(QUILLMARK_JAVA_STDLIB_TESTDATA);
 
@@ -51,38 +50,9 @@ std::string ThrownClass(const std::string& message) {
   return name.substr(name.rfind('/') + 1);
 }
 
-class StandardLibraryEngineTest : public ::testing::Test {
+class StandardLibraryEngineTest : public testing::StoredLibraryTest {
  protected:
-  // The real adapter: runtime failures become the exceptions Java throws,
-  // which the methods' own handlers can catch.
-  static void SetUpTestSuite() {
-    static const bool registered = (RegisterDefaultAdapter(), true);
-    (void)registered;
-  }
-
-  void SetUp() override {
-    ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
-    ASSERT_EQ(ast::InitJARFilePaths(), nullptr);
-    std::filesystem::copy(std::string(QUILLMARK_JAVA_STDLIB_CACHE_DIR) + "/dependency-java-stdlib.gob", cache_.path());
-    std::filesystem::copy(kFixture, dir_.path(), std::filesystem::copy_options::recursive);
-    auto project = symbol::testing::NewLoadingProject();
-    project->Project->Configuration->TestGeneration.TimeoutInSeconds = 600;
-    symbols_ = symbol::Symbols(cache_.path(), dir_.path(), project, true);
-    ASSERT_EQ(symbols_.err, nullptr) << base::ErrorText(symbols_.err);
-    for (const auto& p : symbols_.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-  }
-
-  symbolicexecution::AnalyzeResultValue Explore(const std::string& name) {
-    return symbol::testing::ExploreMethod(symbols_, cache_.path(), name);
-  }
-
-  static std::string Arguments(const symbolicexecution::ProjectTestPtr& test) {
-    std::string arguments;
-    for (size_t i = 0; i < test->Data.Arguments.size(); ++i) {
-      arguments += (i > 0 ? ", " : "") + ValueText(test->Data.Arguments[i]);
-    }
-    return arguments;
-  }
+  StandardLibraryEngineTest() : StoredLibraryTest(kFixture) {}
 
   // What the engine found for a test: its result, or the class it throws.
   static std::string Found(const symbolicexecution::ProjectTestPtr& test) {
@@ -104,18 +74,6 @@ class StandardLibraryEngineTest : public ::testing::Test {
     if (test->Result->Data.ReturnArguments.empty()) return "no value";
     return ValueText(test->Result->Data.ReturnArguments[0]);
   }
-
-  // Each test's call run by java: the value, or the exception's simple name.
-  std::vector<std::string> JavaResults(const std::string& name,
-                                       const std::vector<symbolicexecution::ProjectTestPtr>& tests) {
-    std::vector<std::string> arguments;
-    for (const auto& test : tests) arguments.push_back(Arguments(test));
-    return symbol::testing::RunEngineCalls(kFixture, name, arguments);
-  }
-
-  TempDir cache_;
-  TempDir dir_;
-  symbol::symbolsResult symbols_;
 };
 
 TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
@@ -128,21 +86,10 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       {"sameArrays", 1},      {"caught", 2},
       {"heldAsObject", 1},    {"withCause", 1},
       {"quotientOrZero", 2},  {"remainderOrMinusOne", 2},
-      {"quotient", 2},
+      {"quotient", 2},        {"divisionMessageLength", 2},
   };
 
-  for (const auto& [name, minimum] : methods) {
-    SCOPED_TRACE(name);
-    auto r = Explore(name);
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_GE(r.tests.size(), minimum);
-    std::vector<std::string> java = JavaResults(name, r.tests);
-    ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
-    for (size_t i = 0; i < r.tests.size(); ++i) {
-      EXPECT_EQ(Found(r.tests[i]), java[i]) << "test " << i << " with (" << Arguments(r.tests[i]) << ")";
-    }
-  }
+  ExpectJavaAgrees(methods, ValueText, Found);
 }
 
 // The tests found for methods that call the model, written as one JUnit class

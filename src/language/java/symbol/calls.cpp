@@ -87,6 +87,44 @@ base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast:
   return mast::ExpressionPtr(select(checked.expression, selector));
 }
 
+// The receiver on which a method is called: the part of the object that
+// belongs to the class declaring the method when the receiver's class only
+// inherits it (e.@java/lang/Exception.@java/lang/Throwable for getMessage on
+// a RuntimeException), so that the method runs on the type it was written
+// for. The call's leading type arguments, which came from the receiver's
+// type, become those of that part's type. Interfaces have no parts: a method
+// an interface declares stays called on the receiver itself.
+ErrorPtr callOnDeclaringPart(transpiler& t, mast::ExpressionPtr& receiver, const mast::TypePtr& receiverType,
+                             const mast::FunctionPtr& function, mast::Call& call) {
+  mast::GenericInstanceAndStruct own = mast::ResolveGenericInstanceAndStruct(*t.Scope, receiverType);
+  if (own.err != nullptr) return own.err;
+  if (own.structure == nullptr || own.structure->IsInterface()) return nullptr;
+  auto declaring = mast::ResolveStruct(*t.Scope, function->Receiver->Type);
+  if (!declaring.ok()) return declaring.err;
+  if (declaring.value->IsInterface() || declaring.value->Name == own.structure->Name) return nullptr;
+  auto part = own.structure->ExpressionSuperTypeAccess(*t.Scope, receiver, declaring.value);
+  if (!part.ok()) return part.err;
+  if (part.value == nullptr) return nullptr;
+  auto partType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, part.value);
+  if (!partType.ok()) return partType.err;
+  mast::GenericInstanceAndStruct inherited = mast::ResolveGenericInstanceAndStruct(*t.Scope, partType.value);
+  if (inherited.err != nullptr) return inherited.err;
+  const size_t fromReceiver = own.instance != nullptr ? own.instance->TypeArguments.size()
+                                                      : own.structure->TypeParameters.size();
+  mast::Types arguments;
+  if (inherited.instance != nullptr) {
+    for (const auto& a : inherited.instance->TypeArguments) arguments.push_back(a);
+  } else if (inherited.structure != nullptr) {
+    for (size_t i = 0; i < inherited.structure->TypeParameters.size(); ++i) arguments.push_back(pointerToObject(t));
+  }
+  for (size_t i = fromReceiver; i < call.TypeArguments.size(); ++i) arguments.push_back(call.TypeArguments[i]);
+  call.TypeArguments = std::move(arguments);
+  ensuredReceiver checked = ensureNotNil(t, part.value);
+  if (checked.err != nullptr) return checked.err;
+  receiver = checked.expression;
+  return nullptr;
+}
+
 // Name.this: the enclosing instance of that class, reached through "@@outer".
 base::Result<mast::ExpressionPtr> resolveThisWithName(transpiler& t, Context& ctx,
                                                       const std::shared_ptr<jast::Name>& name);
@@ -273,7 +311,9 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       }
       ensuredReceiver checked = ensureNotNil(t, receiverExpression);
       if (checked.err != nullptr) return failed(checked.err);
-      call->Function = select(checked.expression, mast::FunctionName(function->Name));
+      mast::ExpressionPtr on = checked.expression;
+      if (auto err = callOnDeclaringPart(t, on, type, function, *call)) return failed(err);
+      call->Function = select(on, mast::FunctionName(function->Name));
     } else {
       call->Function = mast::NewIdentifier(function->Name);
     }

@@ -28,12 +28,13 @@ mast::VariablePtr parameter(std::string name, mast::TypePtr type) {
   return v;
 }
 
-// The simple name a constructor of the type is written with: an enum
-// companion's without the mark in front of the enum's name.
-std::string writtenClassName(const mast::TypeStruct& type) {
-  std::string name = mast::FunctionName(type.Name);
-  if (isEnumCompanion(type) && name.rfind("@@", 0) == 0) name.erase(0, 2);
-  return name;
+// Whether a constructor of the type may bear that simple name: the type's
+// own, and for an enum companion also the enum's, as written (the enum's
+// declaration hands its constructors on under the companion's name).
+bool isConstructorName(const mast::TypeStruct& type, const std::string& simpleName) {
+  const std::string name = mast::FunctionName(type.Name);
+  if (simpleName == name) return true;
+  return isEnumCompanion(type) && name.rfind("@@", 0) == 0 && simpleName == name.substr(2);
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ ErrorPtr handleConstructorDeclarationSignature(transpiler& t, Context& ctx, cons
   if (isEnumCompanion(*parent)) m.SetVisibility(mast::ModifierVisibilityPrivate);
   // The parser reads a method written without result type as a
   // constructor of that name.
-  if (writtenClassName(*parent) != simpleName) {
+  if (!isConstructorName(*parent, simpleName)) {
     ErrorPtr problem = declarationError(errs::NewInternalError(errs::ErrMissingReturnType, base::MakeData(simpleName)));
     t.Taint(mast::NodePtr(parent), problem);
     return problem;

@@ -83,8 +83,8 @@ ErrorPtr unknownEnumNode(const std::shared_ptr<mast::TypeEnum>& e) {
 // A switch without tag whose default clause throws IllegalArgumentException.
 std::shared_ptr<mast::StatementSwitch> switchThrowingByDefault() {
   auto s = std::make_shared<mast::StatementSwitch>();
+  // The default clause: no list of values.
   auto fallback = std::make_shared<mast::ClauseCase>();
-  fallback->List.SetPresent();
   fallback->Body = std::make_shared<mast::StatementBlock>();
   auto thrown = std::make_shared<mast::Throw>();
   thrown->Expression = call(std::string(kIllegalArgumentException), mast::Expressions::Empty());
@@ -197,7 +197,6 @@ ErrorPtr enumCompanionSignature(transpiler& t, Context& ctx, const std::shared_p
   mast::Function values;
   values.Name = c->Name + "//" + std::string(enumMethodValues);
   values.Modifier = staticImplicit;
-  values.Parameters.SetPresent();
   auto array = std::make_shared<mast::TypeArray>();
   array->Type = convertPointerTypes(t, reference(e->Name));
   array->IndexType = mast::TypeInteger32;
@@ -229,7 +228,6 @@ ErrorPtr enumCompanionSignatureBaseClass(transpiler& t, Context& ctx, const std:
 
     mast::Function f;
     f.Modifier = mast::ModifierImplicit;
-    f.Parameters.SetPresent();
     if (simpleName == enumMethodInternalToString) {
       f.Parameters.push_back(variable("x", pointerTo(e->Name)));
       auto name = MangledName(*t.Scope, base, f.Parameters);

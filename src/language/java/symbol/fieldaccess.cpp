@@ -13,6 +13,7 @@
 #include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
 #include "language/java/symbol/methods.h"
+#include "language/java/symbol/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
@@ -89,6 +90,23 @@ base::Result<mast::ExpressionPtr> enumAccess(transpiler& t, const mast::TypeEnum
   return withRange(selectOf(element, field), range);
 }
 
+// A constant named inside its enum (LOW rather than Level.LOW) reaches
+// the companion's static field of that name; it is the enum's value, as
+// the qualified name gives it. Any other static field stays as found.
+base::Result<mast::ExpressionPtr> enumConstantOfCompanion(transpiler& t, const mast::ExpressionPtr& found,
+                                                          const mast::location::CompactFileRange& range) {
+  auto id = std::dynamic_pointer_cast<mast::Identifier>(found);
+  if (id == nullptr) return found;
+  const size_t split = id->Name.rfind("//");
+  if (split == std::string::npos) return found;
+  auto companion = std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(id->Name.substr(0, split)));
+  if (companion == nullptr || !isEnumCompanion(*companion)) return found;
+  auto e = std::dynamic_pointer_cast<mast::TypeEnum>(t.Scope->Get(jast::EnumName(companion->Name)));
+  const std::string constant = id->Name.substr(split + 2);
+  if (e == nullptr || !e->Enumerators.has_value() || e->Enumerators->count(constant) == 0) return found;
+  return withRange(mast::NewUnary(U::Reference, enumValue(e->Name, constant)), range);
+}
+
 base::Result<mast::ExpressionPtr> structAccess(transpiler& t, const mast::TypeStructPtr& s,
                                                const mast::ExpressionPtr& element, const std::string& field,
                                                const mast::location::CompactFileRange& range) {
@@ -97,7 +115,8 @@ base::Result<mast::ExpressionPtr> structAccess(transpiler& t, const mast::TypeSt
   auto access = s->ExpressionMemberAccess(*t.Scope, element, member, range);
   if (!access.ok() || access.value != nullptr) return access;
   access = s->ExpressionStaticFieldAccess(*t.Scope, member, range);
-  if (!access.ok() || access.value != nullptr) return access;
+  if (!access.ok()) return access;
+  if (access.value != nullptr) return enumConstantOfCompanion(t, access.value, range);
 
   auto elementType = mast::ResolveExpressionType(*t.Scope, element);
   if (!elementType.ok()) return elementType.err;
@@ -128,7 +147,9 @@ base::Result<mast::ExpressionPtr> desugarFieldAccess(transpiler& t, const mast::
   mast::ExpressionPtr on = element;
   if (on == nullptr) {
     mast::NodePtr found = t.Scope->Get(field);
-    if (auto v = std::dynamic_pointer_cast<mast::Variable>(found)) return identifierAt(v->Name, nodeRange);
+    if (auto v = std::dynamic_pointer_cast<mast::Variable>(found)) {
+      return enumConstantOfCompanion(t, identifierAt(v->Name, nodeRange), nodeRange);
+    }
     mast::NodePtr self = t.Scope->Get(std::string(jast::ThisIdentifier->Name));
     if (self == nullptr) {
       // A static context: a type, a function or a package by its name.

@@ -166,4 +166,13 @@ class Engine {
   static int quotient(int a, int b) {
     return a / b;
   }
+
+  // The caught exception carries the JVM's message.
+  static int divisionMessageLength(int a, int b) {
+    try {
+      return a / b;
+    } catch (ArithmeticException e) {
+      return e.getMessage().length();
+    }
+  }
 }

@@ -1,6 +1,9 @@
 package java.lang;
 
-public abstract class Enum<E extends Enum<E>> implements Comparable<E> {
+// Not generic: an enum's companion class inherits the plain Enum, so no
+// argument would bind a parameter of it. Each companion declares its own
+// compareTo.
+public abstract class Enum {
   private final String name;
   private final int ordinal;
 

@@ -1,0 +1,83 @@
+// Methods of a Java fixture that call members their types inherit and use
+// an enum with methods of its own, translated against the stored standard
+// library cache and explored by the engine with the real z3. Every found
+// test's call is run by the real java, whose result must be the expected one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "language/java/adapter.h"
+#include "language/java/stored_library_test.h"
+#include "language/java/symbol/engine_run_test.h"
+#include "language/java/symbol/symbols.h"
+#include "language/temp_dir_test.h"
+#include "model/symbol.h"
+#include "symbolicexecution/analyze.h"
+
+namespace quillmark::language::java {
+namespace {
+
+namespace mast = quillmark::model::ast;
+
+const std::string kFixture = std::string(QUILLMARK_JAVA_INHERITED_TESTDATA);
+
+// The Java text of an int, boolean or String value, or null.
+std::string JavaText(const mast::ExpressionPtr& e) {
+  if (auto l = std::dynamic_pointer_cast<mast::Literal>(e)) return l->Value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e)) {
+    // A negative number, or the address of a String object.
+    return u->Operator == mast::ExpressionUnaryOperatorKind::Negate ? "-" + JavaText(u->X) : JavaText(u->X);
+  }
+  if (auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e)) {
+    for (const auto& v : c->Values) {
+      auto f = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(v);
+      if (f == nullptr || f->Field != "value") continue;
+      auto text = std::dynamic_pointer_cast<mast::Literal>(f->Value);
+      if (text == nullptr) return "?";
+      std::string quoted = "\"";
+      for (const char ch : text->Value) {
+        if (ch == '"' || ch == '\\') quoted += '\\';
+        quoted += ch;
+      }
+      return quoted + "\"";
+    }
+  }
+  return e == nullptr ? "?" : "null";
+}
+
+class InheritedEngineTest : public testing::StoredLibraryTest {
+ protected:
+  InheritedEngineTest() : StoredLibraryTest(kFixture) {}
+
+  // What the engine expects of a test: its result, or the simple name of
+  // the exception it ends with.
+  static std::string Expected(const symbolicexecution::ProjectTestPtr& test) {
+    if (test->Result == nullptr) return "no result";
+    if (!test->Result->Problems.empty()) {
+      const std::string readable = Adapter().ReadableProblemMessage(*test->Result->Problems.front());
+      const std::string named = "\"Name\":\"java/lang/";
+      if (auto at = readable.find(named); at != std::string::npos) {
+        const size_t begin = at + named.size();
+        return readable.substr(begin, readable.find('"', begin) - begin);
+      }
+      return "problem: " + readable;
+    }
+    if (test->Result->Data.ReturnArguments.empty()) return "no value";
+    const std::string text = JavaText(test->Result->Data.ReturnArguments[0]);
+    // java prints a String result without its quotes.
+    return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+  }
+};
+
+TEST_F(InheritedEngineTest, JavaAgrees) {
+  // Each method with the number of tests it must at least give.
+  const std::vector<std::pair<std::string, size_t>> methods = {
+      {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2}, {"weight", 1}, {"isUrgent", 2},
+  };
+  ExpectJavaAgrees(methods, JavaText, Expected);
+}
+
+}  // namespace
+}  // namespace quillmark::language::java
