@@ -10,8 +10,7 @@
 // reasons the run shows, and the translation's problems of each file.
 //
 // Generation: one `quillmark --workspace <copy> --output json` run with the
-// time-out per function, as a user runs the program on a project (a file
-// filter would make the Java translation parse the named files alone). The
+// time-out per function, as a user runs the program on a project. The
 // time per method is the engine's execution time of the function from the
 // run's metrics, the time per class the sum over its methods. The tests of a
 // method are the records the result lists for it, matched to the test
