@@ -1,0 +1,5 @@
+package com.example.orders;
+
+public interface PriceList {
+  int priceOf(String item);
+}
