@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -282,6 +283,13 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
       parsed.push_back({file->FileName, file->Content});
     }
   } else {
+    // The source root is parsed once (the selected files need the rest of
+    // it, below); a selected file the root's walk holds is taken from there.
+    std::optional<jast::ParsePathResult> whole;
+    auto parseWhole = [&]() -> const jast::ParsePathResult& {
+      if (!whole.has_value()) whole = jast::JavaParserParsePath(DataOffsetPath, charset);
+      return *whole;
+    };
     std::sort(configuration.FilteredPaths.begin(), configuration.FilteredPaths.end());
     for (const auto& entry : configuration.FilteredPaths) {
       if (!insideSourceRoot(entry)) {
@@ -307,6 +315,17 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
         }
         for (auto& file : result.Files) parsed.push_back({joined(file->FileName), file->Content});
       } else if (hasSuffix(full, ".java")) {
+        const jast::ParsePathResult& root = parseWhole();
+        auto found = std::find_if(root.Files.begin(), root.Files.end(),
+                                  [&](const auto& file) { return file->FileName == relative; });
+        if (root.Err == nullptr && found != root.Files.end()) {
+          for (const auto& problem : root.Problems) {
+            auto p = model::AsAnalyzeProblem(problem);
+            if (p != nullptr && p->File == relative) parseProblems.push_back(problem);
+          }
+          parsed.push_back({relative, (*found)->Content});
+          continue;
+        }
         jast::ParseFileResult result = jast::JavaParserParseFile(full, charset);
         for (const auto& problem : result.Problems) {
           renameProblemFile(problem, [&](const std::string&) { return relative; });
@@ -336,15 +355,15 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
     // translation problems are not this run's, and their symbols are not
     // collected (the filters select by file).
     if (!parsed.empty()) {
-      jast::ParsePathResult whole = jast::JavaParserParsePath(DataOffsetPath, charset);
-      if (whole.Err != nullptr) {
+      const jast::ParsePathResult& root = parseWhole();
+      if (root.Err != nullptr) {
         out.problems = std::move(parseProblems);
-        out.err = whole.Err;
+        out.err = root.Err;
         return out;
       }
       std::set<std::string> selected;
       for (const auto& file : parsed) selected.insert(file.name);
-      for (auto& file : whole.Files) {
+      for (const auto& file : root.Files) {
         if (hasSuffix(file->FileName, kQuillmarkTestSuffix) || selected.count(file->FileName) != 0) continue;
         ResolutionOnlyFiles.insert(file->FileName);
         parsed.push_back({file->FileName, file->Content});
