@@ -47,7 +47,8 @@ class EditorFeatures : public ::testing::Test {
 
   // One conversation with the server; the server must go on afterwards.
   std::vector<json> Talk(const std::string& input) {
-    auto t = Converse(input, [&](int in, int out) { return server_->Listen(in, out); });
+    auto t = Converse(
+        input, [&](int in, int out) { return server_->Listen(in, out); }, true);
     EXPECT_EQ(t.err, nullptr) << t.err->Message();
     return t.messages;
   }
@@ -269,16 +270,18 @@ TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
   result.Problems = std::vector<model::AnalyzeProblemPtr>{problem(internal->Message(), errors::ProblemSeverityInternal)};
   generation_->unitTests = result;
   std::string init = Request(0, "initialize", {{"workspaceFolders", {{{"uri", "file://" + ws_}, {"name", "ws"}}}}});
-  auto t = Converse(init + Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
-                    [&](int in, int out) { return server.value->Listen(in, out); });
+  auto t = Converse(
+      init + Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
+      [&](int in, int out) { return server.value->Listen(in, out); }, true);
   ASSERT_EQ(t.messages.size(), 2U);
   std::string shown = t.messages[1]["params"]["diagnostics"][0]["message"];
   EXPECT_EQ(shown, "Internal error: Internal error: inner:\n\"d\"");
   EXPECT_EQ(t.messages[1]["params"]["diagnostics"][0]["code"], shown);
 
   generation_->unitTests = base::ErrorPtr(internal);
-  t = Converse(Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
-               [&](int in, int out) { return server.value->Listen(in, out); });
+  t = Converse(
+      Notification("textDocument/didSave", Save(ws_ + "notes.txt")),
+      [&](int in, int out) { return server.value->Listen(in, out); }, true);
   ASSERT_EQ(t.messages.size(), 1U);
   EXPECT_EQ(t.messages[0]["params"]["message"],
             "Test generation failed for " + ws_ + "notes.txt: Internal error: Internal error: inner:\n\"d\"");

@@ -77,28 +77,59 @@ struct Transcript {
   std::vector<json> messages;
 };
 
+// The id of the request that Converse sends after the input: its answer
+// shows that the server has handled everything before it.
+inline constexpr std::string_view SyncID = "transcript-sync";
+
 // Runs fn (the server's side) with the read end of the client's input and
 // the write end of its output, writes the input from another thread and
-// collects the output until the server is done.
+// collects the output until the server is done. The input ends right after
+// it is written, unless untilAnswered: then the client stays, like an
+// editor, until the server has answered a "quillmark/ping" sent after the
+// input (a server that stops earlier ends the conversation itself). A save
+// whose generation still runs when the input ends is rightly taken for the
+// client leaving, so a transcript of saves needs that form; an input that
+// ends inside a message needs the other. The ping's answer is not among the
+// messages.
 template <class Fn>
-inline Transcript Converse(const std::string& input, Fn fn) {
+inline Transcript Converse(const std::string& input, Fn fn, bool untilAnswered = false) {
   base::ResetShutdownForTesting();  // a stop request of an earlier conversation
   Pipe in;
   Pipe out;
   std::thread client([&] {
-    (void)executil::WriteToPipe(in.write, input);  // fails once the server has stopped reading
-    in.CloseWrite();
+    // Fails once the server has stopped reading.
+    (void)executil::WriteToPipe(in.write,
+                                untilAnswered ? input + Request(std::string(SyncID), "quillmark/ping") : input);
+    if (!untilAnswered) in.CloseWrite();
   });
   Transcript t;
   std::thread server([&] {
     t.err = fn(in.read, out.write);
     out.CloseWrite();
   });
-  std::string output = ReadAll(out.read);
+  std::string output;
+  bool closed = false;  // the client has left: its input is closed and its thread joined
+  auto closeInput = [&] {
+    if (closed) return;
+    closed = true;
+    client.join();
+    in.CloseWrite();
+  };
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(out.read, buf, sizeof buf);
+    if (n <= 0) break;
+    output.append(buf, static_cast<size_t>(n));
+    if (untilAnswered && !closed && output.find("\"id\":\"" + std::string(SyncID) + "\"") != std::string::npos)
+      closeInput();
+  }
   server.join();
-  in.CloseRead();
-  client.join();
-  t.messages = Messages(output);
+  in.CloseRead();  // a client still writing to a server that stopped reading fails and ends
+  closeInput();
+  for (auto& message : Messages(output)) {
+    if (untilAnswered && message.contains("id") && message["id"] == SyncID) continue;
+    t.messages.push_back(std::move(message));
+  }
   return t;
 }
 
