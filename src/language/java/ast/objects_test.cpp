@@ -137,6 +137,11 @@ struct Model {
     Constructor(priv, {}, {}, mast::ModifierVisibilityPrivate);
     Field(outer, "priv", Pointer(Ref("p/Outer//Priv")), mast::ModifierVisibilityPrivate);
     Field(outer, "grid", ArrayOf(ArrayOf(Pointer(Ref("p/Outer//Priv")))), mast::ModifierVisibilityPrivate);
+    auto keyed = Class("p/Outer//Keyed");
+    keyed->Modifier = mast::ModifierVisibilityPrivate | mast::ModifierStatic;
+    Field(keyed, "key", mast::TypeString32WithUCS2, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
+    Constructor(keyed, {{"key", mast::TypeString32WithUCS2}}, {{"key", "key"}}, mast::ModifierVisibilityPrivate);
+    Field(outer, "keyed", Pointer(Ref("p/Outer//Keyed")), mast::ModifierVisibilityPrivate);
     Constructor(outer, {}, {});
     auto inner = Class("p/Outer//Inner");
     Field(inner, std::string(OuterIdentifier), Pointer(Ref("p/Outer")));
@@ -209,6 +214,23 @@ struct Model {
     Field(pair, "b", mast::TypeInteger32);
     // Stores 7 into a: a wanted a of 0 is left undetermined.
     Constructor(pair, {}, {})->Body->List.push_back(SetField("a", Int("7")));
+    // Refuses a null name before storing both parameters.
+    auto guarded = Class("p/Guarded");
+    Field(guarded, "name", mast::TypeString32WithUCS2, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
+    Field(guarded, "count", mast::TypeInteger32);
+    auto guard = std::make_shared<mast::StatementIf>();
+    guard->Condition = mast::NewBinary(mast::ExpressionBinaryOperatorKind::Equal, mast::NewIdentifier("name"), Nil());
+    auto refusal = std::make_shared<mast::Throw>();
+    refusal->Expression = Str("name");
+    auto refuse = std::make_shared<mast::StatementBlock>();
+    refuse->List.SetPresent();
+    refuse->List.push_back(refusal);
+    guard->Body = refuse;
+    auto& guardedBody =
+        Constructor(guarded, {{"name", mast::TypeString32WithUCS2}, {"count", mast::TypeInteger32}}, {})->Body->List;
+    guardedBody.push_back(guard);
+    guardedBody.push_back(SetField("name", mast::NewIdentifier("name")));
+    guardedBody.push_back(SetField("count", mast::NewIdentifier("count")));
     auto tagged = Class("p/Tagged");
     Field(tagged, "n", mast::TypeInteger32, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
     // Stores 7 into the final n.
@@ -493,13 +515,48 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
        "final java.lang.reflect.Field fieldGrid = p.Outer.class.getDeclaredField(\"grid\");\n"
        "fieldGrid.setAccessible(true);\n"
        "fieldGrid.set(o, a);\n"},
+      {"validating constructor left out, final field set through reflection",
+       {{"p/Guarded", "o", m.Object("p/Guarded", {FV("name", Str("a")), FV("count", Int("2"))})},
+        {"p/Guarded", "o2", m.Object("p/Guarded", {FV("count", Int("0"))})},
+        {"p/Guarded", "o3", m.Object("p/Guarded", {FV("name", Str("")), FV("count", Int("0"))})}},
+       "p.Guarded o = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "o.count = 2;\n"
+       "final java.lang.reflect.Field fieldName = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName.setAccessible(true);\n"
+       "fieldName.set(o, \"a\");\n"
+       "p.Guarded o2 = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "p.Guarded o3 = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "final java.lang.reflect.Field fieldName2 = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName2.setAccessible(true);\n"
+       "fieldName2.set(o3, \"\");\n"},
+      {"validating constructor under test",
+       {{"p/Guarded", "o", m.Object("p/Guarded", {FV("name", Str("")), FV("count", Int("1"))})}},
+       "p.Guarded o = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "o.count = 1;\n"
+       "final java.lang.reflect.Field fieldName = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName.setAccessible(true);\n"
+       "fieldName.set(o, \"\");\n",
+       "p/Guarded"},
+      {"final field of a private class",
+       {{"p/Outer", "o", m.Object("p/Outer", {FV("keyed", m.Object("p/Outer//Keyed", {FV("key", Str("k"))}))})}},
+       "p.Outer o = new p.Outer();\n"
+       "final java.lang.reflect.Field fieldKeyed = p.Outer.class.getDeclaredField(\"keyed\");\n"
+       "fieldKeyed.setAccessible(true);\n"
+       "fieldKeyed.set(o, org.objenesis.ObjenesisHelper.newInstance(java.lang.Class.forName(\"p.Outer$Keyed\")));\n"
+       "final java.lang.reflect.Field fieldKey = "
+       "java.lang.Class.forName(\"p.Outer$Keyed\").getDeclaredField(\"key\");\n"
+       "fieldKey.setAccessible(true);\n"
+       "fieldKey.set(fieldKeyed.get(o), \"k\");\n"},
   };
 
   language::testing::TempDir root;
   std::filesystem::create_directories(root.path() + "/p");
+  // Objects made without a constructor need Objenesis, as generated tests do.
+  const std::string classPath = root.path() + "/classes:/usr/share/java/objenesis.jar";
   std::vector<std::string> javac = {"javac",       "-Xlint:none",
                                     "-sourcepath", std::filesystem::absolute("testdata/generator").string(),
-                                    "-d",          root.path() + "/classes"};
+                                    "-d",          root.path() + "/classes",
+                                    "-cp",         classPath};
   std::string runAll =
       "package p;\n\npublic class RunAll {\n\tpublic static void main(String[] args) throws Exception {\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -543,7 +600,7 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
   // With the flags every run of generated code passes; the fixtures need none.
   std::vector<std::string> java = {"java"};
   java.insert(java.end(), JavaReflectionOpenFlags().begin(), JavaReflectionOpenFlags().end());
-  java.insert(java.end(), {"-cp", root.path() + "/classes", "p.RunAll"});
+  java.insert(java.end(), {"-cp", classPath, "p.RunAll"});
   ASSERT_EQ(RunCommand(java), "");
 }
 
