@@ -768,6 +768,75 @@ TEST(ObjectConstructionTest, ConstructorChoice) {
   EXPECT_EQ(Printed(*arguments.value[0]), "((p.Bean) null)");
 }
 
+// Which constructor bodies can be run to make an object: only straight-line
+// stores of values that cannot fail, and calls of plain constructors.
+TEST(ObjectConstructionTest, PlainConstructions) {
+  Model m(true);
+  auto n = [] { return mast::NewIdentifier("n"); };
+  auto make = [](mast::ExpressionPtr length) {
+    auto e = std::make_shared<mast::Make>();
+    e->Type = ArrayOf(mast::TypeInteger32);
+    e->Length = std::move(length);
+    return e;
+  };
+  auto castTo = [](mast::TypePtr t, mast::ExpressionPtr x) {
+    auto e = std::make_shared<mast::ExpressionCast>();
+    e->Type = std::move(t);
+    e->X = std::move(x);
+    return e;
+  };
+  auto call = [](const std::string& function) {
+    auto e = std::make_shared<mast::Call>();
+    e->Function = mast::NewIdentifier(function);
+    e->Arguments.push_back(mast::NewIdentifier("n"));
+    return e;
+  };
+  auto guarded = std::make_shared<mast::StatementIf>();
+  guarded->Condition = mast::NewBinary(mast::ExpressionBinaryOperatorKind::Less, n(), Int("0"));
+  guarded->Body = std::make_shared<mast::StatementBlock>();
+  auto thrown = std::make_shared<mast::Throw>();
+  thrown->Expression = Str("negative");
+  const std::string point = Model::Overload("p/Point//Point", {{"x", mast::TypeInteger32}, {"y", mast::TypeInteger32}});
+  struct Case {
+    std::string name;
+    mast::StatementPtr statement;  // the store or statement after this.x = n
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {"literal", SetField("y", Int("1")), true},
+      {"sum", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, n(), Int("1"))), true},
+      {"throw", thrown, false},
+      {"branch", guarded, false},
+      {"dereference", SetField("y", mast::NewUnary(mast::ExpressionUnaryOperatorKind::EnsureNotNil, n())), false},
+      {"division", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Divide, Int("1"), n())), false},
+      {"remainder", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Remainder, Int("1"), n())),
+       false},
+      {"array of a given length", SetField("y", make(n())), false},
+      {"array of a literal length", SetField("y", make(Int("3"))), true},
+      {"array of a negative length", SetField("y", make(Int("-1"))), false},
+      {"numeric cast", SetField("y", castTo(mast::TypeInteger64, n())), true},
+      {"reference cast", SetField("y", castTo(Pointer(Ref("p/Plain")), n())), false},
+      {"string conversion", SetField("y", castTo(mast::TypeString32WithUCS2, n())), false},
+      {"method call", SetField("y", call(Model::Overload("p/Bean//setSize", {{"value", mast::TypeInteger32}}))), false},
+      {"plain constructor", SetField("y", call(point)), true},
+  };
+  for (const auto& c : cases) {
+    auto f = std::make_shared<mast::Function>();
+    f->Name = "p/Plain//Plain";
+    f->Modifier = mast::ModifierConstructor;
+    f->Body = Model::Block({{"x", "n"}});
+    f->Body->List.push_back(c.statement);
+    auto plain = m.g->isPlainConstruction(f, "p/Plain");
+    ASSERT_EQ(plain.err, nullptr) << c.name << ": " << base::ErrorText(plain.err);
+    EXPECT_EQ(plain.value, c.plain) << c.name;
+  }
+  // A constructor without a body runs nothing known.
+  auto bodiless = std::make_shared<mast::Function>();
+  bodiless->Name = "p/Plain//Plain";
+  auto plain = m.g->isPlainConstruction(bodiless, "p/Plain");
+  EXPECT_TRUE(plain.ok() && plain.value);
+}
+
 // A field's value passed for a parameter of another type is converted, and
 // refused when it does not fit.
 TEST(ObjectConstructionTest, ParameterValues) {
