@@ -195,6 +195,7 @@ struct Model {
     service->Modifier = mast::ModifierInterface;
     auto holder = Class("p/Holder");
     Field(holder, "n", mast::TypeInteger32);
+    Field(holder, "label", mast::TypeString32WithUCS2);
     Field(holder, "five", mast::TypeInteger32, mast::ModifierFinal, Int("5"));
     auto boxingCall = std::make_shared<mast::Call>();
     boxingCall->Function = mast::NewIdentifier(boxing->Name);
@@ -624,6 +625,8 @@ TEST(ObjectConstructionTest, FieldValuesAndDefaults) {
   const std::vector<Case> cases = {
       {"n", Int("0"), "0", true},
       {"n", Int("1"), "1", false},
+      // A string field's default is null, never the empty string.
+      {"label", Str(""), "\"\"", false},
       {"five", Int("5"), "5", true},
       {"five", Int("0"), "0", false},
       {"boxedFive", boxed("5"), "5", true},
