@@ -178,7 +178,11 @@ base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& funct
     }
     return {plain, nullptr};
   };
-  if (ErrorPtr err = mast::Walk(function->Body, nullptr, false, visit)) return failure != nullptr ? failure : err;
+  if (ErrorPtr err = mast::Walk(function->Body, nullptr, false, visit)) {
+    // A lookup failed; a body too deep to walk is not known to be plain.
+    if (failure != nullptr) return failure;
+    return false;
+  }
   return plain;
 }
 
