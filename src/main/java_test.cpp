@@ -117,8 +117,9 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   // project under its test sources, in the package's folders.
   for (const std::string& path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
-        "/javaplain/com/example/shop/ItemQuillmarkTest.java",
-        "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java"}) {
+        "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/shop/CrateQuillmarkTest.java",
+        "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java",
+        "/javamaven/src/test/java/com/example/inventory/BinsQuillmarkTest.java"}) {
     EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
   }
   EXPECT_TRUE(javaFiles(root + "/javamaven/src/main", true).empty());
@@ -139,6 +140,10 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
             std::string::npos)
       << plain.err;
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
+  // A constructor that refuses the receiver's state is not run to make it.
+  const std::string crate = readFile(root + "/javaplain/com/example/shop/CrateQuillmarkTest.java");
+  EXPECT_NE(crate.find("com.example.shop.Crate c = org.objenesis.ObjenesisHelper.newInstance("), std::string::npos)
+      << crate;
 
   // One compiler run and one JUnit run for every class of both workspaces.
   std::vector<std::string> sources, tests, classes;
@@ -155,7 +160,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 6U);
+  ASSERT_EQ(tests.size(), 8U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";

@@ -261,6 +261,10 @@ AssignedFieldValue Generator::assignFieldValue(const std::shared_ptr<mast::TypeS
   base::Result<bool> atDefault = false;
   if (field->DefaultValue != nullptr) {
     atDefault = defaultValueEquals(field->DefaultValue, record->JavaValue);
+  } else if (auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(fieldType.value);
+             primitive != nullptr && primitive->Kind == mast::TypePrimitiveKind::String) {
+    // A Java string field starts as null: the empty string is a value.
+    atDefault = isNil(record->Value);
   } else {
     atDefault = mast::IsZeroValue(*Scope, declared, record->Value);
   }

@@ -273,6 +273,29 @@ class Generator {
   // out), null cast to its parameter type when the call would be ambiguous.
   [[nodiscard]] base::Result<std::vector<ExpressionPtr>> getConstructorArguments(
       const model::ast::Function& constructor, const std::shared_ptr<model::ast::TypeStruct>& class_);
+  // Whether running function (a constructor or setter of a class named
+  // className) can neither throw nor take a branch, so that the fields it
+  // stores are all the setter analysis records: only straight-line stores of
+  // values that cannot fail, and calls of constructors and initializers that
+  // are plain themselves. A function without a body counts as plain.
+  [[nodiscard]] base::Result<bool> isPlainConstruction(const model::ast::FunctionPtr& function,
+                                                       const std::string& className, int depth = 0);
+  // Whether the object must be made without running a constructor: the
+  // chosen calls (or the constructor the creation falls back to) are not
+  // plain, or leave a final field without its wanted value.
+  [[nodiscard]] base::Result<bool> constructionNeedsAllocation(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                               const std::vector<model::ast::SetterCallPtr>& chosen,
+                                                               const FieldValues& notDefault,
+                                                               const model::ast::FieldFlags& memberSetState,
+                                                               const model::ast::FieldFlags& undeterminedMemberValues,
+                                                               const ExpressionPtr& outer);
+  // The object made without running a constructor, every field that the
+  // value gives a value other than the JVM's default then set, final and
+  // invisible ones through reflection.
+  [[nodiscard]] LiteralResult allocationWithoutConstructor(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                           const ExpressionPtr& element,
+                                                           const FieldValues& withZeroValues,
+                                                           const model::ast::GetterSetterAnalysisOfStruct& analysis);
   // Whether a null argument would make a call of function ambiguous among
   // the class's functions of that name.
   [[nodiscard]] static bool isMethodAmbiguous(model::ast::Scope& scope, model::ast::TypeStruct& class_,
@@ -342,6 +365,17 @@ class Generator {
   // a class that is not private.
   [[nodiscard]] base::Result<bool> fieldReachable(const std::shared_ptr<model::ast::TypeStruct>& class_,
                                                   const model::ast::Variable& field);
+
+  // The follow-up statements that give field of the new object (reached
+  // through element) the value v: a direct assignment when the test can
+  // reach the field and byReflection is not set, else reflection, declaring
+  // each reflection variable once per object (declaredReflection).
+  [[nodiscard]] base::ErrorPtr assignFieldAfterCreation(const std::shared_ptr<model::ast::TypeStruct>& class_,
+                                                        const ExpressionPtr& element,
+                                                        const model::ast::GetterSetterAnalysisOfStruct& analysis,
+                                                        const model::ast::VariablePtr& field, const FieldValue& v,
+                                                        bool byReflection, std::set<std::string>& declaredReflection,
+                                                        std::vector<StatementPtr>& followUp);
 
   std::map<std::string, int> variableNameCount_;
   std::set<std::string> namesGiven_;

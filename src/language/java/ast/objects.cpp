@@ -15,6 +15,8 @@
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -36,7 +38,153 @@ bool flagged(const mast::FieldFlags& flags, const mast::Variable* v) {
   return it != flags.end() && it->second;
 }
 
+bool isThis(const mast::ExpressionPtr& e) {
+  auto id = std::dynamic_pointer_cast<mast::Identifier>(e);
+  return id != nullptr && id->Name == "this";
+}
+
+// Constructors call the constructors of their superclasses and their own
+// initializers; deeper chains are not followed.
+constexpr int kMaxPlainConstructionDepth = 16;
+
+// The classes of the Java runtime, whose fields the test cannot set.
+bool isRuntimeClass(const std::string& name) {
+  for (const char* prefix : {"java/", "javax/", "jdk/", "sun/", "com/sun/"}) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Whether the node, apart from the calls below it, can neither throw nor
+// branch: a whitelist, so that anything unknown counts as unsafe.
+bool isPlainNode(const mast::NodePtr& node) {
+  using K = mast::NodeKind;
+  switch (node->KindId()) {
+    case K::StatementBlock:
+    case K::StatementDeclaration:
+    case K::StatementReturn:
+    case K::StatementAssignmentMultiple:
+    case K::Variable:
+    case K::Nil:
+    case K::Identifier:
+    case K::Literal:
+    case K::LiteralComposite:
+    case K::ExpressionFieldValue:
+    case K::ExpressionKeyValue:
+    case K::ExpressionSelect:
+    case K::ExpressionConditional:
+    case K::ExpressionInstanceOf:
+    case K::New:
+    case K::Call:
+      return true;
+    case K::ExpressionUnary: {
+      // A dereference may meet null.
+      const auto op = std::dynamic_pointer_cast<mast::ExpressionUnary>(node)->Operator;
+      return op != mast::ExpressionUnaryOperatorKind::EnsureNotNil &&
+             op != mast::ExpressionUnaryOperatorKind::Dereference;
+    }
+    case K::ExpressionBinary: {
+      // Integer division by zero throws.
+      const auto op = std::dynamic_pointer_cast<mast::ExpressionBinary>(node)->Operator;
+      return op != mast::ExpressionBinaryOperatorKind::Divide && op != mast::ExpressionBinaryOperatorKind::Modulo &&
+             op != mast::ExpressionBinaryOperatorKind::Remainder;
+    }
+    case K::ExpressionCast:
+    case K::ExpressionConvert: {
+      // Numeric conversions cannot fail; a reference cast can, and a
+      // conversion to a string may call toString.
+      mast::TypePtr target = node->KindId() == K::ExpressionCast
+                                 ? std::dynamic_pointer_cast<mast::ExpressionCast>(node)->Type
+                                 : std::dynamic_pointer_cast<mast::ExpressionConvert>(node)->Type;
+      auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(target);
+      return primitive != nullptr && primitive->Kind != mast::TypePrimitiveKind::String;
+    }
+    case K::Make: {
+      // An array of a given non-negative length.
+      auto length = std::dynamic_pointer_cast<mast::Literal>(std::dynamic_pointer_cast<mast::Make>(node)->Length);
+      return length != nullptr && !length->Value.starts_with("-");
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& function, const std::string& className,
+                                                  int depth) {
+  if (function == nullptr || function->Body == nullptr) return true;
+  if (depth > kMaxPlainConstructionDepth) return false;
+  bool plain = true;
+  ErrorPtr failure;
+  auto visit = [&](mast::Scope* /*scope*/, const mast::NodePtr& node) -> std::pair<bool, ErrorPtr> {
+    if (!plain) return {false, nullptr};
+    // Types say nothing about what runs.
+    if (node->KindId() != mast::NodeKind::Function && std::dynamic_pointer_cast<mast::Type>(node) != nullptr) {
+      return {false, nullptr};
+    }
+    if (!isPlainNode(node)) {
+      plain = false;
+      return {false, nullptr};
+    }
+    auto call = std::dynamic_pointer_cast<mast::Call>(node);
+    if (call == nullptr) return {true, nullptr};
+    // Only constructors and initializers are followed; any other call may
+    // do anything.
+    mast::FunctionPtr callee;
+    std::string calleeClass;
+    auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(call->Function);
+    if (select != nullptr && mast::IsReservedIdentifier(select->Selector)) {
+      if (isThis(select->Element)) {
+        calleeClass = className;
+      } else if (auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(select->Element);
+                 reference != nullptr && reference->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+        // The constructor of a superclass part: &Base{}.@@constructor(...)
+        auto part = std::dynamic_pointer_cast<mast::LiteralComposite>(reference->X);
+        auto named = part != nullptr ? std::dynamic_pointer_cast<mast::TypeNamed>(part->Type) : nullptr;
+        if (named != nullptr) calleeClass = named->TypeName();
+      }
+      const std::string name = calleeClass.empty()
+                                   ? std::string()
+                                   : mast::shadowConstructorOrNonStaticInitializerName(select->Selector, calleeClass);
+      if (name.empty()) {
+        plain = false;
+        return {false, nullptr};
+      }
+      mast::FunctionLookup found = Scope->GetFunctionByName(nullptr, name);
+      if (found.err != nullptr) {
+        failure = found.err;
+        return {false, found.err};
+      }
+      // An initializer or constructor the model does not hold runs nothing
+      // known.
+      callee = found.function;
+    } else {
+      mast::FunctionLookup found = Scope->GetFunction(call->Function);
+      if (found.err != nullptr || found.function == nullptr || !found.function->Modifier.IsConstructor()) {
+        plain = false;
+        return {false, nullptr};
+      }
+      callee = found.function;
+      calleeClass = mast::PathToSymbol(callee->Name);
+    }
+    if (callee != nullptr) {
+      auto inner = isPlainConstruction(callee, calleeClass, depth + 1);
+      if (!inner.ok()) {
+        failure = inner.err;
+        return {false, inner.err};
+      }
+      plain = inner.value;
+    }
+    return {plain, nullptr};
+  };
+  if (ErrorPtr err = mast::Walk(function->Body, nullptr, false, visit)) {
+    // A lookup failed; a body too deep to walk is not known to be plain.
+    if (failure != nullptr) return failure;
+    return false;
+  }
+  return plain;
+}
 
 base::Result<bool> Generator::fieldReachable(const std::shared_ptr<mast::TypeStruct>& class_,
                                              const mast::Variable& field) {
@@ -307,6 +455,15 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     chosen.insert(chosen.end(), setters.value.begin(), setters.value.end());
   }
 
+  // The calls chosen so far give the object its state only when they can
+  // neither throw nor store what the analysis does not see, and when every
+  // final field gets its value from them; otherwise the object is made
+  // without running a constructor and its fields are set directly.
+  auto allocate = constructionNeedsAllocation(class_, chosen, notDefault, memberSetState, undeterminedMemberValues,
+                                              outer.Name.empty() ? nullptr : Identifier(outer.Name));
+  if (!allocate.ok()) return failed(allocate.err);
+  if (allocate.value) return allocationWithoutConstructor(class_, element, withZeroValues, a);
+
   // Reflection variables declared so far; a field reached through one is
   // declared before its first use.
   std::set<std::string> declaredReflection;
@@ -412,37 +569,130 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
       }
     }
     if (fv == nullptr) continue;
-    const FieldValue& v = **fv;
-    const auto& parent = v.Parent != nullptr ? v.Parent : class_;
-    append(result.FollowUp, v.SetupStatements);
-    auto visible = fieldReachable(parent, *field);
-    if (!visible.ok()) return failed(visible.err);
-    if (visible.value && !finalSetAfterConstruction) {
-      ExpressionPtr target = element;
-      auto occurrence = a.FieldNameOccurrence.find(field->Name);
-      if (occurrence != a.FieldNameOccurrence.end() && occurrence->second > 1 && parent != class_) {
-        // A field hidden by one of the same name is reached through its own
-        // class.
-        auto parentType = ConvertTypeToJavaType(parent);
-        if (!parentType.ok()) return failed(parentType.err);
-        target = cast(parentType.value, element);
-      }
-      result.FollowUp.push_back(
-          WrapExpressionToStatement(assign(fieldAccess(target, mast::FunctionName(field->Name)), v.JavaValue)));
-    } else if (ProjectConfiguration->AllowReflectionForFields) {
-      const std::string name = v.ReflectionFieldName.empty() ? reflectionFieldName(mast::FunctionName(field->Name))
-                                                             : v.ReflectionFieldName;
-      if (declaredReflection.insert(name).second) {
-        auto set = reflectionField(parent, element, *field, name, v.JavaValue);
-        if (set.err != nullptr) return failed(set.err);
-        append(result.FollowUp, set.Statements);
-      } else {
-        result.FollowUp.push_back(WrapExpressionToStatement(callOn(Identifier(name), "set", {element, v.JavaValue})));
-      }
-    } else {
-      return failed(NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, field));
+    if (ErrorPtr err = assignFieldAfterCreation(class_, element, a, field, **fv, finalSetAfterConstruction,
+                                                declaredReflection, result.FollowUp)) {
+      return failed(err);
     }
-    append(result.FollowUp, v.NestedStatements);
+  }
+  return result;
+}
+
+base::Result<bool> Generator::constructionNeedsAllocation(const std::shared_ptr<mast::TypeStruct>& class_,
+                                                          const std::vector<mast::SetterCallPtr>& chosen,
+                                                          const FieldValues& notDefault,
+                                                          const mast::FieldFlags& memberSetState,
+                                                          const mast::FieldFlags& undeterminedMemberValues,
+                                                          const ExpressionPtr& outer) {
+  // Objects that need their enclosing instance or a subclass, and the
+  // runtime's own classes, keep their constructors; setting fields without
+  // one needs reflection.
+  if (outer != nullptr || class_->IsAbstract() || isRuntimeClass(class_->Name) ||
+      !ProjectConfiguration->AllowReflectionForFields) {
+    return false;
+  }
+  for (const auto& field : class_->Fields(*Scope)) {
+    if (field != nullptr && field->Name == OuterIdentifier) return false;
+  }
+  for (const auto& [field, fv] : notDefault) {
+    if (field->IsFinal() && !field->IsStatic() && field->DefaultValue == nullptr &&
+        !flagged(memberSetState, field.get()) && !flagged(undeterminedMemberValues, field.get())) {
+      return true;
+    }
+  }
+  // The functions that will run: the chosen calls and, when none of them is
+  // a constructor taking arguments, the minimal constructor.
+  std::vector<mast::FunctionPtr> run;
+  bool constructorWithArguments = false;
+  for (const auto& call : chosen) {
+    run.push_back(call->Function);
+    if (!call->Function->Modifier.IsConstructor()) continue;
+    for (const auto& p : call->Function->Parameters) {
+      constructorWithArguments = constructorWithArguments || p->Name != OuterIdentifier;
+    }
+  }
+  if (!constructorWithArguments) {
+    auto functions = Scope->GetFunctionsByNameWithoutMangling(class_, mast::FunctionName(class_->Name));
+    if (!functions.ok()) return functions.err;
+    auto constructor = class_->IsPrivate() ? nullptr : findMinimalConstructor(functions.value, false);
+    if (constructor == nullptr) constructor = findMinimalConstructor(functions.value, true);
+    if (constructor != nullptr) run.push_back(constructor);
+  }
+  for (const auto& function : run) {
+    auto plain = isPlainConstruction(function, class_->Name);
+    if (!plain.ok()) return plain.err;
+    if (!plain.value) return true;
+  }
+  return false;
+}
+
+ErrorPtr Generator::assignFieldAfterCreation(const std::shared_ptr<mast::TypeStruct>& class_,
+                                             const ExpressionPtr& element,
+                                             const mast::GetterSetterAnalysisOfStruct& analysis,
+                                             const mast::VariablePtr& field, const FieldValue& v, bool byReflection,
+                                             std::set<std::string>& declaredReflection,
+                                             std::vector<StatementPtr>& followUp) {
+  const auto& parent = v.Parent != nullptr ? v.Parent : class_;
+  append(followUp, v.SetupStatements);
+  auto visible = fieldReachable(parent, *field);
+  if (!visible.ok()) return visible.err;
+  if (visible.value && !byReflection) {
+    ExpressionPtr target = element;
+    auto occurrence = analysis.FieldNameOccurrence.find(field->Name);
+    if (occurrence != analysis.FieldNameOccurrence.end() && occurrence->second > 1 && parent != class_) {
+      // A field hidden by one of the same name is reached through its own
+      // class.
+      auto parentType = ConvertTypeToJavaType(parent);
+      if (!parentType.ok()) return parentType.err;
+      target = cast(parentType.value, element);
+    }
+    followUp.push_back(
+        WrapExpressionToStatement(assign(fieldAccess(target, mast::FunctionName(field->Name)), v.JavaValue)));
+  } else if (ProjectConfiguration->AllowReflectionForFields) {
+    const std::string name = v.ReflectionFieldName.empty() ? reflectionFieldName(mast::FunctionName(field->Name))
+                                                           : v.ReflectionFieldName;
+    if (declaredReflection.insert(name).second) {
+      auto set = reflectionField(parent, element, *field, name, v.JavaValue);
+      if (set.err != nullptr) return set.err;
+      append(followUp, set.Statements);
+    } else {
+      followUp.push_back(WrapExpressionToStatement(callOn(Identifier(name), "set", {element, v.JavaValue})));
+    }
+  } else {
+    return NewInternalError(model::errors::ErrTestGenerationNoSetterAndReflectionDisabled, field);
+  }
+  append(followUp, v.NestedStatements);
+  return nullptr;
+}
+
+LiteralResult Generator::allocationWithoutConstructor(const std::shared_ptr<mast::TypeStruct>& class_,
+                                                      const ExpressionPtr& element, const FieldValues& withZeroValues,
+                                                      const mast::GetterSetterAnalysisOfStruct& analysis) {
+  LiteralResult result;
+  auto classObject = classExpression(class_);
+  if (!classObject.ok()) return failed(classObject.err);
+  result.Expression = callOn(Identifier("org.objenesis.ObjenesisHelper"), "newInstance", {classObject.value});
+  // Every field the JVM does not already give its value, in name order.
+  std::vector<std::pair<mast::VariablePtr, FieldValuePtr>> fields;
+  for (const auto& [field, fv] : withZeroValues) {
+    if (field->IsStatic() || std::dynamic_pointer_cast<NullLiteralExpr>(fv->JavaValue) != nullptr) continue;
+    auto declared = mast::ResolveWithPointers(*Scope, field->Type);
+    // A string field starts as null, never as the empty string.
+    auto primitive = declared.ok() ? std::dynamic_pointer_cast<mast::TypePrimitive>(declared.value) : nullptr;
+    if (primitive != nullptr && primitive->Kind != mast::TypePrimitiveKind::String) {
+      auto zero = mast::IsZeroValue(*Scope, primitive, fv->Value);
+      if (zero.ok() && zero.value) continue;
+    }
+    fields.emplace_back(field, fv);
+  }
+  std::stable_sort(fields.begin(), fields.end(), [](const auto& x, const auto& y) {
+    return mast::FunctionName(x.first->Name) < mast::FunctionName(y.first->Name);
+  });
+  std::set<std::string> declaredReflection;
+  for (const auto& [field, fv] : fields) {
+    if (ErrorPtr err = assignFieldAfterCreation(class_, element, analysis, field, *fv, field->IsFinal(),
+                                                declaredReflection, result.FollowUp)) {
+      return failed(err);
+    }
   }
   return result;
 }

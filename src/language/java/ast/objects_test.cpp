@@ -137,6 +137,11 @@ struct Model {
     Constructor(priv, {}, {}, mast::ModifierVisibilityPrivate);
     Field(outer, "priv", Pointer(Ref("p/Outer//Priv")), mast::ModifierVisibilityPrivate);
     Field(outer, "grid", ArrayOf(ArrayOf(Pointer(Ref("p/Outer//Priv")))), mast::ModifierVisibilityPrivate);
+    auto keyed = Class("p/Outer//Keyed");
+    keyed->Modifier = mast::ModifierVisibilityPrivate | mast::ModifierStatic;
+    Field(keyed, "key", mast::TypeString32WithUCS2, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
+    Constructor(keyed, {{"key", mast::TypeString32WithUCS2}}, {{"key", "key"}}, mast::ModifierVisibilityPrivate);
+    Field(outer, "keyed", Pointer(Ref("p/Outer//Keyed")), mast::ModifierVisibilityPrivate);
     Constructor(outer, {}, {});
     auto inner = Class("p/Outer//Inner");
     Field(inner, std::string(OuterIdentifier), Pointer(Ref("p/Outer")));
@@ -190,6 +195,7 @@ struct Model {
     service->Modifier = mast::ModifierInterface;
     auto holder = Class("p/Holder");
     Field(holder, "n", mast::TypeInteger32);
+    Field(holder, "label", mast::TypeString32WithUCS2);
     Field(holder, "five", mast::TypeInteger32, mast::ModifierFinal, Int("5"));
     auto boxingCall = std::make_shared<mast::Call>();
     boxingCall->Function = mast::NewIdentifier(boxing->Name);
@@ -209,6 +215,23 @@ struct Model {
     Field(pair, "b", mast::TypeInteger32);
     // Stores 7 into a: a wanted a of 0 is left undetermined.
     Constructor(pair, {}, {})->Body->List.push_back(SetField("a", Int("7")));
+    // Refuses a null name before storing both parameters.
+    auto guarded = Class("p/Guarded");
+    Field(guarded, "name", mast::TypeString32WithUCS2, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
+    Field(guarded, "count", mast::TypeInteger32);
+    auto guard = std::make_shared<mast::StatementIf>();
+    guard->Condition = mast::NewBinary(mast::ExpressionBinaryOperatorKind::Equal, mast::NewIdentifier("name"), Nil());
+    auto refusal = std::make_shared<mast::Throw>();
+    refusal->Expression = Str("name");
+    auto refuse = std::make_shared<mast::StatementBlock>();
+    refuse->List.SetPresent();
+    refuse->List.push_back(refusal);
+    guard->Body = refuse;
+    auto& guardedBody =
+        Constructor(guarded, {{"name", mast::TypeString32WithUCS2}, {"count", mast::TypeInteger32}}, {})->Body->List;
+    guardedBody.push_back(guard);
+    guardedBody.push_back(SetField("name", mast::NewIdentifier("name")));
+    guardedBody.push_back(SetField("count", mast::NewIdentifier("count")));
     auto tagged = Class("p/Tagged");
     Field(tagged, "n", mast::TypeInteger32, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
     // Stores 7 into the final n.
@@ -493,13 +516,48 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
        "final java.lang.reflect.Field fieldGrid = p.Outer.class.getDeclaredField(\"grid\");\n"
        "fieldGrid.setAccessible(true);\n"
        "fieldGrid.set(o, a);\n"},
+      {"validating constructor left out, final field set through reflection",
+       {{"p/Guarded", "o", m.Object("p/Guarded", {FV("name", Str("a")), FV("count", Int("2"))})},
+        {"p/Guarded", "o2", m.Object("p/Guarded", {FV("count", Int("0"))})},
+        {"p/Guarded", "o3", m.Object("p/Guarded", {FV("name", Str("")), FV("count", Int("0"))})}},
+       "p.Guarded o = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "o.count = 2;\n"
+       "final java.lang.reflect.Field fieldName = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName.setAccessible(true);\n"
+       "fieldName.set(o, \"a\");\n"
+       "p.Guarded o2 = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "p.Guarded o3 = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "final java.lang.reflect.Field fieldName2 = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName2.setAccessible(true);\n"
+       "fieldName2.set(o3, \"\");\n"},
+      {"validating constructor under test",
+       {{"p/Guarded", "o", m.Object("p/Guarded", {FV("name", Str("")), FV("count", Int("1"))})}},
+       "p.Guarded o = org.objenesis.ObjenesisHelper.newInstance(p.Guarded.class);\n"
+       "o.count = 1;\n"
+       "final java.lang.reflect.Field fieldName = p.Guarded.class.getDeclaredField(\"name\");\n"
+       "fieldName.setAccessible(true);\n"
+       "fieldName.set(o, \"\");\n",
+       "p/Guarded"},
+      {"final field of a private class",
+       {{"p/Outer", "o", m.Object("p/Outer", {FV("keyed", m.Object("p/Outer//Keyed", {FV("key", Str("k"))}))})}},
+       "p.Outer o = new p.Outer();\n"
+       "final java.lang.reflect.Field fieldKeyed = p.Outer.class.getDeclaredField(\"keyed\");\n"
+       "fieldKeyed.setAccessible(true);\n"
+       "fieldKeyed.set(o, org.objenesis.ObjenesisHelper.newInstance(java.lang.Class.forName(\"p.Outer$Keyed\")));\n"
+       "final java.lang.reflect.Field fieldKey = "
+       "java.lang.Class.forName(\"p.Outer$Keyed\").getDeclaredField(\"key\");\n"
+       "fieldKey.setAccessible(true);\n"
+       "fieldKey.set(fieldKeyed.get(o), \"k\");\n"},
   };
 
   language::testing::TempDir root;
   std::filesystem::create_directories(root.path() + "/p");
+  // Objects made without a constructor need Objenesis, as generated tests do.
+  const std::string classPath = root.path() + "/classes:/usr/share/java/objenesis.jar";
   std::vector<std::string> javac = {"javac",       "-Xlint:none",
                                     "-sourcepath", std::filesystem::absolute("testdata/generator").string(),
-                                    "-d",          root.path() + "/classes"};
+                                    "-d",          root.path() + "/classes",
+                                    "-cp",         classPath};
   std::string runAll =
       "package p;\n\npublic class RunAll {\n\tpublic static void main(String[] args) throws Exception {\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -543,7 +601,7 @@ TEST(ObjectConstructionTest, GoldenTextsCompileAndRun) {
   // With the flags every run of generated code passes; the fixtures need none.
   std::vector<std::string> java = {"java"};
   java.insert(java.end(), JavaReflectionOpenFlags().begin(), JavaReflectionOpenFlags().end());
-  java.insert(java.end(), {"-cp", root.path() + "/classes", "p.RunAll"});
+  java.insert(java.end(), {"-cp", classPath, "p.RunAll"});
   ASSERT_EQ(RunCommand(java), "");
 }
 
@@ -567,6 +625,8 @@ TEST(ObjectConstructionTest, FieldValuesAndDefaults) {
   const std::vector<Case> cases = {
       {"n", Int("0"), "0", true},
       {"n", Int("1"), "1", false},
+      // A string field's default is null, never the empty string.
+      {"label", Str(""), "\"\"", false},
       {"five", Int("5"), "5", true},
       {"five", Int("0"), "0", false},
       {"boxedFive", boxed("5"), "5", true},
@@ -709,6 +769,75 @@ TEST(ObjectConstructionTest, ConstructorChoice) {
   ASSERT_EQ(arguments.err, nullptr) << base::ErrorText(arguments.err);
   ASSERT_EQ(arguments.value.size(), 1u);
   EXPECT_EQ(Printed(*arguments.value[0]), "((p.Bean) null)");
+}
+
+// Which constructor bodies can be run to make an object: only straight-line
+// stores of values that cannot fail, and calls of plain constructors.
+TEST(ObjectConstructionTest, PlainConstructions) {
+  Model m(true);
+  auto n = [] { return mast::NewIdentifier("n"); };
+  auto make = [](mast::ExpressionPtr length) {
+    auto e = std::make_shared<mast::Make>();
+    e->Type = ArrayOf(mast::TypeInteger32);
+    e->Length = std::move(length);
+    return e;
+  };
+  auto castTo = [](mast::TypePtr t, mast::ExpressionPtr x) {
+    auto e = std::make_shared<mast::ExpressionCast>();
+    e->Type = std::move(t);
+    e->X = std::move(x);
+    return e;
+  };
+  auto call = [](const std::string& function) {
+    auto e = std::make_shared<mast::Call>();
+    e->Function = mast::NewIdentifier(function);
+    e->Arguments.push_back(mast::NewIdentifier("n"));
+    return e;
+  };
+  auto guarded = std::make_shared<mast::StatementIf>();
+  guarded->Condition = mast::NewBinary(mast::ExpressionBinaryOperatorKind::Less, n(), Int("0"));
+  guarded->Body = std::make_shared<mast::StatementBlock>();
+  auto thrown = std::make_shared<mast::Throw>();
+  thrown->Expression = Str("negative");
+  const std::string point = Model::Overload("p/Point//Point", {{"x", mast::TypeInteger32}, {"y", mast::TypeInteger32}});
+  struct Case {
+    std::string name;
+    mast::StatementPtr statement;  // the store or statement after this.x = n
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {"literal", SetField("y", Int("1")), true},
+      {"sum", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, n(), Int("1"))), true},
+      {"throw", thrown, false},
+      {"branch", guarded, false},
+      {"dereference", SetField("y", mast::NewUnary(mast::ExpressionUnaryOperatorKind::EnsureNotNil, n())), false},
+      {"division", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Divide, Int("1"), n())), false},
+      {"remainder", SetField("y", mast::NewBinary(mast::ExpressionBinaryOperatorKind::Remainder, Int("1"), n())),
+       false},
+      {"array of a given length", SetField("y", make(n())), false},
+      {"array of a literal length", SetField("y", make(Int("3"))), true},
+      {"array of a negative length", SetField("y", make(Int("-1"))), false},
+      {"numeric cast", SetField("y", castTo(mast::TypeInteger64, n())), true},
+      {"reference cast", SetField("y", castTo(Pointer(Ref("p/Plain")), n())), false},
+      {"string conversion", SetField("y", castTo(mast::TypeString32WithUCS2, n())), false},
+      {"method call", SetField("y", call(Model::Overload("p/Bean//setSize", {{"value", mast::TypeInteger32}}))), false},
+      {"plain constructor", SetField("y", call(point)), true},
+  };
+  for (const auto& c : cases) {
+    auto f = std::make_shared<mast::Function>();
+    f->Name = "p/Plain//Plain";
+    f->Modifier = mast::ModifierConstructor;
+    f->Body = Model::Block({{"x", "n"}});
+    f->Body->List.push_back(c.statement);
+    auto plain = m.g->isPlainConstruction(f, "p/Plain");
+    ASSERT_EQ(plain.err, nullptr) << c.name << ": " << base::ErrorText(plain.err);
+    EXPECT_EQ(plain.value, c.plain) << c.name;
+  }
+  // A constructor without a body runs nothing known.
+  auto bodiless = std::make_shared<mast::Function>();
+  bodiless->Name = "p/Plain//Plain";
+  auto plain = m.g->isPlainConstruction(bodiless, "p/Plain");
+  EXPECT_TRUE(plain.ok() && plain.value);
 }
 
 // A field's value passed for a parameter of another type is converted, and

@@ -3,6 +3,7 @@ package p;
 public class Outer {
     private Priv priv;
     private Priv[][] grid;
+    private Keyed keyed;
 
     public class Inner {
         public int v;
@@ -17,6 +18,14 @@ public class Outer {
         private int v;
 
         private Priv() {
+        }
+    }
+
+    private static class Keyed {
+        private final String key;
+
+        private Keyed(String key) {
+            this.key = key;
         }
     }
 
