@@ -277,7 +277,10 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
     g.ReserveName(head);
   }
   std::vector<std::string> parameterNames;
-  for (const auto& p : f->Parameters) parameterNames.push_back(g.UniqueName(p->Name));
+  for (const auto& p : f->Parameters) {
+    parameterNames.push_back(g.UniqueName(p->Name));
+    g.ParameterVariables[p->Name] = parameterNames.back();
+  }
 
   if (ErrorPtr err = analyzeTest.Test->Verify(scope, analyzeTest.Symbol)) return err;
   const auto test = withoutNondeterminism(analyzeTest.Test);
