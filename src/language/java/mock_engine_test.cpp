@@ -1,7 +1,9 @@
 // Methods of a Java fixture whose interface-typed parameters are mocked,
 // translated against the stored standard library cache and explored by the
 // engine with the real z3: a result that is a mocked argument is that
-// argument's parameter, and a mocked argument the path needs null is null.
+// argument's parameter. (The generated classes of such methods, and a mocked
+// argument that a branch needs null, are run by the end-to-end test of
+// src/main.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,24 +62,6 @@ TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
          EXPECT_NE(mockOf(t->Data.Arguments[1]), nullptr);
          EXPECT_EQ(parameter(result(t)), literal(t->Data.Arguments[2]) == "true" ? "a" : "b");
        }},
-      // A called mock is never null; the one it returns is the stubbed mock.
-      {"checked", 2,
-       [](const auto& t) {
-         auto mock = mockOf(t->Data.Arguments[0]);
-         ASSERT_NE(mock, nullptr);
-         EXPECT_EQ(mock->Calls.size(), 1u);
-         if (t->Result->Problems.empty()) EXPECT_EQ(parameter(result(t)), "prices");
-       }},
-      // The null branch passes null, the other a mock that answers.
-      {"priceOrZero", 2,
-       [](const auto& t) {
-         if (isNil(t->Data.Arguments[0])) {
-           EXPECT_EQ(literal(result(t)), "0");
-         } else {
-           ASSERT_NE(mockOf(t->Data.Arguments[0]), nullptr);
-           EXPECT_EQ(mockOf(t->Data.Arguments[0])->Calls.size(), 1u);
-         }
-       }},
       // A static field left holding the argument holds its mock.
       {"use", 1,
        [](const auto& t) {
@@ -99,13 +83,6 @@ TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
     EXPECT_EQ(r.tests.size(), row.tests);
     for (const auto& t : r.tests) row.check(t);
   }
-  // Both branches of the null check are covered.
-  auto s = symbol::testing::FindMethod(symbols_, "priceOrZero");
-  ASSERT_NE(s, nullptr);
-  auto r = symbol::testing::ExploreSymbol(s, cache_.path());
-  size_t nullArguments = 0;
-  for (const auto& t : r.tests) nullArguments += isNil(t->Data.Arguments[0]) ? 1 : 0;
-  EXPECT_EQ(nullArguments, 1u);
 }
 
 }  // namespace

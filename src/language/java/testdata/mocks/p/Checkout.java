@@ -17,20 +17,6 @@ public class Checkout {
     return first ? a : b;
   }
 
-  public static PriceList checked(PriceList prices, String item) {
-    if (prices.priceOf(item) < 0) {
-      throw new IllegalArgumentException("unknown item");
-    }
-    return prices;
-  }
-
-  public static int priceOrZero(PriceList prices, String item) {
-    if (prices == null) {
-      return 0;
-    }
-    return prices.priceOf(item);
-  }
-
   public static void use(PriceList prices) {
     current = prices;
   }
