@@ -118,11 +118,21 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   for (const std::string& path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
         "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/shop/CrateQuillmarkTest.java",
+        "/javaplain/com/example/shop/RegisterQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/BinsQuillmarkTest.java"}) {
     EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
   }
   EXPECT_TRUE(javaFiles(root + "/javamaven/src/main", true).empty());
+
+  // A result that is a mocked argument is compared with the mock the test
+  // passed; a mocked argument a branch needs null is null.
+  const std::string registerTests = readFile(root + "/javaplain/com/example/shop/RegisterQuillmarkTest.java");
+  for (const char* line :
+       {"com.example.shop.Pricing expected = first;", "com.example.shop.Pricing expected = second;",
+        "com.example.shop.Pricing expected = pricing;", "com.example.shop.Pricing pricing = null;"}) {
+    EXPECT_NE(registerTests.find(line), std::string::npos) << line << "\n" << registerTests;
+  }
 
   // A thrown exception reads as the runtime reports it, never as the
   // engine's value.
@@ -160,7 +170,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 8U);
+  ASSERT_EQ(tests.size(), 9U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";

@@ -7,6 +7,7 @@
 
 #include "mathutil/mathutil.h"
 #include "model/ast/kinds.h"
+#include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/vocabulary.h"
@@ -99,7 +100,8 @@ base::Result<std::string> hexToBinary(std::string_view hex, int width) {
 
 class Decoder {
  public:
-  Decoder(Path& path, const parser::Mappings& mappings) : path_(path), mappings_(mappings) {}
+  Decoder(Path& path, const parser::Mappings& mappings, const std::vector<KnownValue>& known)
+      : path_(path), mappings_(mappings), known_(known) {}
 
   Decoded decode(const std::string& name, const ast::TypePtr& typ, const ItemPtr& data, bool inPointer) {
     if (data == nullptr) return fail(errors::ErrInvalidEncodingForData, typ);
@@ -107,6 +109,7 @@ class Decoder {
     if (r.err) return fail(r.err, typ);
     const ast::TypePtr& t = r.value;
     if (t == nullptr) return fail(errors::ErrUnknownTypeKind, nullptr, data);
+    if (auto k = knownValue(typ, data); k.err != nullptr || k.value != nullptr) return k;
     switch (t->KindId()) {
       case ast::NodeKind::TypePrimitive:
         return primitive(std::dynamic_pointer_cast<ast::TypePrimitive>(t), data);
@@ -388,15 +391,28 @@ class Decoder {
     return composite(typ, std::move(values));
   }
 
+  // The known value an interface-typed value is, if any.
+  Decoded knownValue(const ast::TypePtr& typ, const ItemPtr& data) {
+    if (known_.empty() || !data->IsList()) return ast::ExpressionPtr();
+    for (const auto& k : known_) {
+      if (k.raw == nullptr || parser::ItemLess{}(k.raw, data) || parser::ItemLess{}(data, k.raw)) continue;
+      auto interface = ast::IsInterface(path_.scope, typ);
+      if (interface.err) return interface.err;
+      return interface.value ? k.value : ast::ExpressionPtr();
+    }
+    return ast::ExpressionPtr();
+  }
+
   Path& path_;
   const parser::Mappings& mappings_;
+  const std::vector<KnownValue>& known_;
 };
 
 }  // namespace
 
 Decoded parseSMTLibv2Constant(Path& path, const std::string& name, const ast::TypePtr& typ, const ItemPtr& data,
-                              const parser::Mappings& mappings, bool inPointer) {
-  return Decoder(path, mappings).decode(name, typ, data, inPointer);
+                              const parser::Mappings& mappings, bool inPointer, const std::vector<KnownValue>& known) {
+  return Decoder(path, mappings, known).decode(name, typ, data, inPointer);
 }
 
 }  // namespace quillmark::symbolicexecution

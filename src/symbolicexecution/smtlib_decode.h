@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "model/ast/node.h"
@@ -12,6 +13,14 @@
 namespace quillmark::symbolicexecution {
 
 class Path;
+
+// A value that the solver's memory cannot hold, such as a mocked input: an
+// interface-typed value that the solver gives exactly as raw decodes to
+// value (for a mocked argument, the identifier of its parameter).
+struct KnownValue {
+  parser::ItemPtr raw;
+  model::ast::ExpressionPtr value;
+};
 
 // A fixed array or slice above arraySizeMaximum elements and a map above this
 // many entries are refused (ErrTestGenerationOutOfMemoryWithProgramData).
@@ -23,13 +32,12 @@ inline constexpr int64_t mapSizeMaximum = 512;
 // the shared nil node, or "&" of the payload behind a pointer or interface.
 // mappings are the model's function definitions (for arrays the model gives as
 // a named function). name and inPointer are carried along unchanged and change
-// no result. Every failure is an internal error wrapping an error value of
+// no result. An interface-typed value equal to the raw value of one of known
+// decodes to that entry's value. Every failure is an internal error wrapping an error value of
 // model/errors with the offending type, value or both as data; nothing on the
 // path changes (a generic instance's scope binding is always undone).
-[[nodiscard]] base::Result<model::ast::ExpressionPtr> parseSMTLibv2Constant(Path& path, const std::string& name,
-                                                                           const model::ast::TypePtr& typ,
-                                                                           const parser::ItemPtr& data,
-                                                                           const parser::Mappings& mappings,
-                                                                           bool inPointer);
+[[nodiscard]] base::Result<model::ast::ExpressionPtr> parseSMTLibv2Constant(
+    Path& path, const std::string& name, const model::ast::TypePtr& typ, const parser::ItemPtr& data,
+    const parser::Mappings& mappings, bool inPointer, const std::vector<KnownValue>& known = {});
 
 }  // namespace quillmark::symbolicexecution

@@ -204,6 +204,25 @@ std::vector<model::ast::VariablePtr> callVariables(const std::map<Parameters::Mo
   return out;
 }
 
+// A mocked argument is either null or its mock, an object of its own that
+// the code cannot make: a mock that was called is not null, and each mock
+// has an address that no other object of the query has, so that a value the
+// solver gives exactly as the argument is that mock.
+ErrorPtr writeMockedArguments(Path& path, std::string& out) {
+  for (const auto& argument : path.parameters.Arguments) {
+    auto mock = path.parameters.GetMock(path.scope, argument);
+    if (mock.err) return mock.err;
+    if (mock.value == nullptr) continue;
+    auto term = smt::Symbol(argument->Name);
+    auto isNil = smt::List(smtLibv2FieldPointerIsNil, term);
+    if (!mock.value->Calls.empty()) out += smt::Assert(smt::Not(isNil));
+    path.memoryObjectCount++;
+    auto address = smtLibv2BitVectorLiteral(*memoryAddressType(), std::to_string(path.memoryObjectCount));
+    out += smt::Assert(smt::Or({isNil, smt::Equals(smt::List(smtLibv2MemoryAddressIdentifier, term), address)}));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 base::Result<smt::Terms> addMockParameters(Path& path, const ast::Mock& mock, const ast::VariablePtr& variable,
@@ -252,6 +271,7 @@ base::Result<std::string> SMTLibv2(Path& path) {
     pointer->Type = reference;
     if (auto err = writeOutputDeclaration(path, out, "@x_0", ast::Types{pointer}, parameters.Exception)) return err;
   }
+  if (auto err = writeMockedArguments(path, out)) return err;
   if (!path.hasEnum && !path.hasReplaceConstraint) {
     for (const auto& item : path.optimizations.Items()) {
       if (auto err = writeGoal(path, out, item)) return err;
@@ -277,6 +297,9 @@ base::Result<std::string> SMTLibv2(Path& path) {
       auto r = addMockParameters(path, *mock.value, argument, std::move(request));
       if (r.err) return r.err;
       request = std::move(r.value);
+      // The argument itself tells null from the mock, and which outputs are
+      // the mock.
+      request.push_back(smt::Symbol(argument->Name));
     } else {
       request.push_back(smt::Symbol(argument->Name));
     }

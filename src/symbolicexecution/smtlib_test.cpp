@@ -854,7 +854,7 @@ TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
 
   // A mocked argument: one call taking an int and returning a mocked I.
   auto m = path->AddVariable("m", Ref("I"));
-  ASSERT_EQ(addAssignmentToVariable(*path, m, std::make_shared<ast::Nil>()), nullptr);
+  ASSERT_EQ(addAssignmentToVariable(*path, m, nullptr), nullptr);
   path->parameters.AddArgument(m);
   ASSERT_EQ(path->parameters.AddMockForArgument(path->scope, m), nullptr);
   auto mock = path->parameters.mocks.back().second;
@@ -883,8 +883,11 @@ TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   auto at = q.value.find("(get-value (");
   ASSERT_NE(at, std::string::npos);
   std::string request = q.value.substr(at, q.value.find('\n', at) - at);
+  // The mocked argument itself follows its calls' variables; called, it is
+  // never null.
   EXPECT_EQ(request, "(get-value (r_0 r_1 " + argument.variable->Name + " " + nestedResult.variable->Name +
-                         " g_0 g_1 h_0))");
+                         " m_0 g_0 g_1 h_0))");
+  EXPECT_NE(q.value.find("(assert (not (is-nil m_0)))"), std::string::npos) << q.value;
   auto answer = solve(q.value);
   EXPECT_TRUE(answer.satisfiable);
   EXPECT_EQ(answer.values.count(nestedResult.variable->Name), 1u);

@@ -16,6 +16,7 @@
 #include "log/log.h"
 #include "model/ast/json.h"
 #include "model/ast/predicates.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "solver/z3.h"
@@ -54,10 +55,11 @@ parser::ItemPtr valueOf(const parser::Values& values, const std::string& name) {
 
 // Decodes an input; a failure names the input it was for.
 base::Result<ast::ExpressionPtr> decodeInput(Path& path, const std::string& queryName, const std::string& inputName,
-                                            const ast::TypePtr& typ, const parser::Values& values,
-                                            const parser::Mappings& mappings) {
+                                             const ast::TypePtr& typ, const parser::Values& values,
+                                             const parser::Mappings& mappings,
+                                             const std::vector<KnownValue>& known = {}) {
   auto raw = valueOf(values, queryName);
-  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false);
+  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false, known);
   if (v.err) {
     return {nullptr, errors::NewCompoundError(base::NewError(base::Format("cannot parse literal for %q", inputName)),
                                               base::MakeData(raw != nullptr ? raw->String() : std::string()), v.err)};
@@ -65,12 +67,21 @@ base::Result<ast::ExpressionPtr> decodeInput(Path& path, const std::string& quer
   return v;
 }
 
-// Decodes an output; a failure names the query variable.
+// Decodes an output; a failure names the query variable. An output that is
+// a mocked argument (known) decodes to the identifier of its parameter.
 base::Result<ast::ExpressionPtr> decodeOutput(Path& path, const std::string& queryName, const ast::TypePtr& typ,
-                                             const parser::ItemPtr& raw, const parser::Mappings& mappings) {
-  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false);
+                                              const parser::ItemPtr& raw, const parser::Mappings& mappings,
+                                              const std::vector<KnownValue>& known) {
+  auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false, known);
   if (v.err) return {nullptr, errors::NewCompoundError(v.err, base::MakeData(queryName), nullptr)};
   return v;
+}
+
+// (mkPointer true …): the solver's null.
+bool isNilPointer(const parser::ItemPtr& raw) {
+  if (raw == nullptr || !raw->IsList() || raw->Items().size() != 4) return false;
+  const auto& v = raw->Items();
+  return v[0]->IsText() && v[0]->Text() == "mkPointer" && v[1]->IsText() && v[1]->Text() == "true";
 }
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
@@ -355,28 +366,47 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
     auto v = decodeInput(path, receiver->Name, receiver->Name, receiver->Type, values, mappings);
     if (v.err) return {nullptr, v.err};
     in.Receiver = v.value;
-    auto [base, index] = nameAndIndexOfSSAVariableName(receiver->Name);
-    const uint64_t* count = path.ssaCount.Find(base);
-    if (count != nullptr && index + 1 < *count && ast::IsPointer(receiver->Type)) {
-      auto changed = ssaVariableName(base, *count - 1);
-      auto o = decodeInput(path, changed, receiver->Name, receiver->Type, values, mappings);
-      if (o.err) return {nullptr, o.err};
-      out.Receiver = o.value;
-    }
   }
 
+  // A mocked argument that the solver leaves null (it was not called) is
+  // null in the test; otherwise it is its mock, and an output that the
+  // solver gives exactly as that argument is the identifier of its
+  // parameter: the test compares it with the mock it passed, not with a new
+  // one.
+  std::vector<KnownValue> mocked;
   for (size_t i = 0; i < parameters.Arguments.size(); i++) {
     const auto& argument = parameters.Arguments[i];
     auto mock = parameters.GetMock(path.scope, argument);
     if (mock.err) return {nullptr, mock.err};
     if (mock.value != nullptr) {
+      auto raw = valueOf(values, argument->Name);
+      if (isNilPointer(raw) && mock.value->Calls.empty()) {
+        in.Arguments[i] = ast::InSlot(ast::defaultNil);
+        continue;
+      }
       if (auto err = setMockValuesFromSolution(path, mock.value, argument, values, mappings)) return {nullptr, err};
       in.Arguments[i] = mock.value;
+      if (raw != nullptr) {
+        auto parameter = std::make_shared<ast::Identifier>();
+        parameter->Name = nameOfSSAVariableName(argument->Name);
+        mocked.push_back(KnownValue{raw, parameter});
+      }
       continue;
     }
     auto v = decodeInput(path, argument->Name, argument->Name, argument->Type, values, mappings);
     if (v.err) return {nullptr, v.err};
     in.Arguments[i] = v.value;
+  }
+
+  if (const auto& receiver = parameters.Receiver; receiver != nullptr) {
+    auto [base, index] = nameAndIndexOfSSAVariableName(receiver->Name);
+    const uint64_t* count = path.ssaCount.Find(base);
+    if (count != nullptr && index + 1 < *count && ast::IsPointer(receiver->Type)) {
+      auto changed = ssaVariableName(base, *count - 1);
+      auto o = decodeInput(path, changed, receiver->Name, receiver->Type, values, mappings, mocked);
+      if (o.err) return {nullptr, o.err};
+      out.Receiver = o.value;
+    }
   }
 
   bool anyResult = false;
@@ -387,7 +417,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
       if (i >= parameters.Returns.size() || parameters.Returns[i]->Type.empty() || i >= out.ReturnArguments.size()) {
         return {nullptr, internalError(errors::ErrMalformedData, base::MakeData(name))};
       }
-      auto v = decodeOutput(path, name, parameters.Returns[i]->Type[0], raw, mappings);
+      auto v = decodeOutput(path, name, parameters.Returns[i]->Type[0], raw, mappings, mocked);
       if (v.err) return {nullptr, v.err};
       out.ReturnArguments[i] = v.value;
       anyResult = true;
@@ -405,7 +435,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
         pointer->Type = reference;
         exceptionType = pointer;
       }
-      auto v = decodeOutput(path, name, exceptionType, raw, mappings);
+      auto v = decodeOutput(path, name, exceptionType, raw, mappings, mocked);
       if (v.err) return {nullptr, v.err};
       exception = v.value;
       pathResult = PathResultException;
@@ -427,7 +457,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
     auto current = path.FormulaVariableName(name);
     if (current.err) return {nullptr, current.err};
     if (indexOfSSAVariableName(current.value) > indexOfSSAVariableName(inputName)) {
-      auto o = decodeOutput(path, current.value, typ, valueOf(values, current.value), mappings);
+      auto o = decodeOutput(path, current.value, typ, valueOf(values, current.value), mappings, mocked);
       if (o.err) return {nullptr, o.err};
       (*out.Globals)[name] = o.value;
       anyGlobalOutput = true;

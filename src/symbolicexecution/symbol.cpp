@@ -76,6 +76,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   for (const auto& p : function->Parameters) {
     auto resolved = ast::ResolveReferencesAndPointers(path->scope, p->Type);
     if (resolved.err) return resolved.err;
+    const auto goals = path->optimizations;
     auto declared = createDeclaration(*path, p->Name, p->Type, nullptr);
     if (declared.err) return declared.err;
     path->parameters.AddArgument(declared.value);
@@ -86,6 +87,10 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
     auto variable = std::dynamic_pointer_cast<ast::Variable>(declared.value);
     if (variable == nullptr) return internalError(errors::ErrUnsupportedType, declared.value);
     if (auto err = path->parameters.AddMockForArgument(path->scope, variable)) return err;
+    // A mocked argument is preferably its mock: null only where a path needs
+    // it, instead of the null that other inputs prefer.
+    path->optimizations = goals;
+    path->addOptimization(OptimizationItem{ast::NewNot(ast::NewIsNil(variable)), nullptr, OptimizeAssert, ""});
   }
 
   if (function->Body == nullptr) return internalError(errors::ErrMissingBody, function);

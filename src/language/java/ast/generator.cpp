@@ -336,6 +336,7 @@ base::Result<mast::TypePtr> Generator::referencedType(const mast::TypePtr& refer
 void Generator::ResetForTestCase() {
   variableNameCount_.clear();
   namesGiven_.clear();
+  ParameterVariables.clear();
 }
 
 std::string Generator::UniqueName(const std::string& name) {

@@ -146,6 +146,9 @@ class Generator {
   std::shared_ptr<MethodDeclaration> CurrentFunction;
   // The model function under test, set for each test.
   std::shared_ptr<model::ast::Function> SymbolFunction;
+  // The variables of the test that hold the arguments of the function under
+  // test, by parameter name; emptied for each test.
+  std::map<std::string, std::string> ParameterVariables;
 
   // The shared literal nodes; never change them.
   [[nodiscard]] static ExpressionPtr True();

@@ -277,7 +277,10 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
     g.ReserveName(head);
   }
   std::vector<std::string> parameterNames;
-  for (const auto& p : f->Parameters) parameterNames.push_back(g.UniqueName(p->Name));
+  for (const auto& p : f->Parameters) {
+    parameterNames.push_back(g.UniqueName(p->Name));
+    g.ParameterVariables[p->Name] = parameterNames.back();
+  }
 
   if (ErrorPtr err = analyzeTest.Test->Verify(scope, analyzeTest.Symbol)) return err;
   const auto test = withoutNondeterminism(analyzeTest.Test);
@@ -455,8 +458,11 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
             base::MakeData(node == nullptr ? std::string("none") : std::string(mast::KindName(node->KindId()))));
       }
       if (variable->Modifier.IsFinal() || variable->Modifier.IsPrivate()) continue;
+      // A mocked argument left in the field (a parameter's identifier) has
+      // the field's type, as null has.
       mast::TypePtr type = variable->Type;
-      if (value == nullptr || value->KindId() != mast::NodeKind::Nil) {
+      if (value == nullptr ||
+          (value->KindId() != mast::NodeKind::Nil && value->KindId() != mast::NodeKind::Identifier)) {
         auto valueType = mast::ResolveExpressionType(scope, value);
         if (!valueType.ok()) return valueType.err;
         type = valueType.value;

@@ -69,6 +69,15 @@ ast::LiteralResult MockGeneratorMockito::Mock(const ast::ExpressionPtr& element,
     return fail(errs::NewInternalError(errs::ErrUnsupportedType,
                                        base::MakeData(std::string(ast::KindName(javaType.value->kind)))));
   }
+  // An expected value that is a mocked argument is the variable holding
+  // that argument's mock.
+  if (auto parameter = std::dynamic_pointer_cast<mast::Identifier>(value); parameter != nullptr) {
+    auto it = generator_->ParameterVariables.find(parameter->Name);
+    if (it == generator_->ParameterVariables.end()) {
+      return fail(errs::NewInternalError(errs::ErrUnknownVariable, parameter));
+    }
+    return {{}, Generator::Identifier(it->second), {}, nullptr};
+  }
   auto mock = std::dynamic_pointer_cast<mast::Mock>(value);
   if (mock == nullptr) return fail(errs::NewInternalError(errs::ErrUnsupportedType, kindOf(value)));
 

@@ -17,7 +17,10 @@ class MockGeneratorMockito final : public ast::MockGenerator {
   // mock(Type.class), followed (in FollowUp) by one stubbing statement per
   // group of calls: calls of one method join a group when they returned as
   // many values and were given null at the same places.
-  // Methods are stubbed in ascending order of their model names.
+  // Methods are stubbed in ascending order of their model names. An
+  // Identifier that names a parameter of the function under test (an
+  // expected value that is a mocked argument) is the test's variable of that
+  // argument.
   [[nodiscard]] ast::LiteralResult Mock(const ast::ExpressionPtr& element,
                                         const std::shared_ptr<model::ast::TypeStruct>& typ,
                                         const model::ast::ExpressionPtr& value) override;

@@ -107,7 +107,9 @@ struct Fixture {
          }) {
       store->Declarations.push_back(f);
     }
-    for (const auto& type : {object, string, enumClass, color, counter, random, list, base, store,
+    auto service = Struct("com/example/Service");
+    service->Declarations.push_back(Var("com/example/Service//current", Ref("com/example/Store"), m::ModifierStatic));
+    for (const auto& type : {object, string, enumClass, color, counter, random, list, base, store, service,
                              Struct("com/example/MyException"), Struct("java/lang/NullPointerException")}) {
       types.emplace_back(type->Name, type);
     }
@@ -148,6 +150,7 @@ struct Fixture {
     }
     Add("Service", "fill", Method(v + "fill", 1, {{"s", storeType}}, {}));
     Add("Service", "mix", Method(v + "mix", 1, {{"s", storeType}}, {m::TypeInteger64}));
+    Add("Service", "keep", Method(v + "keep", 1, {{"s", storeType}}, {storeType}));
   }
 
   static m::FunctionPtr Method(const std::string& name, int overload,
@@ -406,6 +409,20 @@ TEST(MockitoTest, MocksAndVerifications) {
   EXPECT_EQ(printed(got.FollowUp), "when(s.size()).thenReturn(3);\nwhen(s.get(anyInt())).thenReturn(4);\n");
   EXPECT_EQ(printed(mocks->PopVerifyStatements()), "verify(s, times(1)).size();\nverify(s, times(1)).get(anyInt());\n");
   EXPECT_TRUE(mocks->PopVerifyStatements().empty());
+
+  // A parameter's identifier (a result that is a mocked argument) is the
+  // test's variable of that argument, without stubbing; another name is
+  // refused.
+  g->ParameterVariables["store"] = "store2";
+  auto parameter = std::make_shared<m::Identifier>();
+  parameter->Name = "store";
+  got = g->Literal(ast::Generator::Identifier("expected"), store, parameter);
+  ASSERT_EQ(got.err, nullptr) << Text(got.err);
+  EXPECT_EQ(printed({ast::Generator::WrapExpressionToStatement(got.Expression)}), "store2;\n");
+  EXPECT_TRUE(got.Setup.empty() && got.FollowUp.empty());
+  parameter->Name = "other";
+  auto unknown = g->Literal(ast::Generator::Identifier("expected"), store, parameter);
+  EXPECT_TRUE(errs::ContainsError(unknown.err, errs::ErrUnknownVariable)) << Text(unknown.err);
 
   // Refused: a value that is no mock, and a class that is no interface.
   auto notMock = mocks->Mock(ast::Generator::Identifier("s"), store, Lit("1", m::TypeInteger32));

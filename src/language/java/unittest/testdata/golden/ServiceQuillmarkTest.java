@@ -83,4 +83,16 @@ public class ServiceQuillmarkTest {
 		verify(s, times(1)).get(anyInt());
 		verify(s, times(1)).mix(anyLong(), anyChar(), anyDouble(), any(java.lang.String.class), any(com.example.Color.class), any(int[].class), isNull());
 	}
+
+	@Test
+	public void keep7() {
+		com.example.Store s = mock(com.example.Store.class);
+		com.example.Store expected = s;
+		com.example.Store actual = com.example.Service.keep(s);
+
+		assertEquals(expected, actual);
+
+		com.example.Store comExampleServiceCurrent = s;
+		assertEquals(comExampleServiceCurrent, com.example.Service.current);
+	}
 }

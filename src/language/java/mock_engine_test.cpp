@@ -1,0 +1,89 @@
+// Methods of a Java fixture whose interface-typed parameters are mocked,
+// translated against the stored standard library cache and explored by the
+// engine with the real z3: a result that is a mocked argument is that
+// argument's parameter. (The generated classes of such methods, and a mocked
+// argument that a branch needs null, are run by the end-to-end test of
+// src/main.)
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "language/java/stored_library_test.h"
+#include "language/java/symbol/engine_run_test.h"
+#include "model/ast/kinds.h"
+#include "model/projecttest.h"
+#include "symbolicexecution/analyze.h"
+
+namespace quillmark::language::java {
+namespace {
+
+namespace mast = quillmark::model::ast;
+
+class MockEngineTest : public testing::StoredLibraryTest {
+ protected:
+  MockEngineTest() : StoredLibraryTest(QUILLMARK_JAVA_MOCKS_TESTDATA) {}
+};
+
+bool isNil(const mast::ExpressionPtr& e) { return e != nullptr && e->KindId() == mast::NodeKind::Nil; }
+std::shared_ptr<mast::Mock> mockOf(const mast::ExpressionPtr& e) { return std::dynamic_pointer_cast<mast::Mock>(e); }
+mast::ExpressionPtr result(const symbolicexecution::ProjectTestPtr& t) {
+  const auto& r = t->Result->Data.ReturnArguments;
+  return r.empty() ? nullptr : r[0];
+}
+// The name of the parameter a result stands for, or "?".
+std::string parameter(const mast::ExpressionPtr& e) {
+  auto v = std::dynamic_pointer_cast<mast::Identifier>(e);
+  return v != nullptr ? v->Name : "?";
+}
+std::string literal(const mast::ExpressionPtr& e) {
+  auto l = std::dynamic_pointer_cast<mast::Literal>(e);
+  return l != nullptr ? l->Value : "?";
+}
+
+TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
+  using Check = std::function<void(const symbolicexecution::ProjectTestPtr&)>;
+  struct Row {
+    std::string method;
+    size_t tests;
+    Check check;
+  };
+  const std::vector<Row> rows = {
+      {"same", 1,
+       [](const auto& t) {
+         EXPECT_NE(mockOf(t->Data.Arguments[0]), nullptr);
+         EXPECT_EQ(parameter(result(t)), "prices");
+       }},
+      // Two mocks are two objects: the result is the one the flag picks.
+      {"either", 2,
+       [](const auto& t) {
+         EXPECT_NE(mockOf(t->Data.Arguments[0]), nullptr);
+         EXPECT_NE(mockOf(t->Data.Arguments[1]), nullptr);
+         EXPECT_EQ(parameter(result(t)), literal(t->Data.Arguments[2]) == "true" ? "a" : "b");
+       }},
+      // A static field left holding the argument holds its mock.
+      {"use", 1,
+       [](const auto& t) {
+         EXPECT_NE(mockOf(t->Data.Arguments[0]), nullptr);
+         ASSERT_TRUE(t->Result->Data.Globals.has_value());
+         EXPECT_EQ(parameter(t->Result->Data.Globals->at("p/Checkout//current")), "prices");
+       }},
+      // Fields of interface type are null in the solver's model, so the
+      // argument the constructor stores is null too, not a mock.
+      {"Checkout//Checkout", 1, [](const auto& t) { EXPECT_TRUE(isNil(t->Data.Arguments[0])); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    auto s = symbol::testing::FindMethod(symbols_, row.method);
+    ASSERT_NE(s, nullptr);
+    auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    EXPECT_EQ(r.tests.size(), row.tests);
+    for (const auto& t : r.tests) row.check(t);
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::language::java

@@ -1,0 +1,5 @@
+package p;
+
+public interface PriceList {
+  int priceOf(String item);
+}
