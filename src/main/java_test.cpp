@@ -117,7 +117,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   // project under its test sources, in the package's folders.
   for (const std::string& path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
-        "/javaplain/com/example/shop/ItemQuillmarkTest.java",
+        "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/generic/BoxQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java"}) {
     EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
   }
@@ -155,7 +155,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 6U);
+  ASSERT_EQ(tests.size(), 7U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";
