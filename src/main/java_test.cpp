@@ -139,6 +139,13 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
             std::string::npos)
       << plain.err;
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
+  // A generic class: its type variable compares with null, and its instance
+  // methods get receivers made with the type argument Object.
+  for (const char* method : {"isEmpty", "size"}) {
+    EXPECT_NE(plain.err.find(std::string("com.example.generic.Box.") + method + ": found 0 problems\n"),
+              std::string::npos)
+        << plain.err;
+  }
 
   // One compiler run and one JUnit run for every class of both workspaces.
   std::vector<std::string> sources, tests, classes;
