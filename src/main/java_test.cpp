@@ -118,7 +118,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   for (const std::string& path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
         "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/shop/CrateQuillmarkTest.java",
-        "/javaplain/com/example/shop/RegisterQuillmarkTest.java",
+        "/javaplain/com/example/shop/RegisterQuillmarkTest.java", "/javaplain/com/example/generic/BoxQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/BinsQuillmarkTest.java"}) {
     EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
@@ -154,6 +154,13 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   const std::string crate = readFile(root + "/javaplain/com/example/shop/CrateQuillmarkTest.java");
   EXPECT_NE(crate.find("com.example.shop.Crate c = org.objenesis.ObjenesisHelper.newInstance("), std::string::npos)
       << crate;
+  // A generic class: its type variable compares with null, and its instance
+  // methods get receivers made with the type argument Object.
+  for (const char* method : {"isEmpty", "size"}) {
+    EXPECT_NE(plain.err.find(std::string("com.example.generic.Box.") + method + ": found 0 problems\n"),
+              std::string::npos)
+        << plain.err;
+  }
 
   // One compiler run and one JUnit run for every class of both workspaces.
   std::vector<std::string> sources, tests, classes;
@@ -170,7 +177,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 9U);
+  ASSERT_EQ(tests.size(), 10U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";

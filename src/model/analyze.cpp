@@ -189,17 +189,19 @@ ErrorPtr AnalyzeTest::Prepare(ast::Scope& scope) {
 
 ErrorPtr AnalyzeTest::PrepareExit(ast::Scope& scope) {
   if (Symbol == nullptr) return malformed(nullptr);
+  // In the reverse order of Prepare: the values' types may name the type
+  // parameters (a field of a generic class), so they are resolved while the
+  // type arguments are still bound.
+  ErrorPtr err;
+  if (Test != nullptr) {
+    err = Test->Data.RemoveRedundantTypes(scope, *Symbol);
+    if (err == nullptr && Test->Result != nullptr) err = Test->Result->Data.RemoveRedundantTypes(scope, *Symbol);
+  }
   if (Symbol->Function != nullptr && !Symbol->Function->TypeParameters.empty() && Test != nullptr &&
       !Test->Data.TypeArguments.empty()) {
     scope.Pop();
   }
-  if (Test != nullptr) {
-    if (ErrorPtr err = Test->Data.RemoveRedundantTypes(scope, *Symbol)) return err;
-    if (Test->Result != nullptr) {
-      if (ErrorPtr err = Test->Result->Data.RemoveRedundantTypes(scope, *Symbol)) return err;
-    }
-  }
-  return nullptr;
+  return err;
 }
 
 int AnalyzeTest::Compare(const AnalyzeTest* a, const AnalyzeTest* b) {

@@ -176,5 +176,74 @@ TEST(ChainRecordTest, PrepareWithoutTypeArgumentsPushesNothing) {
   EXPECT_TRUE(errors::ContainsError(t.Prepare(third), errors::ErrCallHasIncorrectAmountOfTypeParameters));
 }
 
+TEST(ChainRecordTest, PrepareExitResolvesValuesWhileTheTypeArgumentsAreBound) {
+  // class Box<T> { T value; int size() }: the receiver's field names T, so
+  // its value's types are only known while T is bound.
+  auto ref = [](const std::string& name) {
+    auto r = std::make_shared<ast::TypeReference>();
+    r->Name = name;
+    return r;
+  };
+  auto pointer = [](ast::TypePtr to) {
+    auto p = std::make_shared<ast::TypePointer>();
+    p->Type = std::move(to);
+    return p;
+  };
+  auto object = std::make_shared<ast::TypeStruct>();
+  object->Name = "java/lang/Object";
+  auto param = std::make_shared<ast::TypeGenericParameter>();
+  param->Name = "T";
+  param->Extends = pointer(ref("java/lang/Object"));
+  auto box = std::make_shared<ast::TypeStruct>();
+  box->Name = "p/Box";
+  box->TypeParameters.push_back(param);
+  auto field = std::make_shared<ast::Variable>();
+  field->Name = "value";
+  field->Type = ref("T");
+  box->Declarations.push_back(field);
+
+  AnalyzeTest t;
+  t.Symbol = std::make_shared<Symbol>();
+  t.Symbol->AddDeclaration("java/lang/Object", object);
+  t.Symbol->AddDeclaration("p/Box", box);
+  auto f = std::make_shared<ast::Function>();
+  f->Name = "p/Box//size";
+  f->TypeParameters.push_back(param);
+  f->Receiver = std::make_shared<ast::Variable>();
+  f->Receiver->Name = "this";
+  f->Receiver->Type = pointer(ref("p/Box"));
+  t.Symbol->Function = f;
+
+  auto reference = [](ast::ExpressionPtr x) {
+    auto u = std::make_shared<ast::ExpressionUnary>();
+    u->Operator = ast::ExpressionUnaryOperatorKind::Reference;
+    u->X = std::move(x);
+    return u;
+  };
+  auto value = std::make_shared<ast::ExpressionFieldValue>();
+  value->Field = "value";
+  value->Value = reference(std::make_shared<ast::LiteralComposite>());
+  auto receiver = std::make_shared<ast::LiteralComposite>();
+  receiver->Values.push_back(value);
+  t.Test = std::make_shared<ProjectTest>();
+  t.Test->Data.Receiver = reference(receiver);
+  t.Test->Data.TypeArguments.push_back(param->Extends);
+
+  ast::Scope scope = ast::NewScope();
+  scope.Push();
+  const int levels = scope.CurrentScopeLevel();
+  auto receiverType = [&] {
+    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(t.Test->Data.Receiver);
+    auto c = u != nullptr ? std::dynamic_pointer_cast<ast::LiteralComposite>(u->X) : nullptr;
+    return c != nullptr ? c->Type : nullptr;
+  };
+  ASSERT_EQ(t.Prepare(scope), nullptr);
+  EXPECT_NE(receiverType(), nullptr);
+  EXPECT_EQ(t.PrepareExit(scope), nullptr);
+  EXPECT_EQ(receiverType(), nullptr);
+  EXPECT_EQ(scope.CurrentScopeLevel(), levels);
+  EXPECT_EQ(scope.Get("T"), nullptr);
+}
+
 }  // namespace
 }  // namespace quillmark::model

@@ -363,6 +363,12 @@ class Decoder {
     }
     const auto& v = items(data);
     if (gs.structure->Modifier.IsInterface()) {
+      // An object of a class held where the interface is declared (a cast
+      // to the interface) keeps its class's own encoding: the engine cannot
+      // read it as a value of the interface yet.
+      if (!v.empty() && v[0]->IsText() && !isAtom(v[0], "mkPointer")) {
+        return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(v[0]->Text()));
+      }
       if (v.size() != 4 || !isAtom(v[0], "mkPointer")) return fail(errors::ErrInvalidEncodingForData, typ, data);
       if (isAtom(v[1], "true") && isAtom(v[3], "invalidAny")) return nilNode();
       if (gs.structure->Inherits.size() == 0) return fail(errors::ErrUnsupportedASTNode, gs.structure);

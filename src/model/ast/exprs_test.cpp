@@ -194,6 +194,17 @@ TEST(Operators, BinaryVerify) {
   alias->Type = TypeInteger64;
   f.scope.Add("int", alias);
   auto byAlias = [&] { return f.Of("ma", MapOf(Ref("int"), TypeBoolean)); };
+  // Type parameters as the scope of a generic declaration binds them: one
+  // bounded by a class pointer (a Java type variable), one by an interface.
+  auto parameter = [&](const std::string& name, TypePtr bound) {
+    auto g = std::make_shared<TypeGenericParameter>();
+    g->Name = name;
+    g->Extends = std::move(bound);
+    f.scope.Add(name, g);
+    return f.Of(name + "v", Ref(name));
+  };
+  auto reference = parameter("T", Pointer(plain));
+  auto constrained = parameter("C", iface);
   struct Case {
     const char* name;
     ExpressionPtr expr;
@@ -220,6 +231,10 @@ TEST(Operators, BinaryVerify) {
       {"struct == struct", Bin("==", f.Of("p1", plain), f.Of("p2", plain)), "UnsupportedNode"},
       {"interface == interface", Bin("==", f.Of("i1", iface), f.Of("i2", iface)), "ok"},
       {"nil == nil", Bin("==", Make<Nil>(), Make<Nil>()), "ok"},
+      {"type variable == nil", Bin("==", reference, Make<Nil>()), "ok"},
+      {"type variable != type variable", Bin("!=", reference, reference), "ok"},
+      {"type variable < type variable", Bin("<", reference, reference), "UnsupportedOperator"},
+      {"constrained parameter == itself", Bin("==", constrained, constrained), "UnsupportedNode"},
       {"empty operator", Bin("", i(), i()), "UnknownOperator"},
   };
   for (const auto& c : cases) {

@@ -169,6 +169,12 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
   if (dynamic_cast<TypeEnum*>(operand.get()) != nullptr || dynamic_cast<TypePointer*>(operand.get()) != nullptr) {
     return accept(equality);
   }
+  // A type parameter bounded by a pointer type (a Java type variable) holds
+  // references, compared by identity as its bound's values are.
+  if (auto* g = dynamic_cast<TypeGenericParameter*>(operand.get());
+      g != nullptr && dynamic_cast<TypePointer*>(g->Extends.get()) != nullptr) {
+    return accept(equality);
+  }
   if (auto* s = dynamic_cast<TypeStruct*>(operand.get()); s != nullptr) {
     if (s->IsInterface()) return accept(equality);
     return NewInternal(errors::ErrUnsupportedNode, self);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -91,6 +92,9 @@ class CompoundError final : public base::Error, public StackTraceError, public C
 // Whether err is, wraps or carries search (identity, wrap chain, equal text,
 // or the Contains of the system's own error kinds), to any depth.
 [[nodiscard]] bool ContainsError(const ErrorPtr& err, const ErrorPtr& search);
+
+// The text without the stack traces that internal errors append to it.
+[[nodiscard]] std::string WithoutStackTraces(std::string_view text);
 
 // One plain error whose text is the texts of errs joined by "\n".
 [[nodiscard]] ErrorPtr ConvertErrorsToError(const std::vector<ErrorPtr>& errs);

@@ -85,9 +85,12 @@ std::string hiddenText(const base::ErrorPtr& err) {
   return base::ErrorText(err);
 }
 
+ErrorFormattingParameters parametersFromError(const language::Adapter* adapter, const base::ErrorPtr& err,
+                                              bool hideInternalDebugInformation);
+
 ErrorFormattingParameters problemParameters(const language::Adapter* adapter, const Problem& problem, bool hide) {
   if (problem.Text.empty() && problem.Err != nullptr) {
-    ErrorFormattingParameters inner = FormatParametersFromError(adapter, problem.Err, hide);
+    ErrorFormattingParameters inner = parametersFromError(adapter, problem.Err, hide);
     if (inner.FilePath.empty()) inner.FilePath = problem.File;
     if (!inner.Location.has_value()) inner.Location = problem.Location;
     if (inner.Severity == model::errors::ProblemSeverityUnknown) inner.Severity = problem.Severity;
@@ -101,20 +104,8 @@ ErrorFormattingParameters problemParameters(const language::Adapter* adapter, co
   return p;
 }
 
-}  // namespace
-
-std::string SeverityName(model::errors::ProblemSeverity severity) {
-  static constexpr std::array<std::string_view, 8> names = {
-      "", "internal error", "error", "critical", "warning", "notice", "info", "unsupported",
-  };
-  if (severity.value < 0 || severity.value >= static_cast<int64_t>(names.size())) {
-    base::Raise("Unknown problem severity");
-  }
-  return std::string(names[static_cast<size_t>(severity.value)]);
-}
-
-ErrorFormattingParameters FormatParametersFromError(const language::Adapter* adapter, const base::ErrorPtr& err,
-                                                    bool hideInternalDebugInformation) {
+ErrorFormattingParameters parametersFromError(const language::Adapter* adapter, const base::ErrorPtr& err,
+                                              bool hideInternalDebugInformation) {
   ErrorFormattingParameters p;
   if (err == nullptr) return p;
   if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
@@ -142,12 +133,33 @@ ErrorFormattingParameters FormatParametersFromError(const language::Adapter* ada
       p.Message = FormatAsGoCode(errorRecord(err));
       return p;
     }
-    if (e->Current() != nullptr) p.Message += "error: " + tabbed(e->Current()->Message());
+    if (e->Current() != nullptr) p.Message += "error: " + tabbed(hiddenText(e->Current()));
     if (e->Data() != nullptr) p.Message += "\ndata: " + tabbed(plain(e->Data()));
-    if (e->Child() != nullptr) p.Message += "\nchild error: " + tabbed(e->Child()->Message());
+    if (e->Child() != nullptr) p.Message += "\nchild error: " + tabbed(hiddenText(e->Child()));
     return p;
   }
   p.Message = err->Message();
+  return p;
+}
+
+}  // namespace
+
+std::string SeverityName(model::errors::ProblemSeverity severity) {
+  static constexpr std::array<std::string_view, 8> names = {
+      "", "internal error", "error", "critical", "warning", "notice", "info", "unsupported",
+  };
+  if (severity.value < 0 || severity.value >= static_cast<int64_t>(names.size())) {
+    base::Raise("Unknown problem severity");
+  }
+  return std::string(names[static_cast<size_t>(severity.value)]);
+}
+
+ErrorFormattingParameters FormatParametersFromError(const language::Adapter* adapter, const base::ErrorPtr& err,
+                                                    bool hideInternalDebugInformation) {
+  ErrorFormattingParameters p = parametersFromError(adapter, err, hideInternalDebugInformation);
+  // A problem's message or a plain error's text may hold the text of an
+  // internal error, trace and all.
+  if (hideInternalDebugInformation) p.Message = model::errors::WithoutStackTraces(p.Message);
   return p;
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "language/fake_adapter_test.h"
 #include "model/analyze.h"
 #include "model/errors/errors.h"
@@ -56,6 +59,34 @@ TEST(FormatErrorTest, InternalAndCompoundErrorsWhileHidden) {
   EXPECT_EQ(Error(nullptr, compound, true), "error: current\n\tchild error: child");
   auto withData = model::errors::NewCompoundError(base::NewError("current"), base::MakeData("d"), nullptr);
   EXPECT_EQ(Error(nullptr, withData, true), "error: current\n\tdata: d");
+}
+
+TEST(FormatErrorTest, NoStackTraceWhileHiddenWhereverTheInternalErrorSits) {
+  auto internal = model::errors::NewInternalError(base::NewError("invalid encoding"), base::MakeData("d"));
+  auto message = std::make_shared<model::AnalyzeProblem>();
+  message->Text = "Internal error: invalid encoding:\n\"d\"\nStacktrace: main+0x1\n";
+  message->Severity = model::errors::ProblemSeverityError;
+  struct Case {
+    base::ErrorPtr err;
+    std::string want;
+  };
+  const Case cases[] = {
+      // A problem whose message was made from an internal error's text.
+      {message, "error: Internal error: invalid encoding:\n\t\"d\""},
+      // A plain error that embeds one.
+      {base::NewError("could not render: " + internal->Message()),
+       "could not render: Internal error: invalid encoding:\n\t\"d\""},
+      {model::errors::NewCompoundError(internal, nullptr, internal),
+       "error: Internal error: invalid encoding:\n\t\t\"d\"\n\tchild error: Internal error: invalid "
+       "encoding:\n\t\t\"d\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Error(nullptr, c.err, true), c.want);
+    // Shown in full otherwise.
+    std::string shown = Error(nullptr, c.err, false);
+    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    EXPECT_NE(shown.find("stacktrace"), std::string::npos) << shown;
+  }
 }
 
 TEST(FormatErrorTest, InternalErrorsShownAsRecords) {

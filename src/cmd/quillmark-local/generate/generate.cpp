@@ -61,6 +61,17 @@ std::string fileErrorText(const ErrorPtr& err) {
   return format::Error(nullptr, err, log::HideSensitiveInformation.load());
 }
 
+// The text of a failure inside a message of our own: the stack traces of
+// internal errors belong to the debug output alone while internal debug
+// information is hidden.
+std::string embeddedErrorText(const model::ProjectConfigurationFeatureFlags& flags, const ErrorPtr& err) {
+  std::string text = err->Message();
+  if (!flags.HideInternalDebugInformation) return text;
+  std::string shown = model::errors::WithoutStackTraces(text);
+  if (shown.size() != text.size()) log::Debugf("Shown without its stack trace: %s", text);
+  return shown;
+}
+
 // A path as log lines show it: on its line, whatever its name holds (the log
 // escapes every other control character itself).
 std::string shownPath(std::string_view path) { return log::Escape(path, true); }
@@ -722,8 +733,8 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       file = base::Result<model::UnitTestFile>(raisedError(failure));
     }
     if (file.err != nullptr) {
-      return base::NewError(
-          base::Format("could not generate unit test file for %q: %s", source, file.err->Message()));
+      return base::NewError(base::Format("could not generate unit test file for %q: %s", source,
+                                         embeddedErrorText(generator.FeatureFlags, file.err)));
     }
     std::string path = language::fileutil::JoinPath(testDirectory, file.value.Path);
     return Rendered{path, file.value.Data};

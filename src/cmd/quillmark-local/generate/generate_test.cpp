@@ -26,6 +26,7 @@
 #include "language/temp_dir_test.h"
 #include "log/log.h"
 #include "model/ast/kinds.h"
+#include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/projecttest.h"
 #include "model/symbol.h"
@@ -48,6 +49,8 @@ class FakeAdapter final : public language::Adapter {
  public:
   Sources sources;
   std::set<std::string> failRender;
+  // Sources whose rendering fails with an internal error.
+  std::set<std::string> failRenderInternal;
   // Sources that do not compile: listed without functions, with a "source
   // code" problem.
   std::set<std::string> noSkeleton;
@@ -113,6 +116,9 @@ class FakeAdapter final : public language::Adapter {
                                                      const language::AnalyzeTests& ts) override {
     const std::string& source = ts.front()->File->Path;
     if (failRender.contains(source)) return base::NewError("cannot render " + source);
+    if (failRenderInternal.contains(source)) {
+      return base::ErrorPtr(model::errors::NewInternalError(base::NewError("unknown type")));
+    }
     model::UnitTestFile file;
     file.Path = source.substr(0, source.size() - 3) + "_quillmark_test.go";
     for (const auto& t : ts) {
@@ -290,6 +296,7 @@ class Driver : public ::testing::Test {
                    FileUpdatePolicy policy = FileUpdatePolicyOverwriteAll) {
     Generator generator;
     generator.WorkspacePath = workspace;
+    generator.FeatureFlags.HideInternalDebugInformation = hideInternalDebugInformation;
     RunOptions options;
     options.Adapters = {adapter};
     options.Workers = workers;
@@ -301,6 +308,7 @@ class Driver : public ::testing::Test {
 
   language::testing::TempDir dir;
   std::string workspace;
+  bool hideInternalDebugInformation = false;
   std::shared_ptr<FakeAdapter> adapter;
   FakeEngine engine;
   std::mutex logMutex;
@@ -371,6 +379,34 @@ TEST_F(Driver, ParallelRunEqualsSequentialRun) {
   EXPECT_EQ(sequential.log.find("abstract9 has no function body"), std::string::npos);
   // h11 found nothing: its earlier test stays; gone's function is gone.
   EXPECT_EQ(sequential.files.at("q/three_quillmark_test.go"), gen("1 h11(x)\n8 gg10(0)\n9 gg10(8)\n10 gg10(9)\n"));
+}
+
+TEST_F(Driver, RenderFailureShowsItsStackTraceOnlyInTheDebugOutputWhileDebugInformationIsHidden) {
+  adapter->sources = {{"b/y.go", {"h"}}};
+  adapter->failRenderInternal = {"b/y.go"};
+  engine.tests = {{"h", {"2"}}};
+  const std::string failure = "b/y.go: could not generate unit test file for \"b/y.go\": Internal error: unknown type";
+  struct Case {
+    bool hide;
+    bool debug;
+    bool failureLineHasTrace;
+    bool logHasTrace;
+  };
+  for (const Case& c :
+       {Case{true, false, false, false}, Case{true, true, false, true}, Case{false, false, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "hide " << c.hide << ", debug " << c.debug);
+    hideInternalDebugInformation = c.hide;
+    if (c.debug) log::LevelDebug();
+    logText.clear();
+    UnitTestsRun r = run();
+    log::LevelInfo();
+    EXPECT_EQ(r.FileFailures.size(), 1U);
+    size_t at = logText.find(failure);
+    ASSERT_NE(at, std::string::npos) << logText;
+    const std::string line = logText.substr(at, logText.find("\n", at) - at);
+    EXPECT_EQ(line.size() > failure.size(), c.failureLineHasTrace) << line;
+    EXPECT_EQ(logText.find("Stacktrace: ") != std::string::npos, c.logHasTrace) << logText;
+  }
 }
 
 TEST_F(Driver, DeletesOnlyFilesOfCleanlyAnalysedSourcesWithoutFunctions) {

@@ -407,26 +407,9 @@ Server::Generating::~Generating() {
 
 std::string Server::userText(const std::string& text) const {
   if (!featureFlags_.HideInternalDebugInformation) return text;
-  std::string shown = WithoutStackTraces(text);
+  std::string shown = errors::WithoutStackTraces(text);
   if (shown.size() != text.size()) log::Debugf("Shown without its stack trace: %s", text);
   return shown;
-}
-
-std::string WithoutStackTraces(std::string_view text) {
-  // An internal error's text ends with its trace; an error that wraps it
-  // ends with its text, so the trace runs to the end of the whole text.
-  size_t at = 0;
-  for (;;) {
-    at = text.find("Stacktrace: ", at);
-    if (at == std::string_view::npos) return std::string(text);
-    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\t') break;
-    ++at;
-  }
-  std::string_view kept = text.substr(0, at);
-  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\t' || kept.back() == ' ' || kept.back() == ':')) {
-    kept.remove_suffix(1);
-  }
-  return std::string(kept);
 }
 
 base::ErrorPtr Server::encodingFailure(const base::ErrorPtr& err) {

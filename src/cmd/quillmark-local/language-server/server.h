@@ -223,9 +223,6 @@ class Server {
   base::ErrorPtr exitErr_;
 };
 
-// The text without the stack traces that internal errors append to it.
-[[nodiscard]] std::string WithoutStackTraces(std::string_view text);
-
 // What the language-server command passes to Run.
 struct Settings {
   std::string cachePath;

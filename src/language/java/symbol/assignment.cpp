@@ -175,14 +175,33 @@ base::Result<mast::ExpressionPtr> convertToGenericInstance(transpiler& t, const 
   // A diamond constructor call takes the declared type arguments before any
   // cast, so that the object is made with them.
   auto call = std::dynamic_pointer_cast<mast::Call>(rhs);
-  const bool diamond = call != nullptr && !call->TypeArguments.IsNil() && call->TypeArguments.empty();
+  auto written = call != nullptr ? t.DiamondCreations.find(call) : t.DiamondCreations.end();
+  const bool diamond = call != nullptr && ((!call->TypeArguments.IsNil() && call->TypeArguments.empty()) ||
+                                           written != t.DiamondCreations.end());
   if (diamond) {
     mast::FunctionLookup called = t.Scope->GetFunctionWithEffectiveReceiver(call->Function);
     if (called.err != nullptr) return called.err;
     if (called.function != nullptr && called.function->IsConstructor() &&
         std::dynamic_pointer_cast<mast::TypeGenericInstance>(r.value) != nullptr) {
-      if (auto err = inferTypeArguments(t, l, r.value, call)) return err;
-      if (!call->TypeArguments.empty()) {
+      // A written diamond infers anew for each declared type it is tried
+      // against (overload resolution tries several), and keeps the defaults
+      // of overload resolution when that type gives no class arguments.
+      mast::Types defaults = call->TypeArguments;
+      if (written != t.DiamondCreations.end()) {
+        defaults = written->second;
+        call->TypeArguments = mast::Types();
+        call->TypeArguments.SetPresent();
+      }
+      ErrorPtr err = inferTypeArguments(t, l, r.value, call);
+      bool took = !call->TypeArguments.empty();
+      for (const auto& argument : call->TypeArguments) {
+        if (written != t.DiamondCreations.end() && std::dynamic_pointer_cast<mast::TypeWildcard>(argument) != nullptr) {
+          took = false;
+        }
+      }
+      if (!took) call->TypeArguments = defaults;
+      if (err != nullptr) return err;
+      if (took) {
         auto inferred = rhs->ExpressionType(*t.Scope);
         if (!inferred.ok()) return inferred.err;
         auto resolvedInferred = mast::ResolveWithPointers(*t.Scope, inferred.value);

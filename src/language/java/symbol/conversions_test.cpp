@@ -438,6 +438,27 @@ TEST_F(ConversionTest, DiamondTakesTheDeclaredTypeArguments) {
   std::string arguments;
   for (const auto& a : diamond->TypeArguments) arguments += a->String();
   EXPECT_EQ(arguments, "pointer(reference(java/lang/String))");
+
+  // A written diamond comes out of overload resolution with the pointer to
+  // Object for E: the declared type still decides, each time it is tried,
+  // and a wildcard leaves the Object.
+  auto wildcard = std::make_shared<mast::TypeWildcard>();
+  wildcard->DescendantOf = PointerToClass("java/lang/Object");
+  auto anyList = std::make_shared<mast::TypePointer>();
+  anyList->Type = instanceOf("java/util/List", wildcard);
+  auto written = std::make_shared<mast::Call>();
+  written->Function = id(constructor->Name);
+  written->TypeArguments.push_back(PointerToClass("java/lang/Object"));
+  written->Arguments.SetPresent();
+  t_->DiamondCreations[written] = written->TypeArguments;
+  for (const auto& [target, want] :
+       std::vector<std::pair<mast::TypePtr, std::string>>{{declared, "pointer(reference(java/lang/String))"},
+                                                          {anyList, "pointer(reference(java/lang/Object))"},
+                                                          {declared, "pointer(reference(java/lang/String))"}}) {
+    (void)pass(declare("w", target, written));
+    ASSERT_EQ(written->TypeArguments.size(), 1U);
+    EXPECT_EQ(written->TypeArguments[0]->String(), want) << target->String();
+  }
 }
 
 // The enum p/Color (constants by name) with its companion as the enum

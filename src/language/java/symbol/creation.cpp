@@ -120,6 +120,10 @@ expressionResult handleExpressionObjectCreationExpr(transpiler& t, Context& ctx,
   call->Function = mast::NewIdentifier(chosen.function->Name);
   call->TypeArguments = chosen.typeArguments;
   call->Arguments = chosen.arguments;
+  if (qualifier == nullptr && e->Type->TypeArguments.has_value() && e->Type->TypeArguments->empty() &&
+      !call->TypeArguments.empty()) {
+    t.DiamondCreations[call] = call->TypeArguments;
+  }
   return {call, coverageNode(*e, std::move(children)), nullptr};
 }
 

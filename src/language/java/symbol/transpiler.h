@@ -240,6 +240,10 @@ class transpiler : public Transpiler {
   // only so that the selected files resolve what they use of their project;
   // they give no symbols and no problems.
   std::set<std::string> ResolutionOnlyFiles;
+  // The constructor calls written with the diamond <>, each with the type
+  // arguments overload resolution gave it (the pointer to java/lang/Object
+  // for each): the declared type that the call is converted to replaces them.
+  std::map<std::shared_ptr<mast::Call>, mast::Types> DiamondCreations;
   // The translation problems of every file but those.
   [[nodiscard]] std::vector<ErrorPtr> selectedProblems() const;
   // Drops the package-to-subpackage links and the packages left empty.
