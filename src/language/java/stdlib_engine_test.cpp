@@ -106,7 +106,9 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "sameText",         "boxedText",        "caught",
       "rethrown",         "quotientOrZero",   "remainderOrMinusOne",
       "quotient",         "either",           "quotientOrMinusOne",
-      "rethrownEither",
+      "rethrownEither",   "containsText",     "sameIgnoringCase",
+      "characters",       "inserted",         "deleted",
+      "replacedCharacter", "lengthSet",       "sorted",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {
