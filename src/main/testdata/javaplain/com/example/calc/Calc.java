@@ -90,4 +90,16 @@ public class Calc {
     }
     return 0;
   }
+
+  public static long widened(Integer i) {
+    return (long) i;
+  }
+
+  public static String letterOrZero(boolean b) {
+    return "" + (b ? 'a' : 0);
+  }
+
+  public static short orSeven(boolean b, short s) {
+    return b ? s : 7;
+  }
 }
