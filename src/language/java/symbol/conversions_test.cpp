@@ -73,6 +73,11 @@ TEST_F(ConversionTest, DeclarationsAndInitializers) {
       {"byte b = K", mast::TypeInteger8, id("K"), "= cast(K, primitive(int, 8, false))"},
       {"byte b = BIG", mast::TypeInteger8, id("BIG"), "error"},
       {"byte b = i", mast::TypeInteger8, id("i"), "! i"},
+      // An operation on constants is a constant: folded, then narrowed.
+      {"char c = 65 + 2", mast::TypeCharacterUnsigned16, mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, lit("65"), lit("2")), "= 67"},
+      {"short s = 32 * 32", mast::TypeInteger16, mast::NewBinary(mast::ExpressionBinaryOperatorKind::Multiply, lit("32"), lit("32")), "= 1024"},
+      {"byte b = 100 * 3", mast::TypeInteger8, mast::NewBinary(mast::ExpressionBinaryOperatorKind::Multiply, lit("100"), lit("3")), "error"},
+      {"byte b = i + 1", mast::TypeInteger8, mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, id("i"), lit("1")), "! +(i, 1)"},
       {"Runnable r = task", Reference("p/Runnable"), id("task"), "= cast(task, reference(p/Runnable))"},
       {"Base b = derived", PointerToClass("p/Base"), id("derived"), "= cast(derived, pointer(reference(p/Base)))"},
       {"Base b = base", PointerToClass("p/Base"), id("base"), "= base"},
