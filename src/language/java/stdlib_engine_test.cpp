@@ -109,6 +109,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "rethrownEither",    "containsText",     "sameIgnoringCase",
       "characters",        "inserted",         "deleted",
       "replacedCharacter", "lengthSet",        "sorted",
+      "sortedLetters",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

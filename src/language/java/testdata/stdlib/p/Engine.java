@@ -265,4 +265,10 @@ class Engine {
     Arrays.sort(x);
     return x;
   }
+
+  static String sortedLetters(String s) {
+    char[] c = s.toCharArray();
+    Arrays.sort(c);
+    return new String(c) + String.valueOf(c).length();
+  }
 }

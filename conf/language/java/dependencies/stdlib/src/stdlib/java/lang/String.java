@@ -16,6 +16,14 @@ public final class String implements CharSequence, Comparable<String> {
     value = original.value;
   }
 
+  public String(char[] value) {
+    string s = "";
+    for (int i = 0; i < value.length; i++) {
+      s = s + Character.toPrimitiveString(value[i]);
+    }
+    this.value = s;
+  }
+
   native char nativeCharAt(int index);
 
   native boolean nativeEndsWith(string suffix);
@@ -264,6 +272,10 @@ public final class String implements CharSequence, Comparable<String> {
       return new String("true");
     }
     return new String("false");
+  }
+
+  public static String valueOf(char[] data) {
+    return new String(data);
   }
 
   public static String valueOf(char c) {
