@@ -124,8 +124,7 @@ TEST(EngineBinary, WidenedOperandsThatCannotOverflowGetNoOverflowPath) {
   bool overflow = false;
   for (const auto& t : mixed.tests) {
     const int64_t product = arg(t, 0) * arg(t, 1);
-    const bool outside =
-        product > std::numeric_limits<int32_t>::max() || product < std::numeric_limits<int32_t>::min();
+    const bool outside = product > std::numeric_limits<int32_t>::max() || product < std::numeric_limits<int32_t>::min();
     if (hasProblem(t, "overflow of multiplication")) {
       EXPECT_TRUE(outside) << arg(t, 0) << " * " << arg(t, 1);
       overflow = true;
