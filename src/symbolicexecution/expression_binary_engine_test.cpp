@@ -106,6 +106,35 @@ TEST(EngineBinary, OverflowImpossibleOnOnePathIsStillFoundOnAnother) {
   EXPECT_TRUE(overflow);
 }
 
+TEST(EngineBinary, WidenedOperandsThatCannotOverflowGetNoOverflowPath) {
+  // Two int32 widened to int64 multiply within 63 bits: no overflow path is
+  // queued, which the solver would have to refute on a 64-bit multiplier.
+  EXPLORE(wide, "WideProduct");
+  ASSERT_FALSE(wide.tests.empty());
+  for (const auto& t : wide.tests) {
+    ASSERT_FALSE(hasAnyProblem(t)) << arg(t, 0) << " * " << arg(t, 1);
+    EXPECT_EQ(returned(t), arg(t, 0) * arg(t, 1));
+  }
+  ASSERT_NE(wide.symbolMetrics, nullptr);
+  EXPECT_EQ(wide.symbolMetrics->UNSATPaths, 0u);
+
+  // An int16 times an int32 can leave the int32 range: its overflow test
+  // stays.
+  EXPLORE(mixed, "MixedProduct");
+  bool overflow = false;
+  for (const auto& t : mixed.tests) {
+    const int64_t product = arg(t, 0) * arg(t, 1);
+    const bool outside = product > std::numeric_limits<int32_t>::max() || product < std::numeric_limits<int32_t>::min();
+    if (hasProblem(t, "overflow of multiplication")) {
+      EXPECT_TRUE(outside) << arg(t, 0) << " * " << arg(t, 1);
+      overflow = true;
+    } else {
+      EXPECT_FALSE(outside) << arg(t, 0) << " * " << arg(t, 1);
+    }
+  }
+  EXPECT_TRUE(overflow);
+}
+
 TEST(EngineBinary, Uint8ComparisonsTakeBothBranches) {
   EXPLORE(r, "Cmp");
   std::set<int64_t> seen;

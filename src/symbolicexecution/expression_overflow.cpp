@@ -4,6 +4,7 @@
 //
 // An overflow does not end its error path: the path is queued again with
 // the wrapped value and its test shows what the function does afterwards.
+#include <algorithm>
 #include <memory>
 
 #include "model/ast/builders.h"
@@ -62,6 +63,40 @@ std::unique_ptr<Path> unconstrainedProbe(Path& pathError) {
   }
   if (!items.empty()) probe->constraints.Append(items.back());
   return probe;
+}
+
+// The width of the signed range that holds every value of e, an operand
+// of signed type t: a widening cast from a narrower integer keeps its
+// source's range (one bit more for an unsigned source); anything else may
+// take all of t.
+int64_t signedRangeBits(Path& path, const ast::TypePrimitive& t, const ast::ExpressionPtr& e) {
+  auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(e);
+  if (cast == nullptr) return t.Size;
+  auto from = ast::ExpressionPrimitiveType(path.scope, cast->X);
+  if (from.err || from.value == nullptr || !from.value->IsIntegral()) return t.Size;
+  const int64_t bits = from.value->Size + (from.value->Unsigned ? 1 : 0);
+  return bits < t.Size ? bits : t.Size;
+}
+
+// Whether x op y stays in the range of the signed type t whatever the
+// operands hold: (long) a * b of two ints needs 63 bits at most. The solver
+// would have to prove this on a wide multiplier, which it may not finish.
+bool cannotOverflow(Path& path, Op op, const ast::TypePrimitive& t, const ast::ExpressionPtr& x,
+                    const ast::ExpressionPtr& y) {
+  if (t.Unsigned) return false;
+  const int64_t bx = signedRangeBits(path, t, x);
+  const int64_t by = signedRangeBits(path, t, y);
+  switch (op) {
+    case Op::Add:
+    case Op::Subtract:
+      // |x ± y| <= 2^(max-1) + 2^(max-1) = 2^max, within 2^(w-1) when max < w.
+      return std::max(bx, by) < t.Size;
+    case Op::Multiply:
+      // |x * y| <= 2^(bx-1) * 2^(by-1) = 2^(bx+by-2) < 2^(w-1) when bx + by <= w.
+      return bx + by <= t.Size;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -153,6 +188,7 @@ ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path
   if (t == nullptr || !t->IsIntegral()) return nullptr;
   // An unsigned quotient is never larger than the dividend.
   if (op == Op::Divide && t->Unsigned) return nullptr;
+  if (cannotOverflow(path, op, *t, x, y)) return nullptr;
 
   path.entryPoint = item;
   return withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> ErrorPtr {

@@ -825,9 +825,34 @@ EncodedTerm encodeCast(Path& path, const std::shared_ptr<ast::ExpressionCast>& c
   }
   if (f->Kind == PK::Float) {
     if (t->Kind != PK::Int && t->Kind != PK::Char) return fail(errors::ErrUnsupportedTypeCast, c);
+    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(fw));
+    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(fw));
+    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
+      return fail(errors::ErrUnsupportedTypeCast, c);
+    }
+    // The solver's conversion of NaN, an infinity or a value outside the
+    // target's range is unspecified, while the languages define their own
+    // (Java saturates, Go leaves it to the platform): the path takes only
+    // values whose truncation fits, so no expected value is made up. The
+    // bounds are powers of two, exact in every float format, written as
+    // bit-vectors two bits wider than the target.
+    auto bound = [&](const std::string& bits) {
+      return smt::ConvertToFloatingPoint(e->second, s->second + 1, smt::BitVectorLiteralBinary(bits));
+    };
+    const auto zeros = [](int64_t n) { return std::string(static_cast<size_t>(n), '0'); };
+    smt::TermPtr inRange;
+    if (t->Unsigned) {
+      // -1 < x < 2^w
+      inRange = smt::And({smt::FloatingPointGreater(x.term, bound(std::string(static_cast<size_t>(tw + 2), '1'))),
+                          smt::FloatingPointLess(x.term, bound("01" + zeros(tw)))});
+    } else {
+      // -2^(w-1) <= x < 2^(w-1)
+      inRange = smt::And({smt::FloatingPointGreaterOrEqual(x.term, bound("111" + zeros(tw - 1))),
+                          smt::FloatingPointLess(x.term, bound("001" + zeros(tw - 1)))});
+    }
     return ok(t->Unsigned ? smt::ConvertFloatingPointToUnsignedBitVector(tw, x.term)
                           : smt::ConvertFloatingPointToSignedBitVector(tw, x.term),
-              x.additional);
+              x.additional + smt::Assert(inRange));
   }
   if (fw == tw) return x;
   if (fw > tw) return ok(smt::BitVectorExtract(tw - 1, 0, x.term), x.additional);

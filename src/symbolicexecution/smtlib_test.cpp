@@ -588,6 +588,45 @@ TEST(SMTExpressions, UnsignedComparisonsAndTruncatingFloatCasts) {
   EXPECT_EQ(text(toFloat.term), "((_ to_fp 11 53) RNE #x00000003)");
 }
 
+// A float cast to an integer holds on a path only for values whose
+// truncation fits the target: the solver's result is unspecified elsewhere
+// (NaN, infinities, too large or too small), and a test expecting it would
+// be made up.
+TEST(SMTExpressions, FloatToIntegerCastsTakeOnlyValuesThatFit) {
+  auto path = functionPath();
+  auto f64 = Prim("float", 64);
+  const struct {
+    ast::TypePrimitivePtr into;
+    const char* value;  // SMT-LIB term of the float
+    bool fits;
+  } cases[] = {
+      {I8(), "((_ to_fp 11 53) RNE 127.9)", true},
+      {I8(), "((_ to_fp 11 53) RNE (- 128.0))", true},
+      {I8(), "((_ to_fp 11 53) RNE 128.0)", false},
+      {I8(), "((_ to_fp 11 53) RNE (- 129.0))", false},
+      {U8(), "((_ to_fp 11 53) RNE 255.9)", true},
+      {U8(), "((_ to_fp 11 53) RNE (- 0.5))", true},
+      {U8(), "((_ to_fp 11 53) RNE 256.0)", false},
+      {U8(), "((_ to_fp 11 53) RNE (- 1.0))", false},
+      {Int32(), "((_ to_fp 11 53) RNE 3000000000.0)", false},
+      {Prim("int", 64), "((_ to_fp 11 53) RNE 9300000000000000000.0)", false},
+      {Prim("int", 64), "((_ to_fp 11 53) RNE (- 9200000000000000000.0))", true},
+      {Int32(), "(_ NaN 11 53)", false},
+      {Int32(), "(_ +oo 11 53)", false},
+      {Int32(), "(_ -oo 11 53)", false},
+  };
+  for (const auto& c : cases) {
+    auto c1 = std::make_shared<ast::ExpressionCast>();
+    c1->X = Var("x", f64);
+    c1->Type = c.into;
+    auto e = encode(*path, c1);
+    ASSERT_NE(e.term, nullptr) << c.value;
+    const std::string query = smt::DeclareConstant(smt::Atom("x"), smt::TypeFloat(64)) + e.additional +
+                              smt::Assert(smt::Equals(smt::Atom("x"), smt::Atom(c.value))) + smt::CheckSat;
+    EXPECT_EQ(solve(query).satisfiable, c.fits) << c.value << " into " << c.into->Size;
+  }
+}
+
 // Comparisons of text lengths run in integer arithmetic where no value can
 // wrap, and keep the bit-vector form where one can. Both forms agree on
 // satisfiability, and the strings of each form's model satisfy the other

@@ -99,14 +99,17 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
 // test passes, or ends with exactly the exception its comment names.
 TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::vector<std::string> rows = {
-      "substring",        "charAtPastTheEnd", "parseMinimum",
-      "parseTooLarge",    "parseSignOnly",    "addExactOverflow",
-      "floorModNegative", "reversed",         "copyOf",
-      "copyOfNegative",   "sameBoxes",        "sameValues",
-      "sameText",         "boxedText",        "caught",
-      "rethrown",         "quotientOrZero",   "remainderOrMinusOne",
-      "quotient",         "either",           "quotientOrMinusOne",
-      "rethrownEither",
+      "substring",         "charAtPastTheEnd", "parseMinimum",
+      "parseTooLarge",     "parseSignOnly",    "addExactOverflow",
+      "floorModNegative",  "reversed",         "copyOf",
+      "copyOfNegative",    "sameBoxes",        "sameValues",
+      "sameText",          "boxedText",        "caught",
+      "rethrown",          "quotientOrZero",   "remainderOrMinusOne",
+      "quotient",          "either",           "quotientOrMinusOne",
+      "rethrownEither",    "containsText",     "sameIgnoringCase",
+      "characters",        "inserted",         "deleted",
+      "replacedCharacter", "lengthSet",        "sorted",
+      "sortedLetters",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

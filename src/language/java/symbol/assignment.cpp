@@ -6,6 +6,7 @@
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions.h"
 #include "model/ast/builders.h"
+#include "model/ast/fold.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -283,6 +284,14 @@ base::Result<mast::ExpressionPtr> insertNarrowingPrimitiveConversionForAssignmen
     return mast::ExpressionPtr(literal);
   };
   if (auto literal = std::dynamic_pointer_cast<mast::Literal>(value)) return retyped(literal->Value);
+  // An operation on constants is a constant too ('a' + 1, 1 << 10): its
+  // folded value is narrowed when it folds without a problem.
+  if (std::dynamic_pointer_cast<mast::Evaluable>(value) != nullptr) {
+    mast::Evaluation folded = mast::Evaluate(*t.Scope, value);
+    auto literal = std::dynamic_pointer_cast<mast::Literal>(folded.value);
+    if (folded.err == nullptr && folded.problems.empty() && literal != nullptr) return retyped(literal->Value);
+    return mast::ExpressionPtr();
+  }
   if (auto identifier = std::dynamic_pointer_cast<mast::Identifier>(value)) {
     auto constant = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(identifier->Name));
     if (constant == nullptr || !constant->IsFinal()) return mast::ExpressionPtr();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "language/java/ast/names.h"
+#include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
 #include "language/java/symbol/handlers.h"
 #include "language/java/symbol/methods.h"
@@ -215,8 +216,30 @@ expressionResult handleExpressionCast(transpiler& t, Context& ctx, const std::sh
     if (!path.ok()) return failed(path.err);
     if (path.value != nullptr) return {path.value, coverageNode(*e, {operand.coverage}), nullptr};
   }
+  // A cast between a primitive and its own class boxes or unboxes:
+  // (Integer) 1 is a box, (long) anInteger the box's value widened.
+  mast::ExpressionPtr x = operand.expression;
+  auto from = mast::ExpressionPrimitiveType(*t.Scope, x);
+  if (!from.ok()) return failed(from.err);
+  auto into = mast::ResolveWithPointers(*t.Scope, type.value);
+  if (!into.ok()) return failed(into.err);
+  auto intoClass = std::dynamic_pointer_cast<mast::TypeStruct>(into.value);
+  if (from.value != nullptr && intoClass != nullptr && jast::BoxedTypeOf(*from.value) == intoClass->Name) {
+    auto boxed = convertPrimitiveExpressionToClassExpression(t, x);
+    if (!boxed.ok()) return failed(boxed.err);
+    if (boxed.value != nullptr) return {boxed.value, coverageNode(*e, {operand.coverage}), nullptr};
+  }
+  if (from.value == nullptr && std::dynamic_pointer_cast<mast::TypePrimitive>(into.value) != nullptr) {
+    auto named = namedTypeOf(t, x);
+    if (!named.ok()) return failed(named.err);
+    if (named.value != nullptr && jast::JavaBoxedTypeToPrimitiveType().contains(named.value->TypeName())) {
+      auto unboxed = convertClassExpressionToPrimitiveExpression(t, x);
+      if (!unboxed.ok()) return failed(unboxed.err);
+      if (unboxed.value != nullptr) x = unboxed.value;
+    }
+  }
   auto n = ranged<mast::ExpressionCast>(t, ctx, *e);
-  n->X = operand.expression;
+  n->X = x;
   n->Type = type.value;
   return {n, coverageNode(*e, {operand.coverage}), nullptr};
 }

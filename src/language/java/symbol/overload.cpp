@@ -380,10 +380,17 @@ specificity transpiler::compareTypeSpecificity(const mast::TypePtr& a, const mas
   if (auto sx = std::dynamic_pointer_cast<mast::TypeStruct>(resolvedX.value)) {
     auto sy = std::dynamic_pointer_cast<mast::TypeStruct>(resolvedY.value);
     if (sy == nullptr) return {};
-    auto below = sx->InheritsFrom(*Scope, *sy);
+    // A class is more specific than the interfaces it implements, as Java
+    // has it: contains(String) beside contains(CharSequence) takes a String.
+    auto subtype = [&](mast::TypeStruct& sub, const mast::TypeStruct& super) -> base::Result<bool> {
+      auto inherits = sub.InheritsFrom(*Scope, super);
+      if (!inherits.ok() || inherits.value) return inherits;
+      return sub.ImplementsExplicitly(*Scope, super);
+    };
+    auto below = subtype(*sx, *sy);
     if (!below.ok()) return {false, 0, below.err};
     if (below.value) return {true, -1, nullptr};
-    auto above = sy->InheritsFrom(*Scope, *sx);
+    auto above = subtype(*sy, *sx);
     if (!above.ok()) return {false, 0, above.err};
     if (above.value) return {true, 1, nullptr};
     return {};

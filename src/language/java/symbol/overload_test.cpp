@@ -124,6 +124,16 @@ class OverloadTest : public ::testing::Test {
       packages.AddDeclaration(s->Name, s);
       parent = name;
     }
+    // D implements the interface I; E extends D.
+    auto i = NewStruct("p/I", mast::ModifierInterface);
+    packages.AddDeclaration(i->Name, i);
+    auto d = NewStruct("p/D");
+    d->Inherits.push_back(PointerToClass("java/lang/Object"));
+    d->Implements.push_back(PointerToClass("p/I"));
+    packages.AddDeclaration(d->Name, d);
+    auto e = NewStruct("p/E");
+    e->Inherits.push_back(PointerToClass("p/D"));
+    packages.AddDeclaration(e->Name, e);
     t_->Scope->AddDeclarations(packages);
     t_->Scope->Push();
     t_->ArgumentConversion = [this](transpiler& t, const mast::TypePtr& parameter,
@@ -163,7 +173,11 @@ class OverloadTest : public ::testing::Test {
     auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(target.value);
     if (ss == nullptr || ts == nullptr) return mast::ExpressionPtr();
     auto inherits = ss->InheritsFrom(scope, *ts);
-    if (!inherits.ok() || !inherits.value) return mast::ExpressionPtr();
+    if (!inherits.ok()) return mast::ExpressionPtr();
+    if (!inherits.value) {
+      auto implements = ss->ImplementsExplicitly(scope, *ts);
+      if (!implements.ok() || !implements.value) return mast::ExpressionPtr();
+    }
     auto c = std::make_shared<mast::ExpressionCast>();
     c->X = argument;
     c->Type = parameter;
@@ -400,6 +414,12 @@ TEST_F(OverloadTest, ReferencesNullAndVariadics) {
     overloads({{"a", {PointerToClass("p/A")}}, {"b", {PointerToClass("p/B")}}, {"object", {object}}});
     resolvedCall chosen = t_->getFunction(owner_, "f", {}, {valueOf(PointerToClass("p/C"))});
     EXPECT_EQ(labels_[chosen.function.get()], "b");
+  }
+  {
+    SCOPED_TRACE("a class over an interface it implements");
+    overloads({{"interface", {PointerToClass("p/I")}}, {"class", {PointerToClass("p/D")}}});
+    resolvedCall chosen = t_->getFunction(owner_, "f", {}, {valueOf(PointerToClass("p/E"))});
+    EXPECT_EQ(labels_[chosen.function.get()], "class") << base::ErrorText(chosen.err);
   }
   {
     SCOPED_TRACE("null to a reference");

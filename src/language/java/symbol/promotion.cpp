@@ -326,6 +326,26 @@ base::Result<conditionalReplacements> insertTypeCastsConditionalConversion(trans
     return r;
   }
 
+  // A byte, short or char meeting an int constant that it can hold keeps
+  // its type: b ? 'a' : 0 is a char, b ? s : 7 a short.
+  auto narrowedConstant = [&](const mast::TypePrimitivePtr& small, const mast::TypePrimitivePtr& other,
+                              const mast::ExpressionPtr& constant) -> mast::ExpressionPtr {
+    if (small == nullptr || other == nullptr) return nullptr;
+    const bool narrow = (small->Kind == K::Int && small->Size < 32) || small->Kind == K::Char;
+    if (!narrow || other->Kind != K::Int || other->Size != 32) return nullptr;
+    // A constant out of the range is no error: the branches are promoted.
+    auto narrowed = insertNarrowingPrimitiveConversionForAssignment(t, small, other, constant);
+    return narrowed.ok() ? narrowed.value : nullptr;
+  };
+  if (auto e = narrowedConstant(pThen.value, pElse.value, in.Else)) {
+    r.elseBranch = e;
+    return r;
+  }
+  if (auto e = narrowedConstant(pElse.value, pThen.value, in.Then)) {
+    r.thenBranch = e;
+    return r;
+  }
+
   if (isNumeric(pThen.value) && isNumeric(pElse.value)) {
     operandReplacements promoted = promote(std::nullopt, in.Then, pThen.value, in.Else, pElse.value);
     r.thenBranch = promoted.x;

@@ -219,6 +219,13 @@ TEST_F(PromotionTest, Conditionals) {
       {"1 : null", id("flag"), lit("1"), nil(), "flag; call(" + integer + ", [1]); nil"},
       {"null : 1", id("flag"), nil(), lit("1"), "flag; nil; call(" + integer + ", [1])"},
       {"null : base", id("flag"), nil(), id("base"), "flag; nil; base"},
+      // A byte, short or char keeps its type beside an int constant it
+      // holds (b ? 'a' : 0 is a char); otherwise both are promoted.
+      {"short : 7", id("flag"), id("sh"), lit("7"), "flag; sh; 7"},
+      {"-1 : byte", id("flag"), lit("-1"), id("b"), "flag; -1; b"},
+      {"char : 0", id("flag"), id("c"), lit("0"), "flag; c; 0"},
+      {"byte : 300", id("flag"), id("b"), lit("300"), "flag; " + cast("b", kInt) + "; 300"},
+      {"char : -1", id("flag"), id("c"), lit("-1"), "flag; " + cast("c", kInt) + "; -1"},
   };
   for (const auto& c : cases) {
     auto n = std::dynamic_pointer_cast<mast::ExpressionConditional>(conditional(c.condition, c.then, c.otherwise));
@@ -248,6 +255,8 @@ TEST_F(PromotionTest, ConvertedNodesVerify) {
       {"1 : Integer", conditional(id("flag"), lit("1"), id("m"))},
       {"Byte : short", conditional(id("boxedBool"), id("boxedByte"), id("sh"))},
       {"char : long", conditional(id("flag"), id("c"), id("l"))},
+      {"short : 7", conditional(id("flag"), id("sh"), lit("7"))},
+      {"char : 0", conditional(id("flag"), id("c"), lit("0"))},
       {"1 : null", conditional(id("flag"), lit("1"), std::make_shared<mast::Nil>())},
       {"++Integer", mast::NewUnary(U::PreIncrement, id("m"))},
       {"Integer--", mast::NewUnary(U::PostDecrement, id("m"))},

@@ -527,6 +527,23 @@ base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, c
     y = std::dynamic_pointer_cast<mast::Expression>(replaced.value);
     if (y == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrNotAnExpression, replaced.value));
   }
+  // Java narrows the promoted result back to the target's type: b += 1 on
+  // a byte is b = (byte) (b + 1), and c += 1 on a char stays a char.
+  auto targetType = mast::ExpressionPrimitiveType(*t.Scope, target);
+  if (!targetType.ok()) return targetType.err;
+  auto resultType = mast::ExpressionPrimitiveType(*t.Scope, y);
+  if (!resultType.ok()) return resultType.err;
+  auto numeric = [](const mast::TypePrimitivePtr& p) {
+    return p != nullptr && (p->Kind == mast::TypePrimitiveKind::Int || p->Kind == mast::TypePrimitiveKind::Char ||
+                            p->Kind == mast::TypePrimitiveKind::Float);
+  };
+  if (const auto& l = targetType.value, &r = resultType.value;
+      numeric(l) && numeric(r) && (l->Kind != r->Kind || l->Size != r->Size || l->Unsigned != r->Unsigned)) {
+    auto cast = std::make_shared<mast::ExpressionCast>();
+    cast->X = y;
+    cast->Type = l;
+    y = cast;
+  }
   n->Y = y;
   return mast::ExpressionPtr(n);
 }

@@ -53,3 +53,11 @@ func Narrow(x int32) int {
 	}
 	return 0
 }
+
+func WideProduct(a, b int32) int64 {
+	return int64(a) * int64(b)
+}
+
+func MixedProduct(a int16, b int32) int32 {
+	return int32(a) * b
+}

@@ -224,4 +224,51 @@ class Engine {
       throw e;
     }
   }
+
+  static boolean containsText(String s) {
+    return s.contains("ab");
+  }
+
+  static boolean sameIgnoringCase(boolean upper) {
+    return "aB1".equalsIgnoreCase(upper ? "AB1" : "Ab2");
+  }
+
+  static char[] characters() {
+    return "ab".toCharArray();
+  }
+
+  static String inserted(int at) {
+    return new StringBuilder("abc").insert(at, "x").toString();
+  }
+
+  static String deleted(int at) {
+    return new StringBuilder("abc").deleteCharAt(at).toString();
+  }
+
+  static String replacedCharacter(int at) {
+    StringBuilder b = new StringBuilder("abc");
+    b.setCharAt(at, 'z');
+    return b.toString();
+  }
+
+  static String lengthSet(int n) {
+    if (n > 5) {
+      return "";
+    }
+    StringBuilder b = new StringBuilder("abc");
+    b.setLength(n);
+    return b.toString();
+  }
+
+  static int[] sorted(int a, int b, int c) {
+    int[] x = {a, b, c};
+    Arrays.sort(x);
+    return x;
+  }
+
+  static String sortedLetters(String s) {
+    char[] c = s.toCharArray();
+    Arrays.sort(c);
+    return new String(c) + String.valueOf(c).length();
+  }
 }

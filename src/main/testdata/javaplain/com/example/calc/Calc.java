@@ -70,4 +70,36 @@ public class Calc {
       return -1;
     }
   }
+
+  public static int wrapByte(byte b) {
+    b += 200;
+    if (b < 0) {
+      return b;
+    }
+    return 1000 + b;
+  }
+
+  public static char nextLetter(char c) {
+    c += 1;
+    return c;
+  }
+
+  public static int truncate(double d) {
+    if (d > 3000000000.0) {
+      return (int) d;
+    }
+    return 0;
+  }
+
+  public static long widened(Integer i) {
+    return (long) i;
+  }
+
+  public static String letterOrZero(boolean b) {
+    return "" + (b ? 'a' : 0);
+  }
+
+  public static short orSeven(boolean b, short s) {
+    return b ? s : 7;
+  }
 }

@@ -16,6 +16,14 @@ public final class String implements CharSequence, Comparable<String> {
     value = original.value;
   }
 
+  public String(char[] value) {
+    string s = "";
+    for (int i = 0; i < value.length; i++) {
+      s = s + Character.toPrimitiveString(value[i]);
+    }
+    this.value = s;
+  }
+
   native char nativeCharAt(int index);
 
   native boolean nativeEndsWith(string suffix);
@@ -141,6 +149,48 @@ public final class String implements CharSequence, Comparable<String> {
     return indexOf(s.toString(), 0) >= 0;
   }
 
+  // Calls on an interface have no body to follow: a String argument, the
+  // usual one, reads its text directly.
+  public boolean contains(String s) {
+    return indexOf(s, 0) >= 0;
+  }
+
+  // Letters outside ASCII take the case rules of Unicode, which the model
+  // does not know.
+  public boolean equalsIgnoreCase(String anotherString) {
+    if (anotherString == null || anotherString.value.length != value.length) {
+      return false;
+    }
+    for (int i = 0; i < value.length; i++) {
+      char c1 = nativeCharAt(i);
+      char c2 = anotherString.nativeCharAt(i);
+      if (c1 == c2) {
+        continue;
+      }
+      if (c1 > 127 || c2 > 127) {
+        Quillmark.unsupported();
+      }
+      if (c1 >= 'a' && c1 <= 'z') {
+        c1 = (char) (c1 - 32);
+      }
+      if (c2 >= 'a' && c2 <= 'z') {
+        c2 = (char) (c2 - 32);
+      }
+      if (c1 != c2) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public char[] toCharArray() {
+    char[] out = new char[value.length];
+    for (int i = 0; i < value.length; i++) {
+      out[i] = nativeCharAt(i);
+    }
+    return out;
+  }
+
   public String substring(int beginIndex) {
     return substring(beginIndex, value.length);
   }
@@ -222,6 +272,10 @@ public final class String implements CharSequence, Comparable<String> {
       return new String("true");
     }
     return new String("false");
+  }
+
+  public static String valueOf(char[] data) {
+    return new String(data);
   }
 
   public static String valueOf(char c) {

@@ -56,6 +56,46 @@ public final class StringBuilder implements CharSequence {
     return new String(value).nativeCharAt(index);
   }
 
+  public StringBuilder insert(int offset, String str) {
+    if (offset < 0 || offset > value.length) {
+      throw new StringIndexOutOfBoundsException("offset " + offset + ", length " + value.length);
+    }
+    String s = new String(value);
+    value = s.nativeSubstring(0, offset) + String.internalToString(str) + s.nativeSubstring(offset, value.length);
+    return this;
+  }
+
+  public StringBuilder deleteCharAt(int index) {
+    if (index < 0 || index >= value.length) {
+      throw new StringIndexOutOfBoundsException("index " + index + ", length " + value.length);
+    }
+    String s = new String(value);
+    value = s.nativeSubstring(0, index) + s.nativeSubstring(index + 1, value.length);
+    return this;
+  }
+
+  public void setCharAt(int index, char ch) {
+    if (index < 0 || index >= value.length) {
+      throw new StringIndexOutOfBoundsException("index " + index + ", length " + value.length);
+    }
+    String s = new String(value);
+    value = s.nativeSubstring(0, index) + Character.toPrimitiveString(ch) + s.nativeSubstring(index + 1, value.length);
+  }
+
+  // A longer text is padded with the character zero.
+  public void setLength(int newLength) {
+    if (newLength < 0) {
+      throw new StringIndexOutOfBoundsException("String index out of range: " + newLength);
+    }
+    if (newLength <= value.length) {
+      value = new String(value).nativeSubstring(0, newLength);
+      return;
+    }
+    while (value.length < newLength) {
+      value = value + "\0";
+    }
+  }
+
   // A surrogate pair keeps its order when reversed; the model leaves such
   // text out.
   public StringBuilder reverse() {

@@ -129,6 +129,20 @@ public final class Arrays {
     return true;
   }
 
+  // Sorted in place by insertion: the order of the values is total, so
+  // any sort gives the JDK's result.
+  public static void sort(int[] a) {
+    for (int i = 1; i < a.length; i++) {
+      int v = a[i];
+      int j = i - 1;
+      while (j >= 0 && a[j] > v) {
+        a[j + 1] = a[j];
+        j--;
+      }
+      a[j + 1] = v;
+    }
+  }
+
   public static void fill(int[] a, int val) {
     for (int i = 0; i < a.length; i++) {
       a[i] = val;
@@ -182,6 +196,20 @@ public final class Arrays {
     return true;
   }
 
+  // Sorted in place by insertion: the order of the values is total, so
+  // any sort gives the JDK's result.
+  public static void sort(long[] a) {
+    for (int i = 1; i < a.length; i++) {
+      long v = a[i];
+      int j = i - 1;
+      while (j >= 0 && a[j] > v) {
+        a[j + 1] = a[j];
+        j--;
+      }
+      a[j + 1] = v;
+    }
+  }
+
   public static void fill(long[] a, long val) {
     for (int i = 0; i < a.length; i++) {
       a[i] = val;
@@ -233,6 +261,20 @@ public final class Arrays {
       }
     }
     return true;
+  }
+
+  // Sorted in place by insertion: the order of the values is total, so
+  // any sort gives the JDK's result.
+  public static void sort(char[] a) {
+    for (int i = 1; i < a.length; i++) {
+      char v = a[i];
+      int j = i - 1;
+      while (j >= 0 && a[j] > v) {
+        a[j + 1] = a[j];
+        j--;
+      }
+      a[j + 1] = v;
+    }
   }
 
   public static void fill(char[] a, char val) {
