@@ -9,6 +9,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -150,6 +151,17 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
   auto r = std::make_shared<ast::ExpressionSelect>();
   r->Element = element;
   r->Selector = n->Selector;
+  // A part named for a farther ancestor (the code was written for a class
+  // between the object's own and that ancestor) is selected through the
+  // parts between them.
+  if (ast::IsInheritedFieldName(n->Selector)) {
+    auto s = ast::ResolveStruct(path.scope, typ);
+    if (s.err == nullptr && s.value != nullptr && s.value->Field(path.scope, n->Selector) == nullptr) {
+      auto part = s.value->ExpressionInheritedPartAccess(path.scope, element, n->Selector);
+      if (part.err) return handlerFailure(part.err);
+      if (part.value != nullptr) return completeWithValue(path, item, part.value);
+    }
+  }
   return completeWithValue(path, item, r);
 }
 

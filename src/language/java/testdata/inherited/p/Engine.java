@@ -33,4 +33,40 @@ class Engine {
   static boolean isUrgent(int score) {
     return Level.of(score) == Level.HIGH;
   }
+
+  // Objects read through their superclass: its method, its field, and a
+  // parameter of the superclass's type.
+  static int viaBase(int x) {
+    Shape b = new Square(x);
+    return b.get();
+  }
+
+  static int fieldViaBase(int x) {
+    Shape b;
+    if (x > 10) {
+      b = new Cube(x);
+    } else {
+      b = new Square(x);
+    }
+    return b.v < 0 ? 0 : b.v;
+  }
+
+  static int sideOf(int x) {
+    Square s = new Cube(x);
+    return measure(s) + s.side;
+  }
+
+  private static int measure(Shape s) {
+    return s.get() > 3 ? s.v : 0;
+  }
+
+  // A multi-catch whose variable calls a method of Throwable.
+  static int guarded(int a, int b, String s) {
+    try {
+      int q = a / b;
+      return s.length() > q ? 1 : 0;
+    } catch (ArithmeticException | NullPointerException e) {
+      return e.getMessage() == null ? -1 : e.getMessage().length();
+    }
+  }
 }
