@@ -508,6 +508,25 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
   return ok(exists, additional);
 }
 
+// Whether no field of a struct value, nor of the struct values inside it,
+// is a float.
+base::Result<bool> hasNoFloatField(Path& path, const ast::TypePtr& typ) {
+  auto fields = ast::Fields(path.scope, typ);
+  if (fields.err) return fields.err;
+  for (const auto& f : fields.value) {
+    auto t = ast::ResolveReferencesAndAliases(path.scope, f->Type);
+    if (t.err) return t.err;
+    if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(t.value); p != nullptr && p->Kind == PK::Float) {
+      return false;
+    }
+    if (auto inner = std::dynamic_pointer_cast<ast::TypeStruct>(t.value); inner != nullptr && !inner->IsInterface()) {
+      auto none = hasNoFloatField(path, t.value);
+      if (none.err || !none.value) return none;
+    }
+  }
+  return true;
+}
+
 EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b) {
   if (auto err = optimizeExpressionBinary(path.scope, *b)) return fail(err);
   // A comparison with the Nil node needs no type of its own: only pointer-like
@@ -541,9 +560,19 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
       return encodeExistsKey(path, b, std::static_pointer_cast<ast::TypeMap>(typ), x.term, y.term, additional);
     case ast::NodeKind::TypePointer:
       return encodePointerComparison(b, typ, x.term, y.term, additional);
-    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeStruct: {
       if (isInterface(typ)) return encodePointerComparison(b, typ, x.term, y.term, additional);
-      return fail(errors::ErrUnknownType, b, typ);
+      // Two struct values are equal when every field is: the solver's
+      // equality of their Any values, except where a float field would take
+      // NaN for equal to itself.
+      auto exact = hasNoFloatField(path, typ);
+      if (exact.err) return fail(exact.err);
+      if (!exact.value || (b->Operator != Op::Equal && b->Operator != Op::NotEqual)) {
+        return fail(errors::ErrUnknownType, b, typ);
+      }
+      auto same = smt::Equals(x.term, y.term);
+      return ok(b->Operator == Op::Equal ? same : smt::Not(same), additional);
+    }
     case ast::NodeKind::TypePrimitive:
       break;
     default:

@@ -79,9 +79,28 @@ TEST_F(InheritedEngineTest, JavaAgrees) {
   // Each method with the number of tests it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
       {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2}, {"weight", 1}, {"isUrgent", 2},
-      {"viaBase", 2},       {"fieldViaBase", 4}, {"sideOf", 2},
+      {"viaBase", 2},       {"fieldViaBase", 4}, {"sideOf", 2},  {"writeExact", 2},
   };
   ExpectJavaAgrees(methods, JavaText, Expected);
+}
+
+// The engine binds a call to the method of the receiver's declared class and
+// rebuilds a written object as one of the class the pointer points to. Where
+// the path allocated an object of a subclass that overrides the method, or
+// that a write through the superclass may change, the path ends as
+// unsupported; no test expects what Java does not compute.
+TEST_F(InheritedEngineTest, OverridesAndWritesThroughTheSuperclassAreUnsupported) {
+  for (const std::string method : {"writeViaBase", "setViaBase", "overridden"}) {
+    size_t unsupported = 0;
+    ExpectJavaAgrees({{method, 0}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
+      auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
+      const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
+                            problem->Reason().find("unsupported access") != std::string::npos;
+      unsupported += expected ? 1 : 0;
+      return expected;
+    });
+    EXPECT_GE(unsupported, 1U) << method;
+  }
 }
 
 // A multi-catch of a division by zero and of a null dereference reads the

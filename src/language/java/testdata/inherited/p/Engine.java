@@ -69,4 +69,33 @@ class Engine {
       return e.getMessage() == null ? -1 : e.getMessage().length();
     }
   }
+
+  // A write through the superclass to an object of a subclass, a cast back
+  // down after such a write, and an overriding method called through the
+  // superclass: calls and writes bind the superclass's members.
+  static int writeViaBase(int x) {
+    Square s = new Square(x);
+    Shape b = s;
+    b.v = 7;
+    return s.side + s.v;
+  }
+
+  static int setViaBase(int x) {
+    Shape b = new Square(x);
+    b.v = x + 1;
+    return b.get() > 3 ? ((Square) b).side : -1;
+  }
+
+  static int overridden(int x) {
+    Shape b = new Circle(x);
+    return b.get();
+  }
+
+  // A write to an object of the class itself while a subclass object exists.
+  static int writeExact(int x) {
+    Square s = new Square(1);
+    Shape b = new Shape(x);
+    b.v = x > 0 ? x : 5;
+    return b.get() + s.side;
+  }
 }
