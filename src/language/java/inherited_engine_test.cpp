@@ -78,8 +78,8 @@ class InheritedEngineTest : public testing::StoredLibraryTest {
 TEST_F(InheritedEngineTest, JavaAgrees) {
   // Each method with the number of tests it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2}, {"weight", 1}, {"isUrgent", 2},
-      {"viaBase", 2},       {"fieldViaBase", 4}, {"sideOf", 2},  {"writeExact", 2},
+      {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2},  {"weight", 1},     {"isUrgent", 2},
+      {"viaBase", 2},       {"fieldViaBase", 4},  {"sideOf", 2}, {"writeExact", 2},
   };
   ExpectJavaAgrees(methods, JavaText, Expected);
 }
