@@ -147,6 +147,14 @@ base::Result<ast::TypeStructPtr> classWrittenThrough(Path& path, const ast::Expr
   return c;
 }
 
+// Whether e is a version of the variable this.
+bool isThis(const ast::ExpressionPtr& e) {
+  std::string name;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) name = v->Name;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) name = r->Name;
+  return name.rfind("this_", 0) == 0 && name.find('_', 5) == std::string::npos;
+}
+
 // (* element) == c{element.f, …}: the object element points to is one of
 // class c itself, not of a subclass.
 ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
@@ -191,6 +199,16 @@ base::Result<std::vector<ast::TypeStructPtr>> allocatedClassesBelow(Path& path, 
 // unsupported (a problem, no test), and the path goes on with an object of
 // the class itself.
 base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const ast::ExpressionPtr& target) {
+  // A constructor and an instance initializer run on a new object or on the
+  // part of one: their this is of their class itself.
+  auto running = path.scope.Function();
+  if (running.err) return running.err;
+  bool thisIsExact = false;
+  if (running.value != nullptr) {
+    const std::string name = ast::FunctionName(running.value->Name);
+    thisIsExact = name.rfind(ast::ReservedIdentifier("constructor"), 0) == 0 ||
+                  name.rfind(ast::ReservedIdentifier("init"), 0) == 0;
+  }
   for (auto e = target; e != nullptr;) {
     auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
     if (s == nullptr) {
@@ -200,6 +218,7 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
       continue;
     }
     e = s->Element;
+    if (thisIsExact && isThis(s->Element)) continue;
     auto c = classWrittenThrough(path, *s);
     if (c.err) return c.err;
     if (c.value == nullptr) continue;
