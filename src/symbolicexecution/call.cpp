@@ -187,7 +187,9 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     auto implements = ast::Implements(path.scope, receiverType.value, callee->Receiver->Type);
     if (implements.err) return handlerFailure(implements.err);
     if (inherits.value || implements.value) return handlerFailure(internalError(errors::ErrUnsupportedAccess, call));
-    if (auto err = checkCallIsNotOverridden(path, lookup.receiver, *callee, call)) return handlerFailure(err);
+    if (auto err = checkCallIsNotOverridden(path, lookup.receiver, *callee, call)) {
+      return ex.endPathAsUnsupported(path, err);
+    }
 
     const auto& value = item->Results[0];
     auto valueType = ast::ResolveExpressionType(path.scope, value);
@@ -267,6 +269,13 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
     default:
       return unknownPhase(call);
   }
+}
+
+HandlerResult quillmarkExecution::endPathAsUnsupported(Path& path, const base::ErrorPtr& problem) {
+  auto sat = isPathSAT(path);
+  if (sat.err) return handlerFailure(sat.err);
+  if (sat.value) sendProblem(problem);
+  return handlerExit();
 }
 
 // --- Mocked calls ------------------------------------------------------------------

@@ -97,6 +97,8 @@ struct WorkerResult {
   std::shared_ptr<model::metrics::Symbol> metrics;  // Metrics
 };
 
+struct HandlerResult;
+
 class quillmarkExecution {
  public:
   // --- Result channel (unbuffered, one receiver): tests, partial tests and
@@ -162,6 +164,9 @@ class quillmarkExecution {
   void addConstraint(Path& path, const model::ast::NodePtr& constraint);
   void emptyScheduler(const std::string& reason);
   void sendProblem(const base::ErrorPtr& err);
+  // Ends the path without a test; a feasible path reports the problem, and
+  // the function's other paths are explored on.
+  [[nodiscard]] HandlerResult endPathAsUnsupported(Path& path, const base::ErrorPtr& problem);
   // Before a field write through a class pointer: see assignment.cpp.
   [[nodiscard]] base::ErrorPtr ensureWriteKeepsTheClass(Path& path, const model::ast::ExpressionPtr& target);
   void sendMetrics();

@@ -240,15 +240,21 @@ HandlerResult handleExpressionKeyValue(quillmarkExecution& /*ex*/, Path& path, c
 }
 
 // Code the translation could not express ends the exploration of the
-// function with one problem naming the function.
-HandlerResult handleUnsupported(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& /*item*/,
+// function with one problem naming the function. Reached in a callee (a
+// library method the model does not follow on this path, such as the
+// message the runtime composes for a null dereference), it ends only the
+// path, when the path is feasible: the function's other paths keep their
+// tests.
+HandlerResult handleUnsupported(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
                                 const std::shared_ptr<ast::Unsupported>& /*n*/) {
   auto f = path.scope.Function();
   if (f.err) return handlerFailure(f.err);
   if (f.value == nullptr) return handlerFailure(internalError(errors::ErrEmptyStack));
   auto problem = std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedNode, base::MakeData(f.value->Name)),
                                                    "", errors::ProblemSeverityUnsupported);
-  return handlerFailure(problem);
+  const auto& analysed = ex.symbol != nullptr ? ex.symbol->Function : nullptr;
+  if (analysed == nullptr || f.value == analysed || f.value->Name == analysed->Name) return handlerFailure(problem);
+  return ex.endPathAsUnsupported(path, problem);
 }
 
 }  // namespace quillmark::symbolicexecution
