@@ -156,7 +156,8 @@ bool isThis(const ast::ExpressionPtr& e) {
 }
 
 // (* element) == c{element.f, …}: the object element points to is one of
-// class c itself, not of a subclass.
+// class c itself, not of a subclass (the encoder reads this form as a test
+// of the object's class).
 ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
   auto rebuilt = std::make_shared<ast::LiteralComposite>();
   rebuilt->Type = c;

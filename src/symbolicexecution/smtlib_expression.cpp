@@ -508,21 +508,38 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
   return ok(exists, additional);
 }
 
-// Whether no field of a struct value, nor of the struct values inside it,
-// is a float.
-base::Result<bool> hasNoFloatField(Path& path, const ast::TypePtr& typ) {
-  auto fields = ast::Fields(path.scope, typ);
-  if (fields.err) return fields.err;
-  for (const auto& f : fields.value) {
-    auto t = ast::ResolveReferencesAndAliases(path.scope, f->Type);
-    if (t.err) return t.err;
-    if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(t.value); p != nullptr && p->Kind == PK::Float) {
+// Whether the comparison is (* p) == C{p.f, …}, the form that asks whether
+// the object p points to is one of the class C itself (every value a field
+// of that same p): its own fields always equal themselves, so it holds
+// exactly when the object has C's constructor.
+// Whether a and b name the same value: one node, versions of one variable,
+// or the same selection on such.
+bool sameOperand(const ast::ExpressionPtr& a, const ast::ExpressionPtr& b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->KindId() != b->KindId()) return false;
+  switch (a->KindId()) {
+    case ast::NodeKind::Variable:
+      return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
+    case ast::NodeKind::VariableReference:
+      return dynamic_cast<const ast::VariableReference&>(*a).Reference ==
+             dynamic_cast<const ast::VariableReference&>(*b).Reference;
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& x = dynamic_cast<const ast::ExpressionSelect&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionSelect&>(*b);
+      return x.Selector == y.Selector && sameOperand(x.Element, y.Element);
+    }
+    default:
       return false;
-    }
-    if (auto inner = std::dynamic_pointer_cast<ast::TypeStruct>(t.value); inner != nullptr && !inner->IsInterface()) {
-      auto none = hasNoFloatField(path, t.value);
-      if (none.err || !none.value) return none;
-    }
+  }
+}
+
+bool isClassTest(const ast::ExpressionBinary& b) {
+  auto object = std::dynamic_pointer_cast<ast::ExpressionUnary>(b.X);
+  auto rebuilt = std::dynamic_pointer_cast<ast::LiteralComposite>(b.Y);
+  if (object == nullptr || object->Operator != UOp::Dereference || rebuilt == nullptr) return false;
+  for (const auto& v : rebuilt->Values) {
+    auto field = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
+    if (field == nullptr || !sameOperand(field->Element, object->X)) return false;
   }
   return true;
 }
@@ -562,15 +579,10 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
       return encodePointerComparison(b, typ, x.term, y.term, additional);
     case ast::NodeKind::TypeStruct: {
       if (isInterface(typ)) return encodePointerComparison(b, typ, x.term, y.term, additional);
-      // Two struct values are equal when every field is: the solver's
-      // equality of their Any values, except where a float field would take
-      // NaN for equal to itself.
-      auto exact = hasNoFloatField(path, typ);
-      if (exact.err) return fail(exact.err);
-      if (!exact.value || (b->Operator != Op::Equal && b->Operator != Op::NotEqual)) {
+      if (!isClassTest(*b) || (b->Operator != Op::Equal && b->Operator != Op::NotEqual)) {
         return fail(errors::ErrUnknownType, b, typ);
       }
-      auto same = smt::Equals(x.term, y.term);
+      auto same = smtLibv2IsType(typ, x.term);
       return ok(b->Operator == Op::Equal ? same : smt::Not(same), additional);
     }
     case ast::NodeKind::TypePrimitive:
