@@ -187,6 +187,11 @@ class Path {
   bool hasEnum = false;
   // A string replace was encoded: the query needs the replace helpers.
   bool hasReplaceConstraint = false;
+  // A dynamic array was taken out of a field, an element or a slice into a
+  // name of its own. The name holds a copy where the program shares the
+  // elements, so a later element write on this path would be seen by one side
+  // only: the assignment refuses it as unsupported.
+  bool sharedArrayCopied = false;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared

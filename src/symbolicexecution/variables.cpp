@@ -38,6 +38,22 @@ bool isDynamicArray(const ast::TypePtr& t) {
   return t != nullptr && t->KindId() == ast::NodeKind::TypeArray && !static_cast<const ast::TypeArray&>(*t).IsStatic();
 }
 
+// Whether a value is a field, an element or a slice of something else (under
+// any conversions): as a dynamic array it shares its elements with that place.
+bool takenOutOfALocation(const ast::ExpressionPtr& value) {
+  ast::ExpressionPtr e = value;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  if (e == nullptr) return false;
+  switch (e->KindId()) {
+    case ast::NodeKind::ExpressionSelect:
+    case ast::NodeKind::ExpressionIndex:
+    case ast::NodeKind::ExpressionSlice:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // --- SSA names ---------------------------------------------------------------------
@@ -388,6 +404,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     path.Reference(variable, nameOfSSAVariableName(w->Name));
     return nullptr;
   }
+  if (isDynamicArray(t) && takenOutOfALocation(value)) path.sharedArrayCopied = true;
   if (value == nullptr && isDynamicArray(t)) {
     path.addOptimization(OptimizationItem{variable, t, OptimizeMinimize, ""});
     path.Reference(variable, nameOfSSAVariableName(variable->Name));
