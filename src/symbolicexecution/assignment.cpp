@@ -87,6 +87,14 @@ base::ErrorPtr refuseElementWriteAfterCopy(Path& path, const std::shared_ptr<ast
       "", errors::ProblemSeverityUnsupported);
 }
 
+// A value stored into a field or an element: a program-written literal was
+// checked when it was built.
+void noteStoredValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value) {
+  if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) != nullptr) return;
+  auto t = ast::ResolveExpressionType(path.scope, target);
+  if (t.err == nullptr) noteArrayCopy(path, t.value, value);
+}
+
 // Takes the target apart from the outside in, wrapping the value so that the
 // variable finally reached receives its whole new content.
 base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::ExpressionPtr& target,
@@ -113,6 +121,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
         auto err = refuseElementWriteAfterCopy(path, i);
         if (err != nullptr) return err;
       }
+      noteStoredValue(path, target, value);
       auto store = std::make_shared<ast::ArrayStore>();
       store->Array = i->Element;
       store->Index = i->Index;
@@ -121,6 +130,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionSelect: {
       auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
+      noteStoredValue(path, target, value);
       auto rebuilt = rebuildStructWithField(path, s, value);
       if (rebuilt.err) return rebuilt.err;
       return createAssignmentRecursive(path, s->Element, rebuilt.value);

@@ -52,3 +52,23 @@ func ArrayCopy(b [3]int) int {
 	}
 	return a[0] + 1
 }
+
+// A struct value copied: the copy's slice field shares the elements.
+func (r *Rows) CopyOfValue(v int) int {
+	if len(r.Items) == 0 {
+		return -1
+	}
+	t := *r
+	t.Items[0] = v
+	return r.Items[0]
+}
+
+// A slice stored into a field, then written through its first name.
+func (r *Rows) StoreThenWrite(s []int, v int) int {
+	if len(s) == 0 {
+		return -1
+	}
+	r.Items = s
+	s[0] = v
+	return r.Items[0]
+}
