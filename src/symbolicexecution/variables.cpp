@@ -60,8 +60,9 @@ bool carriesArrayElements(ast::Scope& scope, const ast::TypePtr& typ, int depth)
 }
 
 // Whether a value is made where it is used and shares its elements with
-// nothing else: a literal, nil, the new content of an array being written, an
-// object straight from an allocation, or the address of such a value.
+// nothing else: a literal, nil, the new content of an array being written, a
+// made or appended array, an object straight from an allocation, or the
+// address of such a value. (Appending is modelled as making a new array.)
 bool freshValue(const ast::ExpressionPtr& value) {
   ast::ExpressionPtr e = value;
   while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
@@ -70,6 +71,8 @@ bool freshValue(const ast::ExpressionPtr& value) {
     case ast::NodeKind::LiteralComposite:
     case ast::NodeKind::Nil:
     case ast::NodeKind::ArrayStore:
+    case ast::NodeKind::Make:
+    case ast::NodeKind::Append:
       return true;
     case ast::NodeKind::VariableReference: {
       const auto& r = static_cast<const ast::VariableReference&>(*e);
