@@ -118,6 +118,16 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
       << run.err;
   EXPECT_NE(run.err.find("faults.Plain: computed 2 unit tests"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("faults.init"), std::string::npos) << run.err;
+  // A slice taken out of a field (or stored into one, or held by a copied
+  // struct value) and then written through either name would part from its
+  // source: the function ends as unsupported instead of getting a test with
+  // the old element. A row of a slice of slices is read.
+  for (const char* method : {"SetFirst", "ReadOld", "CopyOfValue", "StoreThenWrite"}) {
+    EXPECT_NE(run.err.find(std::string("faults/Rows/.") + method + ": internal error: unsupported assignment\n"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_NE(run.err.find("faults.FirstOfRow: found 0 problems\n"), std::string::npos) << run.err;
   {
     std::ofstream out(root + "/result.json", std::ios::binary);
     out << run.out;

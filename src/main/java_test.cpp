@@ -150,6 +150,11 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
             std::string::npos)
       << plain.err;
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
+  // An array field written through a second name ends as unsupported, not
+  // with a test expecting the old element.
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: internal error: unsupported assignment\n"),
+            std::string::npos)
+      << plain.err;
   // A constructor that refuses the receiver's state is not run to make it.
   const std::string crate = readFile(root + "/javaplain/com/example/shop/CrateQuillmarkTest.java");
   EXPECT_NE(crate.find("com.example.shop.Crate c = org.objenesis.ObjenesisHelper.newInstance("), std::string::npos)
@@ -177,7 +182,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 10U);
+  ASSERT_EQ(tests.size(), 11U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";

@@ -69,6 +69,32 @@ base::Result<ast::ExpressionPtr> rebuildStructWithField(Path& path, const std::s
   return ast::ExpressionPtr(literal);
 }
 
+// An element write on a path where a dynamic array was copied out of a field,
+// an element or a slice: the copy and its source would part, although the
+// program shares their elements. Map entries are not affected.
+base::ErrorPtr refuseElementWriteAfterCopy(Path& path, const std::shared_ptr<ast::ExpressionIndex>& target) {
+  auto t = ast::ResolveExpressionType(path.scope, target->Element);
+  if (t.err) return errors::NewInternalError(t.err, target->Element);
+  auto resolved = ast::resolveAllReferences(path.scope, t.value, true);
+  if (resolved.err) return errors::NewInternalError(resolved.err, target->Element);
+  ast::TypePtr collection = resolved.value;
+  if (auto p = std::dynamic_pointer_cast<ast::TypePointer>(collection)) collection = p->Type;
+  if (collection != nullptr && collection->KindId() == ast::NodeKind::TypeMap) return nullptr;
+  return std::make_shared<const errors::Problem>(
+      errors::NewInternalError(
+          errors::ErrUnsupportedAssignment,
+          base::MakeData("element write into an array that is shared with a field, an element or a slice")),
+      "", errors::ProblemSeverityUnsupported);
+}
+
+// A value stored into a field or an element: a program-written literal was
+// checked when it was built.
+void noteStoredValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value) {
+  if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) != nullptr) return;
+  auto t = ast::ResolveExpressionType(path.scope, target);
+  if (t.err == nullptr) noteArrayCopy(path, t.value, value);
+}
+
 // Takes the target apart from the outside in, wrapping the value so that the
 // variable finally reached receives its whole new content.
 base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::ExpressionPtr& target,
@@ -91,6 +117,11 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionIndex: {
       auto i = std::static_pointer_cast<ast::ExpressionIndex>(target);
+      if (path.sharedArrayCopied) {
+        auto err = refuseElementWriteAfterCopy(path, i);
+        if (err != nullptr) return err;
+      }
+      noteStoredValue(path, target, value);
       auto store = std::make_shared<ast::ArrayStore>();
       store->Array = i->Element;
       store->Index = i->Index;
@@ -99,6 +130,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionSelect: {
       auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
+      noteStoredValue(path, target, value);
       auto rebuilt = rebuildStructWithField(path, s, value);
       if (rebuilt.err) return rebuilt.err;
       return createAssignmentRecursive(path, s->Element, rebuilt.value);

@@ -305,7 +305,11 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
     if (item->Results.size() < n->Values.size()) return handlerFailure(internalError(errors::ErrMalformedData, n));
     auto l = std::make_shared<ast::LiteralComposite>();
     l->Type = nodeType;
-    for (size_t i = 0; i < n->Values.size(); i++) l->Values.push_back(item->Results[i]);
+    for (size_t i = 0; i < n->Values.size(); i++) {
+      const auto& value = item->Results[i];
+      if (auto t = ast::ResolveExpressionType(path.scope, value); t.err == nullptr) noteArrayCopy(path, t.value, value);
+      l->Values.push_back(value);
+    }
     c = l;
   } else {
     auto empty = [&] {

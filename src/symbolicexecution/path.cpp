@@ -93,6 +93,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->stash = stash;
   c->metrics = metrics.Clone();
   c->hasReplaceConstraint = hasReplaceConstraint;
+  c->sharedArrayCopied = sharedArrayCopied;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;

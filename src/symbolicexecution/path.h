@@ -187,6 +187,12 @@ class Path {
   bool hasEnum = false;
   // A string replace was encoded: the query needs the replace helpers.
   bool hasReplaceConstraint = false;
+  // A value holding dynamic array elements was stored into a new place from
+  // somewhere else than a plain array variable (a field, an element, a slice,
+  // a struct value). The place holds a copy where the program shares the
+  // elements, so a later element write on this path would be seen by one side
+  // only: the assignment refuses it as unsupported.
+  bool sharedArrayCopied = false;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -350,6 +356,13 @@ class Path {
 // bound only in the current scope. Memory references are returned unchanged.
 [[nodiscard]] base::Result<ast::ExpressionPtr> resolveAllReferencesInExpression(ast::Scope& scope,
                                                                                 const ast::ExpressionPtr& expression);
+
+// Notes on the path that a value of type typ is stored into a new place (a
+// variable, a field, an element): when it holds dynamic array elements and is
+// not freshly made, the place and the value's origin share those elements,
+// which single-assignment versions cannot follow, so later element writes on
+// the path are refused.
+void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value);
 
 // Binds a variable version to a value as a declaration constraint (no value:
 // unconstrained); references and dynamic arrays are shared instead.

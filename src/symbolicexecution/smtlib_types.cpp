@@ -104,6 +104,7 @@ bool isAssignableToPointer(const ast::ExpressionPtr& e, const ast::TypePtr& typ)
       return isAssignableToPointer(c.X, c.Type);
     }
     case ast::NodeKind::ExpressionSelect:
+    case ast::NodeKind::ExpressionIndex:
       return isPointerLike(typ);
     default:
       return false;

@@ -9,6 +9,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/symbol.h"
@@ -36,6 +37,55 @@ const ast::Variable& requireVariable(const ast::VariablePtr& v) {
 
 bool isDynamicArray(const ast::TypePtr& t) {
   return t != nullptr && t->KindId() == ast::NodeKind::TypeArray && !static_cast<const ast::TypeArray&>(*t).IsStatic();
+}
+
+// Whether a value of type t shares the elements of a dynamic array with every
+// copy of it: the array itself, or a struct or fixed array value that holds one
+// (pointers and interfaces are shared as they are).
+bool carriesArrayElements(ast::Scope& scope, const ast::TypePtr& typ, int depth) {
+  if (typ == nullptr || depth > 16) return false;
+  auto resolved = ast::resolveAllReferences(scope, typ, true);
+  if (resolved.err) return false;
+  const ast::TypePtr& t = resolved.value;
+  if (isDynamicArray(t)) return true;
+  if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(t)) return carriesArrayElements(scope, a->Type, depth + 1);
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+  if (s == nullptr || s->IsInterface()) return false;
+  auto fields = ast::Fields(scope, t);
+  if (fields.err) return false;
+  for (const auto& f : fields.value) {
+    if (f != nullptr && carriesArrayElements(scope, f->Type, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Whether a value is made where it is used and shares its elements with
+// nothing else: a literal, nil, the new content of an array being written, a
+// made or appended array, an object straight from an allocation, or the
+// address of such a value. (Appending is modelled as making a new array.)
+bool freshValue(const ast::ExpressionPtr& value) {
+  ast::ExpressionPtr e = value;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  if (e == nullptr) return true;
+  switch (e->KindId()) {
+    case ast::NodeKind::LiteralComposite:
+    case ast::NodeKind::Nil:
+    case ast::NodeKind::ArrayStore:
+    case ast::NodeKind::Make:
+    case ast::NodeKind::Append:
+      return true;
+    case ast::NodeKind::VariableReference: {
+      const auto& r = static_cast<const ast::VariableReference&>(*e);
+      return r.Name.size() >= 2 && r.Name.compare(0, 2, "@m") == 0;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      // The address of a value is as fresh as the value.
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      return u.Operator == ast::ExpressionUnaryOperatorKind::Reference && freshValue(u.X);
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -373,6 +423,11 @@ void Path::addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m) {
   requiresExistsKey[smtLibv2TypeIDString(m)] = m;
 }
 
+void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value) {
+  if (path.sharedArrayCopied || freshValue(value)) return;
+  if (carriesArrayElements(path.scope, typ, 0)) path.sharedArrayCopied = true;
+}
+
 // --- Assigning a variable its first value ----------------------------------------------
 
 base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
@@ -388,6 +443,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     path.Reference(variable, nameOfSSAVariableName(w->Name));
     return nullptr;
   }
+  if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) == nullptr) noteArrayCopy(path, t, value);
   if (value == nullptr && isDynamicArray(t)) {
     path.addOptimization(OptimizationItem{variable, t, OptimizeMinimize, ""});
     path.Reference(variable, nameOfSSAVariableName(variable->Name));
