@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/ast/builders.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -71,6 +72,66 @@ bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Func
   return same && caller->IsShim();
 }
 
+// Whether a class between sub (included) and c (excluded) declares a method
+// of that short name, which a call on a sub object would run instead.
+base::Result<bool> overriddenBelow(Path& path, const ast::TypeStructPtr& sub, const ast::TypeStructPtr& c,
+                                   const std::string& method) {
+  for (ast::TypeStructPtr s = sub; s != nullptr && s->Name != c->Name;) {
+    for (const auto& f : s->Methods(path.scope)) {
+      if (f != nullptr && ast::FunctionName(f->Name) == method) return true;
+    }
+    ast::TypeStructPtr parent;
+    for (const auto& entry : s->Inherits) {
+      auto p = ast::ResolveStruct(path.scope, entry);
+      if (p.err) return p.err;
+      if (p.value != nullptr && !p.value->IsInterface()) parent = p.value;
+    }
+    s = parent;
+  }
+  return false;
+}
+
+// A call binds the method of the receiver's declared class. A pointer to
+// that class may hold an object of a subclass the path allocated (an upcast
+// keeps the object); where such a subclass overrides the method, Java runs
+// the override, which the call does not follow: the path ends as unsupported.
+// A part of an object (super.m(), an inherited method) is of its class
+// itself, and private methods are not overridden.
+base::ErrorPtr checkCallIsNotOverridden(Path& path, const ast::ExpressionPtr& receiver, const ast::Function& callee,
+                                        const ast::NodePtr& call) {
+  if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return nullptr;
+  const std::string method = ast::FunctionName(callee.Name);
+  if (method.rfind("@@", 0) == 0) return nullptr;
+  ast::ExpressionPtr on = receiver;
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(on);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
+    on = u->X;
+  }
+  if (auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(on);
+      part != nullptr && ast::IsInheritedFieldName(part->Selector)) {
+    return nullptr;
+  }
+  auto t = ast::ResolveExpressionType(path.scope, receiver);
+  if (t.err) return t.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
+  if (pointer == nullptr) return nullptr;
+  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (to.err) return to.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (c == nullptr || c->IsInterface()) return nullptr;
+  auto below = allocatedClassesBelow(path, c);
+  if (below.err) return below.err;
+  for (const auto& sub : below.value) {
+    auto overridden = overriddenBelow(path, sub, c, method);
+    if (overridden.err) return overridden.err;
+    if (overridden.value) {
+      return std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
+                                                     errors::ProblemSeverityUnsupported);
+    }
+  }
+  return nullptr;
+}
+
 HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                              const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
   if (auto err = path.Return()) return handlerFailure(err);
@@ -126,6 +187,9 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     auto implements = ast::Implements(path.scope, receiverType.value, callee->Receiver->Type);
     if (implements.err) return handlerFailure(implements.err);
     if (inherits.value || implements.value) return handlerFailure(internalError(errors::ErrUnsupportedAccess, call));
+    if (auto err = checkCallIsNotOverridden(path, lookup.receiver, *callee, call)) {
+      return ex.endPathAsUnsupported(path, err);
+    }
 
     const auto& value = item->Results[0];
     auto valueType = ast::ResolveExpressionType(path.scope, value);
@@ -205,6 +269,13 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
     default:
       return unknownPhase(call);
   }
+}
+
+HandlerResult quillmarkExecution::endPathAsUnsupported(Path& path, const base::ErrorPtr& problem) {
+  auto sat = isPathSAT(path);
+  if (sat.err) return handlerFailure(sat.err);
+  if (sat.value) sendProblem(problem);
+  return handlerExit();
 }
 
 // --- Mocked calls ------------------------------------------------------------------

@@ -97,6 +97,8 @@ struct WorkerResult {
   std::shared_ptr<model::metrics::Symbol> metrics;  // Metrics
 };
 
+struct HandlerResult;
+
 class quillmarkExecution {
  public:
   // --- Result channel (unbuffered, one receiver): tests, partial tests and
@@ -162,6 +164,11 @@ class quillmarkExecution {
   void addConstraint(Path& path, const model::ast::NodePtr& constraint);
   void emptyScheduler(const std::string& reason);
   void sendProblem(const base::ErrorPtr& err);
+  // Ends the path without a test; a feasible path reports the problem, and
+  // the function's other paths are explored on.
+  [[nodiscard]] HandlerResult endPathAsUnsupported(Path& path, const base::ErrorPtr& problem);
+  // Before a field write through a class pointer: see assignment.cpp.
+  [[nodiscard]] base::ErrorPtr ensureWriteKeepsTheClass(Path& path, const model::ast::ExpressionPtr& target);
   void sendMetrics();
   [[nodiscard]] base::ErrorPtr validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial);
   [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test, bool isPartial);
@@ -306,6 +313,10 @@ class quillmarkExecution {
 // The object that holds a base part: element with every selection of an
 // inherited part ("@Base") taken off (expression_unary.cpp).
 [[nodiscard]] model::ast::ExpressionPtr reduceSelectToMemoryVariable(model::ast::ExpressionPtr element);
+// The classes strictly below c of the objects the path allocated: a pointer
+// to c may hold such an object, since an upcast keeps the object.
+[[nodiscard]] base::Result<std::vector<model::ast::TypeStructPtr>> allocatedClassesBelow(
+    Path& path, const model::ast::TypeStructPtr& c);
 
 // A fresh record for a function of a project with this configuration (null:
 // the defaults), with its own solver chain over the shared kept solver

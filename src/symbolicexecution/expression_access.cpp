@@ -9,6 +9,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -150,6 +151,17 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
   auto r = std::make_shared<ast::ExpressionSelect>();
   r->Element = element;
   r->Selector = n->Selector;
+  // A part named for a farther ancestor (the code was written for a class
+  // between the object's own and that ancestor) is selected through the
+  // parts between them.
+  if (ast::IsInheritedFieldName(n->Selector)) {
+    auto s = ast::ResolveStruct(path.scope, typ);
+    if (s.err == nullptr && s.value != nullptr && s.value->Field(path.scope, n->Selector) == nullptr) {
+      auto part = s.value->ExpressionInheritedPartAccess(path.scope, element, n->Selector);
+      if (part.err) return handlerFailure(part.err);
+      if (part.value != nullptr) return completeWithValue(path, item, part.value);
+    }
+  }
   return completeWithValue(path, item, r);
 }
 
@@ -228,15 +240,21 @@ HandlerResult handleExpressionKeyValue(quillmarkExecution& /*ex*/, Path& path, c
 }
 
 // Code the translation could not express ends the exploration of the
-// function with one problem naming the function.
-HandlerResult handleUnsupported(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& /*item*/,
+// function with one problem naming the function. Reached in a callee (a
+// library method the model does not follow on this path, such as the
+// message the runtime composes for a null dereference), it ends only the
+// path, when the path is feasible: the function's other paths keep their
+// tests.
+HandlerResult handleUnsupported(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
                                 const std::shared_ptr<ast::Unsupported>& /*n*/) {
   auto f = path.scope.Function();
   if (f.err) return handlerFailure(f.err);
   if (f.value == nullptr) return handlerFailure(internalError(errors::ErrEmptyStack));
   auto problem = std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedNode, base::MakeData(f.value->Name)),
                                                    "", errors::ProblemSeverityUnsupported);
-  return handlerFailure(problem);
+  const auto& analysed = ex.symbol != nullptr ? ex.symbol->Function : nullptr;
+  if (analysed == nullptr || f.value == analysed || f.value->Name == analysed->Name) return handlerFailure(problem);
+  return ex.endPathAsUnsupported(path, problem);
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -245,25 +245,19 @@ base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value
   return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
 }
 
-namespace {
-
-// The constraint call of every registered class that inherits from the class
-// a pointer of typ points to; empty when typ is no such pointer or no
-// registered class inherits from it.
-base::Result<smt::Terms> subclassConstraintCalls(Path& path, const smt::TermPtr& value, const ast::TypePtr& typ) {
-  smt::Terms calls;
+base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path, const ast::TypePtr& typ) {
+  std::vector<ast::TypePtr> found;
   auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
   if (resolved.err) return resolved.err;
   auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
-  if (pointer == nullptr) return calls;
+  if (pointer == nullptr) return found;
   auto boxed = smtLibv2PointerIsBoxed(path, pointer);
   if (boxed.err) return boxed.err;
   auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
   if (pointee.err) return pointee.err;
   auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
-  if (boxed.value || parent == nullptr || parent->IsInterface()) return calls;
-  const std::string parentID = smtLibv2TypeIDString(typ);
-  std::set<std::string> seen{parentID};
+  if (boxed.value || parent == nullptr || parent->IsInterface()) return found;
+  std::set<std::string> seen{smtLibv2TypeIDString(typ)};
   for (const auto& u : path.typesSorted.Items()) {
     auto r = ast::ResolveReferencesAndAliases(path.scope, u);
     if (r.err) return r.err;
@@ -271,21 +265,19 @@ base::Result<smt::Terms> subclassConstraintCalls(Path& path, const smt::TermPtr&
     if (s == nullptr || s->IsInterface() || !seen.insert(smtLibv2TypeIDString(u)).second) continue;
     auto inherits = ast::Inherits(path.scope, u, pointer->Type);
     if (inherits.err) return inherits.err;
-    if (inherits.value) calls.push_back(smtLibv2TypeConstraintCall(value, u));
+    if (inherits.value) found.push_back(u);
   }
-  return calls;
+  return found;
 }
 
-}  // namespace
-
 base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
-  auto subclasses = subclassConstraintCalls(path, contents(value), typ);
+  auto subclasses = smtLibv2RegisteredSubclasses(path, typ);
   if (subclasses.err) return subclasses.err;
   if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
   // A class-typed value may be an object of a subclass: an upcast keeps the
   // object as it is.
   smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
-  any.insert(any.end(), subclasses.value.begin(), subclasses.value.end());
+  for (const auto& u : subclasses.value) any.push_back(smtLibv2TypeConstraintCall(contents(value), u));
   return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
 }
 

@@ -10,6 +10,7 @@
 
 #include "mathutil/mathutil.h"
 #include "model/ast/engine_kinds.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -95,6 +96,51 @@ int64_t smallDomain(const ast::TypePtr& key) {
 
 // ---- Member selection ----
 
+// The part of class ancestor inside object, an object of the class owner:
+// (* (<owner>.@<p1> object)), then (* (<p1>.@<p2> …)) down to that class.
+// Null when no chain of class parts leads there (a part of a generic
+// instance, whose contents have a constructor of their own, is not
+// followed).
+base::Result<smt::TermPtr> ancestorPart(Path& path, const ast::TypePtr& owner, const ast::TypeStruct& ownerStruct,
+                                        const std::string& ancestor, const smt::TermPtr& object) {
+  for (const auto& entry : ownerStruct.Inherits) {
+    auto r = ast::ResolveReferencesAndPointers(path.scope, entry);
+    if (r.err) return r.err;
+    auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (parent == nullptr || parent->IsInterface()) continue;
+    auto part = smt::List(smtLibv2FieldPointerContents,
+                          smtLibv2FieldAccess(owner, ast::InheritedFieldName(parent->Name), object));
+    if (parent->Name == ancestor) return part;
+    auto deeper = ancestorPart(path, parent, *parent, ancestor, part);
+    if (deeper.err || deeper.value != nullptr) return deeper;
+  }
+  return smt::TermPtr();
+}
+
+// A field read through a pointer to a class: an upcast keeps the object as
+// it is, so the pointer may hold an object of a registered subclass, whose
+// field lives in its part of that class. The read follows the object's own
+// class: (ite (is-<sub> o) (<class>.f <part of sub>) … (<class>.f o)).
+base::Result<smt::TermPtr> selectThroughObjectClass(Path& path, const ast::TypePtr& pointerType,
+                                                    const ast::TypePtr& structType, const std::string& selector,
+                                                    const smt::TermPtr& object, smt::TermPtr own) {
+  const auto& structure = dynamic_cast<const ast::TypeStruct&>(*structType);
+  auto below = smtLibv2RegisteredSubclasses(path, pointerType);
+  if (below.err) return below.err;
+  smt::TermPtr term = std::move(own);
+  for (auto u = below.value.rbegin(); u != below.value.rend(); ++u) {
+    auto sub = ast::ResolveReferencesAndAliases(path.scope, *u);
+    if (sub.err) return sub.err;
+    auto subStruct = std::dynamic_pointer_cast<ast::TypeStruct>(sub.value);
+    if (subStruct == nullptr) continue;
+    auto part = ancestorPart(path, *u, *subStruct, structure.Name, object);
+    if (part.err) return part.err;
+    if (part.value == nullptr) continue;
+    term = smt::If(smtLibv2IsType(*u, object), smtLibv2FieldAccess(structType, selector, part.value), term);
+  }
+  return term;
+}
+
 EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect>& s) {
   auto element = smtLibv2Expression(path, s->Element);
   if (element.err) return element;
@@ -104,7 +150,8 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
   if (r.err) return fail(r.err);
   ast::TypePtr structType = r.value;
   smt::TermPtr subject = element.term;
-  if (structType != nullptr && structType->KindId() == ast::NodeKind::TypePointer) {
+  const bool throughPointer = structType != nullptr && structType->KindId() == ast::NodeKind::TypePointer;
+  if (throughPointer) {
     auto to = ast::ResolveReferencesAndAliases(path.scope, dynamic_cast<const ast::TypePointer&>(*structType).Type);
     if (to.err) return fail(to.err);
     structType = to.value;
@@ -116,7 +163,13 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
                                 structType->KindId() != ast::NodeKind::TypeGenericInstance)) {
     return fail(errors::ErrNotATypeNamed, structType != nullptr ? ast::NodePtr(structType) : ast::NodePtr(s));
   }
-  return ok(smtLibv2FieldAccess(structType, s->Selector, subject), element.additional);
+  smt::TermPtr read = smtLibv2FieldAccess(structType, s->Selector, subject);
+  if (throughPointer && structType->KindId() == ast::NodeKind::TypeStruct) {
+    auto followed = selectThroughObjectClass(path, r.value, structType, s->Selector, subject, read);
+    if (followed.err) return fail(followed.err);
+    read = followed.value;
+  }
+  return ok(read, element.additional);
 }
 
 // ---- Text lengths in integer arithmetic ----
@@ -455,6 +508,42 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
   return ok(exists, additional);
 }
 
+// Whether the comparison is (* p) == C{p.f, …}, the form that asks whether
+// the object p points to is one of the class C itself (every value a field
+// of that same p): its own fields always equal themselves, so it holds
+// exactly when the object has C's constructor.
+// Whether a and b name the same value: one node, versions of one variable,
+// or the same selection on such.
+bool sameOperand(const ast::ExpressionPtr& a, const ast::ExpressionPtr& b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->KindId() != b->KindId()) return false;
+  switch (a->KindId()) {
+    case ast::NodeKind::Variable:
+      return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
+    case ast::NodeKind::VariableReference:
+      return dynamic_cast<const ast::VariableReference&>(*a).Reference ==
+             dynamic_cast<const ast::VariableReference&>(*b).Reference;
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& x = dynamic_cast<const ast::ExpressionSelect&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionSelect&>(*b);
+      return x.Selector == y.Selector && sameOperand(x.Element, y.Element);
+    }
+    default:
+      return false;
+  }
+}
+
+bool isClassTest(const ast::ExpressionBinary& b) {
+  auto object = std::dynamic_pointer_cast<ast::ExpressionUnary>(b.X);
+  auto rebuilt = std::dynamic_pointer_cast<ast::LiteralComposite>(b.Y);
+  if (object == nullptr || object->Operator != UOp::Dereference || rebuilt == nullptr) return false;
+  for (const auto& v : rebuilt->Values) {
+    auto field = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
+    if (field == nullptr || !sameOperand(field->Element, object->X)) return false;
+  }
+  return true;
+}
+
 EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b) {
   if (auto err = optimizeExpressionBinary(path.scope, *b)) return fail(err);
   // A comparison with the Nil node needs no type of its own: only pointer-like
@@ -488,9 +577,14 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
       return encodeExistsKey(path, b, std::static_pointer_cast<ast::TypeMap>(typ), x.term, y.term, additional);
     case ast::NodeKind::TypePointer:
       return encodePointerComparison(b, typ, x.term, y.term, additional);
-    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeStruct: {
       if (isInterface(typ)) return encodePointerComparison(b, typ, x.term, y.term, additional);
-      return fail(errors::ErrUnknownType, b, typ);
+      if (!isClassTest(*b) || (b->Operator != Op::Equal && b->Operator != Op::NotEqual)) {
+        return fail(errors::ErrUnknownType, b, typ);
+      }
+      auto same = smtLibv2IsType(typ, x.term);
+      return ok(b->Operator == Op::Equal ? same : smt::Not(same), additional);
+    }
     case ast::NodeKind::TypePrimitive:
       break;
     default:

@@ -124,13 +124,20 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::
 
 base::Result<model::ast::NodePtr> Adapter::HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                             const RuntimeProblem& problem) {
-  // new NullPointerException(), or new ArithmeticException("/ by zero") as
-  // the JVM throws it for an integer division by zero.
+  // The NullPointerException the JVM raises for a null dereference, or new
+  // ArithmeticException("/ by zero") as it throws it for an integer division
+  // by zero.
   std::string constructor;
   mast::NodeList<mast::Variable> parameters;
   mast::Expressions arguments;
   if (dynamic_cast<const RuntimeProblemNilDereference*>(&problem) != nullptr) {
+    // The runtime's own exception, whose message the runtime composes.
     constructor = "java/lang/NullPointerException//NullPointerException";
+    auto raised = std::make_shared<mast::Variable>();
+    raised->Name = "raisedByRuntime";
+    raised->Type = mast::TypeBoolean;
+    parameters.push_back(raised);
+    arguments.push_back(mast::NewLiteral("true", mast::TypeBoolean));
   } else if (dynamic_cast<const RuntimeProblemDivisionByZero*>(&problem) != nullptr) {
     constructor = "java/lang/ArithmeticException//ArithmeticException";
     auto message = std::make_shared<mast::Variable>();

@@ -134,10 +134,15 @@ TEST(JavaAdapter, NilDereferenceThrowsANullPointerException) {
   ASSERT_NE(t, nullptr);
   auto call = std::dynamic_pointer_cast<model::ast::Call>(t->Expression);
   ASSERT_NE(call, nullptr);
-  EXPECT_TRUE(call->Arguments.empty());
+  // The runtime's own exception: its constructor marks the message as the
+  // runtime's.
+  ASSERT_EQ(call->Arguments.size(), 1U);
+  auto raised = std::dynamic_pointer_cast<model::ast::Literal>(call->Arguments[0]);
+  ASSERT_NE(raised, nullptr);
+  EXPECT_EQ(raised->Value, "true");
   auto f = std::dynamic_pointer_cast<model::ast::Identifier>(call->Function);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Name, "java/lang/NullPointerException//NullPointerException!d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(f->Name, "java/lang/NullPointerException//NullPointerException!85ac64685274e538d0c53030432a7f30");
 }
 
 TEST(JavaAdapter, StandardLibraryWithoutItsFolder) {

@@ -12,7 +12,9 @@
 #include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
 #include "language/java/symbol/symbols.h"
+#include "language/java/unittest/junit.h"
 #include "language/temp_dir_test.h"
+#include "model/errors/problem.h"
 #include "model/symbol.h"
 #include "symbolicexecution/analyze.h"
 
@@ -56,6 +58,8 @@ class InheritedEngineTest : public testing::StoredLibraryTest {
   static std::string Expected(const symbolicexecution::ProjectTestPtr& test) {
     if (test->Result == nullptr) return "no result";
     if (!test->Result->Problems.empty()) {
+      // An overflow Java does not report: the written test checks no value.
+      if (unittest::NonJavaMappable(test->Result->Problems.front()->Reason())) return "";
       const std::string readable = Adapter().ReadableProblemMessage(*test->Result->Problems.front());
       const std::string named = "\"Name\":\"java/lang/";
       if (auto at = readable.find(named); at != std::string::npos) {
@@ -74,9 +78,47 @@ class InheritedEngineTest : public testing::StoredLibraryTest {
 TEST_F(InheritedEngineTest, JavaAgrees) {
   // Each method with the number of tests it must at least give.
   const std::vector<std::pair<std::string, size_t>> methods = {
-      {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2}, {"weight", 1}, {"isUrgent", 2},
+      {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2},  {"weight", 1},     {"isUrgent", 2},
+      {"viaBase", 2},       {"fieldViaBase", 4},  {"sideOf", 2}, {"writeExact", 2},
   };
   ExpectJavaAgrees(methods, JavaText, Expected);
+}
+
+// The engine binds a call to the method of the receiver's declared class and
+// rebuilds a written object as one of the class the pointer points to. Where
+// the path allocated an object of a subclass that overrides the method, or
+// that a write through the superclass may change, the path ends as
+// unsupported; no test expects what Java does not compute.
+TEST_F(InheritedEngineTest, OverridesAndWritesThroughTheSuperclassAreUnsupported) {
+  for (const std::string method : {"writeViaBase", "setViaBase", "overridden"}) {
+    size_t unsupported = 0;
+    ExpectJavaAgrees({{method, 0}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
+      auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
+      const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
+                            problem->Reason().find("unsupported access") != std::string::npos;
+      unsupported += expected ? 1 : 0;
+      return expected;
+    });
+    EXPECT_GE(unsupported, 1U) << method;
+  }
+}
+
+// A multi-catch of a division by zero and of a null dereference reads the
+// caught exception's message. The JVM composes the message of a null
+// dereference from the failing code (and its debug information), which the
+// model does not follow: that path ends as unsupported, without a test.
+// The others (both outcomes of the comparison, the caught division by zero,
+// the overflowing division) are still explored and agree with java.
+TEST_F(InheritedEngineTest, MultiCatchReadsTheMessageOfTheCaughtException) {
+  size_t unsupported = 0;
+  ExpectJavaAgrees({{"guarded", 4}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
+    auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
+    const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
+                          problem->Reason().find("java/lang/Quillmark//unsupported") != std::string::npos;
+    unsupported += expected ? 1 : 0;
+    return expected;
+  });
+  EXPECT_GE(unsupported, 1U);
 }
 
 }  // namespace

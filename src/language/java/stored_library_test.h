@@ -43,15 +43,20 @@ using TestOutcome = std::function<std::string(const symbolicexecution::ProjectTe
 // Explores each method of the table (name, the fewest tests it must give)
 // with the engine, and runs every found test's call, its arguments written
 // by text, with java in a copy of fixture: what java prints must be the
-// test's outcome.
+// test's outcome. The exploration reports no problem but those that
+// expectedProblem accepts.
+using ProblemFilter = std::function<bool(const base::ErrorPtr&)>;
+
 inline void ExpectJavaAgrees(const symbol::symbolsResult& symbols, const std::string& cache, const std::string& fixture,
                              const std::vector<std::pair<std::string, size_t>>& methods, const ValueText& text,
-                             const TestOutcome& outcome) {
+                             const TestOutcome& outcome, const ProblemFilter& expectedProblem = nullptr) {
   for (const auto& [name, minimum] : methods) {
     SCOPED_TRACE(name);
     auto r = symbol::testing::ExploreMethod(symbols, cache, name);
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    for (const auto& p : r.problems) {
+      if (expectedProblem == nullptr || !expectedProblem(p)) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+    }
     EXPECT_GE(r.tests.size(), minimum);
     std::vector<std::string> arguments;
     for (const auto& test : r.tests) {
@@ -64,7 +69,9 @@ inline void ExpectJavaAgrees(const symbol::symbolsResult& symbols, const std::st
     std::vector<std::string> java = symbol::testing::RunEngineCalls(fixture, name, arguments);
     ASSERT_EQ(java.size(), r.tests.size()) << ::testing::PrintToString(java);
     for (size_t i = 0; i < r.tests.size(); ++i) {
-      EXPECT_EQ(outcome(r.tests[i]), java[i]) << "test " << i << " with (" << arguments[i] << ")";
+      // An empty outcome expects nothing of the value.
+      const std::string expected = outcome(r.tests[i]);
+      if (!expected.empty()) EXPECT_EQ(expected, java[i]) << "test " << i << " with (" << arguments[i] << ")";
     }
   }
 }
@@ -89,8 +96,8 @@ class StoredLibraryTest : public ::testing::Test {
   }
 
   void ExpectJavaAgrees(const std::vector<std::pair<std::string, size_t>>& methods, const ValueText& text,
-                        const TestOutcome& outcome) {
-    testing::ExpectJavaAgrees(symbols_, cache_.path(), fixture_, methods, text, outcome);
+                        const TestOutcome& outcome, const ProblemFilter& expectedProblem = nullptr) {
+    testing::ExpectJavaAgrees(symbols_, cache_.path(), fixture_, methods, text, outcome, expectedProblem);
   }
 
   std::string fixture_;

@@ -9,6 +9,7 @@
 #include "model/ast/exprs_util.h"
 #include "model/ast/fold_internal.h"
 #include "model/ast/kinds.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -385,8 +386,15 @@ base::Result<TypePtr> ExpressionSelect::ExpressionType(Scope& scope) {
   if (r.err != nullptr) return r.err;
   if (auto* s = dynamic_cast<TypeStruct*>(r.value.get()); s != nullptr) {
     auto f = s->Field(scope, Selector);
-    if (f == nullptr) return NewInternal(errors::ErrUnknownSelector, self);
-    return f->Type;
+    if (f != nullptr) return f->Type;
+    // The part of a farther ancestor, of an object whose class lies below
+    // the class the selection was written for.
+    if (IsInheritedFieldName(Selector)) {
+      auto part = s->ExpressionInheritedPartAccess(scope, Element, Selector);
+      if (part.err != nullptr) return part.err;
+      if (part.value != nullptr) return part.value->ExpressionType(scope);
+    }
+    return NewInternal(errors::ErrUnknownSelector, self);
   }
   auto instance = std::dynamic_pointer_cast<TypeGenericInstance>(r.value);
   if (instance == nullptr) return NewInternal(errors::ErrUnsupportedSelectOperator, r.value);

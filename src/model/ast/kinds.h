@@ -492,6 +492,11 @@ class TypeStruct final : public TypeWithMethods, public DeclarationComposed {
                                                                         location::CompactFileRange nodeRange);
   [[nodiscard]] base::Result<ExpressionPtr> ExpressionSuperTypeAccess(Scope& scope, const ExpressionPtr& element,
                                                                       const TypePtr& superType);
+  // The inherited part partName ("@" and an ancestor's name) of element, an
+  // object of this class, selected through the parts between them
+  // (element.@Parent.@Grandparent); null when no ancestor has that name.
+  [[nodiscard]] base::Result<ExpressionPtr> ExpressionInheritedPartAccess(Scope& scope, const ExpressionPtr& element,
+                                                                          const std::string& partName);
 
   [[nodiscard]] std::vector<FunctionPtr> Methods(Scope& scope) override;
   [[nodiscard]] std::vector<FunctionPtr> MethodsAbstract(Scope& scope) override;

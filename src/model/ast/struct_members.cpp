@@ -450,4 +450,18 @@ base::Result<ExpressionPtr> TypeStruct::ExpressionSuperTypeAccess(Scope& scope, 
   return ExpressionPtr();
 }
 
+base::Result<ExpressionPtr> TypeStruct::ExpressionInheritedPartAccess(Scope& scope, const ExpressionPtr& element,
+                                                                      const std::string& partName) {
+  for (const auto& f : Fields(scope)) {
+    if (!IsInheritedFieldName(f->Name)) continue;
+    auto part = NewSelect(element, f->Name);
+    if (f->Name == partName) return ExpressionPtr(part);
+    auto s = ResolveStruct(scope, f->Type);
+    if (!s.ok()) return s.err;
+    auto r = s.value->ExpressionInheritedPartAccess(scope, part, partName);
+    if (!r.ok() || r.value != nullptr) return r;
+  }
+  return ExpressionPtr();
+}
+
 }  // namespace quillmark::model::ast

@@ -8,4 +8,10 @@ public class NullPointerException extends RuntimeException {
   public NullPointerException(String message) {
     super(message);
   }
+
+  // The exception the runtime raises for a null dereference.
+  NullPointerException(boolean raisedByRuntime) {
+    super();
+    messageComposedByRuntime = raisedByRuntime;
+  }
 }

@@ -3,6 +3,10 @@ package java.lang;
 public class Throwable {
   private String detailMessage;
   private Throwable cause;
+  // Set for an exception the runtime raises itself (a null dereference): its
+  // message is the one the runtime composes from the failing code, which the
+  // model does not follow.
+  boolean messageComposedByRuntime;
 
   public Throwable() {
   }
@@ -24,6 +28,9 @@ public class Throwable {
   }
 
   public String getMessage() {
+    if (messageComposedByRuntime) {
+      Quillmark.unsupported();
+    }
     return detailMessage;
   }
 
