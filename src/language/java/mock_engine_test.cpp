@@ -22,9 +22,31 @@ namespace {
 
 namespace mast = quillmark::model::ast;
 
+// A method of the fixture, how many tests it gets, and what each must hold.
+struct Row {
+  std::string method;
+  size_t tests;
+  std::function<void(const symbolicexecution::ProjectTestPtr&)> check;
+};
+
 class MockEngineTest : public testing::StoredLibraryTest {
  protected:
   MockEngineTest() : StoredLibraryTest(QUILLMARK_JAVA_MOCKS_TESTDATA) {}
+
+  // Explores each row's method: no problem of the exploration, the tests
+  // counted and checked.
+  void explore(const std::vector<Row>& rows) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.method);
+      auto s = symbol::testing::FindMethod(symbols_, row.method);
+      ASSERT_NE(s, nullptr);
+      auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+      ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+      for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+      EXPECT_EQ(r.tests.size(), row.tests);
+      for (const auto& t : r.tests) row.check(t);
+    }
+  }
 };
 
 bool isNil(const mast::ExpressionPtr& e) { return e != nullptr && e->KindId() == mast::NodeKind::Nil; }
@@ -44,12 +66,6 @@ std::string literal(const mast::ExpressionPtr& e) {
 }
 
 TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
-  using Check = std::function<void(const symbolicexecution::ProjectTestPtr&)>;
-  struct Row {
-    std::string method;
-    size_t tests;
-    Check check;
-  };
   const std::vector<Row> rows = {
       {"same", 1,
        [](const auto& t) {
@@ -74,16 +90,7 @@ TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
       // argument the constructor stores is null too, not a mock.
       {"Checkout//Checkout", 1, [](const auto& t) { EXPECT_TRUE(isNil(t->Data.Arguments[0])); }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    auto s = symbol::testing::FindMethod(symbols_, row.method);
-    ASSERT_NE(s, nullptr);
-    auto r = symbol::testing::ExploreSymbol(s, cache_.path());
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_EQ(r.tests.size(), row.tests);
-    for (const auto& t : r.tests) row.check(t);
-  }
+  explore(rows);
 }
 
 // What the first call of a mock returned.
@@ -100,12 +107,6 @@ size_t elements(const mast::ExpressionPtr& e) {
 // A mocked call's result is a value of the query: an array, or a further
 // mock that is null where a branch needs it.
 TEST_F(MockEngineTest, MockedCallsReturnArraysAndMocks) {
-  using Check = std::function<void(const symbolicexecution::ProjectTestPtr&)>;
-  struct Row {
-    std::string method;
-    size_t tests;
-    Check check;
-  };
   const std::vector<Row> rows = {
       // null (the path ends in the null dereference), empty, one element.
       {"first", 3,
@@ -145,16 +146,7 @@ TEST_F(MockEngineTest, MockedCallsReturnArraysAndMocks) {
          if (!isNil(sizes) && elements(sizes) != 2) EXPECT_EQ(literal(result(t)), "7");
        }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    auto s = symbol::testing::FindMethod(symbols_, row.method);
-    ASSERT_NE(s, nullptr);
-    auto r = symbol::testing::ExploreSymbol(s, cache_.path());
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_EQ(r.tests.size(), row.tests);
-    for (const auto& t : r.tests) row.check(t);
-  }
+  explore(rows);
 }
 
 // A result that is a mock a mocked call returned has no name in the test:
