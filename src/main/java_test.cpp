@@ -118,7 +118,8 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   for (const std::string& path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
         "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/shop/CrateQuillmarkTest.java",
-        "/javaplain/com/example/shop/RegisterQuillmarkTest.java", "/javaplain/com/example/generic/BoxQuillmarkTest.java",
+        "/javaplain/com/example/shop/RegisterQuillmarkTest.java",
+        "/javaplain/com/example/generic/BoxQuillmarkTest.java", "/javaplain/com/example/graph/WalkQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/StockQuillmarkTest.java",
         "/javamaven/src/test/java/com/example/inventory/BinsQuillmarkTest.java"}) {
     EXPECT_TRUE(fs::is_regular_file(root + path)) << path << "\n" << plain.err << maven.err;
@@ -133,6 +134,15 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
         "com.example.shop.Pricing expected = pricing;", "com.example.shop.Pricing pricing = null;"}) {
     EXPECT_NE(registerTests.find(line), std::string::npos) << line << "\n" << registerTests;
   }
+
+  // A mocked call answers an array or a further mock, or null where a branch
+  // needs it.
+  const std::string walkTests = readFile(root + "/javaplain/com/example/graph/WalkQuillmarkTest.java");
+  for (const char* line : {"when(s.values()).thenReturn(parameter);", "when(n.next()).thenReturn(null);",
+                           "when(n.next()).thenReturn(parameter);", "when(parameter.weights(anyInt())).thenReturn("}) {
+    EXPECT_NE(walkTests.find(line), std::string::npos) << line << "\n" << walkTests;
+  }
+  EXPECT_EQ(plain.err.find("recovered panic"), std::string::npos) << plain.err;
 
   // A thrown exception reads as the runtime reports it, never as the
   // engine's value.

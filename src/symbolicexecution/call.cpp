@@ -280,6 +280,29 @@ HandlerResult quillmarkExecution::endPathAsUnsupported(Path& path, const base::E
 
 // --- Mocked calls ------------------------------------------------------------------
 
+namespace {
+
+// The result of a mocked call is a variable of the caller's scope level under
+// a name of its own, so that the caller may keep it like any other value (an
+// array declared with it refers to it by that name).
+// Its type is the one a declaration of the type gives a variable.
+base::Result<ast::VariablePtr> mockResultVariable(Path& path, const ast::TypePtr& typ) {
+  auto resolved = ast::resolveAllReferences(path.scope, typ, false);
+  if (resolved.err) return resolved.err;
+  std::string name;
+  for (size_t n = 0;; n++) {
+    name = "_quillmarkT" + std::to_string(n);
+    if (path.scope.Get(name) == nullptr) break;
+  }
+  auto bound = path.AddVariable(name, resolved.value);
+  auto variable = std::make_shared<ast::Variable>();
+  variable->Name = bound->Name;
+  variable->Type = resolved.value;
+  return variable;
+}
+
+}  // namespace
+
 base::Result<ast::Expressions> recordMockCall(quillmarkExecution& ex, Path& path, const ast::FunctionPtr& method,
                                               const std::vector<ast::ExpressionPtr>& arguments,
                                               const Parameters::MockPtr& mock) {
@@ -305,20 +328,22 @@ base::Result<ast::Expressions> recordMockCall(quillmarkExecution& ex, Path& path
   auto returnVariables = std::make_shared<std::vector<ast::VariablePtr>>();
   ast::Expressions results;
   for (const auto& result : method->Returns) {
-    auto temporary = path.AddTemporaryWithTypeAndValue("", result->Type, nullptr);
-    auto variable = std::make_shared<ast::Variable>();
-    variable->Name = temporary.variable->Name;
-    variable->Type = result->Type;
+    auto made = mockResultVariable(path, result->Type);
+    if (made.err) return made.err;
+    const auto& variable = made.value;
     returnVariables->push_back(variable);
     results.push_back(variable);
     auto interface = ast::IsInterface(path.scope, result->Type);
     if (interface.err) return interface.err;
+    // Each call returns a fresh mock of its own, or null where a path needs
+    // it: the result is a free value of its type either way.
     if (interface.value) {
-      // Each call returns a fresh mock of its own.
       if (auto err = path.parameters.AddMockForArgument(path.scope, variable)) return err;
-    } else {
-      ex.addConstraint(path, temporary.declaration);
     }
+    auto declaration = std::make_shared<ast::StatementDeclaration>();
+    declaration->Name.push_back(variable->Name);
+    declaration->Type.push_back(variable->Type);
+    ex.addConstraint(path, declaration);
   }
   auto entry = std::make_shared<ast::MockEntry>();
   entry->MethodName = method->Name;

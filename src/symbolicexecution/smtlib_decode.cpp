@@ -404,7 +404,9 @@ class Decoder {
       if (k.raw == nullptr || parser::ItemLess{}(k.raw, data) || parser::ItemLess{}(data, k.raw)) continue;
       auto interface = ast::IsInterface(path_.scope, typ);
       if (interface.err) return interface.err;
-      return interface.value ? k.value : ast::ExpressionPtr();
+      if (!interface.value) return ast::ExpressionPtr();
+      if (k.refused != nullptr) return k.refused;
+      return k.value;
     }
     return ast::ExpressionPtr();
   }

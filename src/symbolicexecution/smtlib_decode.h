@@ -20,6 +20,8 @@ class Path;
 struct KnownValue {
   parser::ItemPtr raw;
   model::ast::ExpressionPtr value;
+  // Set for a value the test cannot name: decoding it fails with this error.
+  base::ErrorPtr refused;
 };
 
 // A fixed array or slice above arraySizeMaximum elements and a map above this

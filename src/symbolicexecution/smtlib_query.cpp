@@ -204,18 +204,16 @@ std::vector<model::ast::VariablePtr> callVariables(const std::map<Parameters::Mo
   return out;
 }
 
-// A mocked argument is either null or its mock, an object of its own that
-// the code cannot make: a mock that was called is not null, and each mock
-// has an address that no other object of the query has, so that a value the
-// solver gives exactly as the argument is that mock.
+// A mocked argument, or the result of a mocked call that is a mock itself,
+// is either null or its mock, an object of its own that the code cannot
+// make: a mock that was called is not null, and each mock has an address that
+// no other object of the query has, so that a value the solver gives exactly
+// as the argument is that mock.
 ErrorPtr writeMockedArguments(Path& path, std::string& out) {
-  for (const auto& argument : path.parameters.Arguments) {
-    auto mock = path.parameters.GetMock(path.scope, argument);
-    if (mock.err) return mock.err;
-    if (mock.value == nullptr) continue;
-    auto term = smt::Symbol(argument->Name);
+  for (const auto& [variable, mock] : path.parameters.mocks) {
+    auto term = smt::Symbol(variable->Name);
     auto isNil = smt::List(smtLibv2FieldPointerIsNil, term);
-    if (!mock.value->Calls.empty()) out += smt::Assert(smt::Not(isNil));
+    if (!mock->Calls.empty()) out += smt::Assert(smt::Not(isNil));
     path.memoryObjectCount++;
     auto address = smtLibv2BitVectorLiteral(*memoryAddressType(), std::to_string(path.memoryObjectCount));
     out += smt::Assert(smt::Or({isNil, smt::Equals(smt::List(smtLibv2MemoryAddressIdentifier, term), address)}));
@@ -245,6 +243,8 @@ base::Result<smt::Terms> addMockParameters(Path& path, const ast::Mock& mock, co
     auto r = addMockParameters(path, *nested.value, variable, std::move(list));
     if (r.err) return r.err;
     list = std::move(r.value);
+    // The result itself tells null from the mock.
+    list.push_back(smt::Symbol(v->Name));
   }
   return list;
 }

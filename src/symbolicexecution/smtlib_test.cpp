@@ -903,7 +903,7 @@ TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   auto argument = path->AddTemporaryWithTypeAndValue("a", Int32(), nullptr);
   auto result = path->AddTemporaryWithTypeAndValue("res", Ref("I"), nullptr);
   path->AddConstraint(Decl(argument.variable->Name, Int32()));
-  path->AddConstraint(Decl(result.variable->Name, Ref("I"), {std::make_shared<ast::Nil>()}));
+  path->AddConstraint(Decl(result.variable->Name, Ref("I")));
   path->parameters.mockVariablesArguments[call] =
       std::make_shared<const std::vector<ast::VariablePtr>>(std::vector<ast::VariablePtr>{argument.variable});
   path->parameters.mockVariablesReturnArguments[call] =
@@ -922,11 +922,13 @@ TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   auto at = q.value.find("(get-value (");
   ASSERT_NE(at, std::string::npos);
   std::string request = q.value.substr(at, q.value.find('\n', at) - at);
-  // The mocked argument itself follows its calls' variables; called, it is
-  // never null.
-  EXPECT_EQ(request, "(get-value (r_0 r_1 " + argument.variable->Name + " " + nestedResult.variable->Name +
-                         " m_0 g_0 g_1 h_0))");
-  EXPECT_NE(q.value.find("(assert (not (is-nil m_0)))"), std::string::npos) << q.value;
+  // A mock, the argument or a call's result, follows its calls' variables;
+  // called, it is never null.
+  EXPECT_EQ(request, "(get-value (r_0 r_1 " + argument.variable->Name + " " + nestedResult.variable->Name + " " +
+                         result.variable->Name + " m_0 g_0 g_1 h_0))");
+  for (const std::string& called : {std::string("m_0"), result.variable->Name}) {
+    EXPECT_NE(q.value.find("(assert (not (is-nil " + called + ")))"), std::string::npos) << q.value;
+  }
   auto answer = solve(q.value);
   EXPECT_TRUE(answer.satisfiable);
   EXPECT_EQ(answer.values.count(nestedResult.variable->Name), 1u);

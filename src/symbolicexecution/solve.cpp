@@ -60,7 +60,7 @@ base::Result<ast::ExpressionPtr> decodeInput(Path& path, const std::string& quer
                                              const std::vector<KnownValue>& known = {}) {
   auto raw = valueOf(values, queryName);
   auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false, known);
-  if (v.err) {
+  if (v.err && std::dynamic_pointer_cast<const errors::Problem>(v.err) == nullptr) {
     return {nullptr, errors::NewCompoundError(base::NewError(base::Format("cannot parse literal for %q", inputName)),
                                               base::MakeData(raw != nullptr ? raw->String() : std::string()), v.err)};
   }
@@ -73,7 +73,9 @@ base::Result<ast::ExpressionPtr> decodeOutput(Path& path, const std::string& que
                                               const parser::ItemPtr& raw, const parser::Mappings& mappings,
                                               const std::vector<KnownValue>& known) {
   auto v = parseSMTLibv2Constant(path, queryName, typ, raw, mappings, false, known);
-  if (v.err) return {nullptr, errors::NewCompoundError(v.err, base::MakeData(queryName), nullptr)};
+  if (v.err && std::dynamic_pointer_cast<const errors::Problem>(v.err) == nullptr) {
+    return {nullptr, errors::NewCompoundError(v.err, base::MakeData(queryName), nullptr)};
+  }
   return v;
 }
 
@@ -389,13 +391,25 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
       if (raw != nullptr) {
         auto parameter = std::make_shared<ast::Identifier>();
         parameter->Name = nameOfSSAVariableName(argument->Name);
-        mocked.push_back(KnownValue{raw, parameter});
+        mocked.push_back(KnownValue{raw, parameter, nullptr});
       }
       continue;
     }
     auto v = decodeInput(path, argument->Name, argument->Name, argument->Type, values, mappings);
     if (v.err) return {nullptr, v.err};
     in.Arguments[i] = v.value;
+  }
+  // A mock that a mocked call returned exists in the test only inside the
+  // stubbing of that call: an output that is such a mock cannot be compared.
+  for (const auto& [variable, mock] : parameters.mocks) {
+    if (std::find(parameters.Arguments.begin(), parameters.Arguments.end(), variable) != parameters.Arguments.end()) {
+      continue;
+    }
+    auto raw = valueOf(values, variable->Name);
+    if (raw == nullptr || isNilPointer(raw)) continue;
+    auto refused = std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, variable->Type),
+                                                           "", errors::ProblemSeverityUnsupported);
+    mocked.push_back(KnownValue{raw, nullptr, refused});
   }
 
   if (const auto& receiver = parameters.Receiver; receiver != nullptr) {
@@ -514,6 +528,11 @@ base::ErrorPtr setMockValuesFromSolution(Path& path, const std::shared_ptr<ast::
         auto inner = parameters.GetMock(path.scope, variable);
         if (inner.err) return inner.err;
         if (inner.value == nullptr) return internalError(errors::ErrUnsupportedNode, variable->Type);
+        // A result the path needs null and never calls is null in the test.
+        if (isNilPointer(valueOf(values, variable->Name)) && inner.value->Calls.empty()) {
+          into[i] = ast::InSlot(ast::defaultNil);
+          continue;
+        }
         if (auto err = setMockValuesFromSolution(path, inner.value, variable, values, mappings)) return err;
         into[i] = inner.value;
         continue;

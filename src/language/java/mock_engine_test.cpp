@@ -13,6 +13,7 @@
 #include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
 #include "model/ast/kinds.h"
+#include "model/errors/problem.h"
 #include "model/projecttest.h"
 #include "symbolicexecution/analyze.h"
 
@@ -21,9 +22,31 @@ namespace {
 
 namespace mast = quillmark::model::ast;
 
+// A method of the fixture, how many tests it gets, and what each must hold.
+struct Row {
+  std::string method;
+  size_t tests;
+  std::function<void(const symbolicexecution::ProjectTestPtr&)> check;
+};
+
 class MockEngineTest : public testing::StoredLibraryTest {
  protected:
   MockEngineTest() : StoredLibraryTest(QUILLMARK_JAVA_MOCKS_TESTDATA) {}
+
+  // Explores each row's method: no problem of the exploration, the tests
+  // counted and checked.
+  void explore(const std::vector<Row>& rows) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.method);
+      auto s = symbol::testing::FindMethod(symbols_, row.method);
+      ASSERT_NE(s, nullptr);
+      auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+      ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+      for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+      EXPECT_EQ(r.tests.size(), row.tests);
+      for (const auto& t : r.tests) row.check(t);
+    }
+  }
 };
 
 bool isNil(const mast::ExpressionPtr& e) { return e != nullptr && e->KindId() == mast::NodeKind::Nil; }
@@ -43,12 +66,6 @@ std::string literal(const mast::ExpressionPtr& e) {
 }
 
 TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
-  using Check = std::function<void(const symbolicexecution::ProjectTestPtr&)>;
-  struct Row {
-    std::string method;
-    size_t tests;
-    Check check;
-  };
   const std::vector<Row> rows = {
       {"same", 1,
        [](const auto& t) {
@@ -73,15 +90,79 @@ TEST_F(MockEngineTest, ResultsThatAreMockedArgumentsNameThem) {
       // argument the constructor stores is null too, not a mock.
       {"Checkout//Checkout", 1, [](const auto& t) { EXPECT_TRUE(isNil(t->Data.Arguments[0])); }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    auto s = symbol::testing::FindMethod(symbols_, row.method);
-    ASSERT_NE(s, nullptr);
-    auto r = symbol::testing::ExploreSymbol(s, cache_.path());
-    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
-    for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
-    EXPECT_EQ(r.tests.size(), row.tests);
-    for (const auto& t : r.tests) row.check(t);
+  explore(rows);
+}
+
+// What the first call of a mock returned.
+mast::ExpressionPtr answer(const mast::ExpressionPtr& m) {
+  auto mock = mockOf(m);
+  if (mock == nullptr || mock->Calls.empty() || mock->Calls[0]->ReturnArguments.empty()) return nullptr;
+  return mock->Calls[0]->ReturnArguments[0];
+}
+size_t elements(const mast::ExpressionPtr& e) {
+  auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(e);
+  return c != nullptr ? c->Values.size() : 0;
+}
+
+// A mocked call's result is a value of the query: an array, or a further
+// mock that is null where a branch needs it.
+TEST_F(MockEngineTest, MockedCallsReturnArraysAndMocks) {
+  const std::vector<Row> rows = {
+      // null (the path ends in the null dereference), empty, one element.
+      {"first", 3,
+       [](const auto& t) {
+         auto values = answer(t->Data.Arguments[0]);
+         ASSERT_NE(values, nullptr);
+         if (isNil(values)) {
+           EXPECT_FALSE(t->Result->Problems.empty());
+         } else if (elements(values) == 0) {
+           EXPECT_EQ(literal(result(t)), "-1");
+         } else {
+           auto c = std::dynamic_pointer_cast<mast::LiteralComposite>(values);
+           EXPECT_EQ(literal(result(t)), literal(c->Values[0]));
+         }
+       }},
+      {"second", 1,
+       [](const auto& t) {
+         auto next = answer(t->Data.Arguments[0]);
+         ASSERT_NE(mockOf(next), nullptr);
+         EXPECT_EQ(literal(result(t)), literal(answer(next)));
+       }},
+      {"hasNext", 2,
+       [](const auto& t) {
+         auto next = answer(t->Data.Arguments[0]);
+         EXPECT_EQ(literal(result(t)), isNil(next) ? "false" : "true");
+         if (!isNil(next)) EXPECT_NE(mockOf(next), nullptr);
+       }},
+      {"up", 1,
+       [](const auto& t) {
+         EXPECT_TRUE(isNil(answer(t->Data.Arguments[0])));
+         EXPECT_TRUE(isNil(result(t)));
+       }},
+      {"size", 4,
+       [](const auto& t) {
+         auto sizes = answer(answer(t->Data.Arguments[0]));
+         ASSERT_NE(sizes, nullptr);
+         if (!isNil(sizes) && elements(sizes) != 2) EXPECT_EQ(literal(result(t)), "7");
+       }},
+  };
+  explore(rows);
+}
+
+// A result that is a mock a mocked call returned has no name in the test:
+// the path ends as unsupported instead of comparing with a new mock.
+TEST_F(MockEngineTest, ReturnedMockOfACallIsUnsupportedAsResult) {
+  auto s = symbol::testing::FindMethod(symbols_, "parentOr");
+  ASSERT_NE(s, nullptr);
+  auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  ASSERT_EQ(r.problems.size(), 1U);
+  auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(r.problems[0]);
+  ASSERT_NE(problem, nullptr) << base::ErrorText(r.problems[0]);
+  EXPECT_EQ(problem->Severity, model::errors::ProblemSeverityUnsupported);
+  for (const auto& t : r.tests) {
+    EXPECT_TRUE(isNil(answer(t->Data.Arguments[0])));
+    EXPECT_EQ(parameter(result(t)), "t");
   }
 }
 

@@ -1,0 +1,7 @@
+package p;
+
+public interface Node {
+  Node next();
+
+  int value();
+}

@@ -1,0 +1,7 @@
+package p;
+
+public interface Tree {
+  Tree parent();
+
+  int[] sizes(int k);
+}

@@ -1,0 +1,5 @@
+package com.example.graph;
+
+public interface Source {
+  int[] values();
+}
