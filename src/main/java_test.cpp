@@ -192,7 +192,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
       expected.merge(expectedExceptions(name, text));
     }
   }
-  ASSERT_EQ(tests.size(), 11U);
+  ASSERT_EQ(tests.size(), 12U);
 
   const std::string jars = "/usr/share/java/";
   std::string classPath = root + "/classes";
