@@ -165,6 +165,10 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: internal error: unsupported assignment\n"),
             std::string::npos)
       << plain.err;
+  // A String returned as an Object is no plain Object: refused, not written as one.
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.pick: error: Internal error: unsupported type cast"),
+            std::string::npos)
+      << plain.err;
   // A constructor that refuses the receiver's state is not run to make it.
   const std::string crate = readFile(root + "/javaplain/com/example/shop/CrateQuillmarkTest.java");
   EXPECT_NE(crate.find("com.example.shop.Crate c = org.objenesis.ObjenesisHelper.newInstance("), std::string::npos)

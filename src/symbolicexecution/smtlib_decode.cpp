@@ -339,9 +339,31 @@ class Decoder {
       }
       contents = box[1];
     }
+    if (auto err = refuseSubclassObject(typ, t, contents)) return err;
     auto payload = decode("", target, contents, false);
     if (payload.err) return payload.err;
     return reference(payload.value);
+  }
+
+  // An object held through a pointer to one of its superclasses (an upcast
+  // keeps the object) would read as the superclass's zero value, which is
+  // another object than the program has. Until such values are written as
+  // their own class, they are refused.
+  ErrorPtr refuseSubclassObject(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& contents) {
+    const ItemPtr* head = &contents;
+    if (contents->IsList()) {
+      if (items(contents).empty()) return nullptr;
+      head = &items(contents)[0];
+    }
+    if (!(*head)->IsText()) return nullptr;
+    const std::string& constructor = (*head)->Text();
+    if (constructor == idText(dynamic_cast<const ast::TypePointer&>(*t).Type)) return nullptr;
+    auto subclasses = smtLibv2RegisteredSubclasses(path_, t);
+    if (subclasses.err) return subclasses.err;
+    for (const auto& u : subclasses.value) {
+      if (idText(u) == constructor) return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(constructor));
+    }
+    return nullptr;
   }
 
   Decoded structure(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {

@@ -26,4 +26,8 @@ public class Grid {
     row[0] = v + 1;
     return items[0] - v;
   }
+
+  public static Object pick(int x) {
+    return x > 0 ? "s" : null;
+  }
 }
