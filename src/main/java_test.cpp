@@ -165,6 +165,10 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: internal error: unsupported assignment\n"),
             std::string::npos)
       << plain.err;
+  // An inherited method that returns its receiver would return the object's
+  // part, which is another reference than Java's: not followed.
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.sameWall: internal error: unsupported access\n"), std::string::npos)
+      << plain.err;
   // A String returned as an Object is no plain Object: refused, not written as one.
   EXPECT_NE(plain.err.find("com.example.calc.Grid.pick: error: Internal error: unsupported type cast"),
             std::string::npos)

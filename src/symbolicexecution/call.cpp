@@ -1,6 +1,7 @@
 // Calls: entering callees on the path's own stack, answering calls on mocked
 // interface inputs, and the recorded variables of mocked calls.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -132,6 +134,78 @@ base::ErrorPtr checkCallIsNotOverridden(Path& path, const ast::ExpressionPtr& re
   return nullptr;
 }
 
+// A method a class inherits runs on the object's part of the declaring
+// class: there the receiver is the part, where Java has the object itself.
+// Reading and writing its fields and calling its methods agree with Java;
+// the receiver as a value (returned, compared, passed, stored) is another
+// reference than the program's, so a method that can let it out, itself or
+// through the methods it calls on it, is not followed.
+base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f, std::set<const ast::Function*>& seen) {
+  if (f.Receiver == nullptr || f.Body == nullptr || !seen.insert(&f).second) return false;
+  const std::string& self = f.Receiver->Name;
+  auto named = [&](const ast::NodePtr& n) {
+    if (auto* id = dynamic_cast<const ast::Identifier*>(n.get())) return id->Name == self;
+    if (auto* v = dynamic_cast<const ast::Variable*>(n.get())) return v->Name == self;
+    return false;
+  };
+  size_t uses = 0;
+  size_t selected = 0;
+  std::set<std::string> selectors;
+  auto err = ast::Walk(
+      f.Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
+        auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
+        ast::ExpressionPtr element = select != nullptr ? select->Element : nullptr;
+        if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(element);
+            u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
+          element = u->X;
+        }
+        if (select != nullptr && named(element)) {
+          ++selected;
+          selectors.insert(select->Selector.substr(0, select->Selector.find('!')));
+        }
+        if (named(n)) ++uses;
+        // Nil tests and assumptions on the receiver do not let it out; a nil
+        // check only as the base of a selection (counted there).
+        if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get()); u != nullptr && named(u->X)) {
+          using K = ast::ExpressionUnaryOperatorKind;
+          if (u->Operator == K::NeverNil || u->Operator == K::IsNil) ++selected;
+        }
+        return {true, nullptr};
+      });
+  if (err) return err;
+  if (uses > selected) return true;
+  if (selectors.empty()) return false;
+  auto t = ast::ResolveReferencesAndAliases(path.scope, f.Receiver->Type);
+  if (t.err) return t.err;
+  ast::TypePtr owner = t.value;
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(owner)) {
+    auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+    if (to.err) return to.err;
+    owner = to.value;
+  }
+  auto withMethods = std::dynamic_pointer_cast<ast::TypeWithMethods>(owner);
+  if (withMethods == nullptr) return false;
+  auto methods = withMethods->MethodsWithInherited(path.scope);
+  if (methods.err) return methods.err;
+  for (const auto& m : methods.value) {
+    if (m == nullptr ||
+        selectors.count(ast::FunctionName(m->Name).substr(0, ast::FunctionName(m->Name).find('!'))) == 0) {
+      continue;
+    }
+    auto out = letsReceiverOut(path, *m, seen);
+    if (out.err || out.value) return out;
+  }
+  return false;
+}
+
+// Whether the call runs an inherited method on a part of the object.
+bool onInheritedPart(const ast::ExpressionPtr& receiver) {
+  ast::ExpressionPtr on = receiver;
+  while (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(on)) on = u->X;
+  auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(on);
+  return part != nullptr && ast::IsInheritedFieldName(part->Selector);
+}
+
 HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                              const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
   if (auto err = path.Return()) return handlerFailure(err);
@@ -189,6 +263,16 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (inherits.value || implements.value) return handlerFailure(internalError(errors::ErrUnsupportedAccess, call));
     if (auto err = checkCallIsNotOverridden(path, lookup.receiver, *callee, call)) {
       return ex.endPathAsUnsupported(path, err);
+    }
+    if (onInheritedPart(lookup.receiver)) {
+      std::set<const ast::Function*> seen;
+      auto out = letsReceiverOut(path, *callee, seen);
+      if (out.err) return handlerFailure(out.err);
+      if (out.value) {
+        return ex.endPathAsUnsupported(
+            path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
+                                                          errors::ProblemSeverityUnsupported));
+      }
     }
 
     const auto& value = item->Results[0];

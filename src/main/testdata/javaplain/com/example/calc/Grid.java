@@ -30,4 +30,21 @@ public class Grid {
   public static Object pick(int x) {
     return x > 0 ? "s" : null;
   }
+
+  static class Cell {
+    Cell self() {
+      return this;
+    }
+  }
+
+  static class Wall extends Cell {
+    int height;
+  }
+
+  public static int sameWall(int h) {
+    Wall w = new Wall();
+    w.height = h;
+    Cell c = w.self();
+    return c == w ? 1 : 0;
+  }
 }
