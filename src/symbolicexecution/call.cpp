@@ -93,6 +93,18 @@ base::Result<bool> overriddenBelow(Path& path, const ast::TypeStructPtr& sub, co
   return false;
 }
 
+// e without the nil check the translation puts around a dereferenced value.
+ast::ExpressionPtr withoutNilCheck(const ast::ExpressionPtr& e) {
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+  return u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil ? u->X : e;
+}
+
+// Whether the call runs an inherited method on a part of the object.
+bool onInheritedPart(const ast::ExpressionPtr& receiver) {
+  auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(withoutNilCheck(receiver));
+  return part != nullptr && ast::IsInheritedFieldName(part->Selector);
+}
+
 // A call binds the method of the receiver's declared class. A pointer to
 // that class may hold an object of a subclass the path allocated (an upcast
 // keeps the object); where such a subclass overrides the method, Java runs
@@ -104,15 +116,7 @@ base::ErrorPtr checkCallIsNotOverridden(Path& path, const ast::ExpressionPtr& re
   if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return nullptr;
   const std::string method = ast::FunctionName(callee.Name);
   if (method.rfind("@@", 0) == 0) return nullptr;
-  ast::ExpressionPtr on = receiver;
-  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(on);
-      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
-    on = u->X;
-  }
-  if (auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(on);
-      part != nullptr && ast::IsInheritedFieldName(part->Selector)) {
-    return nullptr;
-  }
+  if (onInheritedPart(receiver)) return nullptr;
   auto t = ast::ResolveExpressionType(path.scope, receiver);
   if (t.err) return t.err;
   auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
@@ -153,15 +157,10 @@ base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f, std::set<
   std::set<std::string> selectors;
   auto err = ast::Walk(
       f.Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
-        auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
-        ast::ExpressionPtr element = select != nullptr ? select->Element : nullptr;
-        if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(element);
-            u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
-          element = u->X;
-        }
-        if (select != nullptr && named(element)) {
+        if (auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
+            select != nullptr && named(withoutNilCheck(select->Element))) {
           ++selected;
-          selectors.insert(select->Selector.substr(0, select->Selector.find('!')));
+          selectors.insert(ast::SplitMangledName(select->Selector));
         }
         if (named(n)) ++uses;
         // Nil tests and assumptions on the receiver do not let it out; a nil
@@ -175,35 +174,16 @@ base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f, std::set<
   if (err) return err;
   if (uses > selected) return true;
   if (selectors.empty()) return false;
-  auto t = ast::ResolveReferencesAndAliases(path.scope, f.Receiver->Type);
-  if (t.err) return t.err;
-  ast::TypePtr owner = t.value;
-  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(owner)) {
-    auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-    if (to.err) return to.err;
-    owner = to.value;
-  }
-  auto withMethods = std::dynamic_pointer_cast<ast::TypeWithMethods>(owner);
-  if (withMethods == nullptr) return false;
-  auto methods = withMethods->MethodsWithInherited(path.scope);
+  auto owner = ast::ResolveStruct(path.scope, f.Receiver->Type);
+  if (owner.err) return owner.err;
+  auto methods = owner.value->MethodsWithInherited(path.scope);
   if (methods.err) return methods.err;
   for (const auto& m : methods.value) {
-    if (m == nullptr ||
-        selectors.count(ast::FunctionName(m->Name).substr(0, ast::FunctionName(m->Name).find('!'))) == 0) {
-      continue;
-    }
+    if (m == nullptr || selectors.count(ast::SplitMangledName(ast::FunctionName(m->Name))) == 0) continue;
     auto out = letsReceiverOut(path, *m, seen);
     if (out.err || out.value) return out;
   }
   return false;
-}
-
-// Whether the call runs an inherited method on a part of the object.
-bool onInheritedPart(const ast::ExpressionPtr& receiver) {
-  ast::ExpressionPtr on = receiver;
-  while (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(on)) on = u->X;
-  auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(on);
-  return part != nullptr && ast::IsInheritedFieldName(part->Selector);
 }
 
 HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
