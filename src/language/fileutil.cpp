@@ -15,14 +15,6 @@
 namespace quillmark::language::fileutil {
 namespace {
 
-std::string reason(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
-
 base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
@@ -37,23 +29,6 @@ base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path
 }
 
 }  // namespace
-
-base::ErrorPtr PathError(const std::string& op, const std::string& path, int err) {
-  return base::NewError(op + " " + path + ": " + reason(err));
-}
-
-base::Result<std::vector<std::string>> ReadDirNames(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return PathError("open", path, errno);
-  std::vector<std::string> names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 base::Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

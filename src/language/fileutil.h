@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file.h"
 #include "base/path.h"
 #include "base/result.h"
 
 namespace quillmark::language::fileutil {
 
-// "<op> <path>: <reason>" with the system's reason in lower case, as Go's
-// path errors read ("open /x: no such file or directory").
-[[nodiscard]] base::ErrorPtr PathError(const std::string& op, const std::string& path, int err);
-// The names in the directory but "." and "..", sorted. The error reads
-// "open <path>: <reason>".
-[[nodiscard]] base::Result<std::vector<std::string>> ReadDirNames(const std::string& path);
+// Go's form of a failed file operation and the sorted folder listing
+// (base/file.h).
+using base::PathError;
+using base::ReadDirNames;
 // The whole file. The error reads "open <path>: <reason>" (or "read …").
 [[nodiscard]] base::Result<std::string> ReadFile(const std::string& path);
 // Creates path with every missing parent, new directories with mode (before

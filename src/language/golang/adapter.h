@@ -87,11 +87,10 @@ class Adapter final : public language::Adapter {
 [[nodiscard]] std::string testFilePath(const std::string& dataPath, const model::Project& project,
                                        const model::ProjectFile& file, const std::string& suffix);
 
-// Copies the workspace tree from into the folder to (made when missing),
-// files and folders with their modes, existing files overwritten. Links to
-// folders are not followed; a link to a file is copied as that file when the
-// file lies inside from, and left out otherwise. The folder to is left out
-// when it lies inside from.
+// Copies the workspace tree from into the folder to (trailing slashes of
+// either are ignored) as base::CopyTree does: files and folders with their
+// modes, existing files overwritten, links and special files left out, the
+// folder to left out when it lies inside from.
 [[nodiscard]] base::ErrorPtr CopyWorkspace(const std::string& from, const std::string& to);
 
 // The covered line ranges laid onto a function's coverage structure: the

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/file.h"
 #include "base/format.h"
 #include "base/pretty.h"
 #include "executil/executil.h"
@@ -51,104 +52,9 @@ constexpr goProblem goProblems[] = {
     {"runtime error: slice bounds out of range", errors::RuntimeExceptionIndexOutOfRange},
 };
 
-// "op path: reason" with the system's reason in Go's lower-case spelling, so
-// that a missing path ends in "no such file or directory".
-ErrorPtr pathError(const std::string& op, const std::string& path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return base::NewError(op + " " + path + ": " + reason);
-}
-
 std::string getenv(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
-}
-
-std::string canonical(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return "";
-  std::string out = real;
-  std::free(real);
-  return out;
-}
-
-bool inside(const std::string& path, const std::string& root) {
-  return !root.empty() && (path == root || path.starts_with(root + "/"));
-}
-
-ErrorPtr copyFile(const std::string& from, const std::string& to, mode_t mode) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return pathError("open", from, errno);
-  // Unlinked first: an existing file of the name may be read-only.
-  ::unlink(to.c_str());
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 07777);
-  if (out < 0) {
-    int e = errno;
-    ::close(in);
-    return pathError("open", to, e);
-  }
-  char buffer[1 << 16];
-  ErrorPtr err;
-  for (;;) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = pathError("read", from, errno);
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        err = pathError("write", to, errno);
-        break;
-      }
-      done += w;
-    }
-    if (err != nullptr) break;
-  }
-  ::close(in);
-  if (::fchmod(out, mode & 07777) != 0 && err == nullptr) err = pathError("chmod", to, errno);
-  if (::close(out) != 0 && err == nullptr) err = pathError("close", to, errno);
-  return err;
-}
-
-// Copies the tree at from (a directory) into to with the modes of the
-// sources, overwriting files. Links to directories are not entered (a link
-// cycle would never end, and the copy must stay inside the workspace); a
-// link to a file is copied as that file when the file lies inside the
-// workspace root, and left out otherwise. skip (a canonical path) is left
-// out: the build folder may lie inside the workspace.
-ErrorPtr copyTree(const std::string& from, const std::string& to, const std::string& root, const std::string& skip) {
-  struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return pathError("lstat", from, errno);
-  if (!S_ISDIR(st.st_mode)) return base::NewError("copy " + from + ": not a directory");
-  if (::mkdir(to.c_str(), st.st_mode & 07777) != 0 && errno != EEXIST) return pathError("mkdir", to, errno);
-  // Readable and writable for us while it is filled.
-  ::chmod(to.c_str(), (st.st_mode & 07777) | 0700);
-
-  auto names = fileutil::ReadDirNames(from);
-  if (!names.ok()) return names.err;
-
-  for (const std::string& name : names.value) {
-    std::string source = from + "/" + name;
-    std::string target = to + "/" + name;
-    struct stat entry {};
-    if (::lstat(source.c_str(), &entry) != 0) return pathError("lstat", source, errno);
-    if (S_ISDIR(entry.st_mode)) {
-      if (!skip.empty() && canonical(source) == skip) continue;
-      if (auto err = copyTree(source, target, root, skip)) return err;
-    } else if (S_ISREG(entry.st_mode)) {
-      if (auto err = copyFile(source, target, entry.st_mode)) return err;
-    } else if (S_ISLNK(entry.st_mode)) {
-      struct stat pointed {};
-      if (::stat(source.c_str(), &pointed) != 0 || !S_ISREG(pointed.st_mode)) continue;
-      if (!inside(canonical(source), root)) continue;
-      if (auto err = copyFile(source, target, pointed.st_mode)) return err;
-    }
-  }
-  return nullptr;
 }
 
 ErrorPtr removeAll(const std::string& path) {
@@ -162,7 +68,7 @@ ErrorPtr removeAll(const std::string& path) {
 // Go-path mode with cgo off refuses a package that has them.
 ErrorPtr workaroundForCGO(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return pathError("open", folder, errno);
+  if (dir == nullptr) return base::PathError("open", folder, errno);
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
@@ -173,7 +79,7 @@ ErrorPtr workaroundForCGO(const std::string& folder) {
   ::closedir(dir);
   for (const std::string& name : names) {
     std::string path = folder + "/" + name;
-    if (::unlink(path.c_str()) != 0) return pathError("remove", path, errno);
+    if (::unlink(path.c_str()) != 0) return base::PathError("remove", path, errno);
   }
   return nullptr;
 }
@@ -356,7 +262,7 @@ ErrorPtr CopyWorkspace(const std::string& from, const std::string& to) {
   while (source.size() > 1 && source.back() == '/') source.pop_back();
   std::string target = to;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
-  return copyTree(source, target, canonical(source), canonical(target));
+  return base::CopyTree(source, target);
 }
 
 namespace {
@@ -434,7 +340,7 @@ ExecuteUnitTestResult Adapter::ExecuteUnitTest(const std::string& cachePath, con
     folder = parent + "/quillmark-golang-test" + std::to_string(random());
     if (::mkdir(folder.c_str(), 0700) == 0) break;
     if (errno != EEXIST || attempt >= 100) {
-      out.err = pathError("mkdir", folder, errno);
+      out.err = base::PathError("mkdir", folder, errno);
       return out;
     }
   }

@@ -186,10 +186,9 @@ TEST(GoExecute, MissingWorkspace) {
   EXPECT_TRUE(EmptyFolder(build.path()));
 }
 
-// Links: a cycle through a link to a folder ends (the link is not entered),
-// a link to a file inside the workspace is copied as a file, one to a file
-// outside is left out; modes travel with the files; a build folder inside
-// the workspace is not copied into itself.
+// Links are left out wherever they point (a cycle through a link to a
+// folder ends); modes travel with the files; a build folder inside the
+// workspace is not copied into itself.
 TEST(GoExecute, CopyWorkspace) {
   language::testing::TempDir from;
   language::testing::TempDir outside;
@@ -206,8 +205,7 @@ TEST(GoExecute, CopyWorkspace) {
   ASSERT_EQ(CopyWorkspace(from.path() + "/", from.path() + "/build/"), nullptr);
   const std::string to = from.path() + "/build";
   EXPECT_EQ(ReadAll(to + "/src/p/data.txt"), "data");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(to + "/src/p/inside.txt")));
-  EXPECT_EQ(ReadAll(to + "/src/p/inside.txt"), "data");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(to + "/src/p/inside.txt")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(to + "/src/p/outside.txt")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(to + "/src/p/loop")));
   EXPECT_FALSE(fs::exists(to + "/build"));

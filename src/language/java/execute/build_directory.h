@@ -35,11 +35,11 @@ struct JavaTools {
 // of it carrying the directory.
 [[nodiscard]] base::ErrorPtr RemoveBuildDirectory(const std::string& directory);
 
-// Copies the directory tree from into to (made when missing), keeping modes.
-// Symbolic links are never followed nor copied and special files (pipes,
-// sockets, devices) are left out; to itself is skipped when it lies inside
-// from. Errors read as Go's path errors, so a missing project reads
-// "lstat <from>: no such file or directory".
+// Copies the directory tree from into to (made when missing, readable by
+// its owner only) as base::CopyTree does: modes kept, symbolic links never
+// followed nor copied, special files (pipes, sockets, devices) left out, to
+// itself skipped when it lies inside from. Errors read as Go's path errors,
+// so a missing project reads "lstat <from>: no such file or directory".
 [[nodiscard]] base::ErrorPtr CopyProjectDirectory(const std::string& from, const std::string& to);
 
 // Whether path, cleaned, is directory or lies below it (no ".." escapes).
