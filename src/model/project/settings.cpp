@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/file.h"
 #include "base/json_writer.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -161,19 +162,13 @@ void canonicalInto(nlohmann::json& out, const nlohmann::ordered_json& in, const 
 
 // --- Files -------------------------------------------------------------------------
 
-std::string reason(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-// The error of a failed file operation; a missing path wraps
-// ErrNoSuchFileOrDirectory, an existing one ErrFileExists.
-ErrorPtr pathError(const std::string& op, const std::string& path, int err) {
-  std::string text = op + " " + path + ": " + reason(err);
-  if (err == ENOENT) return base::WrapError(text, errs::ErrNoSuchFileOrDirectory);
-  if (err == EEXIST) return base::WrapError(text, ErrFileExists);
-  return base::NewError(text);
+// base::PathError, wrapping ErrNoSuchFileOrDirectory for a missing path and
+// ErrFileExists for an existing one, so that callers can tell those apart.
+ErrorPtr fileError(const std::string& op, const std::string& path, int err) {
+  ErrorPtr plain = base::PathError(op, path, err);
+  if (err == ENOENT) return base::WrapError(plain->Message(), errs::ErrNoSuchFileOrDirectory);
+  if (err == EEXIST) return base::WrapError(plain->Message(), ErrFileExists);
+  return plain;
 }
 
 // An internal error as a plain error value, for returning through Result.
@@ -200,9 +195,9 @@ base::Result<mode_t> nearestDirectoryMode(const std::string& path) {
   for (;;) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return static_cast<mode_t>(st.st_mode & 07777);
-    if (errno != ENOENT && errno != ENOTDIR && errno != 0) return pathError("stat", dir, errno);
+    if (errno != ENOENT && errno != ENOTDIR && errno != 0) return fileError("stat", dir, errno);
     std::string up = parentOf(dir);
-    if (up == dir) return pathError("stat", dir, ENOENT);
+    if (up == dir) return fileError("stat", dir, ENOENT);
     dir = up;
   }
 }
@@ -287,10 +282,10 @@ base::Result<ProjectConfiguration> NewProjectConfigurationFromJSON(std::string_v
 base::Result<ProjectConfiguration> ConfigurationFromSettings(const std::string& path) {
   std::string file = path + "/" + SettingsPathRelative;
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return internal(pathError("stat", file, errno), path);
-  if (!S_ISREG(st.st_mode)) return internal(pathError("read", file, EISDIR), path);
+  if (::stat(file.c_str(), &st) != 0) return internal(fileError("stat", file, errno), path);
+  if (!S_ISREG(st.st_mode)) return internal(fileError("read", file, EISDIR), path);
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return internal(pathError("open", file, errno), path);
+  if (fd < 0) return internal(fileError("open", file, errno), path);
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -299,7 +294,7 @@ base::Result<ProjectConfiguration> ConfigurationFromSettings(const std::string& 
     if (n < 0) {
       int e = errno;
       ::close(fd);
-      return internal(pathError("read", file, e), path);
+      return internal(fileError("read", file, e), path);
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
@@ -315,25 +310,25 @@ ErrorPtr WriteProjectConfigurationWithFetchDependenciesToJSON(const std::string&
   if (!folderMode.ok()) return internal(folderMode.err, dataPath);
   const std::string folder = dataPath + "/.quillmark";
   if (::mkdir(folder.c_str(), folderMode.value) != 0 && errno != EEXIST) {
-    return internal(pathError("mkdir", folder, errno), folder);
+    return internal(fileError("mkdir", folder, errno), folder);
   }
   const std::string file = dataPath + "/" + SettingsPathRelative;
   auto fileMode = NewFileMode(dataPath);
   if (!fileMode.ok()) return internal(fileMode.err, dataPath);
   // Created exclusively: an existing file, or one made meanwhile, stays as it was.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode.value);
-  if (fd < 0) return internal(pathError("open", file, errno), file);
+  if (fd < 0) return internal(fileError("open", file, errno), file);
   ErrorPtr err;
   for (size_t done = 0; done < text.value.size();) {
     ssize_t n = ::write(fd, text.value.data() + done, text.value.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      err = pathError("write", file, errno);
+      err = fileError("write", file, errno);
       break;
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 && err == nullptr) err = pathError("close", file, errno);
+  if (::close(fd) != 0 && err == nullptr) err = fileError("close", file, errno);
   if (err != nullptr) return internal(err, file);
   return nullptr;
 }

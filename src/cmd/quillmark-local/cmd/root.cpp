@@ -13,9 +13,10 @@
 
 #include <re2/re2.h>
 
-#include "base/shutdown.h"
+#include "base/file.h"
 #include "base/format.h"
 #include "base/pretty.h"
+#include "base/shutdown.h"
 #include "cmd/filter.h"
 #include "cmd/quillmark-local/cmd/install.h"
 #include "cmd/quillmark-local/cmd/language_server.h"
@@ -43,13 +44,6 @@ using op::Field;
 namespace {
 
 constexpr std::string_view kDefaultCommand = "unit-tests";
-
-// Go's form of an operating-system failure: "op path: reason".
-base::ErrorPtr osError(std::string_view operation, const std::string& path, int errnum) {
-  std::string reason = std::strerror(errnum);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return base::NewError(base::Format("%s %s: %s", operation, path, reason));
-}
 
 op::Command* findCommand(op::Parser& parser, std::string_view name) {
   for (const auto& command : parser.Root().Commands()) {
@@ -157,7 +151,7 @@ base::Result<std::string> usableCachePath(const std::string& path) {
   if (::stat(absolute.value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return base::NewError(base::Format("%s is not a directory", absolute.value));
   }
-  if (::access(absolute.value.c_str(), W_OK | X_OK) != 0) return osError("access", absolute.value, errno);
+  if (::access(absolute.value.c_str(), W_OK | X_OK) != 0) return base::PathError("access", absolute.value, errno);
   return absolute.value;
 }
 
@@ -186,7 +180,7 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
     std::string pattern = (temporary / "quillmark-cache").string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
       return base::NewError(
-          base::Format("cannot create cache path: %s", osError("mkdtemp", pattern, errno)->Message()));
+          base::Format("cannot create cache path: %s", base::PathError("mkdtemp", pattern, errno)->Message()));
     }
     CachePath = pattern;
     cachePathCreated = true;
@@ -369,14 +363,14 @@ base::ErrorPtr commandGenericTestGeneration::Init() {
   if (!absolute.ok()) return forUser(model::errors::NewInternalError(absolute.err), hide);
   char resolved[PATH_MAX];
   if (::realpath(absolute.value.c_str(), resolved) == nullptr) {
-    return forUser(model::errors::NewInternalError(osError("lstat", absolute.value, errno)), hide);
+    return forUser(model::errors::NewInternalError(base::PathError("lstat", absolute.value, errno)), hide);
   }
   Workspace.WorkspacePath = resolved;
 
   struct stat info {};
   const int failure = ::stat(resolved, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? 0 : ENOTDIR);
   if (failure != 0) {
-    return forUser(model::errors::NewInternalError(osError("stat", Workspace.WorkspacePath, failure),
+    return forUser(model::errors::NewInternalError(base::PathError("stat", Workspace.WorkspacePath, failure),
                                                    base::MakeData(Workspace.WorkspacePath)),
                    hide);
   }

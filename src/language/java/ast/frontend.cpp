@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file.h"
 #include "base/pretty.h"
 #include "base/strconv.h"
 #include "bytesutil/bytesutil.h"
@@ -43,19 +44,6 @@ const char* const kTemporaryPrefix = "quillmark-javaparser";
 std::mutex jarMutex;
 std::optional<std::string> javaFrontendJARFilePath;  // guarded by jarMutex
 
-// The text of a failure as the platform reports it, lower-cased as Go's are.
-std::string reason(const std::error_code& ec) {
-  std::string text = ec.message();
-  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z')) {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
-
-ErrorPtr pathError(const std::string& op, const std::string& path, const std::error_code& ec) {
-  return base::NewError(op + " " + path + ": " + reason(ec));
-}
-
 base::DataPtr textData(std::string text) { return base::MakeData(PrettyValue::String(std::move(text))); }
 
 base::DataPtr textsData(const std::vector<std::string>& texts) {
@@ -85,17 +73,17 @@ std::string baseName(std::string_view path) {
 base::Result<std::string> makeTemporaryFolder() {
   std::error_code ec;
   fs::path parent = fs::temp_directory_path(ec);
-  if (ec) return base::NewError("mkdirtemp: " + reason(ec));
+  if (ec) return base::NewError("mkdirtemp: " + base::ErrorReason(ec));
   std::string pattern = (parent / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    return pathError("mkdirtemp", pattern, std::error_code(errno, std::generic_category()));
+    return base::PathError("mkdirtemp", pattern, std::error_code(errno, std::generic_category()));
   }
   return pattern;
 }
 
 ErrorPtr makeValidFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0750) != 0) {
-    return pathError("mkdir", folder, std::error_code(errno, std::generic_category()));
+    return base::PathError("mkdir", folder, std::error_code(errno, std::generic_category()));
   }
   return nullptr;
 }
@@ -103,7 +91,7 @@ ErrorPtr makeValidFolder(const std::string& folder) {
 ErrorPtr removeTemporaryFolder(const std::string& folder) {
   std::error_code ec;
   fs::remove_all(folder, ec);
-  return ec ? pathError("unlinkat", folder, ec) : nullptr;
+  return ec ? base::PathError("unlinkat", folder, ec) : nullptr;
 }
 
 // Copies the folders and regular files below source into the existing folder
@@ -114,11 +102,11 @@ ErrorPtr removeTemporaryFolder(const std::string& folder) {
 ErrorPtr copyTree(const std::string& source, const std::string& destination, const std::string& skip) {
   std::error_code ec;
   fs::recursive_directory_iterator it(source, ec);
-  if (ec) return pathError("open", source, ec);
+  if (ec) return base::PathError("open", source, ec);
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
     fs::file_status status = entry.symlink_status(ec);
-    if (ec) return pathError("lstat", entry.path().string(), ec);
+    if (ec) return base::PathError("lstat", entry.path().string(), ec);
     // The walk's paths are source followed by the names below it.
     fs::path target = fs::path(destination) / entry.path().string().substr(source.size());
     if (fs::is_directory(status)) {
@@ -127,14 +115,14 @@ ErrorPtr copyTree(const std::string& source, const std::string& destination, con
         continue;
       }
       if (::mkdir(target.c_str(), 0750) != 0) {
-        return pathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
+        return base::PathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
       }
     } else if (fs::is_regular_file(status)) {
       fs::copy_file(entry.path(), target, ec);
-      if (ec) return pathError("copy", entry.path().string() + " to " + target.string(), ec);
+      if (ec) return base::PathError("copy", entry.path().string() + " to " + target.string(), ec);
     }
   }
-  if (ec) return pathError("readdir", source, ec);
+  if (ec) return base::PathError("readdir", source, ec);
   return nullptr;
 }
 
@@ -221,7 +209,7 @@ base::Result<std::string> jarPathFromEnvironment() {
   if (value == nullptr) return std::string("/usr/share/java/FrontendJava.jar");
   std::error_code ec;
   std::string folder = (*value == '\0' ? fs::current_path(ec) : fs::absolute(value, ec)).string();
-  if (ec) return pathError("abs", value, ec);
+  if (ec) return base::PathError("abs", value, ec);
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder + "FrontendJava.jar";
 }
@@ -341,9 +329,9 @@ ParseFileResult JavaParserParseFile(const std::string& filePath, const std::stri
   if (ErrorPtr err = makeValidFolder(valid); err != nullptr) {
     result.Err = err;
   } else if ((void)fs::status(filePath, ec); ec) {
-    result.Err = model::errors::NewCompoundError(pathError("open", filePath, ec), textData(filePath), nullptr);
+    result.Err = model::errors::NewCompoundError(base::PathError("open", filePath, ec), textData(filePath), nullptr);
   } else if ((void)fs::copy_file(filePath, copy, ec); ec) {
-    result.Err = model::errors::NewCompoundError(pathError("copy", filePath, ec), textData(copy), nullptr);
+    result.Err = model::errors::NewCompoundError(base::PathError("copy", filePath, ec), textData(copy), nullptr);
   } else {
     ParsePathResult parsed = JavaParserParsePath(valid, charset);
     result.Problems = std::move(parsed.Problems);

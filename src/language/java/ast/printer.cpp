@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "base/pretty.h"
 #include "language/java/ast/dump.h"
 #include "language/java/ast/names.h"
@@ -746,20 +747,14 @@ void Printer::Print(Node& node) {
   Fail(NewInternalError(ErrPrintingNotImplemented, base::MakeData(std::string(KindName(node.kind)))));
 }
 
-ErrorPtr PathError(const std::string& op, const std::string& path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return base::NewError(op + " " + path + ": " + reason);
-}
-
 // The permission bits of the nearest existing folder above path.
 base::Result<mode_t> NearestFolderBits(const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path();
   for (;;) {
     struct stat st {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &st) == 0) return static_cast<mode_t>(st.st_mode & 07777);
-    if (errno != ENOENT) return PathError("stat", folder.string(), errno);
-    if (folder.empty() || folder == folder.root_path()) return PathError("stat", folder.string(), ENOENT);
+    if (errno != ENOENT) return base::PathError("stat", folder.string(), errno);
+    if (folder.empty() || folder == folder.root_path()) return base::PathError("stat", folder.string(), ENOENT);
     folder = folder.parent_path();
   }
 }
@@ -770,29 +765,29 @@ ErrorPtr MakeFolders(const std::filesystem::path& folder, mode_t bits) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return nullptr;
-    return PathError("mkdir", folder.string(), ENOTDIR);
+    return base::PathError("mkdir", folder.string(), ENOTDIR);
   }
   if (folder.has_parent_path() && folder.parent_path() != folder) {
     if (auto err = MakeFolders(folder.parent_path(), bits)) return err;
   }
-  if (::mkdir(folder.c_str(), bits) != 0 && errno != EEXIST) return PathError("mkdir", folder.string(), errno);
+  if (::mkdir(folder.c_str(), bits) != 0 && errno != EEXIST) return base::PathError("mkdir", folder.string(), errno);
   return nullptr;
 }
 
 ErrorPtr WriteFile(const std::string& path, const std::string& text, mode_t bits) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, bits);
-  if (fd < 0) return PathError("open", path, errno);
+  if (fd < 0) return base::PathError("open", path, errno);
   ErrorPtr err;
   for (std::size_t written = 0; written < text.size();) {
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      err = PathError("write", path, errno);
+      err = base::PathError("write", path, errno);
       break;
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 && err == nullptr) err = PathError("close", path, errno);
+  if (::close(fd) != 0 && err == nullptr) err = base::PathError("close", path, errno);
   return err;
 }
 

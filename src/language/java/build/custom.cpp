@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "base/file.h"
 #include "base/pretty.h"
 #include "executil/executil.h"
 #include "language/fileutil.h"
@@ -32,10 +33,6 @@ base::DataPtr record(std::vector<PrettyValue::Field> fields) {
 }
 
 ErrorPtr internal(ErrorPtr err, base::DataPtr data) { return NewInternalError(std::move(err), std::move(data)); }
-
-ErrorPtr pathError(const std::string& operation, const std::string& path, const std::error_code& ec) {
-  return base::NewError(operation + " " + path + ": " + ec.message());
-}
 
 // Whether path is folder or lies below it, compared element by element (so
 // "/cache2" is not inside "/cache"). Both are cleaned absolute paths.
@@ -80,11 +77,11 @@ ErrorPtr walkSorted(const fs::path& folder,
   std::error_code ec;
   std::vector<fs::path> entries;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-  if (ec) return pathError("open", folder.string(), ec);
+  if (ec) return base::PathError("open", folder.string(), ec);
   std::sort(entries.begin(), entries.end());
   for (const fs::path& entry : entries) {
     fs::file_status status = fs::symlink_status(entry, ec);
-    if (ec) return pathError("lstat", entry.string(), ec);
+    if (ec) return base::PathError("lstat", entry.string(), ec);
     auto descend = visit(entry, status);
     if (!descend.ok()) return descend.err;
     if (descend.value && fs::is_directory(status)) {
@@ -107,20 +104,20 @@ ErrorPtr copyTree(const std::string& source, const std::string& destination, con
     if (fs::is_directory(status)) {
       if (entry == skip) return false;
       if (::mkdir(target.c_str(), 0750) != 0) {
-        return pathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
+        return base::PathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
       }
       return true;
     }
     if (!fs::is_regular_file(status)) return false;
     copied += static_cast<int64_t>(fs::file_size(entry, ec));
-    if (ec) return pathError("stat", entry.string(), ec);
+    if (ec) return base::PathError("stat", entry.string(), ec);
     if (copied > maxBytes) {
       return base::WrapError(
           base::Format("copy %s: %s (more than %d bytes)", source, ErrDependencyFolderTooLarge->Message(), maxBytes),
           ErrDependencyFolderTooLarge);
     }
     fs::copy_file(entry, target, ec);
-    if (ec) return pathError("copy", entry.string() + " to " + target.string(), ec);
+    if (ec) return base::PathError("copy", entry.string() + " to " + target.string(), ec);
     return false;
   });
 }
@@ -189,10 +186,10 @@ base::Result<Location> copyAndCompile(const std::string& folder, const std::stri
   }
   std::error_code ec;
   fs::remove_all(sources, ec);
-  if (ec) return internal(pathError("unlinkat", sources, ec), base::MakeData(sources));
+  if (ec) return internal(base::PathError("unlinkat", sources, ec), base::MakeData(sources));
   ErrorPtr err = fileutil::MkdirAll(cachePath + "/quillmark/sources", 0750);
   if (err == nullptr && ::mkdir(sources.c_str(), 0750) != 0) {
-    err = pathError("mkdir", sources, std::error_code(errno, std::generic_category()));
+    err = base::PathError("mkdir", sources, std::error_code(errno, std::generic_category()));
   }
   if (err == nullptr) err = copyTree(folder, sources, cachePath, options.MaxCopyBytes);
   if (err != nullptr) {
@@ -216,7 +213,7 @@ base::Result<Location> copyAndCompile(const std::string& folder, const std::stri
   }
 
   fs::remove_all(binaries, ec);
-  if (ec) return internal(pathError("unlinkat", binaries, ec), base::MakeData(binaries));
+  if (ec) return internal(base::PathError("unlinkat", binaries, ec), base::MakeData(binaries));
   if (err = fileutil::MkdirAll(binaries, 0750); err != nullptr) return internal(err, base::MakeData(binaries));
   std::vector<std::string> files;
   err = walkSorted(sources, [&](const fs::path& entry, fs::file_status status) -> base::Result<bool> {

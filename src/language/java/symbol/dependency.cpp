@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file.h"
 #include "base/format.h"
 #include "language/cache.h"
 #include "language/fileutil.h"
@@ -59,17 +60,13 @@ void dependencyScope::addDependency(const std::shared_ptr<mast::Dependency>& dep
 
 namespace {
 
-ErrorPtr pathError(const std::string& operation, const std::string& path, const std::error_code& ec) {
-  return base::NewError(operation + " " + path + ": " + ec.message());
-}
-
 // Whether path exists (a link counts, not followed); an error examining it
 // other than its absence.
 base::Result<bool> pathExists(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return true;
   if (errno == ENOENT) return false;
-  return pathError("lstat", path, std::error_code(errno, std::generic_category()));
+  return base::PathError("lstat", path, std::error_code(errno, std::generic_category()));
 }
 
 // A new folder in the system's temporary folder whose name begins with
@@ -77,10 +74,10 @@ base::Result<bool> pathExists(const std::string& path) {
 base::Result<std::string> makeTemporaryFolder(const std::string& prefix) {
   std::error_code ec;
   fs::path parent = fs::temp_directory_path(ec);
-  if (ec) return pathError("mkdirtemp", "", ec);
+  if (ec) return base::PathError("mkdirtemp", "", ec);
   std::string pattern = (parent / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    return pathError("mkdirtemp", pattern, std::error_code(errno, std::generic_category()));
+    return base::PathError("mkdirtemp", pattern, std::error_code(errno, std::generic_category()));
   }
   return pattern;
 }
@@ -93,7 +90,7 @@ ErrorPtr copyIfExists(const std::string& source, const std::string& destination)
   if (!exists.value) return nullptr;
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(source, ec);
-  if (ec) return pathError("lstat", source, ec);
+  if (ec) return base::PathError("lstat", source, ec);
   if (status.type() == fs::file_type::directory) {
     fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
   } else if (status.type() == fs::file_type::regular) {
@@ -252,7 +249,7 @@ removeFolderFunction& temporaryFolderRemover() {
   static removeFolderFunction remover = [](const std::string& folder) -> ErrorPtr {
     std::error_code ec;
     fs::remove_all(folder, ec);
-    return ec ? pathError("unlinkat", folder, ec) : nullptr;
+    return ec ? base::PathError("unlinkat", folder, ec) : nullptr;
   };
   return remover;
 }

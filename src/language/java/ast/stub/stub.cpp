@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file.h"
 #include "base/pretty.h"
 #include "language/java/ast/dump.h"
 #include "language/java/ast/printer.h"
@@ -63,9 +64,7 @@ ErrorPtr WriteStubToPathIfNotExists(const std::string& rootPath, const std::shar
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return nullptr;
   if (errno != ENOENT) {
-    std::string reason = std::strerror(errno);
-    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    return base::NewError("stat " + path + ": " + reason);
+    return base::PathError("stat", path, errno);
   }
   return WriteToFile(d, path, headerComment);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/file.h"
 #include "base/pretty.h"
 #include "http/client/client.h"
 #include "language/fileutil.h"
@@ -65,10 +66,6 @@ base::DataPtr record(std::vector<PrettyValue::Field> fields) {
 bool isFile(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
-}
-
-ErrorPtr pathError(const char* operation, const std::string& path, const std::error_code& ec) {
-  return base::NewError(base::Format("%s %s: %s", operation, path, ec.message()));
 }
 
 // The SHA-1 of a file in lower-case hexadecimal.
@@ -132,7 +129,7 @@ ErrorPtr resolveSnapshotSources(const std::string& cachePath, const Artifact& ar
     if (!digest.ok() || ec) {
       std::error_code removal;
       fs::remove(unchecked, removal);
-      return digest.ok() ? pathError("rename", unchecked, ec) : digest.err;
+      return digest.ok() ? base::PathError("rename", unchecked, ec) : digest.err;
     }
     return nullptr;
   }
@@ -173,7 +170,7 @@ FetchResult extractArtifacts(const std::string& cachePath, const std::vector<Art
     std::error_code ec;
     fs::remove_all(directory, ec);
     if (ec) {
-      result.Err = pathError("unlinkat", directory, ec);
+      result.Err = base::PathError("unlinkat", directory, ec);
       return result;
     }
     auto mode = model::project::NewFolderMode(cachePath);
