@@ -33,4 +33,13 @@ std::string CleanPath(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
+bool IsInside(std::string_view folder, std::string_view path) {
+  const std::string f = CleanPath(folder);
+  const std::string p = CleanPath(path);
+  if (p == f) return true;
+  if (f == "/") return p.starts_with('/');
+  if (f == ".") return !p.starts_with('/') && p != ".." && !p.starts_with("../");
+  return p.size() > f.size() && p.starts_with(f) && p[f.size()] == '/';
+}
+
 }  // namespace quillmark::base

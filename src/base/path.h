@@ -12,4 +12,11 @@ namespace quillmark::base {
 // the leading ones stay); "" becomes ".".
 [[nodiscard]] std::string CleanPath(std::string_view path);
 
+// Whether path is folder or lies below it, decided on the cleaned forms and
+// element by element: "/a/bc" is not inside "/a/b", "/a/b/../c" is not inside
+// "/a/b", and every absolute path is inside "/". A relative path is inside
+// "." unless it leads out with "..". No link is resolved: callers that must
+// see through links pass resolved paths.
+[[nodiscard]] bool IsInside(std::string_view folder, std::string_view path);
+
 }  // namespace quillmark::base

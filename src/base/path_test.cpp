@@ -39,5 +39,38 @@ TEST(Path, CleanAsGoDoes) {
   for (const auto& [in, want] : cases) EXPECT_EQ(CleanPath(in), want) << in;
 }
 
+TEST(Path, IsInside) {
+  struct Case {
+    const char* folder;
+    const char* path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a/b", true},
+      {"/a/b", "/a/b/c", true},
+      {"/a/b/", "/a/b", true},
+      {"/a/b", "/a/b/", true},
+      {"/a/b/", "/a/b/c/", true},
+      {"/a//b", "/a/b/c", true},
+      {"/a/b", "/a/bc", false},
+      {"/a/b", "/a", false},
+      {"/a/b", "/a/b/../c", false},
+      {"/a/b", "/a/b/../../etc/passwd", false},
+      {"/a/b/c/..", "/a/b/x", true},
+      {"/a/b", "/a/b/./c", true},
+      {"/", "/", true},
+      {"/", "/etc", true},
+      {"/", "etc", false},
+      {"/a", "a/b", false},
+      {"a", "a/b", true},
+      {".", "a/b", true},
+      {".", "..", false},
+      {".", "../a", false},
+      {".", "/a", false},
+      {"", "a", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsInside(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+}
+
 }  // namespace
 }  // namespace quillmark::base

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/path.h"
 #include "base/pretty.h"
 #include "base/shutdown.h"
 #include "cmd/quillmark-local/language-server/generation.h"
@@ -43,12 +44,6 @@ std::optional<std::string> realPath(const std::string& path) {
   return out;
 }
 
-bool within(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
-}
-
 // Whether the part of a cleaned absolute path that exists, with symbolic
 // links resolved, stays inside the folder (resolved the same way). A path
 // element that exists but cannot be resolved (a dangling link, no access)
@@ -60,7 +55,7 @@ bool resolvesInside(const std::string& path, const std::string& folder) {
   std::string prefix = path;
   std::string rest;
   for (;;) {
-    if (auto real = realPath(prefix)) return within(*real + rest, *realFolder);
+    if (auto real = realPath(prefix)) return base::IsInside(*realFolder, *real + rest);
     struct stat st {};
     if (::lstat(prefix.c_str(), &st) == 0) return false;
     if (prefix == "/") return false;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "base/file.h"
+#include "base/path.h"
 #include "base/pretty.h"
 #include "executil/executil.h"
 #include "language/fileutil.h"
@@ -33,14 +34,6 @@ base::DataPtr record(std::vector<PrettyValue::Field> fields) {
 }
 
 ErrorPtr internal(ErrorPtr err, base::DataPtr data) { return NewInternalError(std::move(err), std::move(data)); }
-
-// Whether path is folder or lies below it, compared element by element (so
-// "/cache2" is not inside "/cache"). Both are cleaned absolute paths.
-bool isInside(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path == folder ||
-         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
-}
 
 std::string lastElement(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -170,7 +163,7 @@ struct Collection {
 // the binaries of the libraries made so far on the class path.
 base::Result<Location> copyAndCompile(const std::string& folder, const std::string& cachePath,
                                       const std::vector<Location>& locations, const FetchOptions& options) {
-  if (isInside(folder, cachePath)) {
+  if (base::IsInside(cachePath, folder)) {
     return Location("quillmark/binaries/" + lastElement(folder), "quillmark/sources/" + lastElement(folder));
   }
   const std::string name = CustomDependencyCacheName(folder);
@@ -278,10 +271,10 @@ FetchResult customDependencies(const std::string& dataPath, const std::string& c
       return NewInternalError(
           err, record({{"Folder", PrettyValue::String(folder)}, {"CachePath", PrettyValue::String(cachePath)}}));
     };
-    if (isInside(dataPath, cachePath)) {
+    if (base::IsInside(cachePath, dataPath)) {
       // A copied dependency inside the cache: its own dependencies are
       // copies made and compiled with it.
-      if (isInside(folder, cachePath) && folder != cachePath) {
+      if (base::IsInside(cachePath, folder) && folder != cachePath) {
         result.Locations.emplace_back("quillmark/binaries/" + lastElement(folder), folder.substr(cachePath.size() + 1));
       } else {
         result.Problems.push_back(outside(ErrNotADependencyFolder));

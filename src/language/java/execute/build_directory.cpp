@@ -64,12 +64,6 @@ base::ErrorPtr CopyProjectDirectory(const std::string& from, const std::string& 
   return base::CopyTree(from, to);
 }
 
-bool IsInsideDirectory(const std::string& path, const std::string& directory) {
-  const std::string p = base::CleanPath(path);
-  const std::string d = base::CleanPath(directory);
-  return p == d || p.starts_with(d == "/" ? d : d + "/");
-}
-
 std::string JoinClassPath(const std::vector<std::string>& entries) {
   std::string out;
   for (const std::string& entry : entries) {

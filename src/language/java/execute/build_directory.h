@@ -42,9 +42,6 @@ struct JavaTools {
 // so a missing project reads "lstat <from>: no such file or directory".
 [[nodiscard]] base::ErrorPtr CopyProjectDirectory(const std::string& from, const std::string& to);
 
-// Whether path, cleaned, is directory or lies below it (no ".." escapes).
-[[nodiscard]] bool IsInsideDirectory(const std::string& path, const std::string& directory);
-
 // The entries joined with the platform's class-path separator.
 [[nodiscard]] std::string JoinClassPath(const std::vector<std::string>& entries);
 

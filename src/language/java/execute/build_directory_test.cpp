@@ -75,10 +75,6 @@ TEST(BuildDirectory, Paths) {
     EXPECT_EQ(ResolvePackageSourceWithOffset(c.offset, c.package, c.file), c.want) << c.package << " " << c.file;
   }
   EXPECT_EQ(JoinClassPath({".", "/a.jar", "/b.jar"}), ".:/a.jar:/b.jar");
-  EXPECT_TRUE(IsInsideDirectory("/b/src/A.java", "/b/"));
-  EXPECT_TRUE(IsInsideDirectory("/b/", "/b"));
-  EXPECT_FALSE(IsInsideDirectory("/b/../etc/passwd", "/b"));
-  EXPECT_FALSE(IsInsideDirectory("/bc/A.java", "/b"));
 }
 
 TEST(BuildDirectory, JavaToolsAreAbsolute) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "base/path.h"
 #include "base/pretty.h"
 #include "base/strconv.h"
 #include "language/cache.h"
@@ -236,7 +237,7 @@ base::ErrorPtr buildAndRun(const std::shared_ptr<mast::Scope>& scope, const std:
                                   ".java";
   // Only files of the copy are compiled and run.
   for (const std::string& path : {sourceFile, programFile}) {
-    if (!execute::IsInsideDirectory(path, buildDirectory)) {
+    if (!base::IsInside(buildDirectory, path)) {
       return errors::NewInternalError(errors::ErrMalformedData, base::MakeData(path));
     }
   }
