@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -65,11 +66,16 @@ struct StandardLibraryResult {
   ErrorPtr err;
 };
 
+// The full translation of a source tree, as every language's translation
+// gives it.
 struct SymbolsAndPackagesResult {
+  // The source files with their analysable function symbols.
   FilesWithSymbols files;
+  // The tree's own translated packages.
   model::ast::SymbolTable packages;
-  // The file of every declaration, keyed by the declaration node.
-  std::map<model::ast::DeclarationPtr, std::shared_ptr<model::AnalyzeFile>> declarationFiles;
+  // The file of every declaration, keyed by the declaration's node (by
+  // identity; never iterated for output).
+  std::unordered_map<model::ast::NodePtr, std::shared_ptr<model::AnalyzeFile>> declarationFiles;
   std::vector<ErrorPtr> problems;
   ErrorPtr err;
 };

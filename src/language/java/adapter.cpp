@@ -235,16 +235,7 @@ FilesResult Adapter::Symbols(const std::string& cachePath, const std::string& da
 SymbolsAndPackagesResult Adapter::SymbolsAndPackages(const std::string& cachePath, const std::string& dataPath,
                                                      const std::shared_ptr<model::AnalyzeProject>& project,
                                                      bool collectSymbols) {
-  auto r = symbol::Symbols(cachePath, dataPath, project, collectSymbols);
-  SymbolsAndPackagesResult out;
-  out.files = std::move(r.files);
-  out.packages = std::move(r.packages);
-  for (const auto& [node, file] : r.fileOfDeclaration) {
-    if (auto d = std::dynamic_pointer_cast<model::ast::Declaration>(node)) out.declarationFiles[d] = file;
-  }
-  out.problems = std::move(r.problems);
-  out.err = std::move(r.err);
-  return out;
+  return symbol::Symbols(cachePath, dataPath, project, collectSymbols);
 }
 
 std::shared_ptr<Adapter> DefaultAdapter() {

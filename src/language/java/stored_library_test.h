@@ -22,9 +22,10 @@ namespace quillmark::language::java::testing {
 
 // Copies the cache of cacheDir into cache and the fixture into dir, and
 // translates dir; every problem of the translation fails the test.
-inline symbol::symbolsResult TranslateWithStoredLibrary(const std::string& cacheDir, const std::string& jarDir,
-                                                        const std::string& fixture, const std::string& cache,
-                                                        const std::string& dir) {
+inline symbol::SymbolsAndPackagesResult TranslateWithStoredLibrary(const std::string& cacheDir,
+                                                                   const std::string& jarDir,
+                                                                   const std::string& fixture, const std::string& cache,
+                                                                   const std::string& dir) {
   ::setenv("QUILLMARK_JAVA_JAR_PATH", jarDir.c_str(), 0);
   EXPECT_EQ(ast::InitJARFilePaths(), nullptr);
   std::filesystem::copy(cacheDir + "/dependency-java-stdlib.gob", cache);
@@ -47,9 +48,10 @@ using TestOutcome = std::function<std::string(const symbolicexecution::ProjectTe
 // expectedProblem accepts.
 using ProblemFilter = std::function<bool(const base::ErrorPtr&)>;
 
-inline void ExpectJavaAgrees(const symbol::symbolsResult& symbols, const std::string& cache, const std::string& fixture,
-                             const std::vector<std::pair<std::string, size_t>>& methods, const ValueText& text,
-                             const TestOutcome& outcome, const ProblemFilter& expectedProblem = nullptr) {
+inline void ExpectJavaAgrees(const symbol::SymbolsAndPackagesResult& symbols, const std::string& cache,
+                             const std::string& fixture, const std::vector<std::pair<std::string, size_t>>& methods,
+                             const ValueText& text, const TestOutcome& outcome,
+                             const ProblemFilter& expectedProblem = nullptr) {
   for (const auto& [name, minimum] : methods) {
     SCOPED_TRACE(name);
     auto r = symbol::testing::ExploreMethod(symbols, cache, name);
@@ -103,7 +105,7 @@ class StoredLibraryTest : public ::testing::Test {
   std::string fixture_;
   language::testing::TempDir cache_;
   language::testing::TempDir dir_;
-  symbol::symbolsResult symbols_;
+  symbol::SymbolsAndPackagesResult symbols_;
 };
 
 }  // namespace quillmark::language::java::testing

@@ -166,7 +166,8 @@ TEST(GoStatements, UnsupportedFormsDropOnlyTheirFunction) {
   }
   // Through the whole translation: one problem per failing function, with
   // the file as origin; the good function is a symbol, the failing ones not.
-  SymbolsResult all = Symbols(testing::TestFrontend(), ws.cache.path(), ws.dir.path(), ws.analyzeProject, true);
+  SymbolsAndPackagesResult all = Symbols(testing::TestFrontend(), ws.cache.path(), ws.dir.path(), ws.analyzeProject,
+                                         true);
   ASSERT_EQ(all.err, nullptr) << base::ErrorText(all.err);
   for (const Case& c : cases) {
     int found = 0;

@@ -65,7 +65,7 @@ TEST(GoStandardLibrary, EverydayPackages) {
   auto made = newTranspiler(cache.path(), workspace, project);
   ASSERT_EQ(made.err, nullptr);
   transpiler& t = *made.value;
-  SymbolsResult r = t.symbols(testing::TestFrontend(), analyzeProject, true);
+  SymbolsAndPackagesResult r = t.symbols(testing::TestFrontend(), analyzeProject, true);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
 

@@ -260,16 +260,18 @@ base::Result<loc::Range> transpiler::locationRangeForSymbol(const model::Analyze
   return loc::Range{at(*source->second, decl->pos), at(*source->second, decl->end)};
 }
 
-SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cachePath, const std::string& dataPath,
-                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+SymbolsAndPackagesResult Symbols(const goast::Frontend& frontend, const std::string& cachePath,
+                                 const std::string& dataPath, const std::shared_ptr<model::AnalyzeProject>& project,
+                                 bool collectSymbols) {
   if (dataPath.empty() || project == nullptr || project->Project == nullptr) return {};
   auto made = newTranspiler(cachePath, dataPath, project->Project);
-  if (!made.ok()) return SymbolsResult{{}, {}, {}, {}, made.err};
+  if (!made.ok()) return SymbolsAndPackagesResult{{}, {}, {}, {}, made.err};
   return made.value->symbols(frontend, project, collectSymbols);
 }
 
-SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
-                                  const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+SymbolsAndPackagesResult transpiler::symbols(const goast::Frontend& frontend,
+                                             const std::shared_ptr<model::AnalyzeProject>& project,
+                                             bool collectSymbols) {
   SignaturesResult loaded = signatures(project, [&] {
     goast::BuildContext context = goast::DefaultBuildContext();
     context.GOPATH = DataPath;
@@ -304,7 +306,7 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
     Package = info != PackagesGoPackages.end() ? info->second : nullptr;
     for (const fileDeclaration& file : PackageFiles[package]) {
       auto selected = file.AnalyzeFile->InConfigurationFilter();
-      if (!selected.ok()) return SymbolsResult{{}, {}, {}, {}, selected.err};
+      if (!selected.ok()) return SymbolsAndPackagesResult{{}, {}, {}, {}, selected.err};
       if (selected.value) {
         auto entry = std::make_shared<model::AnalyzeFileWithSymbols>();
         entry->File = file.AnalyzeFile;
@@ -330,8 +332,9 @@ SymbolsResult transpiler::symbols(const goast::Frontend& frontend,
   VerifyAndCollectResult collected =
       VerifyAndCollectSymbols(std::move(files), url, model::language::LanguageGolang, Packages, collectSymbols);
   problems.insert(problems.end(), collected.problems.begin(), collected.problems.end());
-  if (collected.err != nullptr) return SymbolsResult{{}, {}, {}, std::move(problems), collected.err};
-  return SymbolsResult{std::move(collected.files), Packages, FileOfDeclaration, std::move(problems), nullptr};
+  if (collected.err != nullptr) return SymbolsAndPackagesResult{{}, {}, {}, std::move(problems), collected.err};
+  return SymbolsAndPackagesResult{std::move(collected.files), Packages, FileOfDeclaration, std::move(problems),
+                                  nullptr};
 }
 
 SignaturesOnlyResult Signatures(const goast::Frontend& frontend, const std::string& cachePath,

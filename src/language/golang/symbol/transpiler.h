@@ -78,15 +78,6 @@ struct SignaturesResult {
   bool ok = false;
 };
 
-// The result of the full road (`Symbols`).
-struct SymbolsResult {
-  FilesWithSymbols files;
-  mast::SymbolTable packages;
-  std::unordered_map<mast::NodePtr, std::shared_ptr<model::AnalyzeFile>> declarationFiles;
-  std::vector<ErrorPtr> problems;
-  ErrorPtr err;
-};
-
 // The result of the skeleton road (`Signatures`).
 struct SignaturesOnlyResult {
   FilesWithSymbols files;
@@ -124,8 +115,9 @@ class transpiler : public Transpiler {
 
   // --- Driver (loading and the passes) ---
   // The full road on this state (see Symbols).
-  [[nodiscard]] SymbolsResult symbols(const goast::Frontend& frontend,
-                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
+  [[nodiscard]] SymbolsAndPackagesResult symbols(const goast::Frontend& frontend,
+                                                 const std::shared_ptr<model::AnalyzeProject>& project,
+                                                 bool collectSymbols);
   [[nodiscard]] SignaturesResult signatures(const std::shared_ptr<model::AnalyzeProject>& project,
                                             const ParseCallback& parse);
   // Pass 2 for one function: attaches a method to its receiver's type and
@@ -243,9 +235,10 @@ class transpiler : public Transpiler {
 // The full road: load with types, translate in three passes, verify and
 // collect symbols. File paths of the results are relative to DataOffsetPath.
 // An empty workspace path or no project gives an empty result.
-[[nodiscard]] SymbolsResult Symbols(const goast::Frontend& frontend, const std::string& cachePath,
-                                    const std::string& dataPath,
-                                    const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
+[[nodiscard]] SymbolsAndPackagesResult Symbols(const goast::Frontend& frontend, const std::string& cachePath,
+                                               const std::string& dataPath,
+                                               const std::shared_ptr<model::AnalyzeProject>& project,
+                                               bool collectSymbols);
 
 // The skeleton road: parse without types, translate declarations and
 // signatures only, and give the files with the symbols the filters select.

@@ -66,7 +66,7 @@ std::string SymbolNames(const model::AnalyzeFileWithSymbols& file) {
 
 // Problems (first line and origin), files with their symbols and coverage
 // ranges, and every package's model as indented JSON.
-std::string Describe(const SymbolsResult& r) {
+std::string Describe(const SymbolsAndPackagesResult& r) {
   std::string out = "problems:\n";
   for (const auto& p : r.problems) out += "  " + FirstLine(p->Message()) + " [" + OriginOf(p) + "]\n";
   out += "files:\n";
@@ -113,7 +113,7 @@ TEST(GoTestWorkspace, FunctionReadyForHandlers) {
 TEST(GoSymbols, FixtureWorkspaceGolden) {
   language::testing::TempDir cache;
   std::string workspace = fs::absolute("testdata/declws").string();
-  SymbolsResult r = Symbols(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace), true);
+  SymbolsAndPackagesResult r = Symbols(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace), true);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   ExpectGolden(Describe(r), "testdata/declws.golden");
 
@@ -145,8 +145,9 @@ TEST(GoSymbols, FixtureWorkspaceGolden) {
 TEST(GoSymbols, OverlappingPathsGiveEachFileOnce) {
   language::testing::TempDir cache;
   std::string workspace = fs::absolute("testdata/declws").string();
-  SymbolsResult r = Symbols(testing::TestFrontend(), cache.path(), workspace,
-                            ProjectOf(workspace, {"src/acme", "src/acme/lib", "src/acme/lib/lib.go"}), false);
+  SymbolsAndPackagesResult r = Symbols(testing::TestFrontend(), cache.path(), workspace,
+                                       ProjectOf(workspace, {"src/acme", "src/acme/lib", "src/acme/lib/lib.go"}),
+                                       false);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   std::vector<std::string> paths;
   for (const auto& [path, file] : r.files) paths.push_back(path);
@@ -165,7 +166,7 @@ TEST(GoSymbols, CRLFRootPackageFile) {
   language::testing::TempDir cache;
   std::string workspace = fs::weakly_canonical("../ast/testdata/go-lib").string();
   ASSERT_NE(ReadAll(workspace + "/lib.go").find("\r\n"), std::string::npos);
-  SymbolsResult r = Symbols(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace), true);
+  SymbolsAndPackagesResult r = Symbols(testing::TestFrontend(), cache.path(), workspace, ProjectOf(workspace), true);
   ASSERT_EQ(r.err, nullptr) << r.err->Message();
   ASSERT_EQ(r.files.count("lib.go"), 1u);
   EXPECT_EQ(r.files.at("lib.go")->File->File->Package, "go-lib");
@@ -214,11 +215,11 @@ TEST(GoDeclarations, EmbeddedFieldsAndVisibility) {
 }
 
 TEST(GoSymbols, EmptyWorkspacePathOrNoProject) {
-  SymbolsResult none = Symbols(testing::TestFrontend(), "", "", ProjectOf("x"), true);
+  SymbolsAndPackagesResult none = Symbols(testing::TestFrontend(), "", "", ProjectOf("x"), true);
   EXPECT_EQ(none.err, nullptr);
   EXPECT_TRUE(none.files.empty());
   EXPECT_TRUE(none.problems.empty());
-  SymbolsResult noProject = Symbols(testing::TestFrontend(), "", "/tmp", nullptr, true);
+  SymbolsAndPackagesResult noProject = Symbols(testing::TestFrontend(), "", "/tmp", nullptr, true);
   EXPECT_EQ(noProject.err, nullptr);
   EXPECT_TRUE(noProject.files.empty());
 }

@@ -155,7 +155,7 @@ TEST(GoTypes, GenericFunction) {
             "primitive(int, 64, false), 0))], [], <nil>)");
 
   language::testing::TempDir cache;
-  SymbolsResult r = Symbols(testing::TestFrontend(), cache.path(), ws.dir.path(), ws.analyzeProject, false);
+  SymbolsAndPackagesResult r = Symbols(testing::TestFrontend(), cache.path(), ws.dir.path(), ws.analyzeProject, false);
   ASSERT_EQ(r.err, nullptr);
   for (const auto& [path, file] : r.files) {
     for (const auto& s : file->Symbols) EXPECT_NE(s->Symbol->Name(), "example/p/G");

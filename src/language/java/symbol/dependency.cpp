@@ -370,7 +370,7 @@ saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* sco
   saveSymbolsResult out;
   auto project = newLibraryProject(shortName, false);
   try {
-    symbolsResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false);
+    SymbolsAndPackagesResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false);
     out.packages = std::move(translated.packages);
     out.problems = std::move(translated.problems);
     out.err = translated.err;

@@ -114,7 +114,7 @@ class LibraryTest : public ::testing::Test {
   }
 
   // The Java dependencies of the project's package "app".
-  static std::vector<std::string> AppDependencies(symbolsResult& r) {
+  static std::vector<std::string> AppDependencies(SymbolsAndPackagesResult& r) {
     auto app = r.packages.find("app");
     if (app == r.packages.end() || app->second == nullptr || !app->second->Dependencies) return {};
     return (*app->second->Dependencies)["java"];
@@ -155,7 +155,7 @@ class LibraryTest : public ::testing::Test {
 
 TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   auto start = std::chrono::steady_clock::now();
-  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
+  SymbolsAndPackagesResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
   const double translated = MillisecondsSince(start);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);
@@ -213,7 +213,7 @@ TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
   std::cout << "fetch alone ms: " << MillisecondsSince(start) << "\n";
 
   start = std::chrono::steady_clock::now();
-  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
+  SymbolsAndPackagesResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
   std::cout << "second Symbols ms: " << MillisecondsSince(start) << "\n";
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);

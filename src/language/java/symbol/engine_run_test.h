@@ -53,7 +53,8 @@ inline executil::ExecutionResult RunTool(std::vector<std::string> cmd, const std
 
 // The translated method of that simple name, or of a name "Class//method",
 // among the symbols; none fails the test with the names there are.
-inline std::shared_ptr<model::AnalyzeSymbol> FindMethod(const symbolsResult& symbols, const std::string& name) {
+inline std::shared_ptr<model::AnalyzeSymbol> FindMethod(const SymbolsAndPackagesResult& symbols,
+                                                        const std::string& name) {
   for (const auto& [path, file] : symbols.files) {
     for (const auto& s : file->Symbols) {
       if (s->Symbol != nullptr && s->Symbol->Name().find("/" + name + "!") != std::string::npos) return s;
@@ -81,8 +82,8 @@ inline symbolicexecution::AnalyzeResultValue ExploreSymbol(const std::shared_ptr
 
 // The tests the engine finds for the method of that simple name among the
 // translated symbols, with the dependencies of the cache folder.
-inline symbolicexecution::AnalyzeResultValue ExploreMethod(const symbolsResult& symbols, const std::string& cachePath,
-                                                           const std::string& name) {
+inline symbolicexecution::AnalyzeResultValue ExploreMethod(const SymbolsAndPackagesResult& symbols,
+                                                           const std::string& cachePath, const std::string& name) {
   auto s = FindMethod(symbols, name);
   if (s == nullptr) return {};
   return ExploreSymbol(s, cachePath);

@@ -69,7 +69,7 @@ TEST(JavaEngineTest, TestsReachEveryBranchAndAgreeWithJava) {
   library->Packages.AddDeclaration(shadow->Name, shadow);
   ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache.path(), library), nullptr);
   fs::copy(kFixture, dir.path(), fs::copy_options::recursive);
-  symbolsResult r = symbol::Symbols(cache.path(), dir.path(), testing::NewLoadingProject(), true);
+  SymbolsAndPackagesResult r = symbol::Symbols(cache.path(), dir.path(), testing::NewLoadingProject(), true);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p);
 

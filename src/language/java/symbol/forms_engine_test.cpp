@@ -155,7 +155,7 @@ class JavaFormsEngineTest : public ::testing::Test {
 
   TempDir cache_;
   TempDir dir_;
-  symbolsResult symbols_;
+  SymbolsAndPackagesResult symbols_;
 };
 
 TEST_F(JavaFormsEngineTest, SumOverAnArray) { ExpectJavaAgrees("sum", 3); }

@@ -95,7 +95,7 @@ class JavaFormsTest : public ::testing::Test {
 
   void ExpectGolden(const std::string& fixture) {
     std::filesystem::copy(kTestdata + "/forms/" + fixture, dir_.path(), std::filesystem::copy_options::recursive);
-    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    SymbolsAndPackagesResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     // Constructors keep no body here, which the closing check reports.
     for (const auto& p : r.problems) {

@@ -88,7 +88,7 @@ class MembersEngineTest : public testing::MembersFixture {
     }
   }
 
-  symbolsResult symbols_;
+  SymbolsAndPackagesResult symbols_;
 };
 
 TEST_F(MembersEngineTest, ConstructorsAndInitializersRun) {

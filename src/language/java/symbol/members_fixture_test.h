@@ -142,7 +142,7 @@ class MembersFixture : public ::testing::Test {
 
   language::testing::TempDir cache_;
   language::testing::TempDir dir_;
-  symbolsResult result_;
+  SymbolsAndPackagesResult result_;
   std::string model_;
 };
 

@@ -196,7 +196,7 @@ class JavaMethodsTest : public ::testing::Test {
     Symbols();
   }
   void Symbols() {
-    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    SymbolsAndPackagesResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   }
 

@@ -163,7 +163,7 @@ class JavaStatementsTest : public ::testing::Test {
   // The dump of the fixture project's translation.
   std::string Translate(const std::string& fixture) {
     std::filesystem::copy(kTestdata + "/statements/" + fixture, dir_.path(), std::filesystem::copy_options::recursive);
-    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    SymbolsAndPackagesResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     return dump_;
   }

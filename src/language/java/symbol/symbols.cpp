@@ -132,9 +132,9 @@ bool isEnumCompanion(const mast::TypeStruct& type) {
 
 // --- Entry ---------------------------------------------------------------------------
 
-symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
-  symbolsResult out;
+SymbolsAndPackagesResult Symbols(const std::string& cachePath, const std::string& dataPath,
+                                 const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+  SymbolsAndPackagesResult out;
   if (dataPath.empty() || project == nullptr || project->Project == nullptr) return out;
   std::error_code ec;
   if (!fs::is_directory(dataPath, ec)) {
@@ -574,10 +574,11 @@ ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type) {
   return nullptr;
 }
 
-symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
-                                      const std::string& dataPath,
-                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
-  symbolsResult out;
+SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
+                                                 const std::string& dataPath,
+                                                 const std::shared_ptr<model::AnalyzeProject>& project,
+                                                 bool collectSymbols) {
+  SymbolsAndPackagesResult out;
   auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project);
   if (!made.ok()) {
     out.err = made.err;
@@ -639,7 +640,7 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
   out.problems.insert(out.problems.end(), contextProblems.begin(), contextProblems.end());
   out.files = std::move(collected.files);
   out.packages = std::move(local);
-  out.fileOfDeclaration = t.FileOfDeclaration;
+  out.declarationFiles = t.FileOfDeclaration;
   return out;
 }
 

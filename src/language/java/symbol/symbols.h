@@ -22,21 +22,12 @@ namespace quillmark::language::java::symbol {
 inline const base::ErrorPtr ErrFilteredPathOutsideSourceRoot = base::NewError(
     "filtered path is not inside the source root");
 
-struct symbolsResult {
-  // Source files by their path relative to the source root.
-  FilesWithSymbols files;
-  // The tree's own packages.
-  mast::SymbolTable packages;
-  std::unordered_map<mast::NodePtr, std::shared_ptr<model::AnalyzeFile>> fileOfDeclaration;
-  std::vector<ErrorPtr> problems;
-  ErrorPtr err;
-};
-
 // The analysable function symbols of every Java file of the project at
 // dataPath, its translated packages, the file of every declaration and every
 // problem met. Empty results for an empty dataPath or no project.
-[[nodiscard]] symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                                    const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
+[[nodiscard]] SymbolsAndPackagesResult Symbols(const std::string& cachePath, const std::string& dataPath,
+                                               const std::shared_ptr<model::AnalyzeProject>& project,
+                                               bool collectSymbols);
 
 struct initDependenciesResult {
   dependencyScope scope;
@@ -51,10 +42,11 @@ struct initDependenciesResult {
                                                       const std::shared_ptr<model::AnalyzeProject>& project);
 
 // The whole translation of the tree at dataPath against the given libraries.
-[[nodiscard]] symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
-                                                    const std::string& dataPath,
-                                                    const std::shared_ptr<model::AnalyzeProject>& project,
-                                                    bool collectSymbols);
+[[nodiscard]] SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath,
+                                                               dependencyScope* dependencies,
+                                                               const std::string& dataPath,
+                                                               const std::shared_ptr<model::AnalyzeProject>& project,
+                                                               bool collectSymbols);
 
 struct signaturesResult {
   mast::SymbolTable packages;

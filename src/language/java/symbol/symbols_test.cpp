@@ -97,7 +97,8 @@ TEST_F(SymbolsTest, PhasesPackagesFilesAndDeclarationsInOrder) {
   loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
 
-  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", project, false);
+  SymbolsAndPackagesResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", project,
+                                                       false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   // The whole tree without its generated test class; the file that does not
@@ -138,7 +139,7 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
   recorder_.resolveExtra = {"a/A"};
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra",
                                                   "2 a/A//Inner//Deep @8 sees Extra", "2 a/A//Shape @7 sees Extra",
@@ -151,7 +152,7 @@ TEST_F(SymbolsTest, ReflectionForFieldsIsOnUnlessTheUserChose) {
     auto& generation = project->Project->Configuration->TestGeneration;
     generation.AllowReflectionForFieldsSet = chosen;
     project->Project->Configuration->FilteredPaths = {"b/B.java"};
-    symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+    SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     EXPECT_EQ(generation.AllowReflectionForFields, !chosen);
   }
@@ -166,7 +167,7 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   recorder_.failSignature = {"a/A.java"};
   recorder_.failResolveTypes = {"a/Bad"};
 
-  symbolsResult r = Symbols(cache_.path(), dir.path(), NewProject(), false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), dir.path(), NewProject(), false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   std::vector<std::string> texts = ProblemTexts(r.problems);
   ASSERT_EQ(texts.size(), 6U) << ::testing::PrintToString(texts);
@@ -202,7 +203,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
   ASSERT_EQ(loaded.err, nullptr);
   loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
-  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(), false);
+  SymbolsAndPackagesResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(),
+                                                       false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   std::vector<ErrorPtr> unimplemented;
@@ -229,7 +231,7 @@ TEST_F(SymbolsTest, FilteredPaths) {
   auto& configuration = *project->Project->Configuration;
   configuration.FilteredPaths = {"b",           "a/A.java", "a/AQuillmarkTest.java",
                                  "b/notes.txt", "a/A.java", "a/../a/Bad.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(FileNames(r.files),
             (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java"}));
@@ -246,7 +248,7 @@ TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
   // problems (a syntax error in c, unknown imports in b).
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java"}));
   EXPECT_EQ(Phase("1"), (std::vector<std::string>{"1 a/A.java @3", "1 a/Bad.java @3", "1 b/B.java @3"}));
@@ -270,7 +272,7 @@ TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
 TEST_F(SymbolsTest, FilteredPathsNeverLeaveTheSourceRoot) {
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"../x", "/etc", "a/../../project/a", "c/..", "a", ""};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   // "c/.." and "" are the root itself, which holds the generated test class
   // too.
@@ -292,7 +294,7 @@ TEST_F(SymbolsTest, ParseProblemsBelowFilteredPaths) {
   // source root, with the package read from the file.
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"c"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/project", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   ASSERT_EQ(r.problems.size(), 1U);
   auto problem = model::AsAnalyzeProblem(r.problems[0]);
@@ -317,7 +319,7 @@ TEST_F(SymbolsTest, TheSourceCharsetReachesTheParser) {
   // The file is ISO-8859-1 and its pom says so: read as UTF-8 the class
   // name would not be a Java identifier.
   auto project = NewProject();
-  symbolsResult r = Symbols(cache_.path(), "testdata/charset", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/charset", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(ProblemTexts(r.problems));
   EXPECT_EQ(recorder_.typeNames, (std::vector<std::string>{"d/Caf\u00e9"}));
@@ -329,7 +331,7 @@ TEST_F(SymbolsTest, DefaultImportsWithoutTheStandardLibrary) {
   // level inside the global level.
   auto project = NewProject();
   project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
-  symbolsResult r = Symbols(cache_.path(), "testdata/ownlang", project, false);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/ownlang", project, false);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(recorder_.objectIn["p/P"], "java/lang/Object");
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 java/lang/Object @6", "2 p/P @6"}));
@@ -375,7 +377,7 @@ TEST(Packages, ImplicitPackageNodesAndLocalPackages) {
 TEST_F(SymbolsTest, EmptyAndMissingProjects) {
   EXPECT_EQ(Symbols(cache_.path(), "", NewProject(), true).err, nullptr);
   EXPECT_EQ(Symbols(cache_.path(), "testdata/project", nullptr, true).err, nullptr);
-  symbolsResult r = Symbols(cache_.path(), "testdata/missing", NewProject(), true);
+  SymbolsAndPackagesResult r = Symbols(cache_.path(), "testdata/missing", NewProject(), true);
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory));
   EXPECT_NE(base::ErrorText(r.err).find("testdata/missing"), std::string::npos);
 

@@ -224,7 +224,7 @@ class JavaTypesTest : public ::testing::Test {
   // Writes the files and translates them; the problems' texts.
   std::vector<std::string> Translate(const std::map<std::string, std::string>& files) {
     for (const auto& [path, text] : files) WriteAll(dir_.path() + "/" + path, text);
-    symbolsResult r = Symbols(cache_.path(), dir_.path(), NewProject(), false);
+    SymbolsAndPackagesResult r = Symbols(cache_.path(), dir_.path(), NewProject(), false);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     return ProblemTexts(r.problems);
   }
