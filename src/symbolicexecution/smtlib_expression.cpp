@@ -1,6 +1,6 @@
-// The expression encoder: the dispatcher, leaves, member selection, binary
-// and unary expressions (with the overflow conditions and the distinctness
-// of map keys), casts and conversions to text.
+// The expression encoder: the dispatcher, leaves, member selection and
+// binary expressions (with the overflow conditions). Unary expressions, casts
+// and text lengths have files of their own (smtlib_expression_*.cpp).
 #include "symbolicexecution/smtlib_expression.h"
 
 #include <optional>
@@ -18,6 +18,7 @@
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_expression_parts.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -26,7 +27,7 @@ using Op = ast::ExpressionBinaryOperatorKind;
 using UOp = ast::ExpressionUnaryOperatorKind;
 using PK = ast::TypePrimitiveKind;
 
-namespace {
+namespace encoder {
 
 EncodedTerm fail(base::ErrorPtr err) { return EncodedTerm{nullptr, "", std::move(err)}; }
 
@@ -42,7 +43,7 @@ EncodedTerm fail(base::ErrorPtr err, const ast::NodePtr& n, const ast::TypePtr& 
   return fail(internalError(std::move(err), nodeAndType(n, t)));
 }
 
-EncodedTerm ok(smt::TermPtr t, std::string additional = "") {
+EncodedTerm ok(smt::TermPtr t, std::string additional) {
   return EncodedTerm{std::move(t), std::move(additional), nullptr};
 }
 
@@ -93,6 +94,12 @@ int64_t smallDomain(const ast::TypePtr& key) {
   }
   return 0;
 }
+
+}  // namespace encoder
+
+using namespace encoder;
+
+namespace {
 
 // ---- Member selection ----
 
@@ -170,174 +177,6 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
     read = followed.value;
   }
   return ok(read, element.additional);
-}
-
-// ---- Text lengths in integer arithmetic ----
-//
-// The solver decides "(< (str.len s) 5)" far faster than the same comparison
-// of "((_ int2bv 64) (str.len s))" with a bit-vector, which takes it through
-// bit-blasting. The two agree whenever no value of the expression leaves the
-// range of its type: the bit-vector form then never wraps. Expressions made
-// of text lengths, integer literals, sums and differences are therefore
-// compared in integer arithmetic when their bounds stay inside that range;
-// anything else (a variable, a product, a value that could wrap) keeps the
-// bit-vector form.
-
-using Wide = __int128;
-
-// A bound on the length of every text of a query: the inputs are shorter
-// than 256 bytes and a query applies finitely many operations to them.
-constexpr Wide kTextLengthBound = Wide{1} << 32;
-
-// The bounds of an integer expression of text lengths; hasLength says
-// whether one text length takes part.
-struct LengthBounds {
-  Wide low = 0;
-  Wide high = 0;
-  bool hasLength = false;
-};
-
-std::optional<Wide> decimalValue(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  Wide v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return negative ? -v : v;
-}
-
-std::string decimalText(Wide v) {
-  if (v == 0) return "0";
-  const bool negative = v < 0;
-  std::string digits;
-  for (Wide m = negative ? -v : v; m > 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + m % 10));
-  return negative ? "-" + digits : digits;
-}
-
-// Whether typ is an integer type of at most 64 bits; its value range.
-std::optional<std::pair<Wide, Wide>> integerRange(const ast::TypePtr& typ) {
-  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(typ);
-  if (p == nullptr || p->Kind != PK::Int || p->Size <= 0 || p->Size > 64) return std::nullopt;
-  if (p->Unsigned) return std::pair<Wide, Wide>{0, (Wide{1} << p->Size) - 1};
-  return std::pair<Wide, Wide>{-(Wide{1} << (p->Size - 1)), (Wide{1} << (p->Size - 1)) - 1};
-}
-
-bool sameIntegerType(const ast::TypePtr& a, const ast::TypePtr& b) {
-  auto x = std::dynamic_pointer_cast<ast::TypePrimitive>(a);
-  auto y = std::dynamic_pointer_cast<ast::TypePrimitive>(b);
-  return x != nullptr && y != nullptr && x->Kind == y->Kind && x->Size == y->Size && x->Unsigned == y->Unsigned;
-}
-
-// The bounds of e when it is an expression of text lengths of type typ whose
-// values all lie in typ's range; nothing else. Looks only at the model, so
-// that nothing is encoded twice.
-std::optional<LengthBounds> lengthBounds(Path& path, const ast::ExpressionPtr& e, const ast::TypePtr& typ) {
-  auto range = integerRange(typ);
-  if (e == nullptr || !range) return std::nullopt;
-  auto own = ast::ResolveExpressionType(path.scope, e);
-  if (own.err || !sameIntegerType(own.value, typ)) return std::nullopt;
-  std::optional<LengthBounds> out;
-  switch (e->KindId()) {
-    case ast::NodeKind::Literal: {
-      auto v = decimalValue(dynamic_cast<const ast::Literal&>(*e).Value);
-      if (v) out = LengthBounds{*v, *v, false};
-      break;
-    }
-    case ast::NodeKind::ExpressionUnary: {
-      const auto& u = dynamic_cast<const ast::ExpressionUnary&>(*e);
-      if (u.Operator != UOp::Length) break;
-      auto text = ast::ResolveExpressionType(path.scope, u.X);
-      auto p = text.err ? nullptr : std::dynamic_pointer_cast<ast::TypePrimitive>(text.value);
-      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, kTextLengthBound, true};
-      break;
-    }
-    case ast::NodeKind::ExpressionBinary: {
-      const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);
-      if (b.Operator != Op::Add && b.Operator != Op::Subtract) break;
-      auto x = lengthBounds(path, b.X, typ);
-      if (!x) break;
-      auto y = lengthBounds(path, b.Y, typ);
-      if (!y) break;
-      if (b.Operator == Op::Add) {
-        out = LengthBounds{x->low + y->low, x->high + y->high, x->hasLength || y->hasLength};
-      } else {
-        out = LengthBounds{x->low - y->high, x->high - y->low, x->hasLength || y->hasLength};
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  if (out && (out->low < range->first || out->high > range->second)) return std::nullopt;
-  return out;
-}
-
-// The integer term of an expression lengthBounds accepted.
-EncodedTerm encodeLengthArithmetic(Path& path, const ast::ExpressionPtr& e) {
-  switch (e->KindId()) {
-    case ast::NodeKind::Literal:
-      return ok(smt::Integer(decimalText(*decimalValue(dynamic_cast<const ast::Literal&>(*e).Value))));
-    case ast::NodeKind::ExpressionUnary: {
-      auto x = smtLibv2Expression(path, dynamic_cast<const ast::ExpressionUnary&>(*e).X);
-      if (x.err) return x;
-      return ok(smt::StringLength(x.term), x.additional);
-    }
-    case ast::NodeKind::ExpressionBinary: {
-      const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);
-      auto x = encodeLengthArithmetic(path, b.X);
-      if (x.err) return x;
-      auto y = encodeLengthArithmetic(path, b.Y);
-      if (y.err) return y;
-      auto term = b.Operator == Op::Add ? smt::Plus(x.term, y.term) : smt::Minus(x.term, y.term);
-      return ok(term, x.additional + y.additional);
-    }
-    default:
-      return fail(errors::ErrUnknownNodeType, e);
-  }
-}
-
-// A comparison of two integer expressions of text lengths (at least one
-// length) in integer arithmetic; no term when the bit-vector form is needed.
-EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
-  switch (b.Operator) {
-    case Op::Less:
-    case Op::LessOrEqual:
-    case Op::Greater:
-    case Op::GreaterOrEqual:
-    case Op::Equal:
-    case Op::NotEqual:
-      break;
-    default:
-      return ok(nullptr);
-  }
-  auto typ = ast::ResolveExpressionType(path.scope, b.X);
-  if (typ.err || !integerRange(typ.value)) return ok(nullptr);
-  auto x = lengthBounds(path, b.X, typ.value);
-  if (!x) return ok(nullptr);
-  auto y = lengthBounds(path, b.Y, typ.value);
-  if (!y || !(x->hasLength || y->hasLength)) return ok(nullptr);
-  auto X = encodeLengthArithmetic(path, b.X);
-  if (X.err) return X;
-  auto Y = encodeLengthArithmetic(path, b.Y);
-  if (Y.err) return Y;
-  std::string additional = X.additional + Y.additional;
-  switch (b.Operator) {
-    case Op::Less:
-      return ok(smt::Less(X.term, Y.term), additional);
-    case Op::LessOrEqual:
-      return ok(smt::LessOrEqual(X.term, Y.term), additional);
-    case Op::Greater:
-      return ok(smt::Greater(X.term, Y.term), additional);
-    case Op::GreaterOrEqual:
-      return ok(smt::GreaterOrEqual(X.term, Y.term), additional);
-    case Op::Equal:
-      return ok(smt::Equals(X.term, Y.term), additional);
-    default:
-      return ok(smt::Not(smt::Equals(X.term, Y.term)), additional);
-  }
 }
 
 // ---- Binary expressions ----
@@ -656,333 +495,6 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
       }
     default:
       return fail(errors::ErrUnknownType, b, typ);
-  }
-}
-
-// ---- Unary expressions ----
-
-// "&x": a new memory object holding x; a value without an Any constructor
-// of its own goes into its pointer type's box. A slice or map value that is
-// no variable (a literal, the collection after a store) already is an Any:
-// "&" then only makes it the contents of a pointer, which is how variables of
-// those types hold their values.
-EncodedTerm encodeReference(Path& path, const ast::ExpressionUnary& u, EncodedTerm x) {
-  auto t = u.X->ExpressionType(path.scope);
-  if (t.err) return fail(t.err);
-  auto resolved = ast::ResolveReferencesAndAliases(path.scope, t.value);
-  if (resolved.err) return fail(resolved.err);
-  const auto& r = resolved.value;
-  bool collection = r != nullptr && (r->KindId() == ast::NodeKind::TypeMap ||
-                                     (r->KindId() == ast::NodeKind::TypeArray &&
-                                      !dynamic_cast<const ast::TypeArray&>(*r).IsStatic()));
-  if (collection && !isAssignableToPointer(u.X, t.value)) {
-    return ok(smtLibv2ConstructPointer(path, x.term), x.additional);
-  }
-  auto pointer = std::make_shared<ast::TypePointer>();
-  pointer->Type = t.value;
-  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
-  if (boxed.err) return fail(boxed.err);
-  smt::TermPtr value = x.term;
-  if (boxed.value) {
-    // Registers the box's constructor.
-    auto sort = smtLibv2Type(path, pointer);
-    if (sort.err) return fail(sort.err);
-    value = smt::List(smtLibv2TypeID(pointer), value);
-  }
-  return ok(smtLibv2ConstructPointer(path, value), x.additional);
-}
-
-// "*p": the pointed-to value, taken out of its box where "&" boxed it.
-EncodedTerm encodeDereference(Path& path, const ast::ExpressionUnary& u, EncodedTerm x) {
-  auto contents = smt::List(smtLibv2FieldPointerContents, x.term);
-  auto t = ast::ResolveExpressionType(path.scope, u.X);
-  if (t.err || t.value == nullptr || t.value->KindId() != ast::NodeKind::TypePointer) {
-    return ok(contents, x.additional);
-  }
-  auto boxed = smtLibv2PointerIsBoxed(path, t.value);
-  if (boxed.err) return fail(boxed.err);
-  if (!boxed.value) return ok(contents, x.additional);
-  return ok(smtLibv2BoxValue(t.value, contents), x.additional);
-}
-
-}  // namespace
-
-base::Result<std::string> smtLibv2DistinctKeysConstraint(Path& path, const std::shared_ptr<ast::TypeMap>& m,
-                                                         const smt::TermPtr& mapVariable, const smt::TermPtr& theMap) {
-  using R = base::Result<std::string>;
-  // Raises for a term that is no versioned formula name.
-  const std::string base = nameOfSSAVariableName(mapVariable->StringOneLine());
-  static const std::string stashKey = "ensuredDistinctKeysForMaps";
-  // The entry holds a shared set (as the constraint pass makes it); a new
-  // set is stored rather than the shared one changed, since clones of the
-  // path share their stash values.
-  auto handled = std::make_shared<std::set<std::string>>();
-  if (auto it = path.stash.find(stashKey); it != path.stash.end()) {
-    if (auto* s = std::any_cast<std::shared_ptr<std::set<std::string>>>(&it->second); s != nullptr && *s != nullptr) {
-      if ((*s)->count(base) != 0) return R(std::string());
-      *handled = **s;
-    }
-  }
-  handled->insert(base);
-  path.stash[stashKey] = handled;
-  auto keySort = smtLibv2Type(path, m->KeyType);
-  if (keySort.err) return R(keySort.err);
-  auto length = smtLibv2MapLength(*m, theMap);
-  auto keys = smtLibv2MapKeys(*m, theMap);
-  std::string out;
-  const int64_t domain = smallDomain(m->KeyType);
-  if (domain > 0) {
-    // Fewer than 32 key values: 32 distinct slots cannot exist, so only the
-    // keys below the length are pairwise distinct, and the length is bounded
-    // by the number of values.
-    smt::Terms pairs;
-    for (int64_t i = 0; i < domain; ++i) {
-      for (int64_t j = i + 1; j < domain; ++j) {
-        auto I = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(i));
-        auto J = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(j));
-        pairs.push_back(smt::Implies(smt::BitVectorUnsignedLess(J, length),
-                                     smt::Not(smt::Equals(smt::ArraySelect(keys, I), smt::ArraySelect(keys, J)))));
-      }
-    }
-    if (!pairs.empty()) out += smt::Assert(pairs.size() == 1 ? pairs.front() : smt::And(pairs));
-    out += smt::Assert(smt::BitVectorUnsignedLessOrEqual(
-        length, smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(domain))));
-    return R(out);
-  }
-  auto spare = path.smtLibv2Temporary("spare-keys");
-  out += smt::DeclareConstant(spare, smt::TypeArray(smt::TypeBitVector(8), keySort.value));
-  smt::Terms slots;
-  for (int i = 0; i < 32; ++i) {
-    auto I = smtLibv2BitVectorLiteral(*ast::TypeInteger8, std::to_string(i));
-    slots.push_back(smt::ArraySelect(smt::If(smt::BitVectorUnsignedLess(I, length), keys, spare), I));
-  }
-  out += smt::Assert(smt::Distinct(slots));
-  out += smt::Assert(smt::BitVectorUnsignedLessOrEqual(length, smtLibv2BitVectorLiteral(*ast::TypeInteger8, "32")));
-  return R(out);
-}
-
-namespace {
-
-EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>& u) {
-  auto x = smtLibv2Expression(path, u->X);
-  if (x.err) return x;
-  if (u->Operator == UOp::Reference) return encodeReference(path, *u, std::move(x));
-  if (u->Operator == UOp::Dereference) return encodeDereference(path, *u, std::move(x));
-  auto t = ast::ResolveExpressionType(path.scope, u->X);
-  if (t.err) return fail(t.err);
-  ast::TypePtr typ = t.value;
-  if (typ != nullptr) {
-    auto r = ast::resolveAllReferences(path.scope, typ, true);
-    if (r.err) return fail(r.err);
-    typ = r.value;
-  }
-  if (typ == nullptr) return fail(errors::ErrUnknownType, u, typ);
-  const auto& X = x.term;
-  std::string C = x.additional;
-  if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(typ); a != nullptr && !a->IsStatic()) {
-    if (auto err = path.AddType(a)) return fail(err);
-  }
-  switch (typ->KindId()) {
-    case ast::NodeKind::TypeMap: {
-      auto m = std::static_pointer_cast<ast::TypeMap>(typ);
-      const bool literal = isComposite(u->X);
-      auto M = mapValue(u->X, X);
-      if (!literal) {
-        auto distinct = smtLibv2DistinctKeysConstraint(path, m, X, M);
-        if (distinct.err) return fail(distinct.err);
-        C += distinct.value;
-      }
-      switch (u->Operator) {
-        case UOp::Length: {
-          auto L = smt::BitVectorExtendWithSignBit(24, smtLibv2MapLength(*m, M));
-          if (literal) return ok(L, C);
-          return ok(smt::If(smt::List(smtLibv2FieldPointerIsNil, X),
-                            smtLibv2BitVectorLiteral(*ast::TypeInteger32, "0"), L),
-                    C);
-        }
-        case UOp::Keys: {
-          auto keyList = std::make_shared<ast::TypeArray>();
-          keyList->Type = m->KeyType;
-          keyList->IndexType = ast::TypeInteger8;
-          if (auto err = path.AddType(keyList)) return fail(err);
-          auto K = smtLibv2ConstructSlice(*keyList, smtLibv2MapKeys(*m, M), smtLibv2MapLength(*m, M));
-          if (literal) return ok(K, C);
-          return ok(smt::If(smt::List(smtLibv2FieldPointerIsNil, X), smtLibv2NilPointer,
-                            smtLibv2ConstructPointer(path, K)),
-                    C);
-        }
-        case UOp::IsNil:
-          if (literal) return fail(errors::ErrUnsupportedOperand, u, typ);
-          return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
-        default:
-          return fail(errors::ErrUnknownOperator, u, typ);
-      }
-    }
-    case ast::NodeKind::TypeArray: {
-      auto a = std::static_pointer_cast<ast::TypeArray>(typ);
-      if (u->Operator == UOp::Length) {
-        if (a->IsStatic()) return ok(smtLibv2BitVectorLiteral(*a->IndexType, std::to_string(a->Size)), C);
-        if (isComposite(u->X)) return ok(smtLibv2SliceLength(*a, X), C);
-        return ok(smtLibv2SliceLengthNilable(*a, X), C);
-      }
-      if (u->Operator == UOp::IsNil && !a->IsStatic()) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
-      return fail(errors::ErrUnknownOperator, u, typ);
-    }
-    case ast::NodeKind::TypePointer:
-      if (u->Operator == UOp::IsNil) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
-      if (u->Operator == UOp::AddressOf) return ok(smt::List(smtLibv2MemoryAddressIdentifier, X), C);
-      return fail(errors::ErrUnknownOperator, u, typ);
-    case ast::NodeKind::TypeStruct:
-      if (!isInterface(typ)) return fail(errors::ErrUnknownType, u, typ);
-      if (u->Operator == UOp::IsNil) return ok(smt::List(smtLibv2FieldPointerIsNil, X), C);
-      return fail(errors::ErrUnknownOperator, u, typ);
-    case ast::NodeKind::TypePrimitive:
-      break;
-    default:
-      return fail(errors::ErrUnknownType, u, typ);
-  }
-  auto p = std::static_pointer_cast<ast::TypePrimitive>(typ);
-  switch (p->Kind) {
-    case PK::Int:
-    case PK::Char:
-      switch (u->Operator) {
-        case UOp::Plus:
-          return ok(X, C);
-        case UOp::Negate:
-          return ok(smt::BitVectorNegation(X), C);
-        case UOp::Complement:
-          return ok(smt::BitVectorNot(X), C);
-        case UOp::NegateSignedNoOverflow: {
-          auto min = minimumOfWidth(p->Size);
-          if (min.err) return fail(min.err);
-          return ok(smt::Not(smt::Equals(X, min.value)), C);
-        }
-        default:
-          return fail(errors::ErrUnknownOperator, u, typ);
-      }
-    case PK::Bool:
-      if (u->Operator == UOp::Not) return ok(smt::Not(X), C);
-      return fail(errors::ErrUnknownOperator, u, typ);
-    case PK::Float:
-      if (u->Operator == UOp::Plus) return ok(X, C);
-      if (u->Operator == UOp::Negate) return ok(smt::FloatingPointNegation(X), C);
-      return fail(errors::ErrUnknownOperator, u, typ);
-    case PK::String: {
-      if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
-      auto size = p->StringSize();
-      if (size.err) return fail(size.err);
-      return ok(smt::ConvertIntToBitVector(size.value->Size, smt::StringLength(X)), C);
-    }
-    default:
-      return fail(errors::ErrUnknownType, u, typ);
-  }
-}
-
-// ---- Casts and conversions ----
-
-EncodedTerm encodeCast(Path& path, const std::shared_ptr<ast::ExpressionCast>& c) {
-  auto types = c->VerifyCast(path.scope);
-  if (types.err) return fail(types.err, c);
-  const auto& from = types.value.from;
-  const auto& into = types.value.into;
-  if (from == nullptr) return ok(smtLibv2NilPointer);
-  if (from->KindId() == ast::NodeKind::TypePointer) return smtLibv2Expression(path, c->X);
-  if (from->KindId() == ast::NodeKind::TypeStruct && !isInterface(from)) {
-    auto x = smtLibv2Expression(path, c->X);
-    if (x.err) return x;
-    auto assignable = ast::IsAssignable(path.scope, from, into);
-    if (assignable.err) return fail(assignable.err);
-    if (!assignable.value) return fail(errors::ErrUnsupportedTypeCast, c);
-    return x;
-  }
-  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(from);
-  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(into);
-  if (f == nullptr || t == nullptr) return fail(errors::ErrUnsupportedTypeCast, c);
-  auto x = smtLibv2Expression(path, c->X);
-  if (x.err) return x;
-  const int64_t fw = f->Size;
-  const int64_t tw = t->Size;
-  if (t->Kind == PK::Float) {
-    if (f->Kind != PK::Int && f->Kind != PK::Char && f->Kind != PK::Float) return fail(errors::ErrUnsupportedTypeCast, c);
-    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(tw));
-    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(tw));
-    // Widths without an IEEE format have no encoding.
-    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
-      return fail(errors::ErrUnsupportedTypeCast, c);
-    }
-    if (f->Unsigned) {
-      if (f->Kind == PK::Float) return fail(errors::ErrMalformedData, c);
-      return ok(smt::ConvertUnsignedBitVectorToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
-    }
-    if (f->Kind == PK::Float && fw == tw) return x;
-    return ok(smt::ConvertToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
-  }
-  if (f->Kind == PK::Float) {
-    if (t->Kind != PK::Int && t->Kind != PK::Char) return fail(errors::ErrUnsupportedTypeCast, c);
-    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(fw));
-    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(fw));
-    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
-      return fail(errors::ErrUnsupportedTypeCast, c);
-    }
-    // The solver's conversion of NaN, an infinity or a value outside the
-    // target's range is unspecified, while the languages define their own
-    // (Java saturates, Go leaves it to the platform): the path takes only
-    // values whose truncation fits, so no expected value is made up. The
-    // bounds are powers of two, exact in every float format, written as
-    // bit-vectors two bits wider than the target.
-    auto bound = [&](const std::string& bits) {
-      return smt::ConvertToFloatingPoint(e->second, s->second + 1, smt::BitVectorLiteralBinary(bits));
-    };
-    const auto zeros = [](int64_t n) { return std::string(static_cast<size_t>(n), '0'); };
-    smt::TermPtr inRange;
-    if (t->Unsigned) {
-      // -1 < x < 2^w
-      inRange = smt::And({smt::FloatingPointGreater(x.term, bound(std::string(static_cast<size_t>(tw + 2), '1'))),
-                          smt::FloatingPointLess(x.term, bound("01" + zeros(tw)))});
-    } else {
-      // -2^(w-1) <= x < 2^(w-1)
-      inRange = smt::And({smt::FloatingPointGreaterOrEqual(x.term, bound("111" + zeros(tw - 1))),
-                          smt::FloatingPointLess(x.term, bound("001" + zeros(tw - 1)))});
-    }
-    return ok(t->Unsigned ? smt::ConvertFloatingPointToUnsignedBitVector(tw, x.term)
-                          : smt::ConvertFloatingPointToSignedBitVector(tw, x.term),
-              x.additional + smt::Assert(inRange));
-  }
-  if (fw == tw) return x;
-  if (fw > tw) return ok(smt::BitVectorExtract(tw - 1, 0, x.term), x.additional);
-  if (f->Unsigned) return ok(smt::BitVectorExtendWithZero(tw - fw, x.term), x.additional);
-  return ok(smt::BitVectorExtendWithSignBit(tw - fw, x.term), x.additional);
-}
-
-EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConvert>& c) {
-  auto target = ast::resolveAllReferences(path.scope, c->Type, true);
-  if (target.err) return fail(target.err, c);
-  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(target.value);
-  if (t == nullptr || t->Kind != PK::String) return fail(errors::ErrUnsupportedTypeConversion, c);
-  auto x = smtLibv2Expression(path, c->X);
-  if (x.err) return x;
-  auto source = ast::ResolveExpressionType(path.scope, c->X);
-  if (source.err) return fail(source.err, c);
-  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(source.value);
-  if (f == nullptr) return fail(errors::ErrUnsupportedTypeConversion, c);
-  const int64_t n = f->Size;
-  const auto& X = x.term;
-  switch (f->Kind) {
-    case PK::Int: {
-      auto digits = smt::ConvertIntToString(smt::ConvertBitVectorToNat(X));
-      if (f->Unsigned) return ok(digits, x.additional);
-      // The negation of a negative value read unsigned is its magnitude, the
-      // most negative value included.
-      auto negative = smt::Equals(smt::BitVectorExtract(n - 1, n - 1, X), smt::BitVectorLiteralBinary("1"));
-      auto magnitude = smt::ConvertIntToString(smt::ConvertBitVectorToNat(smt::BitVectorNegation(X)));
-      return ok(smt::If(negative, smt::StringConcat(smt::StringLiteral("-"), magnitude), digits), x.additional);
-    }
-    case PK::Char:
-      return ok(smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X))), x.additional);
-    case PK::Bool:
-      return ok(smt::If(X, smt::StringLiteral("true"), smt::StringLiteral("false")), x.additional);
-    default:
-      return fail(errors::ErrUnsupportedTypeConversion, c);
   }
 }
 

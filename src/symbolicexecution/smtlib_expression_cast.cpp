@@ -1,0 +1,138 @@
+// The expression encoder's casts between types and conversions to text.
+#include <string>
+
+#include "mathutil/mathutil.h"
+#include "model/ast/engine_kinds.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_expression.h"
+#include "symbolicexecution/smtlib_expression_parts.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+using Op = ast::ExpressionBinaryOperatorKind;
+using UOp = ast::ExpressionUnaryOperatorKind;
+using PK = ast::TypePrimitiveKind;
+
+using namespace encoder;
+
+namespace encoder {
+
+// ---- Casts and conversions ----
+
+EncodedTerm encodeCast(Path& path, const std::shared_ptr<ast::ExpressionCast>& c) {
+  auto types = c->VerifyCast(path.scope);
+  if (types.err) return fail(types.err, c);
+  const auto& from = types.value.from;
+  const auto& into = types.value.into;
+  if (from == nullptr) return ok(smtLibv2NilPointer);
+  if (from->KindId() == ast::NodeKind::TypePointer) return smtLibv2Expression(path, c->X);
+  if (from->KindId() == ast::NodeKind::TypeStruct && !isInterface(from)) {
+    auto x = smtLibv2Expression(path, c->X);
+    if (x.err) return x;
+    auto assignable = ast::IsAssignable(path.scope, from, into);
+    if (assignable.err) return fail(assignable.err);
+    if (!assignable.value) return fail(errors::ErrUnsupportedTypeCast, c);
+    return x;
+  }
+  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(from);
+  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(into);
+  if (f == nullptr || t == nullptr) return fail(errors::ErrUnsupportedTypeCast, c);
+  auto x = smtLibv2Expression(path, c->X);
+  if (x.err) return x;
+  const int64_t fw = f->Size;
+  const int64_t tw = t->Size;
+  if (t->Kind == PK::Float) {
+    if (f->Kind != PK::Int && f->Kind != PK::Char && f->Kind != PK::Float)
+      return fail(errors::ErrUnsupportedTypeCast, c);
+    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(tw));
+    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(tw));
+    // Widths without an IEEE format have no encoding.
+    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
+      return fail(errors::ErrUnsupportedTypeCast, c);
+    }
+    if (f->Unsigned) {
+      if (f->Kind == PK::Float) return fail(errors::ErrMalformedData, c);
+      return ok(smt::ConvertUnsignedBitVectorToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
+    }
+    if (f->Kind == PK::Float && fw == tw) return x;
+    return ok(smt::ConvertToFloatingPoint(e->second, s->second + 1, x.term), x.additional);
+  }
+  if (f->Kind == PK::Float) {
+    if (t->Kind != PK::Int && t->Kind != PK::Char) return fail(errors::ErrUnsupportedTypeCast, c);
+    auto e = mathutil::IEEEFloatExponentBits.find(static_cast<int>(fw));
+    auto s = mathutil::IEEEFloatMantissaBits.find(static_cast<int>(fw));
+    if (e == mathutil::IEEEFloatExponentBits.end() || s == mathutil::IEEEFloatMantissaBits.end()) {
+      return fail(errors::ErrUnsupportedTypeCast, c);
+    }
+    // The solver's conversion of NaN, an infinity or a value outside the
+    // target's range is unspecified, while the languages define their own
+    // (Java saturates, Go leaves it to the platform): the path takes only
+    // values whose truncation fits, so no expected value is made up. The
+    // bounds are powers of two, exact in every float format, written as
+    // bit-vectors two bits wider than the target.
+    auto bound = [&](const std::string& bits) {
+      return smt::ConvertToFloatingPoint(e->second, s->second + 1, smt::BitVectorLiteralBinary(bits));
+    };
+    const auto zeros = [](int64_t n) { return std::string(static_cast<size_t>(n), '0'); };
+    smt::TermPtr inRange;
+    if (t->Unsigned) {
+      // -1 < x < 2^w
+      inRange = smt::And({smt::FloatingPointGreater(x.term, bound(std::string(static_cast<size_t>(tw + 2), '1'))),
+                          smt::FloatingPointLess(x.term, bound("01" + zeros(tw)))});
+    } else {
+      // -2^(w-1) <= x < 2^(w-1)
+      inRange = smt::And({smt::FloatingPointGreaterOrEqual(x.term, bound("111" + zeros(tw - 1))),
+                          smt::FloatingPointLess(x.term, bound("001" + zeros(tw - 1)))});
+    }
+    return ok(t->Unsigned ? smt::ConvertFloatingPointToUnsignedBitVector(tw, x.term)
+                          : smt::ConvertFloatingPointToSignedBitVector(tw, x.term),
+              x.additional + smt::Assert(inRange));
+  }
+  if (fw == tw) return x;
+  if (fw > tw) return ok(smt::BitVectorExtract(tw - 1, 0, x.term), x.additional);
+  if (f->Unsigned) return ok(smt::BitVectorExtendWithZero(tw - fw, x.term), x.additional);
+  return ok(smt::BitVectorExtendWithSignBit(tw - fw, x.term), x.additional);
+}
+
+EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConvert>& c) {
+  auto target = ast::resolveAllReferences(path.scope, c->Type, true);
+  if (target.err) return fail(target.err, c);
+  auto t = std::dynamic_pointer_cast<ast::TypePrimitive>(target.value);
+  if (t == nullptr || t->Kind != PK::String) return fail(errors::ErrUnsupportedTypeConversion, c);
+  auto x = smtLibv2Expression(path, c->X);
+  if (x.err) return x;
+  auto source = ast::ResolveExpressionType(path.scope, c->X);
+  if (source.err) return fail(source.err, c);
+  auto f = std::dynamic_pointer_cast<ast::TypePrimitive>(source.value);
+  if (f == nullptr) return fail(errors::ErrUnsupportedTypeConversion, c);
+  const int64_t n = f->Size;
+  const auto& X = x.term;
+  switch (f->Kind) {
+    case PK::Int: {
+      auto digits = smt::ConvertIntToString(smt::ConvertBitVectorToNat(X));
+      if (f->Unsigned) return ok(digits, x.additional);
+      // The negation of a negative value read unsigned is its magnitude, the
+      // most negative value included.
+      auto negative = smt::Equals(smt::BitVectorExtract(n - 1, n - 1, X), smt::BitVectorLiteralBinary("1"));
+      auto magnitude = smt::ConvertIntToString(smt::ConvertBitVectorToNat(smt::BitVectorNegation(X)));
+      return ok(smt::If(negative, smt::StringConcat(smt::StringLiteral("-"), magnitude), digits), x.additional);
+    }
+    case PK::Char:
+      return ok(smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X))), x.additional);
+    case PK::Bool:
+      return ok(smt::If(X, smt::StringLiteral("true"), smt::StringLiteral("false")), x.additional);
+    default:
+      return fail(errors::ErrUnsupportedTypeConversion, c);
+  }
+}
+
+}  // namespace encoder
+
+}  // namespace quillmark::symbolicexecution

@@ -1,0 +1,203 @@
+// The expression encoder's comparisons of text lengths in integer
+// arithmetic (see smtLibv2TextLengthsAsBitVectors).
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "model/ast/engine_kinds.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_expression.h"
+#include "symbolicexecution/smtlib_expression_parts.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace errors = model::errors;
+using Op = ast::ExpressionBinaryOperatorKind;
+using UOp = ast::ExpressionUnaryOperatorKind;
+using PK = ast::TypePrimitiveKind;
+
+using namespace encoder;
+
+namespace {
+
+// ---- Text lengths in integer arithmetic ----
+//
+// The solver decides "(< (str.len s) 5)" far faster than the same comparison
+// of "((_ int2bv 64) (str.len s))" with a bit-vector, which takes it through
+// bit-blasting. The two agree whenever no value of the expression leaves the
+// range of its type: the bit-vector form then never wraps. Expressions made
+// of text lengths, integer literals, sums and differences are therefore
+// compared in integer arithmetic when their bounds stay inside that range;
+// anything else (a variable, a product, a value that could wrap) keeps the
+// bit-vector form.
+
+using Wide = __int128;
+
+// A bound on the length of every text of a query: the inputs are shorter
+// than 256 bytes and a query applies finitely many operations to them.
+constexpr Wide kTextLengthBound = Wide{1} << 32;
+
+// The bounds of an integer expression of text lengths; hasLength says
+// whether one text length takes part.
+struct LengthBounds {
+  Wide low = 0;
+  Wide high = 0;
+  bool hasLength = false;
+};
+
+std::optional<Wide> decimalValue(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  Wide v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+std::string decimalText(Wide v) {
+  if (v == 0) return "0";
+  const bool negative = v < 0;
+  std::string digits;
+  for (Wide m = negative ? -v : v; m > 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + m % 10));
+  return negative ? "-" + digits : digits;
+}
+
+// Whether typ is an integer type of at most 64 bits; its value range.
+std::optional<std::pair<Wide, Wide>> integerRange(const ast::TypePtr& typ) {
+  auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(typ);
+  if (p == nullptr || p->Kind != PK::Int || p->Size <= 0 || p->Size > 64) return std::nullopt;
+  if (p->Unsigned) return std::pair<Wide, Wide>{0, (Wide{1} << p->Size) - 1};
+  return std::pair<Wide, Wide>{-(Wide{1} << (p->Size - 1)), (Wide{1} << (p->Size - 1)) - 1};
+}
+
+bool sameIntegerType(const ast::TypePtr& a, const ast::TypePtr& b) {
+  auto x = std::dynamic_pointer_cast<ast::TypePrimitive>(a);
+  auto y = std::dynamic_pointer_cast<ast::TypePrimitive>(b);
+  return x != nullptr && y != nullptr && x->Kind == y->Kind && x->Size == y->Size && x->Unsigned == y->Unsigned;
+}
+
+// The bounds of e when it is an expression of text lengths of type typ whose
+// values all lie in typ's range; nothing else. Looks only at the model, so
+// that nothing is encoded twice.
+std::optional<LengthBounds> lengthBounds(Path& path, const ast::ExpressionPtr& e, const ast::TypePtr& typ) {
+  auto range = integerRange(typ);
+  if (e == nullptr || !range) return std::nullopt;
+  auto own = ast::ResolveExpressionType(path.scope, e);
+  if (own.err || !sameIntegerType(own.value, typ)) return std::nullopt;
+  std::optional<LengthBounds> out;
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal: {
+      auto v = decimalValue(dynamic_cast<const ast::Literal&>(*e).Value);
+      if (v) out = LengthBounds{*v, *v, false};
+      break;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = dynamic_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator != UOp::Length) break;
+      auto text = ast::ResolveExpressionType(path.scope, u.X);
+      auto p = text.err ? nullptr : std::dynamic_pointer_cast<ast::TypePrimitive>(text.value);
+      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, kTextLengthBound, true};
+      break;
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);
+      if (b.Operator != Op::Add && b.Operator != Op::Subtract) break;
+      auto x = lengthBounds(path, b.X, typ);
+      if (!x) break;
+      auto y = lengthBounds(path, b.Y, typ);
+      if (!y) break;
+      if (b.Operator == Op::Add) {
+        out = LengthBounds{x->low + y->low, x->high + y->high, x->hasLength || y->hasLength};
+      } else {
+        out = LengthBounds{x->low - y->high, x->high - y->low, x->hasLength || y->hasLength};
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (out && (out->low < range->first || out->high > range->second)) return std::nullopt;
+  return out;
+}
+
+// The integer term of an expression lengthBounds accepted.
+EncodedTerm encodeLengthArithmetic(Path& path, const ast::ExpressionPtr& e) {
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal:
+      return ok(smt::Integer(decimalText(*decimalValue(dynamic_cast<const ast::Literal&>(*e).Value))));
+    case ast::NodeKind::ExpressionUnary: {
+      auto x = smtLibv2Expression(path, dynamic_cast<const ast::ExpressionUnary&>(*e).X);
+      if (x.err) return x;
+      return ok(smt::StringLength(x.term), x.additional);
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);
+      auto x = encodeLengthArithmetic(path, b.X);
+      if (x.err) return x;
+      auto y = encodeLengthArithmetic(path, b.Y);
+      if (y.err) return y;
+      auto term = b.Operator == Op::Add ? smt::Plus(x.term, y.term) : smt::Minus(x.term, y.term);
+      return ok(term, x.additional + y.additional);
+    }
+    default:
+      return fail(errors::ErrUnknownNodeType, e);
+  }
+}
+
+}  // namespace
+
+namespace encoder {
+
+// A comparison of two integer expressions of text lengths (at least one
+// length) in integer arithmetic; no term when the bit-vector form is needed.
+EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
+  switch (b.Operator) {
+    case Op::Less:
+    case Op::LessOrEqual:
+    case Op::Greater:
+    case Op::GreaterOrEqual:
+    case Op::Equal:
+    case Op::NotEqual:
+      break;
+    default:
+      return ok(nullptr);
+  }
+  auto typ = ast::ResolveExpressionType(path.scope, b.X);
+  if (typ.err || !integerRange(typ.value)) return ok(nullptr);
+  auto x = lengthBounds(path, b.X, typ.value);
+  if (!x) return ok(nullptr);
+  auto y = lengthBounds(path, b.Y, typ.value);
+  if (!y || !(x->hasLength || y->hasLength)) return ok(nullptr);
+  auto X = encodeLengthArithmetic(path, b.X);
+  if (X.err) return X;
+  auto Y = encodeLengthArithmetic(path, b.Y);
+  if (Y.err) return Y;
+  std::string additional = X.additional + Y.additional;
+  switch (b.Operator) {
+    case Op::Less:
+      return ok(smt::Less(X.term, Y.term), additional);
+    case Op::LessOrEqual:
+      return ok(smt::LessOrEqual(X.term, Y.term), additional);
+    case Op::Greater:
+      return ok(smt::Greater(X.term, Y.term), additional);
+    case Op::GreaterOrEqual:
+      return ok(smt::GreaterOrEqual(X.term, Y.term), additional);
+    case Op::Equal:
+      return ok(smt::Equals(X.term, Y.term), additional);
+    default:
+      return ok(smt::Not(smt::Equals(X.term, Y.term)), additional);
+  }
+}
+
+}  // namespace encoder
+
+}  // namespace quillmark::symbolicexecution
