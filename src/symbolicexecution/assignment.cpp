@@ -13,6 +13,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -165,66 +166,7 @@ base::ErrorPtr checkStaticFieldTarget(Path& path, const std::shared_ptr<ast::Var
   return nullptr;
 }
 
-// The class a write through the select's element rebuilds: the class its
-// pointer type points to (null for anything else, interfaces included).
-base::Result<ast::TypeStructPtr> classWrittenThrough(Path& path, const ast::ExpressionSelect& s) {
-  auto t = ast::ResolveExpressionType(path.scope, s.Element);
-  if (t.err) return t.err;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
-  if (pointer == nullptr) return ast::TypeStructPtr();
-  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-  if (to.err) return to.err;
-  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
-  if (c == nullptr || c->IsInterface()) return ast::TypeStructPtr();
-  return c;
-}
-
-// Whether e is a version of the variable this.
-bool isThis(const ast::ExpressionPtr& e) {
-  std::string name;
-  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) name = v->Name;
-  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) name = r->Name;
-  return name.rfind("this_", 0) == 0 && name.find('_', 5) == std::string::npos;
-}
-
-// (* element) == c{element.f, …}: the object element points to is one of
-// class c itself, not of a subclass (the encoder reads this form as a test
-// of the object's class).
-ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
-  auto rebuilt = std::make_shared<ast::LiteralComposite>();
-  rebuilt->Type = c;
-  for (const auto& f : c->Fields(path.scope)) {
-    auto keep = std::make_shared<ast::ExpressionSelect>();
-    keep->Element = element;
-    keep->Selector = f->Name;
-    rebuilt->Values.push_back(keep);
-  }
-  return NewBinary(ast::ExpressionBinaryOperatorKind::Equal,
-                   NewUnary(ast::ExpressionUnaryOperatorKind::Dereference, element), rebuilt);
-}
-
 }  // namespace
-
-base::Result<std::vector<ast::TypeStructPtr>> allocatedClassesBelow(Path& path, const ast::TypeStructPtr& c) {
-  std::vector<ast::TypeStructPtr> found;
-  const uint64_t* count = path.ssaCount.Find("@m");
-  for (uint64_t i = 0; count != nullptr && i < *count; ++i) {
-    auto typed = std::dynamic_pointer_cast<ast::Expression>(path.scope.GetFromLevel("@m_" + std::to_string(i), 0));
-    if (typed == nullptr) continue;
-    auto t = typed->ExpressionType(path.scope);
-    if (t.err) return t.err;
-    auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
-    if (pointer == nullptr) continue;
-    auto below = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-    if (below.err) return below.err;
-    auto d = std::dynamic_pointer_cast<ast::TypeStruct>(below.value);
-    if (d == nullptr || d->Name == c->Name) continue;
-    auto inherits = ast::Inherits(path.scope, d, c);
-    if (inherits.err) return inherits.err;
-    if (inherits.value) found.push_back(d);
-  }
-  return found;
-}
 
 // A field write rebuilds the object as one of the class the pointer points
 // to. Where the path allocated objects of a subclass, the pointer may hold
@@ -232,16 +174,8 @@ base::Result<std::vector<ast::TypeStructPtr>> allocatedClassesBelow(Path& path, 
 // unsupported (a problem, no test), and the path goes on with an object of
 // the class itself.
 base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const ast::ExpressionPtr& target) {
-  // A constructor and an instance initializer run on a new object or on the
-  // part of one: their this is of their class itself.
-  auto running = path.scope.Function();
-  if (running.err) return running.err;
-  bool thisIsExact = false;
-  if (running.value != nullptr) {
-    const std::string name = ast::FunctionName(running.value->Name);
-    thisIsExact = name.rfind(ast::ReservedIdentifier("constructor"), 0) == 0 ||
-                  name.rfind(ast::ReservedIdentifier("init"), 0) == 0;
-  }
+  auto thisIsExact = thisIsOfItsOwnClass(path);
+  if (thisIsExact.err) return thisIsExact.err;
   for (auto e = target; e != nullptr;) {
     auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
     if (s == nullptr) {
@@ -251,7 +185,7 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
       continue;
     }
     e = s->Element;
-    if (thisIsExact && isThis(s->Element)) continue;
+    if (thisIsExact.value && isThis(s->Element)) continue;
     auto c = classWrittenThrough(path, *s);
     if (c.err) return c.err;
     if (c.value == nullptr) continue;

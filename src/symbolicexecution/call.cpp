@@ -14,6 +14,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -74,118 +75,6 @@ bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Func
   return same && caller->IsShim();
 }
 
-// Whether a class between sub (included) and c (excluded) declares a method
-// of that short name, which a call on a sub object would run instead.
-base::Result<bool> overriddenBelow(Path& path, const ast::TypeStructPtr& sub, const ast::TypeStructPtr& c,
-                                   const std::string& method) {
-  for (ast::TypeStructPtr s = sub; s != nullptr && s->Name != c->Name;) {
-    for (const auto& f : s->Methods(path.scope)) {
-      if (f != nullptr && ast::FunctionName(f->Name) == method) return true;
-    }
-    ast::TypeStructPtr parent;
-    for (const auto& entry : s->Inherits) {
-      auto p = ast::ResolveStruct(path.scope, entry);
-      if (p.err) return p.err;
-      if (p.value != nullptr && !p.value->IsInterface()) parent = p.value;
-    }
-    s = parent;
-  }
-  return false;
-}
-
-// e without the nil check the translation puts around a dereferenced value.
-ast::ExpressionPtr withoutNilCheck(const ast::ExpressionPtr& e) {
-  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
-  return u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil ? u->X : e;
-}
-
-// Whether the call runs an inherited method on a part of the object.
-bool onInheritedPart(const ast::ExpressionPtr& receiver) {
-  auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(withoutNilCheck(receiver));
-  return part != nullptr && ast::IsInheritedFieldName(part->Selector);
-}
-
-// A call binds the method of the receiver's declared class. A pointer to
-// that class may hold an object of a subclass the path allocated (an upcast
-// keeps the object); where such a subclass overrides the method, Java runs
-// the override, which the call does not follow: the path ends as unsupported.
-// A part of an object (super.m(), an inherited method) is of its class
-// itself, and private methods are not overridden.
-base::ErrorPtr checkCallIsNotOverridden(Path& path, const ast::ExpressionPtr& receiver, const ast::Function& callee,
-                                        const ast::NodePtr& call) {
-  if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return nullptr;
-  const std::string method = ast::FunctionName(callee.Name);
-  if (method.rfind("@@", 0) == 0) return nullptr;
-  if (onInheritedPart(receiver)) return nullptr;
-  auto t = ast::ResolveExpressionType(path.scope, receiver);
-  if (t.err) return t.err;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
-  if (pointer == nullptr) return nullptr;
-  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-  if (to.err) return to.err;
-  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
-  if (c == nullptr || c->IsInterface()) return nullptr;
-  auto below = allocatedClassesBelow(path, c);
-  if (below.err) return below.err;
-  for (const auto& sub : below.value) {
-    auto overridden = overriddenBelow(path, sub, c, method);
-    if (overridden.err) return overridden.err;
-    if (overridden.value) {
-      return std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
-                                                     errors::ProblemSeverityUnsupported);
-    }
-  }
-  return nullptr;
-}
-
-// A method a class inherits runs on the object's part of the declaring
-// class: there the receiver is the part, where Java has the object itself.
-// Reading and writing its fields and calling its methods agree with Java;
-// the receiver as a value (returned, compared, passed, stored) is another
-// reference than the program's, so a method that can let it out, itself or
-// through the methods it calls on it, is not followed.
-base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f, std::set<const ast::Function*>& seen) {
-  if (f.Receiver == nullptr || f.Body == nullptr || !seen.insert(&f).second) return false;
-  const std::string& self = f.Receiver->Name;
-  auto named = [&](const ast::NodePtr& n) {
-    if (auto* id = dynamic_cast<const ast::Identifier*>(n.get())) return id->Name == self;
-    if (auto* v = dynamic_cast<const ast::Variable*>(n.get())) return v->Name == self;
-    return false;
-  };
-  size_t uses = 0;
-  size_t selected = 0;
-  std::set<std::string> selectors;
-  auto err = ast::Walk(
-      f.Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
-        if (auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
-            select != nullptr && named(withoutNilCheck(select->Element))) {
-          ++selected;
-          selectors.insert(ast::SplitMangledName(select->Selector));
-        }
-        if (named(n)) ++uses;
-        // Nil tests and assumptions on the receiver do not let it out; a nil
-        // check only as the base of a selection (counted there).
-        if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get()); u != nullptr && named(u->X)) {
-          using K = ast::ExpressionUnaryOperatorKind;
-          if (u->Operator == K::NeverNil || u->Operator == K::IsNil) ++selected;
-        }
-        return {true, nullptr};
-      });
-  if (err) return err;
-  if (uses > selected) return true;
-  if (selectors.empty()) return false;
-  auto owner = ast::ResolveStruct(path.scope, f.Receiver->Type);
-  if (owner.err) return owner.err;
-  auto methods = owner.value->MethodsWithInherited(path.scope);
-  if (methods.err) return methods.err;
-  for (const auto& m : methods.value) {
-    if (m == nullptr || selectors.count(ast::SplitMangledName(ast::FunctionName(m->Name))) == 0) continue;
-    auto out = letsReceiverOut(path, *m, seen);
-    if (out.err || out.value) return out;
-  }
-  return false;
-}
-
 HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                              const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
   if (auto err = path.Return()) return handlerFailure(err);
@@ -241,12 +130,18 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     auto implements = ast::Implements(path.scope, receiverType.value, callee->Receiver->Type);
     if (implements.err) return handlerFailure(implements.err);
     if (inherits.value || implements.value) return handlerFailure(internalError(errors::ErrUnsupportedAccess, call));
-    if (auto err = checkCallIsNotOverridden(path, lookup.receiver, *callee, call)) {
-      return ex.endPathAsUnsupported(path, err);
+    // The call binds the method of the receiver's declared class, which is
+    // not what runs where an override may run or where the method, run on a
+    // part of the object, lets that part out as the object.
+    auto override = callMayRunAnOverride(path, lookup.receiver, *callee);
+    if (override.err) return ex.endPathAsUnsupported(path, override.err);
+    if (override.value) {
+      return ex.endPathAsUnsupported(
+          path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
+                                                        errors::ProblemSeverityUnsupported));
     }
     if (onInheritedPart(lookup.receiver)) {
-      std::set<const ast::Function*> seen;
-      auto out = letsReceiverOut(path, *callee, seen);
+      auto out = letsReceiverOut(path, *callee);
       if (out.err) return handlerFailure(out.err);
       if (out.value) {
         return ex.endPathAsUnsupported(

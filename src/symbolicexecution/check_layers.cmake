@@ -9,9 +9,10 @@ set(state
   errors.h node_coverage.h optimize.h parameters.h parameters.cpp path.h path.cpp resolve.cpp
   scheduler.h scheduler.cpp smtlib_types.h smtlib_types.cpp variables.cpp)
 set(encoding
-  smtlib.h smtlib_access.cpp smtlib_constraints.cpp smtlib_decode.h smtlib_decode.cpp smtlib_expression.h
-  smtlib_expression.cpp smtlib_expression_cast.cpp smtlib_expression_length.cpp smtlib_expression_parts.h
-  smtlib_expression_unary.cpp smtlib_prelude.cpp smtlib_query.cpp smtlib_sorts.cpp)
+  class_hierarchy.h class_hierarchy.cpp smtlib.h smtlib_access.cpp smtlib_constraints.cpp smtlib_decode.h
+  smtlib_decode.cpp smtlib_expression.h smtlib_expression.cpp smtlib_expression_cast.cpp
+  smtlib_expression_length.cpp smtlib_expression_parts.h smtlib_expression_unary.cpp smtlib_prelude.cpp
+  smtlib_query.cpp smtlib_sorts.cpp)
 set(engine
   allocation.cpp analyze.h assignment.cpp call.cpp coverage.h execution.h execution.cpp expression_access.cpp
   expression_binary.cpp expression_cast.cpp expression_overflow.cpp expression_unary.cpp handlers.h loop.h

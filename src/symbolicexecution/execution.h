@@ -313,10 +313,6 @@ class quillmarkExecution {
 // The object that holds a base part: element with every selection of an
 // inherited part ("@Base") taken off (expression_unary.cpp).
 [[nodiscard]] model::ast::ExpressionPtr reduceSelectToMemoryVariable(model::ast::ExpressionPtr element);
-// The classes strictly below c of the objects the path allocated: a pointer
-// to c may hold such an object, since an upcast keeps the object.
-[[nodiscard]] base::Result<std::vector<model::ast::TypeStructPtr>> allocatedClassesBelow(
-    Path& path, const model::ast::TypeStructPtr& c);
 
 // A fresh record for a function of a project with this configuration (null:
 // the defaults), with its own solver chain over the shared kept solver

@@ -177,11 +177,6 @@ struct TypeConstrainingFunction {
 // also hold an object of a registered subclass.
 [[nodiscard]] base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value,
                                                                      const model::ast::TypePtr& typ);
-// The registered classes (path.typesSorted) that inherit from the class a
-// pointer of typ points to, in registration order; empty when typ is no
-// pointer to a class.
-[[nodiscard]] base::Result<std::vector<model::ast::TypePtr>> smtLibv2RegisteredSubclasses(
-    Path& path, const model::ast::TypePtr& typ);
 // (< (str.len value) 256), for strings of every type. That every character
 // of a Go string (UTF-8 code units) is a byte, so that positions, lengths and
 // characters of the query are those of the program's bytes, is the solver's

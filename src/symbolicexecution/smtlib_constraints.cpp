@@ -9,6 +9,7 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -243,31 +244,6 @@ base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value
     return smt::Assert(smt::If(isNil(value), smt::True, smtLibv2TypeConstraintCall(contents(value), typ)));
   }
   return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
-}
-
-base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path, const ast::TypePtr& typ) {
-  std::vector<ast::TypePtr> found;
-  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
-  if (resolved.err) return resolved.err;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
-  if (pointer == nullptr) return found;
-  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
-  if (boxed.err) return boxed.err;
-  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-  if (pointee.err) return pointee.err;
-  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
-  if (boxed.value || parent == nullptr || parent->IsInterface()) return found;
-  std::set<std::string> seen{smtLibv2TypeIDString(typ)};
-  for (const auto& u : path.typesSorted.Items()) {
-    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
-    if (r.err) return r.err;
-    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
-    if (s == nullptr || s->IsInterface() || !seen.insert(smtLibv2TypeIDString(u)).second) continue;
-    auto inherits = ast::Inherits(path.scope, u, pointer->Type);
-    if (inherits.err) return inherits.err;
-    if (inherits.value) found.push_back(u);
-  }
-  return found;
 }
 
 base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {

@@ -11,6 +11,7 @@
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_types.h"
@@ -357,12 +358,9 @@ class Decoder {
     }
     if (!(*head)->IsText()) return nullptr;
     const std::string& constructor = (*head)->Text();
-    if (constructor == idText(dynamic_cast<const ast::TypePointer&>(*t).Type)) return nullptr;
-    auto subclasses = smtLibv2RegisteredSubclasses(path_, t);
-    if (subclasses.err) return subclasses.err;
-    for (const auto& u : subclasses.value) {
-      if (idText(u) == constructor) return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(constructor));
-    }
+    auto subclass = isRegisteredSubclassObject(path_, t, constructor);
+    if (subclass.err) return subclass.err;
+    if (subclass.value) return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(constructor));
     return nullptr;
   }
 

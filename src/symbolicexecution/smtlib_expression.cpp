@@ -16,6 +16,7 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_expression_parts.h"
@@ -102,51 +103,6 @@ using namespace encoder;
 namespace {
 
 // ---- Member selection ----
-
-// The part of class ancestor inside object, an object of the class owner:
-// (* (<owner>.@<p1> object)), then (* (<p1>.@<p2> …)) down to that class.
-// Null when no chain of class parts leads there (a part of a generic
-// instance, whose contents have a constructor of their own, is not
-// followed).
-base::Result<smt::TermPtr> ancestorPart(Path& path, const ast::TypePtr& owner, const ast::TypeStruct& ownerStruct,
-                                        const std::string& ancestor, const smt::TermPtr& object) {
-  for (const auto& entry : ownerStruct.Inherits) {
-    auto r = ast::ResolveReferencesAndPointers(path.scope, entry);
-    if (r.err) return r.err;
-    auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
-    if (parent == nullptr || parent->IsInterface()) continue;
-    auto part = smt::List(smtLibv2FieldPointerContents,
-                          smtLibv2FieldAccess(owner, ast::InheritedFieldName(parent->Name), object));
-    if (parent->Name == ancestor) return part;
-    auto deeper = ancestorPart(path, parent, *parent, ancestor, part);
-    if (deeper.err || deeper.value != nullptr) return deeper;
-  }
-  return smt::TermPtr();
-}
-
-// A field read through a pointer to a class: an upcast keeps the object as
-// it is, so the pointer may hold an object of a registered subclass, whose
-// field lives in its part of that class. The read follows the object's own
-// class: (ite (is-<sub> o) (<class>.f <part of sub>) … (<class>.f o)).
-base::Result<smt::TermPtr> selectThroughObjectClass(Path& path, const ast::TypePtr& pointerType,
-                                                    const ast::TypePtr& structType, const std::string& selector,
-                                                    const smt::TermPtr& object, smt::TermPtr own) {
-  const auto& structure = dynamic_cast<const ast::TypeStruct&>(*structType);
-  auto below = smtLibv2RegisteredSubclasses(path, pointerType);
-  if (below.err) return below.err;
-  smt::TermPtr term = std::move(own);
-  for (auto u = below.value.rbegin(); u != below.value.rend(); ++u) {
-    auto sub = ast::ResolveReferencesAndAliases(path.scope, *u);
-    if (sub.err) return sub.err;
-    auto subStruct = std::dynamic_pointer_cast<ast::TypeStruct>(sub.value);
-    if (subStruct == nullptr) continue;
-    auto part = ancestorPart(path, *u, *subStruct, structure.Name, object);
-    if (part.err) return part.err;
-    if (part.value == nullptr) continue;
-    term = smt::If(smtLibv2IsType(*u, object), smtLibv2FieldAccess(structType, selector, part.value), term);
-  }
-  return term;
-}
 
 EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect>& s) {
   auto element = smtLibv2Expression(path, s->Element);
@@ -345,42 +301,6 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
   // Reading an absent key yields the zero value of the value type.
   additional += smt::Assert(smt::Equals(smt::List(smtLibv2FieldMapValueValue, undefined), z.term));
   return ok(exists, additional);
-}
-
-// Whether the comparison is (* p) == C{p.f, …}, the form that asks whether
-// the object p points to is one of the class C itself (every value a field
-// of that same p): its own fields always equal themselves, so it holds
-// exactly when the object has C's constructor.
-// Whether a and b name the same value: one node, versions of one variable,
-// or the same selection on such.
-bool sameOperand(const ast::ExpressionPtr& a, const ast::ExpressionPtr& b) {
-  if (a == b) return true;
-  if (a == nullptr || b == nullptr || a->KindId() != b->KindId()) return false;
-  switch (a->KindId()) {
-    case ast::NodeKind::Variable:
-      return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
-    case ast::NodeKind::VariableReference:
-      return dynamic_cast<const ast::VariableReference&>(*a).Reference ==
-             dynamic_cast<const ast::VariableReference&>(*b).Reference;
-    case ast::NodeKind::ExpressionSelect: {
-      const auto& x = dynamic_cast<const ast::ExpressionSelect&>(*a);
-      const auto& y = dynamic_cast<const ast::ExpressionSelect&>(*b);
-      return x.Selector == y.Selector && sameOperand(x.Element, y.Element);
-    }
-    default:
-      return false;
-  }
-}
-
-bool isClassTest(const ast::ExpressionBinary& b) {
-  auto object = std::dynamic_pointer_cast<ast::ExpressionUnary>(b.X);
-  auto rebuilt = std::dynamic_pointer_cast<ast::LiteralComposite>(b.Y);
-  if (object == nullptr || object->Operator != UOp::Dereference || rebuilt == nullptr) return false;
-  for (const auto& v : rebuilt->Values) {
-    auto field = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
-    if (field == nullptr || !sameOperand(field->Element, object->X)) return false;
-  }
-  return true;
 }
 
 EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b) {

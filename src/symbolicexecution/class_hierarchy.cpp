@@ -1,0 +1,325 @@
+// The class rules of the engine (see class_hierarchy.h).
+#include "symbolicexecution/class_hierarchy.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ast/builders.h"
+#include "model/ast/getter_setter.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/ast/types.h"
+#include "model/ast/walk.h"
+#include "symbolicexecution/path.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_types.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+using UOp = ast::ExpressionUnaryOperatorKind;
+
+namespace {
+
+// Whether a class between sub (included) and c (excluded) declares a method
+// of that short name, which a call on a sub object would run instead.
+base::Result<bool> overriddenBelow(Path& path, const ast::TypeStructPtr& sub, const ast::TypeStructPtr& c,
+                                   const std::string& method) {
+  for (ast::TypeStructPtr s = sub; s != nullptr && s->Name != c->Name;) {
+    for (const auto& f : s->Methods(path.scope)) {
+      if (f != nullptr && ast::FunctionName(f->Name) == method) return true;
+    }
+    ast::TypeStructPtr parent;
+    for (const auto& entry : s->Inherits) {
+      auto p = ast::ResolveStruct(path.scope, entry);
+      if (p.err) return p.err;
+      if (p.value != nullptr && !p.value->IsInterface()) parent = p.value;
+    }
+    s = parent;
+  }
+  return false;
+}
+
+// e without the nil check the translation puts around a dereferenced value.
+ast::ExpressionPtr withoutNilCheck(const ast::ExpressionPtr& e) {
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+  return u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil ? u->X : e;
+}
+
+}  // namespace
+
+// ---- Which classes a pointer may hold ----
+
+base::Result<std::vector<ast::TypeStructPtr>> allocatedClassesBelow(Path& path, const ast::TypeStructPtr& c) {
+  std::vector<ast::TypeStructPtr> found;
+  const uint64_t* count = path.ssaCount.Find("@m");
+  for (uint64_t i = 0; count != nullptr && i < *count; ++i) {
+    auto typed = std::dynamic_pointer_cast<ast::Expression>(path.scope.GetFromLevel("@m_" + std::to_string(i), 0));
+    if (typed == nullptr) continue;
+    auto t = typed->ExpressionType(path.scope);
+    if (t.err) return t.err;
+    auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
+    if (pointer == nullptr) continue;
+    auto below = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+    if (below.err) return below.err;
+    auto d = std::dynamic_pointer_cast<ast::TypeStruct>(below.value);
+    if (d == nullptr || d->Name == c->Name) continue;
+    auto inherits = ast::Inherits(path.scope, d, c);
+    if (inherits.err) return inherits.err;
+    if (inherits.value) found.push_back(d);
+  }
+  return found;
+}
+
+base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path, const ast::TypePtr& typ) {
+  std::vector<ast::TypePtr> found;
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return found;
+  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+  if (boxed.err) return boxed.err;
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  if (boxed.value || parent == nullptr || parent->IsInterface()) return found;
+  std::set<std::string> seen{smtLibv2TypeIDString(typ)};
+  for (const auto& u : path.typesSorted.Items()) {
+    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+    if (r.err) return r.err;
+    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (s == nullptr || s->IsInterface() || !seen.insert(smtLibv2TypeIDString(u)).second) continue;
+    auto inherits = ast::Inherits(path.scope, u, pointer->Type);
+    if (inherits.err) return inherits.err;
+    if (inherits.value) found.push_back(u);
+  }
+  return found;
+}
+
+// ---- Field reads ----
+
+base::Result<smt::TermPtr> ancestorPart(Path& path, const ast::TypePtr& owner, const ast::TypeStruct& ownerStruct,
+                                        const std::string& ancestor, const smt::TermPtr& object) {
+  for (const auto& entry : ownerStruct.Inherits) {
+    auto r = ast::ResolveReferencesAndPointers(path.scope, entry);
+    if (r.err) return r.err;
+    auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (parent == nullptr || parent->IsInterface()) continue;
+    auto part = smt::List(smtLibv2FieldPointerContents,
+                          smtLibv2FieldAccess(owner, ast::InheritedFieldName(parent->Name), object));
+    if (parent->Name == ancestor) return part;
+    auto deeper = ancestorPart(path, parent, *parent, ancestor, part);
+    if (deeper.err || deeper.value != nullptr) return deeper;
+  }
+  return smt::TermPtr();
+}
+
+base::Result<smt::TermPtr> selectThroughObjectClass(Path& path, const ast::TypePtr& pointerType,
+                                                    const ast::TypePtr& structType, const std::string& selector,
+                                                    const smt::TermPtr& object, smt::TermPtr own) {
+  const auto& structure = dynamic_cast<const ast::TypeStruct&>(*structType);
+  auto below = smtLibv2RegisteredSubclasses(path, pointerType);
+  if (below.err) return below.err;
+  smt::TermPtr term = std::move(own);
+  for (auto u = below.value.rbegin(); u != below.value.rend(); ++u) {
+    auto sub = ast::ResolveReferencesAndAliases(path.scope, *u);
+    if (sub.err) return sub.err;
+    auto subStruct = std::dynamic_pointer_cast<ast::TypeStruct>(sub.value);
+    if (subStruct == nullptr) continue;
+    auto part = ancestorPart(path, *u, *subStruct, structure.Name, object);
+    if (part.err) return part.err;
+    if (part.value == nullptr) continue;
+    term = smt::If(smtLibv2IsType(*u, object), smtLibv2FieldAccess(structType, selector, part.value), term);
+  }
+  return term;
+}
+
+// ---- Field writes ----
+
+base::Result<ast::TypeStructPtr> classWrittenThrough(Path& path, const ast::ExpressionSelect& s) {
+  auto t = ast::ResolveExpressionType(path.scope, s.Element);
+  if (t.err) return t.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
+  if (pointer == nullptr) return ast::TypeStructPtr();
+  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (to.err) return to.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (c == nullptr || c->IsInterface()) return ast::TypeStructPtr();
+  return c;
+}
+
+base::Result<bool> thisIsOfItsOwnClass(Path& path) {
+  auto running = path.scope.Function();
+  if (running.err) return running.err;
+  const auto& f = running.value;
+  return f != nullptr && (f->IsConstructor() || ast::IsShadowConstructorName(f->Name) || f->IsInitializer());
+}
+
+bool isThis(const ast::ExpressionPtr& e) {
+  std::string name;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) name = v->Name;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) name = r->Name;
+  return name.rfind("this_", 0) == 0 && name.find('_', 5) == std::string::npos;
+}
+
+ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
+  auto rebuilt = std::make_shared<ast::LiteralComposite>();
+  rebuilt->Type = c;
+  for (const auto& f : c->Fields(path.scope)) {
+    auto keep = std::make_shared<ast::ExpressionSelect>();
+    keep->Element = element;
+    keep->Selector = f->Name;
+    rebuilt->Values.push_back(keep);
+  }
+  return NewBinary(ast::ExpressionBinaryOperatorKind::Equal,
+                   NewUnary(ast::ExpressionUnaryOperatorKind::Dereference, element), rebuilt);
+}
+
+namespace {
+
+// Whether a and b name the same value: one node, versions of one variable,
+// or the same selection on such.
+bool sameOperand(const ast::ExpressionPtr& a, const ast::ExpressionPtr& b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->KindId() != b->KindId()) return false;
+  switch (a->KindId()) {
+    case ast::NodeKind::Variable:
+      return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
+    case ast::NodeKind::VariableReference:
+      return dynamic_cast<const ast::VariableReference&>(*a).Reference ==
+             dynamic_cast<const ast::VariableReference&>(*b).Reference;
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& x = dynamic_cast<const ast::ExpressionSelect&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionSelect&>(*b);
+      return x.Selector == y.Selector && sameOperand(x.Element, y.Element);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The comparison (* p) == C{p.f, …} holds exactly when the object p points
+// to has C's constructor: its own fields always equal themselves.
+bool isClassTest(const ast::ExpressionBinary& b) {
+  auto object = std::dynamic_pointer_cast<ast::ExpressionUnary>(b.X);
+  auto rebuilt = std::dynamic_pointer_cast<ast::LiteralComposite>(b.Y);
+  if (object == nullptr || object->Operator != UOp::Dereference || rebuilt == nullptr) return false;
+  for (const auto& v : rebuilt->Values) {
+    auto field = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
+    if (field == nullptr || !sameOperand(field->Element, object->X)) return false;
+  }
+  return true;
+}
+
+// ---- Method calls ----
+
+bool onInheritedPart(const ast::ExpressionPtr& receiver) {
+  auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(withoutNilCheck(receiver));
+  return part != nullptr && ast::IsInheritedFieldName(part->Selector);
+}
+
+base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& receiver, const ast::Function& callee) {
+  if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return false;
+  const std::string method = ast::FunctionName(callee.Name);
+  if (method.rfind("@@", 0) == 0) return false;
+  if (onInheritedPart(receiver)) return false;
+  auto t = ast::ResolveExpressionType(path.scope, receiver);
+  if (t.err) return t.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
+  if (pointer == nullptr) return false;
+  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (to.err) return to.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (c == nullptr || c->IsInterface()) return false;
+  auto below = allocatedClassesBelow(path, c);
+  if (below.err) return below.err;
+  for (const auto& sub : below.value) {
+    auto overridden = overriddenBelow(path, sub, c, method);
+    if (overridden.err || overridden.value) return overridden;
+  }
+  return false;
+}
+
+namespace {
+
+// A method a class inherits runs on the object's part of the declaring
+// class: there the receiver is the part, where Java has the object itself.
+// Reading and writing its fields and calling its methods agree with Java;
+// the receiver as a value (returned, compared, passed, stored) is another
+// reference than the program's, so a method that can let it out, itself or
+// through the methods it calls on it, is not followed.
+base::Result<bool> letsReceiverOutFrom(Path& path, const ast::Function& f, std::set<const ast::Function*>& seen) {
+  if (f.Receiver == nullptr || f.Body == nullptr || !seen.insert(&f).second) return false;
+  const std::string& self = f.Receiver->Name;
+  auto named = [&](const ast::NodePtr& n) {
+    if (auto* id = dynamic_cast<const ast::Identifier*>(n.get())) return id->Name == self;
+    if (auto* v = dynamic_cast<const ast::Variable*>(n.get())) return v->Name == self;
+    return false;
+  };
+  size_t uses = 0;
+  size_t selected = 0;
+  std::set<std::string> selectors;
+  auto err = ast::Walk(
+      f.Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
+        if (auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
+            select != nullptr && named(withoutNilCheck(select->Element))) {
+          ++selected;
+          selectors.insert(ast::SplitMangledName(select->Selector));
+        }
+        if (named(n)) ++uses;
+        // Nil tests and assumptions on the receiver do not let it out; a nil
+        // check only as the base of a selection (counted there).
+        if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get()); u != nullptr && named(u->X)) {
+          using K = ast::ExpressionUnaryOperatorKind;
+          if (u->Operator == K::NeverNil || u->Operator == K::IsNil) ++selected;
+        }
+        return {true, nullptr};
+      });
+  if (err) return err;
+  if (uses > selected) return true;
+  if (selectors.empty()) return false;
+  auto owner = ast::ResolveStruct(path.scope, f.Receiver->Type);
+  if (owner.err) return owner.err;
+  auto methods = owner.value->MethodsWithInherited(path.scope);
+  if (methods.err) return methods.err;
+  for (const auto& m : methods.value) {
+    if (m == nullptr || selectors.count(ast::SplitMangledName(ast::FunctionName(m->Name))) == 0) continue;
+    auto out = letsReceiverOutFrom(path, *m, seen);
+    if (out.err || out.value) return out;
+  }
+  return false;
+}
+
+}  // namespace
+
+base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f) {
+  std::set<const ast::Function*> seen;
+  return letsReceiverOutFrom(path, f, seen);
+}
+
+// ---- Decoding ----
+
+base::Result<bool> isRegisteredSubclassObject(Path& path, const ast::TypePtr& pointer, const std::string& constructor) {
+  // The answer's texts are the type identifiers without the bars that quote
+  // a symbol.
+  auto idText = [](const ast::TypePtr& t) {
+    std::string s = smtLibv2TypeID(t)->StringOneLine();
+    if (s.size() >= 2 && s.front() == '|' && s.back() == '|') return s.substr(1, s.size() - 2);
+    return s;
+  };
+  if (constructor == idText(dynamic_cast<const ast::TypePointer&>(*pointer).Type)) return false;
+  auto subclasses = smtLibv2RegisteredSubclasses(path, pointer);
+  if (subclasses.err) return subclasses.err;
+  for (const auto& u : subclasses.value) {
+    if (idText(u) == constructor) return true;
+  }
+  return false;
+}
+
+}  // namespace quillmark::symbolicexecution

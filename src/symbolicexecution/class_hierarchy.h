@@ -1,0 +1,97 @@
+// The class rules of the engine. A pointer to a class may hold an object of
+// any subclass (an upcast keeps the object as it is), while the encoding of
+// a field read, a field write, a method call and the decoding of an answer
+// are written for the pointer's own class. These functions decide which
+// classes such a pointer may hold on a path and what follows for each of
+// those four; they change nothing themselves: the encoder, the engine and
+// the decoder act on what they decide (follow the object's class, end the
+// path as unsupported, constrain the object to its class, refuse a value).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "model/ast/kinds.h"
+#include "model/smtlib/term.h"
+
+namespace quillmark::symbolicexecution {
+
+class Path;
+
+// ---- Which classes a pointer may hold ----
+
+// The classes strictly below c of the objects the path allocated.
+[[nodiscard]] base::Result<std::vector<model::ast::TypeStructPtr>> allocatedClassesBelow(
+    Path& path, const model::ast::TypeStructPtr& c);
+// The registered classes (path.typesSorted) that inherit from the class a
+// pointer of typ points to, in registration order; empty when typ is no
+// pointer to a class (an interface and a boxed pointer included).
+[[nodiscard]] base::Result<std::vector<model::ast::TypePtr>> smtLibv2RegisteredSubclasses(
+    Path& path, const model::ast::TypePtr& typ);
+
+// ---- Field reads ----
+
+// The part of class ancestor inside object, an object of the class owner:
+// (* (<owner>.@<p1> object)), then (* (<p1>.@<p2> …)) down to that class.
+// Null when no chain of class parts leads there (a part of a generic
+// instance, whose contents have a constructor of their own, is not
+// followed).
+[[nodiscard]] base::Result<model::smtlib::TermPtr> ancestorPart(Path& path, const model::ast::TypePtr& owner,
+                                                                const model::ast::TypeStruct& ownerStruct,
+                                                                const std::string& ancestor,
+                                                                const model::smtlib::TermPtr& object);
+// A field read through a pointer to a class: the pointer may hold an object
+// of a registered subclass, whose field lives in its part of that class. The
+// read follows the object's own class:
+// (ite (is-<sub> o) (<class>.f <part of sub>) … own), own being the read of
+// an object of the class itself.
+[[nodiscard]] base::Result<model::smtlib::TermPtr> selectThroughObjectClass(
+    Path& path, const model::ast::TypePtr& pointerType, const model::ast::TypePtr& structType,
+    const std::string& selector, const model::smtlib::TermPtr& object, model::smtlib::TermPtr own);
+
+// ---- Field writes ----
+
+// The class a write through the select's element rebuilds: the class its
+// pointer type points to (null for anything else, interfaces included).
+[[nodiscard]] base::Result<model::ast::TypeStructPtr> classWrittenThrough(Path& path,
+                                                                          const model::ast::ExpressionSelect& s);
+// Whether the function running on the path has a this of its class itself:
+// constructors (with their shadows) and initializers run on a new object or
+// on the part of one.
+[[nodiscard]] base::Result<bool> thisIsOfItsOwnClass(Path& path);
+// Whether e is a version of the variable this.
+[[nodiscard]] bool isThis(const model::ast::ExpressionPtr& e);
+// (* element) == c{element.f, …}: the object element points to is one of
+// class c itself, not of a subclass. isClassTest recognises the form, which
+// the encoder reads as a test of the object's class.
+[[nodiscard]] model::ast::ExpressionPtr isExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
+                                                         const model::ast::TypeStructPtr& c);
+[[nodiscard]] bool isClassTest(const model::ast::ExpressionBinary& b);
+
+// ---- Method calls ----
+
+// Whether the receiver of a call is a part of an object (an inherited
+// method, super.m()), the nil check around it aside.
+[[nodiscard]] bool onInheritedPart(const model::ast::ExpressionPtr& receiver);
+// Whether a call of callee on receiver may run another method than callee:
+// the receiver's pointer may hold an object of a class the path allocated
+// that overrides it. Parts of objects are of their class itself; private
+// and static methods are not overridden.
+[[nodiscard]] base::Result<bool> callMayRunAnOverride(Path& path, const model::ast::ExpressionPtr& receiver,
+                                                      const model::ast::Function& callee);
+// Whether method f, run on a part of an object, can let its receiver out as
+// a value (returned, compared, passed, stored), itself or through the
+// methods it calls on it: there the receiver is the part, where the program
+// has the object itself.
+[[nodiscard]] base::Result<bool> letsReceiverOut(Path& path, const model::ast::Function& f);
+
+// ---- Decoding ----
+
+// Whether constructor, the Any constructor an answer gives the object
+// behind a pointer of type pointer, is that of a registered subclass of the
+// pointer's class rather than of the class itself.
+[[nodiscard]] base::Result<bool> isRegisteredSubclassObject(Path& path, const model::ast::TypePtr& pointer,
+                                                            const std::string& constructor);
+
+}  // namespace quillmark::symbolicexecution
