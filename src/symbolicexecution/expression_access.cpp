@@ -26,13 +26,6 @@ using BOp = ast::ExpressionBinaryOperatorKind;
 
 namespace {
 
-ast::ExpressionPtr zero(const ast::TypePrimitivePtr& t) {
-  auto l = std::make_shared<ast::Literal>();
-  l->Type = t;
-  l->Value = "0";
-  return l;
-}
-
 // The frame holds at least count operand values.
 bool hasResults(const PathItemPtr& item, size_t count) { return item->Results.size() >= count; }
 
@@ -89,8 +82,8 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
-    auto inRange = NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType), index.value),
-                          NewBinary(BOp::Less, index.value, NewUnary(UOp::Length, element)));
+    auto inRange = NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, ast::NewLiteral("0", indexType), index.value),
+                             NewBinary(BOp::Less, index.value, NewUnary(UOp::Length, element)));
     if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   }
   return completeWithValue(path, item, read);
@@ -111,10 +104,11 @@ HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPt
   if (begin.err) return handlerFailure(internalError(begin.err, n));
   auto end = path.AddTemporary("slice-end", item->Results[2]);
   if (end.err) return handlerFailure(internalError(end.err, n));
-  auto inRange = NewBinary(BOp::And,
-                        NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, zero(indexType.value), begin.value),
-                               NewBinary(BOp::LessOrEqual, end.value, NewUnary(UOp::Length, element))),
-                        NewBinary(BOp::LessOrEqual, begin.value, end.value));
+  auto inRange = NewBinary(
+      BOp::And,
+      NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, ast::NewLiteral("0", indexType.value), begin.value),
+                NewBinary(BOp::LessOrEqual, end.value, NewUnary(UOp::Length, element))),
+      NewBinary(BOp::LessOrEqual, begin.value, end.value));
   if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
   auto r = std::make_shared<ast::ExpressionSlice>();
   r->Element = text;

@@ -59,13 +59,6 @@ ast::ExpressionPtr castTo(ast::ExpressionPtr x, const ast::TypePtr& t) {
   return c;
 }
 
-std::shared_ptr<ast::Literal> integerLiteral(const ast::TypePrimitivePtr& t, int64_t value) {
-  auto l = std::make_shared<ast::Literal>();
-  l->Type = t;
-  l->Value = std::to_string(value);
-  return l;
-}
-
 bool sameType(const ast::TypePtr& a, const ast::TypePtr& b) { return ast::CompareNodes(a, b) == 0; }
 
 // --- Recognition ---
@@ -335,7 +328,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
     length->Value.push_back(u);
     query.constraint(length);
     query.constraint(NewBinary(ast::ExpressionBinaryOperatorKind::Equal, v.value.value,
-                            integerLiteral(loop.ArrayIndexType, state.TotalIterations)));
+                               ast::NewLiteral(std::to_string(state.TotalIterations), loop.ArrayIndexType)));
     // The loop variable must not overflow before it reaches the length.
     query.constraint(
         NewBinary(ast::ExpressionBinaryOperatorKind::LessOrEqual, u, castTo(maxValue.value, loop.ArrayIndexType)));
@@ -363,7 +356,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
   if (parsed.err) return parsed.err;
   int64_t n64 = parsed.value;
   path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, u,
-                            integerLiteral(loop.ArrayIndexType, n64)));
+                               ast::NewLiteral(std::to_string(n64), loop.ArrayIndexType)));
   state.RemainingIterations = n64 - state.TotalIterations;
   state.TotalIterations = n64;
   return nullptr;
@@ -399,7 +392,7 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
                           });
   if (walked) return handlerFailure(walked);
 
-  auto committed = integerLiteral(loop.ArrayIndexType, state.TotalIterations);
+  auto committed = ast::NewLiteral(std::to_string(state.TotalIterations), loop.ArrayIndexType);
   auto remaining = ex.clone(path);
   path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Equal, u, committed));
   remaining->AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Greater, u, committed));

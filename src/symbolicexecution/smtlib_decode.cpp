@@ -6,6 +6,7 @@
 #include <set>
 
 #include "mathutil/mathutil.h"
+#include "model/ast/builders.h"
 #include "model/ast/kinds.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -60,16 +61,10 @@ ast::ExpressionPtr composite(const ast::TypePtr& t, ast::Expressions values = {}
 // "&" of a decoded value: a pointer to a new object holding it. (The engine's
 // "addressOf" is the address as a number, no value a test could write.)
 ast::ExpressionPtr reference(ast::ExpressionPtr x) {
-  auto u = std::make_shared<ast::ExpressionUnary>();
-  u->Operator = ast::ExpressionUnaryOperatorKind::Reference;
-  u->X = std::move(x);
-  return u;
+  return ast::NewUnary(ast::ExpressionUnaryOperatorKind::Reference, std::move(x));
 }
 ast::ExpressionPtr literal(const ast::TypePrimitivePtr& t, std::string value) {
-  auto l = std::make_shared<ast::Literal>();
-  l->Type = t;
-  l->Value = std::move(value);
-  return l;
+  return ast::NewLiteral(std::move(value), t);
 }
 
 // The decimal text of a decoded length literal.

@@ -9,6 +9,7 @@
 
 #include "base/strconv.h"
 #include "mathutil/mathutil.h"
+#include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -33,15 +34,6 @@ TypePrimitivePtr NewTypePrimitive(TypePrimitiveKind kind, uint8_t size, bool isU
   return t;
 }
 
-namespace {
-std::shared_ptr<Literal> NewBoolLiteral(const char* value) {
-  auto l = std::make_shared<Literal>();
-  l->Type = TypeBoolean;
-  l->Value = value;
-  return l;
-}
-}  // namespace
-
 const TypePrimitivePtr TypeBoolean = NewTypePrimitive(TypePrimitiveKind::Bool, 0, false);
 const TypePrimitivePtr TypeCharacter = NewTypePrimitive(TypePrimitiveKind::Char, 0, false);
 const TypePrimitivePtr TypeCharacterUnsigned8 = NewTypePrimitive(TypePrimitiveKind::Char, 8, true);
@@ -65,8 +57,8 @@ const TypePrimitivePtr TypeString64WithUTF8 =
     NewTypePrimitive(TypePrimitiveKind::String, CharacterEncodingUTF8 | CharacterSize64, false);
 
 const std::shared_ptr<const Nil> defaultNil = std::make_shared<Nil>();
-const std::shared_ptr<const Literal> defaultConstantTrue = NewBoolLiteral("true");
-const std::shared_ptr<const Literal> defaultConstantFalse = NewBoolLiteral("false");
+const std::shared_ptr<const Literal> defaultConstantTrue = NewLiteral("true", TypeBoolean);
+const std::shared_ptr<const Literal> defaultConstantFalse = NewLiteral("false", TypeBoolean);
 
 TypePrimitiveKind TypePrimitiveKindFromString(std::string_view in) {
   if (auto kind = ParsePrimitiveKind(in)) return *kind;

@@ -2,6 +2,7 @@
 // and the test whether a value is the zero value of a type as written.
 #include <algorithm>
 
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -12,13 +13,6 @@
 namespace quillmark::model::ast {
 
 namespace {
-
-std::shared_ptr<Literal> NewLiteral(const TypePrimitivePtr& t, std::string value) {
-  auto l = std::make_shared<Literal>();
-  l->Type = t;
-  l->Value = std::move(value);
-  return l;
-}
 
 std::shared_ptr<LiteralComposite> NewComposite(const TypePtr& t) {
   auto c = std::make_shared<LiteralComposite>();
@@ -92,8 +86,8 @@ base::Result<ExpressionPtr> ZeroValue(Scope& scope, const TypePtr& t) {
   switch (resolved->KindId()) {
     case NodeKind::TypePrimitive: {
       auto p = std::dynamic_pointer_cast<TypePrimitive>(resolved);
-      if (p->IsNumeric()) return ExpressionPtr(NewLiteral(p, "0"));
-      if (p->Kind == TypePrimitiveKind::String) return ExpressionPtr(NewLiteral(p, ""));
+      if (p->IsNumeric()) return ExpressionPtr(NewLiteral("0", p));
+      if (p->Kind == TypePrimitiveKind::String) return ExpressionPtr(NewLiteral("", p));
       if (p->Kind == TypePrimitiveKind::Bool) return ExpressionPtr(InSlot(defaultConstantFalse));
       return NewInternal(errors::ErrUnknownType, t);
     }
@@ -120,7 +114,7 @@ base::Result<ExpressionPtr> ZeroValue(Scope& scope, const TypePtr& t) {
       if (!en.Enumerators || en.Enumerators->empty()) return NewInternal(errors::ErrMissingValue, resolved);
       // The map is ordered byte-wise, so its first key is the smallest name.
       auto c = NewComposite(t);
-      c->Values.push_back(NewLiteral(TypeString32WithUCS2, en.Enumerators->begin()->first));
+      c->Values.push_back(NewLiteral(en.Enumerators->begin()->first, TypeString32WithUCS2));
       return ExpressionPtr(c);
     }
     case NodeKind::TypeWildcard:

@@ -64,10 +64,7 @@ const std::map<std::string, Binary, std::less<>>& expressionBinaryOperators() {
 }
 
 mast::ExpressionPtr literal(const mast::TypePrimitivePtr& type, std::string value) {
-  auto l = std::make_shared<mast::Literal>();
-  l->Type = type;
-  l->Value = std::move(value);
-  return l;
+  return mast::NewLiteral(std::move(value), type);
 }
 
 mast::TypePtr reference(std::string name) {

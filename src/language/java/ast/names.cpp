@@ -1,6 +1,7 @@
 // Java names, the boxing tables and the helpers on model classes.
 #include "language/java/ast/names.h"
 
+#include "model/ast/builders.h"
 #include "model/ast/enums.h"
 #include "model/ast/getter_setter.h"
 #include "model/ast/types.h"
@@ -10,12 +11,6 @@
 namespace quillmark::language::java::ast {
 
 namespace {
-
-std::shared_ptr<const model::ast::Identifier> newThis() {
-  auto id = std::make_shared<model::ast::Identifier>();
-  id->Name = "this";
-  return id;
-}
 
 std::shared_ptr<const model::ast::TypeReference> newObjectReference() {
   auto ref = std::make_shared<model::ast::TypeReference>();
@@ -39,7 +34,7 @@ std::size_t lastElement(std::string_view name) {
 
 }  // namespace
 
-const std::shared_ptr<const model::ast::Identifier> ThisIdentifier = newThis();
+const std::shared_ptr<const model::ast::Identifier> ThisIdentifier = model::ast::NewIdentifier("this");
 const std::shared_ptr<const model::ast::TypeReference> TypeReferenceClassJavaLangObject = newObjectReference();
 
 PrimitiveKey PrimitiveKey::Of(const model::ast::TypePrimitive& type) { return {type.Kind, type.Size, type.Unsigned}; }
