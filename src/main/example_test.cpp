@@ -128,6 +128,8 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
         << run.err;
   }
   EXPECT_NE(run.err.find("faults.FirstOfRow: found 0 problems\n"), std::string::npos) << run.err;
+  // A slice the method makes itself is written while it ranges over a field.
+  EXPECT_EQ(run.err.find("faults/Bytes/.Ints: internal error: unsupported assignment"), std::string::npos) << run.err;
   {
     std::ofstream out(root + "/result.json", std::ios::binary);
     out << run.out;
