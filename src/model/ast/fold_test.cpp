@@ -80,8 +80,7 @@ TEST(Fold, OperatorTable) {
       // bytes of UTF-8 in the model's text; "€" three such characters.
       {"len Go string counts bytes", Un("len", Str("\xc3\x83\xc2\xa9")), "2", TypeInteger64, ""},
       {"len Go euro sign", Un("len", Str("\xc3\xa2\xc2\x82\xc2\xac")), "3", TypeInteger64, ""},
-      {"len Java string counts UTF-16 units", Un("len", Str("\xc3\xa9", TypeString32WithUCS2)), "1", TypeInteger32,
-       ""},
+      {"len Java string counts UTF-16 units", Un("len", Str("\xc3\xa9", TypeString32WithUCS2)), "1", TypeInteger32, ""},
       {"len Java surrogate pair", Un("len", Str("a\xf0\x9f\x98\x80", TypeString32WithUCS2)), "3", TypeInteger32, ""},
       {"len abc", Un("len", Str("abc")), "3", TypeInteger64, ""},
   };
