@@ -224,9 +224,9 @@ TEST(Fold, StringSlice) {
       {TypeString64WithUTF8, "abcde", "3", "2", nullptr},
       {TypeString64WithUTF8, "abcde", "5", "5", ""},
       // Go "éa" (bytes c3 a9 61): positions count the bytes.
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "1", "3", "\xc2\xa9a"},
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "3", "3", ""},
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "2", "4", nullptr},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "1", "3", "\xc2\xa9\x61"},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "3", "3", ""},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "2", "4", nullptr},
       {TypeString32WithUCS2, "\xc3\xa9x", "1", "2", "x"},
       {TypeString32WithUCS2, "\xf0\x9f\x98\x80", "0", "1", nullptr},  // half a surrogate pair
       {TypeString32WithUCS2, "a\xf0\x9f\x98\x80", "1", "3", "\xf0\x9f\x98\x80"},
