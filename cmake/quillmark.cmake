@@ -4,11 +4,18 @@
 #     One static library per source folder. Headers are included from src/ as
 #     "folder/file.h", so every library exports src/ as its include root.
 #
-#   quillmark_test(<name> SOURCES a_test.cpp ... DEPS <targets>)
+#   quillmark_test(<name> [LABEL unit|tool] SOURCES a_test.cpp ... DEPS <targets>)
 #     One GoogleTest executable, registered with CTest test by test. Tests run
 #     with their own source folder as working directory so testdata/ is found.
-#     In a sanitizer build it gets the AddressSanitizer defaults of
-#     cmake/asan_options.cpp, and its own sources are compiled at -O0.
+#     Its own sources are compiled at -O0 in every build type. In a
+#     sanitizer build it gets the AddressSanitizer defaults of
+#     cmake/asan_options.cpp.
+#     Every test of the executable carries its CTest label: `unit` (the
+#     default) when none of them starts another program, `tool` when some
+#     start one (z3, go, java, javac, the quillmark binary, ...). The
+#     executable also joins the target `qm_tests_<label>`, so a build can
+#     make the executables of one label alone (`ctest -L <label>` then runs
+#     their tests).
 #
 #   quillmark_gcc12_no_restrict(<folder> a.cpp ...)
 #   quillmark_gcc12_no_maybe_uninitialized(<folder> a.cpp ...)
@@ -29,26 +36,34 @@ function(quillmark_library name)
 endfunction()
 
 function(quillmark_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  elseif(NOT ARG_LABEL MATCHES "^(unit|tool)$")
+    message(FATAL_ERROR "quillmark_test(${name}): LABEL is unit or tool, not ${ARG_LABEL}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET qm_tests_${ARG_LABEL})
+    add_custom_target(qm_tests_${ARG_LABEL})
+  endif()
+  add_dependencies(qm_tests_${ARG_LABEL} ${name})
   if(QUILLMARK_SANITIZE)
     if(NOT TARGET quillmark_asan_options)
       add_library(quillmark_asan_options OBJECT ${PROJECT_SOURCE_DIR}/cmake/asan_options.cpp)
     endif()
     target_link_libraries(${name} PRIVATE quillmark_asan_options)
-    # The code under test is optimised (see the top CMakeLists.txt); the test
-    # files themselves are not: optimising GoogleTest's macros costs about a
-    # third more compile time and exposes nothing of the program's.
-    if(QUILLMARK_SANITIZE_OPTIMIZE)
-      target_compile_options(${name} PRIVATE -O0)
-    endif()
   endif()
+  # The code under test is built as the build type says (Release: as users
+  # build it); the test files themselves are never optimised: optimising
+  # GoogleTest's macros costs two to three times the compile time and exposes
+  # nothing of the program's.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QUILLMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS ${ARG_LABEL})
 endfunction()
 
 function(quillmark_gcc12_without option folder)

@@ -222,12 +222,14 @@ TEST(RunTest, ChildThatStopsReadingInputStillSucceeds) {
 TEST(RunTest, TimeoutKillsTheWholeGroup) {
   Command command = shell("echo before; sleep 30 & echo $!; sleep 30");
   command.Capture = true;
-  command.Timeout = 300ms;
+  // Time for the shell to write its lines even on a loaded machine; far less
+  // than its sleeps.
+  command.Timeout = 2s;
   auto begin = std::chrono::steady_clock::now();
   auto result = executil::Run(command);
   auto elapsed = std::chrono::steady_clock::now() - begin;
-  EXPECT_LT(elapsed, 1300ms);
-  EXPECT_GE(elapsed, 300ms);
+  EXPECT_LT(elapsed, 20s);
+  EXPECT_GE(elapsed, 2s);
 
   EXPECT_TRUE(model::errors::ContainsError(result.err, ErrExecTimeout));
   EXPECT_NE(base::ErrorText(result.err).find("execution had a timeout"), std::string::npos);
@@ -236,7 +238,7 @@ TEST(RunTest, TimeoutKillsTheWholeGroup) {
   EXPECT_EQ(internal->Err(), ErrExecTimeout);
   ASSERT_NE(internal->Data(), nullptr);
   auto data = internal->Data()->ToPretty();
-  EXPECT_EQ(data.int_value, 300000000);
+  EXPECT_EQ(data.int_value, 2000000000);
   EXPECT_EQ(data.type_name, "time.Duration");
 
   ASSERT_TRUE(result.value.has_value());

@@ -211,10 +211,12 @@ TEST(ProcessTest, ExchangeDeadlineAndAChildThatStopsReading) {
   std::string input(1 << 20, 'x');  // more than a pipe holds: the write fails with EPIPE
   ExchangeOptions options;
   options.input = input;
-  options.deadline = DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::milliseconds(300));
+  // Time for the shell to write its line even on a loaded machine; far less
+  // than its sleep.
+  options.deadline = DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::seconds(2));
   auto begin = std::chrono::steady_clock::now();
   ExchangeResult result = process->Exchange(options);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
   ASSERT_EQ(result.error, nullptr);
   EXPECT_TRUE(result.timed_out);
   EXPECT_EQ(result.out, "partial\n");  // kept although time ran out

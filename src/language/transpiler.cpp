@@ -2,6 +2,7 @@
 #include "language/transpiler.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/format.h"
 #include "bytesutil/bytesutil.h"
@@ -169,6 +170,18 @@ std::vector<std::string> Transpiler::FilteredPaths() const {
   out.reserve(filtered->size());
   for (const auto& p : *filtered) out.push_back(fileutil::JoinPath(DataPath, p));
   return out;
+}
+
+bool FileOrder::operator()(const std::shared_ptr<model::AnalyzeFile>& a,
+                           const std::shared_ptr<model::AnalyzeFile>& b) const {
+  const std::string* pa = a != nullptr && a->File != nullptr ? &a->File->Path : nullptr;
+  const std::string* pb = b != nullptr && b->File != nullptr ? &b->File->Path : nullptr;
+  if (pa != nullptr && pb != nullptr) {
+    if (*pa != *pb) return *pa < *pb;
+  } else if ((pa == nullptr) != (pb == nullptr)) {
+    return pa == nullptr;
+  }
+  return std::less<>()(a.get(), b.get());
 }
 
 std::vector<ErrorPtr> Transpiler::Problems() const {

@@ -84,6 +84,13 @@ struct ExceptionFromProblemResult {
   ErrorPtr err;
 };
 
+// Orders the files of one run by path, then by object (two file objects of
+// one path stay apart): walking a table keyed by them gives the same order
+// whatever addresses the allocator handed out.
+struct FileOrder {
+  bool operator()(const std::shared_ptr<model::AnalyzeFile>& a, const std::shared_ptr<model::AnalyzeFile>& b) const;
+};
+
 // The shared state of one translation run; each translator's own state
 // begins with it. Used by one thread.
 class Transpiler {
@@ -95,7 +102,7 @@ class Transpiler {
   // file paths of the project's files are relative to it.
   std::string DataOffsetPath;
   std::shared_ptr<model::Project> Project;
-  std::map<std::shared_ptr<model::AnalyzeFile>, std::shared_ptr<Context>> Contexts;
+  std::map<std::shared_ptr<model::AnalyzeFile>, std::shared_ptr<Context>, FileOrder> Contexts;
   std::unordered_map<model::ast::NodePtr, std::any> Declarations;
   std::unordered_map<model::ast::NodePtr, uint64_t> DeclarationLocations;
   NodeSet DeclarationsToResolve;

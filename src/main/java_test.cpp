@@ -115,7 +115,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
 
   // A plain folder gets its test classes next to the sources; a Maven
   // project under its test sources, in the package's folders.
-  for (const std::string& path :
+  for (const char* path :
        {"/javaplain/com/example/calc/CalcQuillmarkTest.java", "/javaplain/com/example/shop/CheckoutQuillmarkTest.java",
         "/javaplain/com/example/shop/ItemQuillmarkTest.java", "/javaplain/com/example/shop/CrateQuillmarkTest.java",
         "/javaplain/com/example/shop/RegisterQuillmarkTest.java",

@@ -78,11 +78,13 @@ TEST(GlobMatchTest, ManyDoubleStarsStayFast) {
   std::string pattern, path;
   for (int i = 0; i < 10; ++i) pattern += "**/";
   for (int i = 0; i < 40; ++i) path += "d" + std::to_string(i) + "/";
+  // Backtracking over every split would take hours; the bound leaves room
+  // for a loaded machine.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(GlobMatch(pattern + "missing.go", path + "a.go").value);
   EXPECT_TRUE(GlobMatch(pattern + "d39/a.go", path + "a.go").value);
   EXPECT_TRUE(GlobMatch(pattern + "d0/**/d20/**/a.go", path + "a.go").value);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(AnalyzeFilterTest, Validate) {

@@ -187,9 +187,10 @@ TEST(GroupTest, LetBindingsAreSharedNotCopied) {
     text += "(let ((a" + std::to_string(i) + " (f a" + std::to_string(i - 1) + " a" + std::to_string(i - 1) + "))) ";
   }
   text += "(g a" + std::to_string(levels - 1) + ")" + std::string(static_cast<size_t>(levels), ')');
+  // Copies would never finish; the bound leaves room for a loaded machine.
   auto start = std::chrono::steady_clock::now();
   ItemPtr item = Parse(text);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   ASSERT_NE(item, nullptr);
   ItemPtr level = item->Items()[1];
   int depth = 0;

@@ -130,6 +130,7 @@ TEST(ChainTest, AQueryDeadlineReachesTheProcessLayer) {
   chain.Process->TimeoutInSeconds = 1;
   SolveResult limited = chain.Top->SolveSMTLibv2Until("; out sat\n; sleep 30", start + std::chrono::hours(1));
   EXPECT_TRUE(model::errors::ContainsError(limited.err, ErrTimeout)) << base::ErrorText(limited.err);
+  chain.Process->TimeoutInSeconds = 60;  // the new process starts in time on a loaded machine too
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(chain.Top->SolveSMTLibv2Until("; out sat", std::chrono::steady_clock::now() + 20s).output, "sat\n");
   }

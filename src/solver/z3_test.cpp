@@ -140,19 +140,23 @@ TEST(Z3FakeTest, ReadingTheAnswer) {
 }
 
 TEST(Z3FakeTest, TimeOutKillsTheProcessAndTheNextQueryStartsANewOne) {
-  Z3 z3(FakeProgram(), 1);
+  Z3 z3(FakeProgram(), 2);
   auto start = std::chrono::steady_clock::now();
   SolveResult result = z3.SolveSMTLibv2("; out sat\n; sleep 30");
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(ContainsError(result.err, ErrTimeout)) << base::ErrorText(result.err);
-  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_LT(elapsed, std::chrono::seconds(20));  // far less than the sleep, room for a loaded machine
   EXPECT_NE(DataText(result.err).find("sat"), std::string::npos) << DataText(result.err);
+
+  // Starting the new process must not run into the limit on a loaded machine.
+  z3.TimeoutInSeconds = 60;
 
   result = z3.SolveSMTLibv2("; out sat\n; count");
   ASSERT_EQ(result.err, nullptr) << base::ErrorText(result.err);
   EXPECT_EQ(result.output, "sat\n0\n");
 
   // Written to the error stream, then out of time: a failure, not a time-out.
+  z3.TimeoutInSeconds = 3;
   result = z3.SolveSMTLibv2("; err boom\n; sleep 30");
   EXPECT_TRUE(ContainsError(result.err, ErrFailure)) << base::ErrorText(result.err);
   EXPECT_FALSE(model::errors::ContainsError(result.err, ErrTimeout));

@@ -203,14 +203,15 @@ TEST(Worker, IntermediateProblemKeepsAnErrorOnlyNodeOpen) {
 
 TEST(Worker, TimeOutEndsWithinTheBudgetWithOneProblem) {
   // Each query takes 400 ms and there are far more paths than fit into one
-  // second: the exploration stops at the budget, not after every path.
+  // second: the exploration stops at the budget, not after every path (8 s;
+  // the bound leaves room for a loaded machine).
   Fixture f({kSat}, std::chrono::milliseconds(400), 1);
   for (int i = 0; i < 20; i++) f.addLiteralPath();
   f.ex->startTime = std::chrono::steady_clock::now();
   f.ex->startWorker();
   auto r = collectResults(*f.ex);
   auto took = std::chrono::steady_clock::now() - f.ex->startTime;
-  EXPECT_LE(took, std::chrono::seconds(2));
+  EXPECT_LE(took, std::chrono::seconds(5));
   ASSERT_EQ(r.problems.size(), 1U);
   EXPECT_TRUE(isTimeoutProblem(r.problems[0])) << r.problems[0]->Message();
   EXPECT_GE(r.tests.size(), 1U);

@@ -132,7 +132,9 @@ TEST_F(MockEngineTest, MockedCallsReturnArraysAndMocks) {
        [](const auto& t) {
          auto next = answer(t->Data.Arguments[0]);
          EXPECT_EQ(literal(result(t)), isNil(next) ? "false" : "true");
-         if (!isNil(next)) EXPECT_NE(mockOf(next), nullptr);
+         if (!isNil(next)) {
+           EXPECT_NE(mockOf(next), nullptr);
+         }
        }},
       {"up", 1,
        [](const auto& t) {
@@ -143,7 +145,9 @@ TEST_F(MockEngineTest, MockedCallsReturnArraysAndMocks) {
        [](const auto& t) {
          auto sizes = answer(answer(t->Data.Arguments[0]));
          ASSERT_NE(sizes, nullptr);
-         if (!isNil(sizes) && elements(sizes) != 2) EXPECT_EQ(literal(result(t)), "7");
+         if (!isNil(sizes) && elements(sizes) != 2) {
+           EXPECT_EQ(literal(result(t)), "7");
+         }
        }},
   };
   explore(rows);

@@ -73,7 +73,9 @@ inline void ExpectJavaAgrees(const symbol::SymbolsAndPackagesResult& symbols, co
     for (size_t i = 0; i < r.tests.size(); ++i) {
       // An empty outcome expects nothing of the value.
       const std::string expected = outcome(r.tests[i]);
-      if (!expected.empty()) EXPECT_EQ(expected, java[i]) << "test " << i << " with (" << arguments[i] << ")";
+      if (!expected.empty()) {
+        EXPECT_EQ(expected, java[i]) << "test " << i << " with (" << arguments[i] << ")";
+      }
     }
   }
 }

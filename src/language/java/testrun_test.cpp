@@ -159,14 +159,23 @@ TEST(JavaTestRun, OutcomesOfOneBatch) {
 TEST(JavaTestRun, OffsetTimeOutAndMissingProject) {
   TempDir build;
   Fixture f("sub/");
-  auto backend = NewJaCoCoBackend(std::chrono::seconds(3));
   AnalyzeTests ts = {f.Test(1, "    assertEquals(3, Calc.abs(3));"), f.Test(2, "    while (Calc.abs(1) > 0) {\n    }")};
-  auto r = ExecuteUnitTest(f.adapter, *backend, "", QUILLMARK_JAVA_RUN_TESTDATA "/offset", build.path(), ts);
+  // The test that ends runs with a limit no loaded machine reaches (a JVM
+  // with the coverage agent can take seconds to start there); the endless
+  // loop runs into a short one whatever the load.
+  auto patient = NewJaCoCoBackend(std::chrono::seconds(300));
+  auto r = ExecuteUnitTest(f.adapter, *patient, "", QUILLMARK_JAVA_RUN_TESTDATA "/offset", build.path(), {ts[0]});
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   ASSERT_EQ(r.testResults.size(), 1u) << texts(r.problems);
   ASSERT_TRUE(r.testResults[0]->TestResult->CodeCoverage.has_value());
-  ASSERT_EQ(r.problems.size(), 1u);
-  EXPECT_TRUE(errs::ContainsError(r.problems[0], errs::ErrUnitTestTimedOut)) << texts(r.problems);
+  EXPECT_TRUE(r.problems.empty()) << texts(r.problems);
+
+  auto backend = NewJaCoCoBackend(std::chrono::seconds(3));
+  auto endless = ExecuteUnitTest(f.adapter, *backend, "", QUILLMARK_JAVA_RUN_TESTDATA "/offset", build.path(), {ts[1]});
+  ASSERT_EQ(endless.err, nullptr) << base::ErrorText(endless.err);
+  EXPECT_TRUE(endless.testResults.empty());
+  ASSERT_EQ(endless.problems.size(), 1u);
+  EXPECT_TRUE(errs::ContainsError(endless.problems[0], errs::ErrUnitTestTimedOut)) << texts(endless.problems);
 
   auto missing = ExecuteUnitTest(f.adapter, *backend, "", build.path() + "/none", build.path(), ts);
   EXPECT_TRUE(errs::ContainsError(missing.err, errs::ErrRepositoryCannotBeFound)) << base::ErrorText(missing.err);

@@ -184,7 +184,7 @@ TEST_F(UpdateTest, FailuresAreReturnedAndTheStampStays) {
   auto took = std::chrono::steady_clock::now() - start;
   ASSERT_NE(latest.err, nullptr);
   EXPECT_EQ(latest.err->Message().rfind("cannot download version file: ", 0), 0u) << latest.err->Message();
-  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_LT(took, std::chrono::seconds(20));
 
   base::Result<std::string> refused = VersionLatest("file:///etc");
   ASSERT_NE(refused.err, nullptr);

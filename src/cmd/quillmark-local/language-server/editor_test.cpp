@@ -488,7 +488,7 @@ TEST_F(EditorJava, TheWrittenTestClassesCompileAndPass) {
 }
 
 TEST_F(EditorJava, JavaDocumentsHaveNoCodeLenses) {
-  for (const std::string& source : {kPrices, kBasket}) {
+  for (const std::string source : {kPrices, kBasket}) {
     for (const std::string& file : {source, testClassOf(source)}) {
       EXPECT_EQ(session_->seen["lenses"][file], json({{"answered", true}, {"result", nullptr}, {"err", nullptr}}))
           << file;

@@ -332,7 +332,7 @@ struct GoldenCase {
   std::string name;
   std::vector<Input> inputs;
   std::string want;
-  std::string constructorUnderTest;  // the function under test, when set
+  std::string constructorUnderTest{};  // the function under test, when set
 };
 
 std::string RunCommand(const std::vector<std::string>& cmd) {
