@@ -1,14 +1,15 @@
 // Corpus benchmark: runs the test-generation driver with the Go adapter and
 // the engine over a Go-path corpus (bench/corpus/go by default), once with one
 // engine worker and once with one per core, then checks the generated tests
-// with the Go toolchain. Prints per function: exploration time, number of
-// tests and the statement coverage the generated tests reach; then the
-// totals, the solver queries of both runs (cache hits, one-shot solver
-// processes, solver time-outs, functions at their time-out), how the
-// generated test functions ended, median and maximum time per
-// function and the wall time of both runs; then every failing test with the
-// start of its output, the explored functions below 90% coverage with what
-// the run shows as reason, and the functions the translation refused.
+// with the Go toolchain. Prints per function: exploration time, the time it
+// waited for the solver, number of tests and the statement coverage the
+// generated tests reach; then the totals, the solver queries of both runs
+// (cache hits, one-shot solver processes, solver time-outs, functions at
+// their time-out), how the generated test functions ended, median and
+// maximum time per function and the wall time of both runs; then every
+// failing test with the start of its output, the explored functions below
+// 90% coverage with what the run shows as reason, and the functions the
+// translation refused.
 //
 // A generated test counts as passing when it passes, or when its record
 // expects a problem and it panics with a panic that the Go adapter maps to
@@ -114,6 +115,8 @@ struct FileProblem {
 struct Run {
   double wallSeconds = 0;
   std::map<Key, double> seconds;
+  // The time the engine waited for the solver, per function.
+  std::map<Key, double> solverSecondsOf;
   std::map<Key, int> tests;
   size_t problems = 0;
   size_t fileFailures = 0;
@@ -172,6 +175,7 @@ Run generate(const std::string& workspace, const std::string& cache, uint64_t ti
       run.queries += value.symbolMetrics->SolverCalls;
       run.paths += value.symbolMetrics->GeneratedPaths;
       run.solverSeconds += static_cast<double>(value.symbolMetrics->SolverTime) / 1e9;
+      run.solverSecondsOf[key] = static_cast<double>(value.symbolMetrics->SolverTime) / 1e9;
     }
     if (timedOut) ++run.timedOutFunctions;
     for (const std::string& text : texts) {
@@ -571,21 +575,24 @@ int main(int argc, char** argv) {
   std::string measuringWs = freshCopy(sequentialWs, scratch + "/measuring");
   GoCheck check = checkWithGo(sequentialWs, measuringWs, sequential.records, scratch);
 
-  std::printf("%-28s %-18s %9s %6s %9s\n", "file", "function", "time ms", "tests", "coverage");
+  std::printf("%-28s %-18s %9s %9s %6s %9s\n", "file", "function", "time ms", "solver ms", "tests", "coverage");
   std::vector<double> times;
   int tests = 0;
   double coverageSum = 0;
   std::vector<Key> refused;
   for (const Key& key : declaredFunctions(corpusPath)) {
     if (!sequential.seconds.contains(key)) {
-      std::printf("%-28s %-18s %9s %6s %9s\n", key.file.c_str(), key.name.c_str(), "-", "-", "not translated");
+      std::printf("%-28s %-18s %9s %9s %6s %9s\n", key.file.c_str(), key.name.c_str(), "-", "-", "-", "not translated");
       refused.push_back(key);
     }
   }
   for (const auto& [key, seconds] : sequential.seconds) {
     int n = sequential.tests[key];
     double cov = check.coverage.contains(key) ? check.coverage[key] : 0.0;
-    std::printf("%-28s %-18s %9.1f %6d %8.1f%%\n", key.file.c_str(), key.name.c_str(), seconds * 1000, n, cov);
+    auto solverIt = sequential.solverSecondsOf.find(key);
+    const double solverMs = solverIt != sequential.solverSecondsOf.end() ? solverIt->second * 1000 : 0.0;
+    std::printf("%-28s %-18s %9.1f %9.1f %6d %8.1f%%\n", key.file.c_str(), key.name.c_str(), seconds * 1000, solverMs,
+                n, cov);
     times.push_back(seconds);
     tests += n;
     coverageSum += cov;

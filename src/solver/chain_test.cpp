@@ -116,6 +116,11 @@ TEST(ChainTest, TimeoutsPassThroughUncached) {
   EXPECT_EQ(chain.Process->Counters().Timeouts, 2u);
   EXPECT_EQ(chain.Cache->Counters().Hits, 0u);
   EXPECT_GE(chain.Top->Counters().Longest, 1s);
+  // The engine reads the wait from the read answer: a time-out carries it.
+  ParsedSolveResult read = chain.Top->SolveSMTLibv2AndParseResult("; out sat\n; sleep 30");
+  EXPECT_TRUE(model::errors::ContainsError(read.err, ErrTimeout)) << base::ErrorText(read.err);
+  ASSERT_NE(read.usage, nullptr);
+  EXPECT_GE(read.usage->WallTime, 1s);
 }
 
 TEST(ChainTest, AQueryDeadlineReachesTheProcessLayer) {

@@ -47,11 +47,12 @@ ParsedSolveResult Solver::SolveSMTLibv2AndParseResult(std::string_view formula, 
 
   SolveResult solved = SolveSMTLibv2Until(formula, until);
   ParsedSolveResult result;
+  // A query that fails (a time-out above all) took its time too.
+  result.usage = solved.usage;
   if (solved.err) {
     result.err = solved.err;
     return result;
   }
-  result.usage = solved.usage;
 
   re2::StringPiece remaining(solved.output);
   RE2::Consume(&remaining, reModelIsNotAvailable);

@@ -52,8 +52,8 @@ class Solver {
   // Layers pass until on; a solver that keeps no time (this default) ignores
   // it.
   [[nodiscard]] virtual SolveResult SolveSMTLibv2Until(std::string_view formula, const QueryDeadline& until);
-  // SolveSMTLibv2, then the answer reader; the usage is kept also when
-  // reading failed. An answer that begins with an error line (after a leading
+  // SolveSMTLibv2, then the answer reader; the usage is kept also when the
+  // query or the reading failed. An answer that begins with an error line (after a leading
   // "model is not available" line) fails with "found errors: …"; a reader
   // time-out becomes a compound error of ErrTimeout with the formula as data.
   // Layers of a chain leave this alone, so the answer is read once, at the

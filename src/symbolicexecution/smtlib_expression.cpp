@@ -234,17 +234,10 @@ EncodedTerm encodeInteger(const std::shared_ptr<ast::ExpressionBinary>& b, const
                 additional);
     }
     case Op::MultiplySignedNoOverflow:
-    case Op::MultiplySignedNoUnderflow: {
-      // The exact product in twice the width; it wraps when it does not fit
-      // in n bits, upwards when it is positive. (z3 4.8 simplifies
-      // bvsmul_noovfl of a negative and a positive literal to an overflow.)
-      auto product = smt::BitVectorMultiply(smt::BitVectorExtendWithSignBit(n, x),
-                                            smt::BitVectorExtendWithSignBit(n, y));
-      auto fits = smt::Equals(product, smt::BitVectorExtendWithSignBit(n, smt::BitVectorExtract(n - 1, 0, product)));
-      auto negative = smt::BitVectorSignedLess(product, smt::BitVectorExtendWithSignBit(n, zero));
-      return ok(smt::Or({fits, b->Operator == Op::MultiplySignedNoOverflow ? negative : smt::Not(negative)}),
-                additional);
-    }
+    case Op::MultiplySignedNoUnderflow:
+      // Not bvsmul_noovfl: z3 4.8 simplifies it to an overflow for a
+      // negative and a positive literal factor.
+      return ok(smt::BitVectorSignedMultiplyFits(n, x, y, b->Operator == Op::MultiplySignedNoOverflow), additional);
     case Op::DivideSignedNoOverflow: {
       auto min = minimumOfWidth(n);
       if (min.err) return fail(min.err);

@@ -431,30 +431,39 @@ smt::TermPtr byte(int v) {
   return smt::BitVectorLiteralHex(hex);
 }
 
-// The brute-force truth of a condition over all 8-bit pairs, written as a
-// term over x and y: for every x the y bit patterns where it holds, as
-// intervals.
-smt::TermPtr truthTable(const std::function<bool(int, int)>& holds) {
+// The bit pattern v of a width as a literal.
+smt::TermPtr bits(int width, int v) {
+  if (width == 8) return byte(v);
+  std::string digits;
+  for (int i = width - 1; i >= 0; --i) digits += ((v >> i) & 1) != 0 ? '1' : '0';
+  return smt::BitVectorLiteralBinary(digits);
+}
+
+// The brute-force truth of a condition over all pairs of bit patterns of a
+// width (8 unless told), written as a term over x and y: for every x the y
+// bit patterns where it holds, as intervals.
+smt::TermPtr truthTable(const std::function<bool(int, int)>& holds, int width = 8) {
   auto x = smt::Atom("x");
   auto y = smt::Atom("y");
+  const int count = 1 << width;
   smt::TermPtr table = smt::False;
-  for (int xv = 255; xv >= 0; --xv) {
+  for (int xv = count - 1; xv >= 0; --xv) {
     smt::Terms intervals;
-    for (int lo = 0; lo < 256;) {
+    for (int lo = 0; lo < count;) {
       if (!holds(xv, lo)) {
         ++lo;
         continue;
       }
       int hi = lo;
-      while (hi + 1 < 256 && holds(xv, hi + 1)) ++hi;
-      intervals.push_back(smt::And({smt::BitVectorUnsignedLessOrEqual(byte(lo), y),
-                                    smt::BitVectorUnsignedLessOrEqual(y, byte(hi))}));
+      while (hi + 1 < count && holds(xv, hi + 1)) ++hi;
+      intervals.push_back(smt::And({smt::BitVectorUnsignedLessOrEqual(bits(width, lo), y),
+                                    smt::BitVectorUnsignedLessOrEqual(y, bits(width, hi))}));
       lo = hi + 1;
     }
     smt::TermPtr row = intervals.empty()      ? smt::False
                        : intervals.size() == 1 ? intervals.front()
                                                : smt::Or(intervals);
-    table = smt::If(smt::Equals(x, byte(xv)), row, table);
+    table = smt::If(smt::Equals(x, bits(width, xv)), row, table);
   }
   return table;
 }
@@ -510,6 +519,66 @@ TEST(SMTExpressions, SignedMultiplicationOfLiteralsOverflowsOnlyOutsideTheRange)
     ASSERT_NE(e.term, nullptr) << c.x << " * " << c.y;
     EXPECT_TRUE(alwaysHolds("", smt::Equals(e.term, smt::BooleanLiteral(c.fits)))) << c.x << " * " << c.y;
   }
+}
+
+TEST(SMTExpressions, SignedMultiplicationCheckIsExactAtEveryNarrowWidth) {
+  // The check reasons about leading bits for any width; every pair of
+  // every width up to 7 (8 is above, through the encoder) against the
+  // true product.
+  for (int width = 1; width <= 7; ++width) {
+    const int count = 1 << width;
+    auto signedValue = [count](int v) { return v >= count / 2 ? v - count : v; };
+    const std::string declarations = smt::DeclareConstant(smt::Atom("x"), smt::TypeBitVector(width)) +
+                                     smt::DeclareConstant(smt::Atom("y"), smt::TypeBitVector(width));
+    for (bool upward : {true, false}) {
+      auto holds = [&](int x, int y) {
+        const int p = signedValue(x) * signedValue(y);
+        return upward ? p <= count / 2 - 1 : p >= -count / 2;
+      };
+      auto check = smt::BitVectorSignedMultiplyFits(width, smt::Atom("x"), smt::Atom("y"), upward);
+      EXPECT_TRUE(alwaysHolds(declarations, smt::Equals(check, truthTable(holds, width))))
+          << width << " bits, " << (upward ? "upward" : "downward");
+    }
+  }
+}
+
+TEST(SMTExpressions, SignedMultiplicationOfFactorsFixedByEqualitiesOverflowsOnlyOutsideTheRange) {
+  // z3 decides factors fixed by equalities by simplifying the check with
+  // their values, which is where its own overflow test goes wrong: every
+  // 8-bit x against the factors around the edges, each pair its own check
+  // in one solver run. Each check asserts the opposite of the true verdict
+  // and must be unsatisfiable.
+  auto path = functionPath();
+  auto xs = Var("x", I8()), ys = Var("y", I8());
+  auto upward = encode(*path, Bin("mul_s_no_of", xs, ys));
+  auto downward = encode(*path, Bin("mul_s_no_uf", xs, ys));
+  ASSERT_NE(upward.term, nullptr);
+  ASSERT_NE(downward.term, nullptr);
+  const int factors[] = {0,  1,  2,  3,  8,   11,  12,  16,  63,  64,  65,   126, 127,
+                         -1, -2, -3, -8, -11, -12, -13, -16, -63, -64, -127, -128};
+  std::string query = smt::DeclareConstant(smt::Atom("x"), smt::TypeBitVector(8)) +
+                      smt::DeclareConstant(smt::Atom("y"), smt::TypeBitVector(8));
+  std::vector<std::pair<int, int>> pairs;
+  for (int x = -128; x < 128; ++x) {
+    for (int y : factors) {
+      const int p = x * y;
+      auto wrong = smt::Or(
+          {p <= 127 ? smt::Not(upward.term) : upward.term, p >= -128 ? smt::Not(downward.term) : downward.term});
+      query += "(push)\n" + smt::Assert(smt::Equals(smt::Atom("x"), byte(x & 255))) +
+               smt::Assert(smt::Equals(smt::Atom("y"), byte(y & 255))) + smt::Assert(wrong) + "(check-sat)\n(pop)\n";
+      pairs.emplace_back(x, y);
+    }
+  }
+  static auto chain = solver::DefaultSolver();
+  auto raw = chain->SolveSMTLibv2(query);
+  ASSERT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
+  std::istringstream answers(raw.output);
+  std::string answer;
+  size_t i = 0;
+  for (; std::getline(answers, answer) && i < pairs.size(); ++i) {
+    EXPECT_EQ(answer, "unsat") << pairs[i].first << " * " << pairs[i].second;
+  }
+  EXPECT_EQ(i, pairs.size());
 }
 
 TEST(SMTExpressions, ShiftsAndUnsignedArithmeticAgreeWithBruteForce) {

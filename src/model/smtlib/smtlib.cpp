@@ -281,6 +281,62 @@ QM_BINARY(BitVectorUnsignedMultiplyNoOverflow, atomBitVectorUnsignedMultiplyNoOv
 QM_UNARY(BitVectorNot, atomBitVectorNot)
 QM_UNARY(BitVectorNegation, atomBitVectorNegate)
 
+namespace {
+
+// The bit-vector literal 0 of a width.
+TermPtr bitVectorZero(int64_t bitWidth) {
+  if (bitWidth % 4 == 0) return BitVectorLiteralHex(std::string(static_cast<size_t>(bitWidth / 4), '0'));
+  return BitVectorLiteralBinary(std::string(static_cast<size_t>(bitWidth), '0'));
+}
+
+TermPtr anyOf(Terms xs) {
+  if (xs.empty()) return False;
+  if (xs.size() == 1) return xs.front();
+  return Or(std::move(xs));
+}
+
+}  // namespace
+
+// With n the width, let m(v) be the number of significant bits of v: of v
+// itself when v >= 0, of its inverted bits (-v-1) when v < 0, read unsigned.
+// Then 2^(m-1) <= |v| <= 2^m for m > 0, |v| = 2^m only for v = -2^m, and
+// |v| = 2^(m-1) only for v = 2^(m-1). Hence:
+//  - m(x) + m(y) >= n + 1: |x * y| >= 2^(n-1), and equal only for a product
+//    of two positive powers of two; either way out of range;
+//  - m(x) + m(y) <= n: |x * y| <= 2^n, so the product fits exactly when its
+//    n-bit wrapped value is not 0 and has the sign the operands' signs give
+//    (a true product in [2^(n-1), 2^n] wraps to [-2^(n-1), 0], one in
+//    [-2^n, -2^(n-1)) to [0, 2^(n-1))).
+// The sum test needs no counting: m(x) + m(y) >= n + 1 exactly when some
+// bit i of x's inverted-if-negative value is set and so is some bit at or
+// above n-1-i of y's. A zero operand always fits; the product of operands
+// of different signs can only leave the range downward, that of operands
+// of one sign only upward.
+TermPtr BitVectorSignedMultiplyFits(int64_t bitWidth, TermPtr x, TermPtr y, bool upward) {
+  const int64_t n = bitWidth;
+  const TermPtr mx = Atom("mul.x");
+  const TermPtr my = Atom("mul.y");
+  const TermPtr fx = Atom("mul.fx");
+  const TermPtr fy = Atom("mul.fy");
+  const TermPtr product = Atom("mul.p");
+  const TermPtr zero = bitVectorZero(n);
+  Terms wide;
+  for (int64_t i = 1; i + 1 < n; i++) {
+    const int64_t from = n - 1 - i;
+    wide.push_back(And({Equals(BitVectorExtract(i, i, fx), BitVectorLiteralBinary("1")),
+                        Not(Equals(BitVectorExtract(n - 1, from, fy), bitVectorZero(n - from)))}));
+  }
+  const TermPtr negative = Xor(BitVectorSignedLess(mx, zero), BitVectorSignedLess(my, zero));
+  const TermPtr fits = Or({Equals(mx, zero), Equals(my, zero),
+                           And({Not(anyOf(std::move(wide))), Not(Equals(product, zero)),
+                                Equals(BitVectorSignedLess(product, zero), negative)})});
+  const TermPtr bindings = List(List(fx, If(BitVectorSignedLess(mx, zero), BitVectorNot(mx), mx)),
+                                List(fy, If(BitVectorSignedLess(my, zero), BitVectorNot(my), my)),
+                                List(product, BitVectorMultiply(mx, my)));
+  const TermPtr inner = Let(bindings, Or({fits, upward ? negative : Not(negative)}));
+  return Let(List(List(mx, std::move(x)), List(my, std::move(y))), inner);
+}
+
 QM_ROUNDED(FloatingPointAddition, atomFloatingPointAddition)
 QM_ROUNDED(FloatingPointSubtraction, atomFloatingPointSubtraction)
 QM_ROUNDED(FloatingPointMultiplication, atomFloatingPointMultiplication)

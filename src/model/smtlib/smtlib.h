@@ -111,6 +111,12 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr BitVectorSignedMultiplyNoOverflow(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorSignedMultiplyNoUnderflow(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr BitVectorUnsignedMultiplyNoOverflow(TermPtr x, TermPtr y);
+// Whether the product of the signed bitWidth-bit terms x and y stays at or
+// below the largest value (upward) or at or above the smallest (downward),
+// from plain bit-vector operations: the wrapped product of x and y (the very
+// term the multiplication itself gives) and a test of the operands' leading
+// bits, no product of twice the width. Exact for every width from 1 up.
+[[nodiscard]] TermPtr BitVectorSignedMultiplyFits(int64_t bitWidth, TermPtr x, TermPtr y, bool upward);
 [[nodiscard]] TermPtr BitVectorNot(TermPtr x);
 [[nodiscard]] TermPtr BitVectorNegation(TermPtr x);
 
