@@ -142,6 +142,9 @@ class FakeGeneration final : public Generation {
   language::AdapterPtr Adapter(const model::language::Language& language) override {
     return language == model::language::LanguageGolang ? adapter : nullptr;
   }
+  language::AdapterPtr AdapterOfFile(const std::string& path) override {
+    return adapter != nullptr && path.ends_with(adapter->DefaultFileExtension()) ? adapter : nullptr;
+  }
 };
 
 inline model::AnalyzeProblemPtr problem(std::string text, model::errors::ProblemSeverity severity,
