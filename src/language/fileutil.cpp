@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace quillmark::language::fileutil {
@@ -53,6 +54,13 @@ base::Result<std::vector<std::string>> ReadDirNames(const std::string& path) {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string UnreadableSourceReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_size > MaxSourceFileSize) return "larger than " + std::to_string(MaxSourceFileSize) + " bytes";
+  return "";
 }
 
 base::Result<std::string> ReadFile(const std::string& path) {
