@@ -252,7 +252,8 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
     classPath += std::string(":/usr/share/java/") + jar;
   }
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
-  std::vector<std::string> javac = {"javac", "-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath};
+  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
+                                    "-d",    root + "/classes", "-cp",       classPath};
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }

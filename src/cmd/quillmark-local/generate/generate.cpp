@@ -100,8 +100,8 @@ GeneratorUnitTests::GeneratorUnitTests(Generator generator, RunOptions options)
 std::vector<std::shared_ptr<model::AnalyzeSymbol>> GeneratorUnitTests::Symbols(
     model::Result& result, const std::vector<AdapterPtr>& adapters,
     const std::shared_ptr<model::AnalyzeProject>& project) {
-  SourceFiles found =
-      CollectSourceFiles(generator_, SourceQuery::Symbols, "Unit test generation", result, adapters, project);
+  SourceFiles found = CollectSourceFiles(generator_, SourceQuery::Symbols, "Unit test generation", result, adapters,
+                                         project);
   adapterFailures_ = std::move(found.adapterFailures);
   sourceProblems_ = std::move(found.sourceProblems);
   std::vector<std::shared_ptr<model::AnalyzeSymbol>> symbols;

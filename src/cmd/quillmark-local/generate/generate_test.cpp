@@ -23,8 +23,8 @@
 
 #include "base/json_writer.h"
 #include "language/adapter.h"
-#include "language/testfile.h"
 #include "language/temp_dir_test.h"
+#include "language/testfile.h"
 #include "log/log.h"
 #include "model/ast/kinds.h"
 #include "model/errors/errors.h"

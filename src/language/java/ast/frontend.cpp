@@ -1,10 +1,10 @@
 // Running FrontendJava.jar and reading back its two streams.
 #include "language/java/ast/frontend.h"
 
-#include <nlohmann/json.hpp>
 #include <re2/re2.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -285,6 +285,7 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
     if (name.empty()) {
       log::Debugf("Cannot parse JSON: %s", line);
       result.Err = NewInternalError(files.err);
+      result.Files.clear();
       return result;
     }
     result.Problems.push_back(newProblem(nullptr, "not parsed: " + files.err->Message(),
