@@ -3,8 +3,12 @@
 // problem lines on standard error.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -50,7 +54,7 @@ const char* const kHelp =
     "\n"
     "Usages:\n"
     "  QuillmarkFrontendJava -h\n"
-    "  QuillmarkFrontendJava [-v JAVA_VERSION] [-e CHARSET] [-j] [-s] -p PROJECT_DIR\n"
+    "  QuillmarkFrontendJava [-v JAVA_VERSION] [-e CHARSET] [-m BYTES] [-j] [-s] -p PROJECT_DIR\n"
     "\n"
     "Java Version:\n"
     "  CURRENT        The latest Java version available\n"
@@ -67,6 +71,7 @@ const char* const kHelp =
     "  -f             Output per-file stats about AST (Default: off)\n"
     "  -v <JAVA_VER>  Use Java version JAVA_VER (Default: JAVA_8)\n"
     "  -e <CHARSET>   Read source files in CHARSET (Default: UTF-8)\n"
+    "  -m <BYTES>     Skip Java files larger than BYTES (Default: no limit)\n"
     "\n"
     "Arguments:\n"
     "  -p <DIR>       Analyze a project in DIR\n"
@@ -101,6 +106,7 @@ TEST(FrontendJavaProgram, CommandLines) {
        1,
        ErrorExit("No enum constant com.github.javaparser.ParserConfiguration.LanguageLevel.JAVA_17")},
       {{"-e", "no-such-charset", "-p", dir}, 1, ErrorExit("Unknown charset `no-such-charset`")},
+      {{"-m", "many", "-p", dir}, 1, ErrorExit("Invalid size `many`")},
       {{"-j", "-s"}, 1, ErrorExit("expected -p")},
       {{}, 1, ErrorExit("expected -p")},
       {{"-p", "testdata/missing"}, 1, ErrorExit("Project directory testdata/missing does not exist.")},
@@ -200,6 +206,29 @@ TEST(FrontendJavaProgram, SourceRoots) {
     EXPECT_EQ(roots, Sorted(roots));
     EXPECT_EQ(Sorted(FileNames(run.out)), c.files);
   }
+}
+
+// A FIFO and a link to a device named like a source would block or flood the
+// reading; a file over the size bound is left out too. Each is named as
+// skipped, and the good file beside them is parsed.
+TEST(FrontendJavaProgram, SpecialAndLargeFilesAreSkipped) {
+  std::string root = (std::filesystem::temp_directory_path() / "qm-frontend-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const std::string dir = root + "/p";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/Good.java") << "package p;\nclass Good {}\n";
+  std::ofstream(dir + "/Large.java") << "package p;\nclass Large {}\n// " << std::string(100, 'x') << "\n";
+  ASSERT_EQ(::mkfifo((dir + "/Pipe.java").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir + "/Zero.java");
+  JarRun run = RunJar({"-m", "64", "-p", root});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileNames(run.out), std::vector<std::string>{dir + "/Good.java"});
+  for (const std::string& line : {"    Skipped " + dir + "/Pipe.java (not a regular file)",
+                                  "    Skipped " + dir + "/Zero.java (not a regular file)",
+                                  "    Skipped " + dir + "/Large.java (larger than 64 bytes)"}) {
+    EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(FrontendJavaProgram, NamesFollowTheProjectPath) {

@@ -3,6 +3,7 @@
 
 #include "base/format.h"
 #include "language/cache.h"
+#include "language/testfile.h"
 
 namespace quillmark::language {
 
@@ -31,6 +32,20 @@ AdapterPtr AdapterRegistry::AdapterWithLanguage(const model::language::Language&
   return it->second;
 }
 
+AdapterPtr AdapterRegistry::AdapterOfFile(std::string_view path) const {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  for (const AdapterPtr& a : adapters_) {
+    const std::string extension = a->DefaultFileExtension();
+    if (!extension.empty() && name.size() > extension.size() && name.ends_with(extension)) return a;
+  }
+  return nullptr;
+}
+
+bool Adapter::IsGeneratedTestFile(std::string_view text) const { return HasGeneratedMarker(text); }
+
+std::string Adapter::MarkGeneratedTestFile(const std::string& text) const { return WithGeneratedMarker(text); }
+
 AdapterRegistry& Registry() {
   static AdapterRegistry registry;
   return registry;
@@ -42,6 +57,7 @@ std::map<model::language::Language, AdapterPtr> AdaptersLookup() { return Regist
 AdapterPtr AdapterWithLanguage(const model::language::Language& language) {
   return Registry().AdapterWithLanguage(language);
 }
+AdapterPtr AdapterOfFile(std::string_view path) { return Registry().AdapterOfFile(path); }
 
 ErrorPtr SaveStandardLibrary(const std::string& cachePath, Adapter& adapter, const std::string& rootPath,
                              std::vector<ErrorPtr>* problems) {

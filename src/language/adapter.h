@@ -4,7 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +119,9 @@ class Adapter {
  public:
   virtual ~Adapter() = default;
 
+  // Whether the columns of the problems of this language's sources count
+  // UTF-16 code units (else bytes).
+  [[nodiscard]] virtual bool ColumnsInUTF16() const { return false; }
   [[nodiscard]] virtual CompletePartialTestResult CompletePartialTest(const std::string& cachePath,
                                                                       const std::string& dataPath,
                                                                       const std::string& buildPath,
@@ -134,15 +139,29 @@ class Adapter {
   [[nodiscard]] virtual base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath,
                                                                                     const std::string& dataPath,
                                                                                     const AnalyzeSymbols& symbols) = 0;
-  // A statement to execute in place of the failing operation, or no node when
-  // the language has no such construct. A RuntimeProblem the adapter does not
-  // know gives neither node nor error.
+  // Where a run writes the generated tests of a source file of the project
+  // (relative to the project folder, as GenerateUnitTest places them with an
+  // empty dataPath): the file a run deletes once the source holds no function
+  // any more. None for a file that never gets generated tests (another
+  // language's, a test file).
+  [[nodiscard]] virtual std::optional<std::string> GeneratedTestFile(const model::Project& /*project*/,
+                                                                     const model::ProjectFile& /*file*/) const {
+    return std::nullopt;
+  }
+  // Whether the text of a test file carries the marker of generated files:
+  // a file without it is the user's own, never written over or deleted.
+  [[nodiscard]] virtual bool IsGeneratedTestFile(std::string_view text) const;
+  // The text with the marker of generated files (unchanged when it has it).
+  [[nodiscard]] virtual std::string MarkGeneratedTestFile(const std::string& text) const;
   // Merges a new rendering of a generated test file into the one on disk.
   // Adapters that cannot fail; the driver then leaves a file that holds
   // earlier tests as it is.
   [[nodiscard]] virtual base::Result<MergeResult> MergeUnitTestFile(const MergeRequest&) {
     return base::NewError(ID() + ": merging generated test files is not supported");
   }
+  // A statement to execute in place of the failing operation, or no node when
+  // the language has no such construct. A RuntimeProblem the adapter does not
+  // know gives neither node nor error.
   [[nodiscard]] virtual base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(
       model::ast::Scope& scope, const RuntimeProblem& problem) = 0;
   [[nodiscard]] virtual bool HasPackages() const = 0;
@@ -185,6 +204,8 @@ class AdapterRegistry {
   [[nodiscard]] std::map<model::language::Language, AdapterPtr> AdaptersLookup() const;
   // Raises "unknown language adapter with language %q" when there is none.
   [[nodiscard]] AdapterPtr AdapterWithLanguage(const model::language::Language& language) const;
+  // The adapter whose file extension path has, or null.
+  [[nodiscard]] AdapterPtr AdapterOfFile(std::string_view path) const;
 
  private:
   std::vector<AdapterPtr> adapters_;
@@ -205,5 +226,6 @@ void RegisterAdapter(const AdapterPtr& a);
 [[nodiscard]] std::vector<AdapterPtr> Adapters();
 [[nodiscard]] std::map<model::language::Language, AdapterPtr> AdaptersLookup();
 [[nodiscard]] AdapterPtr AdapterWithLanguage(const model::language::Language& language);
+[[nodiscard]] AdapterPtr AdapterOfFile(std::string_view path);
 
 }  // namespace quillmark::language

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace quillmark::language::fileutil {
@@ -29,6 +30,13 @@ base::ErrorPtr writeAll(int fd, const std::string& data, const std::string& path
 }
 
 }  // namespace
+
+std::string UnreadableSourceReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_size > MaxSourceFileSize) return "larger than " + std::to_string(MaxSourceFileSize) + " bytes";
+  return "";
+}
 
 base::Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

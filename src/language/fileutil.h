@@ -29,6 +29,15 @@ using base::ReadDirNames;
 // The file gets exactly mode.
 [[nodiscard]] base::ErrorPtr WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode);
 
+// The largest source file the front ends read; larger ones are skipped.
+inline constexpr off_t MaxSourceFileSize = 16 << 20;
+
+// Why a source file is not to be read, or "" when it may be: it must be a
+// regular file (after links) of at most MaxSourceFileSize bytes. A FIFO would
+// block its reader, a device (a link to /dev/zero) would flood it. Both
+// languages' front ends skip such files with this one check.
+[[nodiscard]] std::string UnreadableSourceReason(const std::string& path);
+
 // Lexical cleaning as Go's filepath.Clean (base/path.h).
 using base::CleanPath;
 // The cleaned joining of the non-empty elements ("" when all are empty).

@@ -112,4 +112,23 @@ std::string ConvertNameToCamel(std::string_view in, std::string_view separator) 
   return out;
 }
 
+bool HasGeneratedMarker(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == GeneratedFileMarker) return true;
+    if (line.starts_with("package ") || line.starts_with("package\t")) return false;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string WithGeneratedMarker(const std::string& data) {
+  if (HasGeneratedMarker(data)) return data;
+  return std::string(GeneratedFileMarker) + "\n\n" + data;
+}
+
 }  // namespace quillmark::language

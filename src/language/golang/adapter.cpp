@@ -242,6 +242,12 @@ CompletePartialTestResult Adapter::CompletePartialTest(const std::string&, const
 
 base::Result<std::string> Adapter::Format(const std::string& src) { return frontend_.Format(src); }
 
+std::optional<std::string> Adapter::GeneratedTestFile(const model::Project& project,
+                                                      const model::ProjectFile& file) const {
+  if (!file.Path.ends_with(".go") || file.Path.ends_with("_test.go")) return std::nullopt;
+  return testFilePath("", project, file, "_quillmark_test.go");
+}
+
 base::Result<MergeResult> Adapter::MergeUnitTestFile(const MergeRequest& request) {
   ast::MergeRequest req;
   req.existing = request.existing;

@@ -48,6 +48,9 @@ class Adapter final : public language::Adapter {
   base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath,
                                                               const std::string& dataPath,
                                                               const AnalyzeSymbols& symbols) override;
+  // "<name>_quillmark_test.go" beside a Go source file that is no test file.
+  std::optional<std::string> GeneratedTestFile(const model::Project& project,
+                                               const model::ProjectFile& file) const override;
   // Through the front end's merge: test functions belong to a function by
   // their names (TestQuillmark<Name><number>, Test<Name>).
   base::Result<MergeResult> MergeUnitTestFile(const MergeRequest& request) override;

@@ -11,6 +11,7 @@
 #include "language/java/symbol/symbols.h"
 #include "language/java/testrun.h"
 #include "language/java/unittest/junit.h"
+#include "language/java/unittest/merge.h"
 #include "language/java/unittest/mockito.h"
 #include "language/testfile.h"
 #include "language/transpiler.h"
@@ -115,6 +116,25 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& c
   file.Path = path.value;
   file.Data = std::move(text.value);
   return file;
+}
+
+std::optional<std::string> Adapter::GeneratedTestFile(const model::Project& project,
+                                                      const model::ProjectFile& file) const {
+  if (!file.Path.ends_with(".java") || file.Path.ends_with("QuillmarkTest.java")) return std::nullopt;
+  model::AnalyzeTest test;
+  test.Project = std::make_shared<model::Project>(project);
+  test.File = std::make_shared<model::ProjectFile>(file);
+  auto path = unittest::TestFilePath(file.Path, "", test);
+  if (!path.ok()) return std::nullopt;
+  return path.value;
+}
+
+base::Result<MergeResult> Adapter::MergeUnitTestFile(const MergeRequest& request) {
+  std::vector<unittest::ClassMergeOwner> owners;
+  for (const MergeOwner& owner : request.owners) {
+    if (owner.symbol != nullptr) owners.push_back({unittest::TestMethodPrefix(*owner.symbol), owner.action});
+  }
+  return unittest::MergeTestClass(request.existing, request.rendered, owners, request.keepUnowned);
 }
 
 base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::string&, const std::string&,

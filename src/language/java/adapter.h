@@ -13,6 +13,8 @@ namespace quillmark::language::java {
 
 class Adapter final : public language::Adapter {
  public:
+  // Problem columns count UTF-16 code units, as the parser program does.
+  bool ColumnsInUTF16() const override { return true; }
   CompletePartialTestResult CompletePartialTest(const std::string& cachePath, const std::string& dataPath,
                                                 const std::string& buildPath,
                                                 const std::shared_ptr<model::AnalyzeTest>& ts) override;
@@ -26,6 +28,12 @@ class Adapter final : public language::Adapter {
   // Not provided for Java.
   base::Result<model::UnitTestFile> GenerateUnitTestSkeletons(const std::string& cachePath, const std::string& dataPath,
                                                               const AnalyzeSymbols& symbols) override;
+  // The test class "<Name>QuillmarkTest.java" of a Java source file, placed
+  // as the project's configuration asks (a pom.xml's test sources).
+  std::optional<std::string> GeneratedTestFile(const model::Project& project,
+                                               const model::ProjectFile& file) const override;
+  // Test methods belong to a method by their names (<method><number>).
+  base::Result<MergeResult> MergeUnitTestFile(const MergeRequest& request) override;
   // A nil dereference throws a new java.lang.NullPointerException.
   base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                      const RuntimeProblem& problem) override;

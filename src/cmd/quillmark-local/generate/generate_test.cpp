@@ -24,6 +24,7 @@
 #include "base/json_writer.h"
 #include "language/adapter.h"
 #include "language/temp_dir_test.h"
+#include "language/testfile.h"
 #include "log/log.h"
 #include "model/ast/kinds.h"
 #include "model/errors/errors.h"
@@ -107,6 +108,10 @@ class FakeAdapter final : public language::Adapter {
     return {};
   }
   std::string DefaultFileExtension() const override { return ".go"; }
+  std::optional<std::string> GeneratedTestFile(const model::Project&, const model::ProjectFile& file) const override {
+    if (!file.Path.ends_with(".go") || file.Path.ends_with("_test.go")) return std::nullopt;
+    return file.Path.substr(0, file.Path.size() - 3) + "_quillmark_test.go";
+  }
   language::ExecuteUnitTestResult ExecuteUnitTest(const std::string&, const std::string&, const std::string&,
                                                   const language::AnalyzeTests&) override {
     return {};
@@ -246,7 +251,7 @@ struct FakeEngine {
 };
 
 // A generated file's text.
-std::string gen(const std::string& body) { return std::string(GeneratedFileMarker) + "\n\n" + body; }
+std::string gen(const std::string& body) { return std::string(language::GeneratedFileMarker) + "\n\n" + body; }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);

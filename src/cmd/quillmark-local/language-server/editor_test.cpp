@@ -308,16 +308,24 @@ class EditorJava : public EditorSession {
   // The line of Prices that its last save breaks, and how.
   static constexpr const char* kDivision = "    return total / items;";
   static constexpr const char* kBrokenDivision = "    /* ÷ */ return total / ;";
+  // The line of Prices that its second save changes, and how.
+  static constexpr const char* kCheap = "      return \"cheap\";";
+  static constexpr const char* kBargain = "      return \"bargain\";";
 
   static void SetUpTestSuite() {
     std::istringstream lines(readFile(std::string(QUILLMARK_SOURCE_DIR) +
                                       "/src/cmd/quillmark-local/language-server/testdata/editorjava/" + kPrices));
     std::string line;
-    int number = 1;
-    while (std::getline(lines, line) && line != kDivision) ++number;
+    int number = 0, division = 0, cheap = 0;
+    while (std::getline(lines, line)) {
+      ++number;
+      if (line == kDivision) division = number;
+      if (line == kCheap) cheap = number;
+    }
     session_ = RunNeovim(QUILLMARK_BINARY, false, "java", "editorjava",
                          {{"QM_SAVE", std::string(kPrices) + " " + kBasket},
-                          {"QM_BREAK", std::to_string(number) + ":" + kBrokenDivision}})
+                          {"QM_CHANGE", std::to_string(cheap) + ":" + kBargain},
+                          {"QM_BREAK", std::to_string(division) + ":" + kBrokenDivision}})
                    .release();
   }
 
@@ -430,7 +438,7 @@ class EditorJava : public EditorSession {
 
 TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
   const json& seen = session_->seen;
-  ASSERT_EQ(seen["steps"].size(), 3U);
+  ASSERT_EQ(seen["steps"].size(), 4U);
   for (const auto& step : seen["steps"]) EXPECT_EQ(step["ping"], "pong") << step;
   EXPECT_EQ(seen["filetypes"], json({{kPrices, "java"}, {kBasket, "java"}}));
   EXPECT_EQ(seen["messages"], json::array()) << "a save was refused or failed";
@@ -438,7 +446,7 @@ TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
 
   // Each save published for its own file only, and the editor still shows
   // the first file's problems after the second save.
-  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen["diagnostics"];
+  ASSERT_EQ(seen["diagnostics"].size(), 4U) << seen["diagnostics"];
   EXPECT_EQ(seen["diagnostics"][0]["uri"], lsp::URIFromFilePath(path(kPrices)));
   EXPECT_EQ(seen["diagnostics"][1]["uri"], lsp::URIFromFilePath(path(kBasket)));
   for (const auto& publish : seen["diagnostics"]) {
@@ -485,6 +493,21 @@ TEST_F(EditorJava, TheWrittenTestClassesCompileAndPass) {
   EXPECT_NE(readFile(path(testClassOf(kBasket))).find(".pricePerItem("), std::string::npos);
   compilesAndPasses(kPrices);
   compilesAndPasses(kBasket);
+}
+
+// The second save of a changed method merges the class: the method's tests
+// expect its new result, the other methods' tests stay (the compile test
+// above runs the class against the changed source).
+TEST_F(EditorJava, ASecondSaveUpdatesTheTestClass) {
+  const json& changed = session_->seen["changed"];
+  ASSERT_TRUE(changed.is_string()) << session_->seen;
+  const std::string text = changed.get<std::string>();
+  EXPECT_NE(text.find("\"bargain\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"cheap\""), std::string::npos) << text;
+  for (const char* method : {"checkedQuantity", "clamp", "perItem", "label"}) {
+    EXPECT_NE(text.find(std::string("com.example.shop.Prices.") + method + "("), std::string::npos) << method;
+  }
+  EXPECT_EQ(readFile(path(testClassOf(kPrices))), text);
 }
 
 TEST_F(EditorJava, JavaDocumentsHaveNoCodeLenses) {

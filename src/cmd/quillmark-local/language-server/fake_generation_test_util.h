@@ -34,12 +34,16 @@ class ReviewAdapter final : public language::Adapter {
   base::ErrorPtr renderError;
   std::string folder = "pkg/";
   std::string name = "a";
+  // As the Java adapter is: ".java", columns in UTF-16 units.
+  std::string extension = ".go";
+  bool columnsInUTF16 = false;
+  std::string readablePrefix = "readable ";
 
   language::CompletePartialTestResult CompletePartialTest(const std::string&, const std::string&, const std::string&,
                                                           const std::shared_ptr<model::AnalyzeTest>&) override {
     return {};
   }
-  std::string DefaultFileExtension() const override { return ".go"; }
+  std::string DefaultFileExtension() const override { return extension; }
   language::ExecuteUnitTestResult ExecuteUnitTest(const std::string&, const std::string&, const std::string&,
                                                   const language::AnalyzeTests&) override {
     return {};
@@ -74,8 +78,9 @@ class ReviewAdapter final : public language::Adapter {
   std::string Name() const override { return "Go"; }
   base::Result<std::string> PackageOfFile(const std::string&, const std::string&) override { return std::string(); }
   std::string ReadableProblemMessage(const model::errors::Problem& problem) const override {
-    return "readable " + problem.Text;
+    return readablePrefix + problem.Text;
   }
+  bool ColumnsInUTF16() const override { return columnsInUTF16; }
   std::string ReadableSymbolName(const std::string& name) const override { return name; }
   language::FilesResult Signatures(const std::string&, const std::string&,
                                    const std::shared_ptr<model::AnalyzeProject>&) override {
@@ -96,6 +101,14 @@ class ReviewAdapter final : public language::Adapter {
 class FakeGeneration final : public Generation {
  public:
   std::shared_ptr<ReviewAdapter> adapter = std::make_shared<ReviewAdapter>();
+  // The adapter of ".java" files: problem texts as they are, UTF-16 columns.
+  std::shared_ptr<ReviewAdapter> javaAdapter = [] {
+    auto java = std::make_shared<ReviewAdapter>();
+    java->extension = ".java";
+    java->columnsInUTF16 = true;
+    java->readablePrefix = "";
+    return java;
+  }();
   base::Result<model::Result> unitTests = model::Result{};
   base::Result<std::optional<model::ast::location::FileLocation>> skeletons =
       std::optional<model::ast::location::FileLocation>();
@@ -141,6 +154,12 @@ class FakeGeneration final : public Generation {
   }
   language::AdapterPtr Adapter(const model::language::Language& language) override {
     return language == model::language::LanguageGolang ? adapter : nullptr;
+  }
+  language::AdapterPtr AdapterOfFile(const std::string& path) override {
+    for (const auto& a : {adapter, javaAdapter}) {
+      if (a != nullptr && path.ends_with(a->DefaultFileExtension())) return a;
+    }
+    return nullptr;
   }
 };
 

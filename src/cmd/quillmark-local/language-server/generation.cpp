@@ -81,6 +81,8 @@ class DriverGeneration final : public Generation {
       return nullptr;
     }
   }
+
+  language::AdapterPtr AdapterOfFile(const std::string& path) override { return language::AdapterOfFile(path); }
 };
 
 }  // namespace

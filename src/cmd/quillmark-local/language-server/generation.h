@@ -39,6 +39,8 @@ class Generation {
                                                                    const language::AdapterPtr& adapter) = 0;
   // The registered adapter of the language, or null when there is none.
   [[nodiscard]] virtual language::AdapterPtr Adapter(const model::language::Language& language) = 0;
+  // The registered adapter whose file extension the path has, or null.
+  [[nodiscard]] virtual language::AdapterPtr AdapterOfFile(const std::string& path) = 0;
 };
 
 // One open test review: the generated tests the user has not accepted yet.

@@ -184,17 +184,8 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
                        base::Format("Cannot generate tests for %s: %s", path.value, errors::ErrNoWorkspaceForFile));
   }
 
-  language::AdapterPtr adapter;
-  bool java = false;
   const std::string& filePath = file.value.filePath;
-  size_t slash = filePath.rfind('/');
-  size_t dot = filePath.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    std::string_view extension = std::string_view(filePath).substr(dot);
-    if (extension == ".go") adapter = generation_->Adapter(model::language::LanguageGolang);
-    java = extension == ".java";
-    if (java) adapter = generation_->Adapter(model::language::LanguageJava);
-  }
+  const language::AdapterPtr adapter = generation_->AdapterOfFile(filePath);
 
   generate::Generator generator{cachePath_, file.value.workspacePath, timeoutInSeconds(), featureFlags_};
   model::AnalyzeFilters filters{model::AnalyzeFilter(EscapeFilePattern(file.value.relativePath), "")};
@@ -219,7 +210,7 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
     analysed.insert(diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, probe));
   }
   std::map<lsp::DocumentURI, std::vector<lsp::Diagnostic>> found;
-  DocumentLines lines(java);
+  DocumentLines lines(adapter != nullptr && adapter->ColumnsInUTF16());
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
     std::string message = userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());

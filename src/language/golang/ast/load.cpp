@@ -96,13 +96,8 @@ bool IgnoredName(const std::string& name) { return !name.empty() && (name.front(
 // bounded size whose build constraint is not "ignore". A FIFO or a device
 // (a link to /dev/zero) would block or flood the loader.
 bool ReadableSource(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    log::Infof("Skipping %s: not a regular file", base::Quote(path));
-    return false;
-  }
-  if (st.st_size > MaxSourceFileSize) {
-    log::Infof("Skipping %s: larger than %d bytes", base::Quote(path), MaxSourceFileSize);
+  if (std::string reason = fileutil::UnreadableSourceReason(path); !reason.empty()) {
+    log::Infof("Skipping %s: %s", base::Quote(path), reason);
     return false;
   }
   std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "language/fileutil.h"
 #include "language/golang/ast/frontend.h"
 #include "language/golang/ast/package.h"
 #include "model/ast/scope.h"
@@ -27,7 +28,7 @@ inline constexpr ParserOptions ParserOptionNone = 0;
 inline constexpr ParserOptions ParserOptionIgnoreTestFiles = 2;
 
 // The largest Go source file loaded; larger ones are skipped.
-inline constexpr off_t MaxSourceFileSize = 16 << 20;
+using fileutil::MaxSourceFileSize;
 
 // Where imported packages are found: the standard library under GOROOT's
 // "src" folder and workspace packages under GOPATH's "src" folder.

@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "bytesutil/bytesutil.h"
 #include "executil/executil.h"
 #include "executil/process.h"
+#include "language/fileutil.h"
 #include "language/java/ast/reader.h"
 #include "log/log.h"
 #include "model/analyze.h"
@@ -37,6 +39,7 @@ const RE2 reErrorFileParsing("^Error parsing (.+)$");
 const RE2 reProblemLexing(R"(^Problem: Lexical error at line (\d+), column (\d+).\s*(.*)$)");
 const RE2 reProblemParsing(R"(^Problem:(?: \(line (\d+),col (\d+)\))? (.+)$)");
 const RE2 reSkipped(R"re(^Skipped (.+) \(folder "(.+)" is no Java identifier\)$)re");
+const RE2 reSkippedFile(R"re(^Skipped (.+) \((not a regular file|larger than \d+ bytes)\)$)re");
 const RE2 isASCIIJavaIdentifier("^[a-zA-Z_$][a-zA-Z_$0-9]*$");
 
 const char* const kTemporaryPrefix = "quillmark-javaparser";
@@ -178,6 +181,9 @@ std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::st
     } else if (RE2::FullMatch(line, reProblemLexing, &a, &b, &c) ||
                RE2::FullMatch(line, reProblemParsing, &a, &b, &c)) {
       problems.push_back(parseProblem(a, b, c, errorFile));
+    } else if (RE2::FullMatch(line, reSkippedFile, &a, &b)) {
+      // As the Go road does: a special or huge file is left out with a note.
+      log::Infof("Skipping %s: %s", base::Quote(stripPrefix(a, parseDirectory)), b);
     } else if (RE2::FullMatch(line, reSkipped, &a, &b)) {
       problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
                                     model::errors::ProblemSeverityWarning, stripPrefix(a, parseDirectory),
@@ -214,6 +220,14 @@ base::Result<std::string> jarPathFromEnvironment() {
   return folder + "FrontendJava.jar";
 }
 
+// The "filename" of an output line that is JSON, or "".
+std::string fileNameOfLine(std::string_view line) {
+  nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return "";
+  auto name = value.find("filename");
+  return name != value.end() && name->is_string() ? name->get<std::string>() : "";
+}
+
 ParsePathResult runParser(const std::string& parseDirectory, const std::string& charset) {
   ParsePathResult result;
   base::Result<std::string> java = executil::LookPath("java");
@@ -226,6 +240,7 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   command.Cmd.insert(command.Cmd.end(), JavaParserRuntimeOptions.begin(), JavaParserRuntimeOptions.end());
   command.Cmd.insert(command.Cmd.end(), {"-jar", JARFilePath()});
   if (!charset.empty()) command.Cmd.insert(command.Cmd.end(), {"-e", charset});
+  command.Cmd.insert(command.Cmd.end(), {"-m", std::to_string(fileutil::MaxSourceFileSize)});
   command.Cmd.insert(command.Cmd.end(), {"-p", parseDirectory});
   command.Capture = true;
   command.IgnoreExitError = true;
@@ -241,15 +256,30 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   const executil::ExecutionResult& output = *run.value;
   result.Problems = readDiagnostics(output.StdErr, parseDirectory);
 
-  if (trimSpace(output.StdOut).empty()) return result;
-  auto files = FastJSONUnmarshal(output.StdOut);
-  if (!files.ok()) {
-    log::Debugf("Cannot parse JSON: %s", output.StdOut);
-    result.Err = NewInternalError(files.err);
-    return result;
+  // One line per parsed file: a file the reader refuses (a tree nested too
+  // deeply) is left out with a problem of its own; a line that is no JSON
+  // of a file fails the parse.
+  for (std::string_view line : bytesutil::Split(output.StdOut, '\n')) {
+    if (trimSpace(line).empty()) continue;
+    auto files = FastJSONUnmarshal(line);
+    if (files.ok()) {
+      for (auto& file : files.value) {
+        file->FileName = stripPrefix(file->FileName, parseDirectory);
+        result.Files.push_back(std::move(file));
+      }
+      continue;
+    }
+    std::string name = fileNameOfLine(line);
+    if (name.empty()) {
+      log::Debugf("Cannot parse JSON: %s", line);
+      result.Err = NewInternalError(files.err);
+      result.Files.clear();
+      return result;
+    }
+    result.Problems.push_back(newProblem(nullptr, "not parsed: " + files.err->Message(),
+                                         model::errors::ProblemSeverityError, stripPrefix(name, parseDirectory),
+                                         std::nullopt));
   }
-  result.Files = std::move(files.value);
-  for (const std::shared_ptr<File>& file : result.Files) file->FileName = stripPrefix(file->FileName, parseDirectory);
   return result;
 }
 

@@ -280,7 +280,18 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
   ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
   EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"src/A.java"});
   EXPECT_EQ(fakeJavaArgs(), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
-                                "\n-e\nISO-8859-1\n-p\n" + workspace() + "/\n");
+                                "\n-e\nISO-8859-1\n-m\n16777216\n-p\n" + workspace() + "/\n");
+
+  // A file the reader refuses is that file's problem; the others are read.
+  fakeJava("", line + "\n" + R"({"filename":"@DIR@src/B.java","contents":{"!":"no.such.Record"}})" + "\n");
+  result = JavaParserParsePath(workspace());
+  ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
+  EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"src/A.java"});
+  ASSERT_EQ(result.Problems.size(), 1u);
+  auto refused = model::AsAnalyzeProblem(result.Problems[0]);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->File, "src/B.java");
+  EXPECT_EQ(refused->Text.rfind("not parsed: ", 0), 0u) << refused->Text;
 
   // Output the reader cannot read fails, and the problems found are kept.
   fakeJava("Picked up something\n", line + "\n{\"filename\":42}\n");
@@ -289,8 +300,8 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
       << base::ErrorText(result.Err);
   EXPECT_TRUE(result.Files.empty());
   EXPECT_EQ(result.Problems.size(), 1u);
-  EXPECT_EQ(fakeJavaArgs(),
-            "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() + "\n-p\n" + workspace() + "/\n");
+  EXPECT_EQ(fakeJavaArgs(), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
+                                "\n-m\n16777216\n-p\n" + workspace() + "/\n");
 }
 
 TEST_F(FrontendTest, JarPathFromTheEnvironment) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/path.h"
+#include "base/strconv.h"
 #include "language/fileutil.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/symbol/overload.h"
@@ -245,14 +246,23 @@ void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d,
   if (std::dynamic_pointer_cast<mast::TypeEnum>(d) != nullptr) return;
   ErrorPtr err;
   auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d);
-  if (ts == nullptr) {
-    err = errs::NewInternalError(errs::ErrUnknownNode, d);
-  } else if (ts->IsInterface()) {
-    err = onInterface(*this, ctx, ts);
-  } else if (isEnumCompanion(*ts)) {
-    err = onEnumCompanion(*this, ctx, ts);
-  } else {
-    err = onClass(*this, ctx, ts);
+  // A raise inside one declaration's translation (a local name declared
+  // twice, which javac refuses too) costs that declaration alone: its scope
+  // levels are popped and it is reported and tainted like any failure.
+  const int level = Scope->CurrentScopeLevel();
+  try {
+    if (ts == nullptr) {
+      err = errs::NewInternalError(errs::ErrUnknownNode, d);
+    } else if (ts->IsInterface()) {
+      err = onInterface(*this, ctx, ts);
+    } else if (isEnumCompanion(*ts)) {
+      err = onEnumCompanion(*this, ctx, ts);
+    } else {
+      err = onClass(*this, ctx, ts);
+    }
+  } catch (const base::InternalFailure& failure) {
+    if (Scope->CurrentScopeLevel() > level) Scope->PopToScopeLevel(level);
+    err = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
   }
   if (err != nullptr) reportAndTaint(ctx, d, err);
 }
@@ -303,6 +313,13 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
       auto joined = [&](const std::string& name) { return base::CleanPath(relative + "/" + name); };
       std::error_code ec;
       const bool isDirectory = fs::is_directory(full, ec);
+      // A FIFO or a device named like a source would block or flood the
+      // opening below: left out as the Go road leaves it out.
+      if (std::string reason = fileutil::UnreadableSourceReason(full);
+          !isDirectory && fs::exists(fs::symlink_status(full, ec)) && !reason.empty()) {
+        log::Infof("Skipping %s: %s", base::Quote(full), reason);
+        continue;
+      }
       const bool readable = !isDirectory && std::ifstream(full, std::ios::binary).is_open();
       if (isDirectory || !readable) {
         jast::ParsePathResult result = jast::JavaParserParsePath(full, charset);

@@ -166,6 +166,22 @@ local function saveJava()
     vim.api.nvim_buf_set_lines(0, line - 1, line, false, before)
     vim.cmd("noautocmd write")
   end
+  -- $QM_CHANGE ("line:text"): that line of the first file is replaced and the
+  -- file saved again (after the broken save, whose line is back); the test
+  -- class this save leaves is kept.
+  local change = os.getenv("QM_CHANGE")
+  if change then
+    local line, text = change:match("^(%d+):(.*)$")
+    local path = workspace .. "/" .. saved[1]
+    local lines = vim.fn.readfile(path)
+    lines[tonumber(line)] = text
+    vim.fn.writefile(lines, path)
+    vim.cmd("edit! " .. vim.fn.fnameescape(path))
+    saveAndPing(server, saved[1])
+    local class = io.open(workspace .. "/" .. (saved[1]:gsub("%.java$", "QuillmarkTest.java")), "r")
+    seen.changed = class and class:read("*a") or vim.NIL
+    if class then class:close() end
+  end
   stop(server)
 end
 

@@ -39,7 +39,7 @@ public final class App {
     "",
     "Usages:",
     "  QuillmarkFrontendJava -h",
-    "  QuillmarkFrontendJava [-v JAVA_VERSION] [-e CHARSET] [-j] [-s] -p PROJECT_DIR",
+    "  QuillmarkFrontendJava [-v JAVA_VERSION] [-e CHARSET] [-m BYTES] [-j] [-s] -p PROJECT_DIR",
     "",
     "Java Version:",
     "  CURRENT        The latest Java version available",
@@ -67,6 +67,7 @@ public final class App {
     "  -f             Output per-file stats about AST (Default: off)",
     "  -v <JAVA_VER>  Use Java version JAVA_VER (Default: JAVA_8)",
     "  -e <CHARSET>   Read source files in CHARSET (Default: UTF-8)",
+    "  -m <BYTES>     Skip Java files larger than BYTES (Default: no limit)",
     "",
     "Arguments:",
     "  -p <DIR>       Analyze a project in DIR",
@@ -94,6 +95,7 @@ public final class App {
   private Path project;
   private LanguageLevel level = LanguageLevel.JAVA_8;
   private Charset charset = StandardCharsets.UTF_8;
+  private long maxFileSize = Long.MAX_VALUE;
 
   private App(PrintStream err) {
     this.err = err;
@@ -196,6 +198,14 @@ public final class App {
             throw new UsageException("Unknown charset `" + charsetName + "`");
           }
           break;
+        case "-m":
+          String bytes = valueOf(args, i++);
+          try {
+            maxFileSize = Long.parseLong(bytes);
+          } catch (NumberFormatException e) {
+            throw new UsageException("Invalid size `" + bytes + "`");
+          }
+          break;
         default:
           throw new UsageException("Unrecognized parameter `" + arg + "`");
       }
@@ -243,11 +253,30 @@ public final class App {
           public FileVisitResult visitFile(Path file, BasicFileAttributes attrs)
               throws IOException {
             if (!attrs.isDirectory() && file.toString().endsWith(".java")) {
-              parseFile(parser, file, output);
+              String reason = unreadableReason(file);
+              if (reason != null) {
+                err.println("    Skipped " + file + " (" + reason + ")");
+              } else {
+                parseFile(parser, file, output);
+              }
             }
             return FileVisitResult.CONTINUE;
           }
         });
+  }
+
+  /**
+   * Why a Java file is not read, or null: it must be a regular file (after links) of at most the
+   * size bound. A FIFO would block the reading, a device (a link to /dev/zero) would flood it.
+   */
+  private String unreadableReason(Path file) throws IOException {
+    if (!Files.isRegularFile(file)) {
+      return "not a regular file";
+    }
+    if (Files.size(file) > maxFileSize) {
+      return "larger than " + maxFileSize + " bytes";
+    }
+    return null;
   }
 
   private void parseFile(JavaParser parser, Path file, Output output) throws IOException {

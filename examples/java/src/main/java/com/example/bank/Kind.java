@@ -1,0 +1,8 @@
+package com.example.bank;
+
+/** The kinds of accounts. */
+public enum Kind {
+  SAVINGS,
+  CHECKING,
+  BUSINESS
+}

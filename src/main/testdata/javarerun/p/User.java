@@ -1,0 +1,7 @@
+package p;
+
+public class User {
+  public static boolean even(int x) {
+    return x % 2 == 0;
+  }
+}
