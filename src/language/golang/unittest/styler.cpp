@@ -4,6 +4,8 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <set>
+
 #include "base/strconv.h"
 #include "language/golang/ast/types.h"
 #include "language/golang/unittest/styler_internal.h"
@@ -148,6 +150,23 @@ bool IsFloatType(const m::TypePtr& t) {
     return ref->Name == "float64" || ref->Name == "float32";
   }
   return p->Kind == m::TypePrimitiveKind::Float;
+}
+
+// The Go runtime panic a test's record predicts: the first of its problems
+// that Go raises as a panic (an overflow wraps, so it is none). Empty when
+// the record predicts none.
+std::string PredictedPanic(const model::ProjectTest& test) {
+  static const std::set<std::string_view> kPanics = {
+      errs::RuntimeExceptionIndexOutOfRange,  errs::RuntimeExceptionDivideByZero,  errs::RuntimeExceptionNilDereference,
+      errs::RuntimeExceptionLengthOutOfRange, errs::RuntimeExceptionNegativeShift,
+  };
+  if (test.Result == nullptr) return "";
+  for (const auto& problem : test.Result->Problems) {
+    if (problem == nullptr) continue;
+    const std::string reason = problem->Reason();
+    if (kPanics.count(reason) != 0) return reason;
+  }
+  return "";
 }
 
 bool HoldsNaN(const std::string& value) { return value.find("NaN()") != std::string::npos; }

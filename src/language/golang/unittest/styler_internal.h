@@ -47,6 +47,9 @@ class TestStyleBase : public TestStyler {
     // Table-driven style: the results some case expects NaN in, which the
     // validate closure then checks as such.
     std::set<size_t> nanReturns;
+    // Table-driven style: the field of the test-case type that names a
+    // case's predicted panic, once the closure contains panics; empty before.
+    std::string panicField;
   };
 
   // Whether the file or this styler has a function (no receiver) of that name.
@@ -92,6 +95,11 @@ class TestStyleBase : public TestStyler {
 [[nodiscard]] bool IsFloatType(const model::ast::TypePtr& t);
 // Whether a value written as Go text holds NaN.
 [[nodiscard]] bool HoldsNaN(const std::string& value);
+
+// The Go runtime panic a test's record predicts: the first of its problems
+// that Go raises as a panic (an overflow wraps, so it is none). Empty when
+// the record predicts none.
+[[nodiscard]] std::string PredictedPanic(const model::ProjectTest& test);
 
 // The last function declaration without receiver of that name in the tree.
 [[nodiscard]] const ast::FuncDecl* LastFunction(const ast::File& file, const std::string& name);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/strconv.h"
 #include "language/golang/unittest/styler_internal.h"
 #include "log/log.h"
 #include "model/ast/names.h"
@@ -222,8 +223,21 @@ class TestStyleTableDriven final : public TestStyleBase {
     return nullptr;
   }
 
+  // The field of the test-case type that names a case's predicted panic:
+  // Panics, numbered while another field has the name.
+  std::string panicFieldName() const {
+    const m::Function& f = *symbol_->Function;
+    std::set<std::string> taken = {"Name"};
+    if (f.Receiver != nullptr) taken.insert(namer_->ReceiverName());
+    for (size_t i = 0; i < f.Parameters.size(); ++i) taken.insert(namer_->ParameterName(i));
+    for (size_t i = 0; i < f.Returns.size(); ++i) taken.insert(namer_->ReturnNameExpected(i));
+    std::string name = "Panics";
+    for (int n = 2; taken.count(name) != 0; ++n) name = "Panics" + std::to_string(n);
+    return name;
+  }
+
   // The fields of the test-case type after Name, in groups.
-  base::Result<std::string> testCaseFields() {
+  base::Result<std::string> testCaseFields(const std::string& panicField) {
     const m::Function& f = *symbol_->Function;
     std::string out;
     if (f.Receiver != nullptr) {
@@ -241,12 +255,15 @@ class TestStyleTableDriven final : public TestStyleBase {
       if (err != nullptr) return err;
       out += (i == 0 ? "\n" : "") + namer_->ReturnNameExpected(i) + " " + type + "\n";
     }
+    if (!panicField.empty()) out += "\n" + panicField + " string\n";
     return out;
   }
 
   // The subtest's statements; the results in nan are checked as NaN when the
-  // case expects NaN.
-  std::string subtestBody(const std::set<size_t>& nan) {
+  // case expects NaN. With a panic field, a case that names a panic runs the
+  // call inside assert.NotPanics: the panic fails that subtest alone instead
+  // of ending the test program, and the other cases still run.
+  std::string subtestBody(const std::set<size_t>& nan, const std::string& panicField) {
     const m::Function& f = *symbol_->Function;
     std::string fun = m::FunctionName(symbol_->Name());
     if (f.Receiver != nullptr) fun = "tc." + namer_->ReceiverName() + "." + fun;
@@ -256,7 +273,13 @@ class TestStyleTableDriven final : public TestStyleBase {
       args += "tc." + namer_->ParameterName(i) + (IsVariadic(f, i) ? "..." : "");
     }
     std::string call = fun + "(" + args + ")";
-    if (f.Returns.empty()) return call + "\n";
+    std::string contained;
+    if (!panicField.empty()) {
+      contained = "if tc." + panicField + " != \"\" {\n// The call panics: tc." + panicField + " names the panic.\n" +
+                  generator_.Qualified(ast::TestifyAssertPath, "NotPanics") + "(t, func() {\n" + call + "\n}, tc." +
+                  panicField + ")\n\nreturn\n}\n\n";
+    }
+    if (f.Returns.empty()) return contained + call + "\n";
     std::string lhs, asserts;
     for (size_t i = 0; i < f.Returns.size(); ++i) {
       if (i > 0) lhs += ", ";
@@ -271,11 +294,11 @@ class TestStyleTableDriven final : public TestStyleBase {
       }
       asserts += AssertEqual(expected, actual) + "\n";
     }
-    return lhs + " := " + call + "\n\n" + asserts;
+    return contained + lhs + " := " + call + "\n\n" + asserts;
   }
 
   void testSkeleton(const std::string& name) {
-    AppendTestFunction(name, skeletonBody({}));
+    AppendTestFunction(name, skeletonBody({}, ""));
     AddedFunction& f = added_.back();
     f.caseType = "testCase";
     f.casePointer = true;
@@ -283,17 +306,17 @@ class TestStyleTableDriven final : public TestStyleBase {
   }
 
   // The test-case type and the validate closure of a new test function.
-  std::string skeletonBody(const std::set<size_t>& nan) {
+  std::string skeletonBody(const std::set<size_t>& nan, const std::string& panicField) {
     std::string fields = "Name string\n";
     std::string subtest;
-    auto [more, err] = namer_ != nullptr ? testCaseFields() : base::Result<std::string>{"", nullptr};
+    auto [more, err] = namer_ != nullptr ? testCaseFields(panicField) : base::Result<std::string>{"", nullptr};
     if (namer_ == nullptr || err != nullptr) {
       log::Debugf("could not retrieve field list for function%s%v", symbol_->Name(),
                   err != nullptr ? err->Message() : std::string());
       subtest = generator_.Qualified(ast::TestifyAssertPath, "Fail") + "(t, \"validation function not implemented\")\n";
     } else {
       fields += more;
-      subtest = subtestBody(nan);
+      subtest = subtestBody(nan, panicField);
     }
     return "type testCase struct {\n" + fields + "}\n\nvalidate := func(t " + TestingT() +
            ", tc *testCase) {\nt.Run(tc.Name, func(t " + TestingT() + ") {\n" + subtest + "})\n}\n\n";
@@ -332,12 +355,31 @@ class TestStyleTableDriven final : public TestStyleBase {
         // The closure of a new function learns to check this result as NaN;
         // one taken over from the file is not rewritten.
         if (HoldsNaN(value) && !fn.existing && fn.nanReturns.insert(i).second) {
-          fn.head = TestFunctionHead(fn.name) + skeletonBody(fn.nanReturns);
+          fn.head = TestFunctionHead(fn.name) + skeletonBody(fn.nanReturns, fn.panicField);
         }
       }
       groups.push_back(std::move(expected));
     }
-    std::string call = "validate(t, " + std::string(fn.casePointer ? "&" : "") + fn.caseType + "{";
+    std::string comment;
+    if (const std::string panic = PredictedPanic(*test.Test); !panic.empty()) {
+      const std::string field = panicFieldName();
+      if (fn.existing) {
+        // A closure taken over from the file that does not contain panics
+        // would let this case end the test program.
+        if (!containsPanics(fn.name, field)) {
+          log::Infof("test function %s cannot contain a panic: the test of %s that panics with %s is not added",
+                     fn.name, symbol_->Name(), panic);
+          return nullptr;
+        }
+      } else if (fn.panicField.empty()) {
+        // The closure of a new function learns to contain panics.
+        fn.panicField = field;
+        fn.head = TestFunctionHead(fn.name) + skeletonBody(fn.nanReturns, fn.panicField);
+      }
+      comment = "// The call panics: " + panic + "\n";
+      groups.push_back({field + ": " + base::Quote(panic) + ","});
+    }
+    std::string call = comment + "validate(t, " + std::string(fn.casePointer ? "&" : "") + fn.caseType + "{";
     for (size_t g = 0; g < groups.size(); ++g) {
       call += g == 0 ? "\n" : "\n\n";
       for (size_t i = 0; i < groups[g].size(); ++i) call += (i == 0 ? "" : "\n") + groups[g][i];
@@ -345,6 +387,16 @@ class TestStyleTableDriven final : public TestStyleBase {
     call += groups.empty() ? "})" : "\n})";
     fn.stmts.push_back(std::move(call));
     return nullptr;
+  }
+
+  // Whether the validate closure of the file's function name contains a
+  // case's panic named by the field, as this style writes it.
+  bool containsPanics(const std::string& name, const std::string& field) const {
+    const ast::FuncDecl* fn = FileFunction(name);
+    if (fn == nullptr || fn->pos == ast::NoPos || fn->end == ast::NoPos) return false;
+    const auto begin = static_cast<size_t>(fn->pos), end = static_cast<size_t>(fn->end);
+    if (begin >= end || end > file_.source.size()) return false;
+    return file_.source.substr(begin, end - begin).find("if tc." + field + " != \"\" {") != std::string::npos;
   }
 
   int current_ = -1;

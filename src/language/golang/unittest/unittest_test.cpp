@@ -235,6 +235,14 @@ TEST(Styles, NewFileGolden) {
   ExpectGolden(Render(model::UnitTestStyleTableDrivenQuillmark, kNewFile, fx.all).Source, "tabledriven_test.go.golden");
 }
 
+// A test whose record predicts the problem (a Go runtime panic or not).
+std::shared_ptr<model::AnalyzeTest> WithProblem(std::shared_ptr<model::AnalyzeTest> t, const char* problem) {
+  auto p = std::make_shared<model::AnalyzeProblem>();
+  p->Text = problem;
+  t->Test->Result->Problems.push_back(p);
+  return t;
+}
+
 // A record that predicts a Go runtime panic: the call runs inside
 // assert.NotPanics, so the panic fails that test alone instead of ending the
 // test program; an overflow (Go wraps) keeps the comparison of the result.
@@ -260,6 +268,42 @@ TEST(Styles, PredictedPanicIsContained) {
     EXPECT_NE(source.find(c.want), std::string::npos) << source;
     EXPECT_EQ(source.find("NotPanics") != std::string::npos, panics) << source;
   }
+}
+
+// A table with a case of a predicted panic: the closure contains panics,
+// the case names its panic, and a later run takes the function over and adds
+// further such cases. A closure of the user's that does not contain panics
+// gets no case that would end the test program.
+TEST(Styles, TableDrivenContainsPredictedPanics) {
+  Fixture fx;
+  auto neg = [&](uint64_t id, const char* x) {
+    return WithProblem(MakeTest(fx.neg, id, {I(x)}, {}), "divide by zero");
+  };
+  const std::string first = Render(model::UnitTestStyleTableDrivenQuillmark, kNewFile,
+                                   {MakeTest(fx.neg, 1, {I("-7")}, {I("7")}), neg(2, "0")})
+                                .Source;
+  for (const char* want : {"\t\tExpectedInt64 int64\n\n\t\tPanics string\n\t}\n",
+                           "\t\t\tif tc.Panics != \"\" {\n\t\t\t\t// The call panics: tc.Panics names the panic.\n"
+                           "\t\t\t\tassert.NotPanics(t, func() {\n\t\t\t\t\tNeg(tc.X)\n\t\t\t\t}, tc.Panics)\n\n"
+                           "\t\t\t\treturn\n\t\t\t}\n",
+                           "\t// The call panics: divide by zero\n\tvalidate(t, &testCase{\n\t\tX: int64(0),\n\n"
+                           "\t\tPanics: \"divide by zero\",\n\t})\n"}) {
+    EXPECT_NE(first.find(want), std::string::npos) << want << "\n" << first;
+  }
+  // The overflow of a case that does not panic leaves the closure as it is.
+  const std::string plain = Render(model::UnitTestStyleTableDrivenQuillmark, kNewFile,
+                                   {WithProblem(MakeTest(fx.neg, 1, {I("-7")}, {I("7")}), "overflow of addition")})
+                                .Source;
+  EXPECT_EQ(plain.find("Panics"), std::string::npos) << plain;
+
+  const std::string second = Render(model::UnitTestStyleTableDrivenQuillmark, first, {neg(3, "1")}).Source;
+  EXPECT_NE(second.find("\t// The call panics: divide by zero\n\tvalidate(t, &testCase{\n\t\tX: int64(1),\n"),
+            std::string::npos)
+      << second;
+
+  const std::string existing = ReadAll("testdata/existing_test.go");
+  TestFileResult user = Render(model::UnitTestStyleTableDrivenQuillmark, existing, {neg(4, "0")});
+  EXPECT_EQ(user.Source, MakeFrontend().Format(existing).value) << "nothing added";
 }
 
 // An existing test file: the user's comments, blank lines and functions stay;
@@ -453,6 +497,49 @@ TEST(GoTools, GoldenFilesFormatVetAndPass) {
     EXPECT_EQ(vet.status, 0) << vet.output;
     ToolRun run = RunGoTool({"go", "test", "-count=1", "."}, tmp.path(), dir);
     EXPECT_EQ(run.status, 0) << run.output;
+  }
+}
+
+// A table-driven test run as a whole: the case of a predicted panic fails
+// its own subtest with the panic's value, and the other cases and test
+// functions still run and pass.
+TEST(GoTools, PanickingTableCaseFailsAlone) {
+  Fixture fx;
+  auto divmod = fx.all[19]->Symbol;
+  auto push = fx.all[23]->Symbol;
+  auto stack = Ref("fixture/Stack");
+  const std::string source = Render(model::UnitTestStyleTableDrivenQuillmark, kNewFile,
+                                    {MakeTest(divmod, 1, {I("7"), I("2")}, {I("3"), I("1")}),
+                                     WithProblem(MakeTest(divmod, 2, {I("1"), I("0")}, {}), "divide by zero"),
+                                     MakeTest(divmod, 3, {I("-7"), I("2")}, {I("-3"), I("-1")}),
+                                     WithProblem(MakeTest(push, 4, {I("1")}, {}, NilValue()), "nil dereference"),
+                                     MakeTest(push, 5, {I("1")}, {}, Addr(Composite(stack, {FV("Items", NilValue())}))),
+                                     MakeTest(fx.neg, 6, {I("-7")}, {I("7")})})
+                                 .Source;
+  quillmark::language::testing::TempDir tmp;
+  fs::copy("testdata/gopath/src", tmp.path() + "/src", fs::copy_options::recursive);
+  const std::string dir = tmp.path() + "/src/fixture";
+  const std::string test = dir + "/fixture_quillmark_test.go";
+  {
+    std::ofstream out(test, std::ios::binary);
+    out << source;
+  }
+  ToolRun fmt = RunGoTool({"gofmt", "-l", test}, tmp.path(), dir);
+  EXPECT_EQ(fmt.status, 0) << fmt.output;
+  EXPECT_EQ(fmt.output, "") << source;
+  ToolRun vet = RunGoTool({"go", "vet", "."}, tmp.path(), dir);
+  EXPECT_EQ(vet.status, 0) << vet.output << source;
+  ToolRun run = RunGoTool({"go", "test", "-count=1", "-v", "."}, tmp.path(), dir);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output.find("\npanic: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\tPanic value:\truntime error: integer divide by zero"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\tPanic value:\truntime error: invalid memory address or nil pointer dereference"),
+            std::string::npos)
+      << run.output;
+  for (const char* status : {"--- PASS: TestDivMod/#00 ", "--- FAIL: TestDivMod/#01 ", "--- PASS: TestDivMod/#02 ",
+                             "--- FAIL: TestStackPush/#00 ", "--- PASS: TestStackPush/#01 ", "--- PASS: TestNeg/#00 ",
+                             "--- FAIL: TestDivMod ", "--- FAIL: TestStackPush ", "--- PASS: TestNeg "}) {
+    EXPECT_NE(run.output.find(status), std::string::npos) << status << "\n" << run.output << source;
   }
 }
 
