@@ -22,10 +22,9 @@ namespace quillmark::language::java::testing {
 
 // Copies the cache of cacheDir into cache and the fixture into dir, and
 // translates dir; every problem of the translation fails the test.
-inline symbol::SymbolsAndPackagesResult TranslateWithStoredLibrary(const std::string& cacheDir,
-                                                                   const std::string& jarDir,
-                                                                   const std::string& fixture, const std::string& cache,
-                                                                   const std::string& dir) {
+inline SymbolsAndPackagesResult TranslateWithStoredLibrary(const std::string& cacheDir, const std::string& jarDir,
+                                                           const std::string& fixture, const std::string& cache,
+                                                           const std::string& dir) {
   ::setenv("QUILLMARK_JAVA_JAR_PATH", jarDir.c_str(), 0);
   EXPECT_EQ(ast::InitJARFilePaths(), nullptr);
   std::filesystem::copy(cacheDir + "/dependency-java-stdlib.gob", cache);
@@ -48,7 +47,7 @@ using TestOutcome = std::function<std::string(const symbolicexecution::ProjectTe
 // expectedProblem accepts.
 using ProblemFilter = std::function<bool(const base::ErrorPtr&)>;
 
-inline void ExpectJavaAgrees(const symbol::SymbolsAndPackagesResult& symbols, const std::string& cache,
+inline void ExpectJavaAgrees(const SymbolsAndPackagesResult& symbols, const std::string& cache,
                              const std::string& fixture, const std::vector<std::pair<std::string, size_t>>& methods,
                              const ValueText& text, const TestOutcome& outcome,
                              const ProblemFilter& expectedProblem = nullptr) {
@@ -107,7 +106,7 @@ class StoredLibraryTest : public ::testing::Test {
   std::string fixture_;
   language::testing::TempDir cache_;
   language::testing::TempDir dir_;
-  symbol::SymbolsAndPackagesResult symbols_;
+  SymbolsAndPackagesResult symbols_;
 };
 
 }  // namespace quillmark::language::java::testing
