@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/format.h"
+#include "base/path.h"
 #include "cmd/quillmark-local/format/format.h"
 #include "cmd/quillmark-local/generate/generate.h"
 #include "language/fileutil.h"
@@ -22,13 +23,6 @@ namespace quillmark::cmd::quillmark_local::generate {
 using base::ErrorPtr;
 
 namespace {
-
-// Whether path is root or lies below it; both absolute and cleaned.
-bool within(const std::string& root, const std::string& path) {
-  if (root == "/") return !path.empty() && path.front() == '/';
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
 
 std::string realPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -86,7 +80,7 @@ std::string FileErrorText(const ErrorPtr& err) {
 Workspace::Workspace(const std::string& p) : path(language::fileutil::CleanPath(p)), resolved(realPath(path)) {}
 
 bool Workspace::holdsFolder(const std::string& folder) const {
-  if (resolved.empty() || !within(path, folder)) return false;
+  if (resolved.empty() || !base::IsInside(path, folder)) return false;
   std::string existing = folder;
   struct stat st {};
   while (::lstat(existing.c_str(), &st) != 0) {
@@ -94,7 +88,7 @@ bool Workspace::holdsFolder(const std::string& folder) const {
     existing = language::fileutil::DirPath(existing);
   }
   std::string real = realPath(existing);
-  return !real.empty() && within(resolved, real);
+  return !real.empty() && base::IsInside(resolved, real);
 }
 
 std::string Workspace::absolute(const std::string& p) const {
