@@ -8,6 +8,7 @@ import (
 	"go/token"
 	"go/types"
 	"reflect"
+	"strconv"
 )
 
 // encoder writes the syntax trees of one package and collects the objects
@@ -293,8 +294,10 @@ func (e *encoder) constValue(v constant.Value) {
 		w.key("text")
 		w.str(v.ExactString())
 		if f, _ := constant.Float64Val(v); true {
+			// The shortest text that reads back as the same float64: a
+			// constant's String is cut to 6 significant digits.
 			w.key("float64")
-			w.str(constant.MakeFloat64(f).String())
+			w.str(strconv.FormatFloat(f, 'g', -1, 64))
 		}
 	case constant.Complex:
 		w.str("complex")

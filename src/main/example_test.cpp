@@ -128,6 +128,8 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
         << run.err;
   }
   EXPECT_NE(run.err.find("faults.FirstOfRow: found 0 problems\n"), std::string::npos) << run.err;
+  // A slice the method makes itself is written while it ranges over a field.
+  EXPECT_EQ(run.err.find("faults/Bytes/.Ints: internal error: unsupported assignment"), std::string::npos) << run.err;
   {
     std::ofstream out(root + "/result.json", std::ios::binary);
     out << run.out;
@@ -139,6 +141,36 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_NE(check.out.find(" contradicted=0 "), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find(" tests=0 "), std::string::npos) << check.out;
+
+  // The package's tests run together: a test of a predicted panic fails on
+  // its own, and every other test still runs and reports.
+  std::string generated;
+  for (const auto& entry : fs::directory_iterator(faults + "/src/faults")) {
+    if (!entry.path().string().ends_with("_quillmark_test.go")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    generated += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(generated.find("assert.NotPanics(t, func() {"), std::string::npos);
+  size_t functions = 0;
+  for (size_t at = generated.find("\nfunc Test"); at != std::string::npos; at = generated.find("\nfunc Test", at + 1)) {
+    ++functions;
+  }
+  Ran all = runIn(faults + "/src/faults", {"go", "test", "-count=1", "-v", "."},
+                  {{"HOME", QUILLMARK_GO_HOME},
+                   {"PATH", systemPath},
+                   {"GOCACHE", QUILLMARK_GO_CACHE},
+                   {"GO111MODULE", "off"},
+                   {"CGO_ENABLED", "0"},
+                   {"GOPATH", faults + ":/usr/share/gocode"},
+                   {"GOFLAGS", "-mod="}},
+                  std::chrono::seconds(600));
+  size_t reported = 0;
+  for (const char* status : {"\n--- PASS: ", "\n--- FAIL: "}) {
+    for (size_t at = all.out.find(status); at != std::string::npos; at = all.out.find(status, at + 1)) ++reported;
+  }
+  EXPECT_GT(functions, 0U);
+  EXPECT_EQ(reported, functions) << all.out << all.err;
+  EXPECT_EQ(all.out.find("\npanic: "), std::string::npos) << all.out;
 }
 
 }  // namespace

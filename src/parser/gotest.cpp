@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/error.h"
 #include "bytesutil/bytesutil.h"
@@ -40,6 +41,20 @@ const RE2& reGoTestCaseResultStatus() {
 
 const RE2& reGoTestCaseResultPanic() {
   static const RE2* re = textmatch::Compile(R"(panic: (.+)( \[recovered\])?)");
+  return *re;
+}
+
+// The start of a test in a verbose run; since Go 1.14 what the test logs
+// follows at once, before its result line.
+const RE2& reGoTestCaseRun() {
+  static const RE2* re = textmatch::Compile(R"(^\s*=== RUN\s+(\S+))");
+  return *re;
+}
+
+// The panic value that assert.NotPanics reports for a test that contained
+// a panic.
+const RE2& reGoTestCaseContainedPanic() {
+  static const RE2* re = textmatch::Compile(R"(\tPanic value:\t(.+))");
   return *re;
 }
 
@@ -99,10 +114,24 @@ base::Result<std::vector<GoTestCaseResult>> ParseGoTestResult(std::string_view d
     lineRe.reset(textmatch::Compile(quoted + R"(:(\d+))"));
   }
 
+  // A started test collects what its output says until its result line
+  // names its status; one that never gets a result line is left out.
   std::vector<GoTestCaseResult> results;
+  std::optional<GoTestCaseResult> running;
+  auto current = [&]() -> GoTestCaseResult* {
+    if (running.has_value()) return &*running;
+    return results.empty() ? nullptr : &results.back();
+  };
   for (std::string_view line : bytesutil::Split(data, '\n')) {
+    if (auto m = textmatch::Find(reGoTestCaseRun(), line)) {
+      running = GoTestCaseResult{};
+      running->Name = std::string((*m)[1]);
+      continue;
+    }
     if (auto m = textmatch::Find(reGoTestCaseResultStatus(), line)) {
       GoTestCaseResult result;
+      if (running.has_value() && running->Name == (*m)[2]) result = std::move(*running);
+      running.reset();
       result.Name = std::string((*m)[2]);
       if ((*m)[1] == "PASS") {
         result.Status = GoTestCaseStatusPassed;
@@ -114,15 +143,18 @@ base::Result<std::vector<GoTestCaseResult>> ParseGoTestResult(std::string_view d
       results.push_back(std::move(result));
     }
     if (auto m = textmatch::Find(reGoTestCaseResultPanic(), line)) {
-      if (results.empty()) return base::NewError("no test case for found panic");
-      results.back().Panic = std::string((*m)[1]);
+      if (current() == nullptr) return base::NewError("no test case for found panic");
+      current()->Panic = std::string((*m)[1]);
+    } else if (auto c = textmatch::Find(reGoTestCaseContainedPanic(), line)) {
+      if (current() == nullptr) return base::NewError("no test case for found panic");
+      current()->Panic = std::string((*c)[1]);
     }
     if (lineRe != nullptr) {
       if (auto m = textmatch::Find(*lineRe, line); m && !(*m)[1].empty()) {
-        if (results.empty()) return base::NewError("no test case for error line number");
+        if (current() == nullptr) return base::NewError("no test case for error line number");
         auto number = textmatch::Atoi((*m)[1]);
         if (number.err != nullptr) return number.err;
-        results.back().Location = Location{number.value, 0};
+        current()->Location = Location{number.value, 0};
       }
     }
   }

@@ -44,9 +44,11 @@ struct GoTestCaseResult {
     const std::string& filepath, std::string_view targetPath, std::string_view targetFile);
 
 // The tests of a verbose test run in the order of their "--- PASS/FAIL/SKIP"
-// lines. A "panic: " line sets the panic of the latest test; when filePath is
-// not empty, a line holding filePath followed by ":" and a line number sets
-// that test's location (filePath is matched literally). A panic or a location
+// lines. A "panic: " line (or the "Panic value:" of assert.NotPanics) sets the
+// panic of the test running or, after its result line, of the latest test;
+// when filePath is not empty, a line holding filePath followed by ":" and a
+// line number sets that test's location (filePath is matched literally). A
+// test runs from its "=== RUN" line to its result line. A panic or a location
 // line before any test is an error.
 [[nodiscard]] base::Result<std::vector<GoTestCaseResult>> ParseGoTestResult(std::string_view data,
                                                                           std::string_view filePath);

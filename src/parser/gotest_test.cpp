@@ -86,6 +86,32 @@ TEST(ParseGoTestResultTest, ReadsARecordedVerboseRunWithAPanic) {
   EXPECT_EQ(withoutPath.value[3].Location, (Location{}));
 }
 
+// A panic contained by assert.NotPanics fails its test alone: the value and
+// the source line of the stack belong to the test that ran, not to the one
+// before it.
+TEST(ParseGoTestResultTest, ReadsAContainedPanic) {
+  const std::string output =
+      "=== RUN   TestB\n"
+      "--- PASS: TestB (0.00s)\n"
+      "=== RUN   TestA\n"
+      "    pp_test.go:12: \n"
+      "        \tError:      \tfunc (assert.PanicTestFunc)(0x59be60) should not panic\n"
+      "        \t            \t\tPanic value:\truntime error: index out of range [3] with length 1\n"
+      "        \t            \t\tPanic stack:\tgoroutine 6 [running]:\n"
+      "        \t            \tpp.Pick(...)\n"
+      "        \t            \t\t/tmp/gop/src/pp/pp.go:3\n"
+      "        \tTest:       \tTestA\n"
+      "--- FAIL: TestA (0.00s)\n"
+      "FAIL\n";
+  auto results = ParseGoTestResult(output, "/tmp/gop/src/pp/pp.go");
+  ASSERT_EQ(results.err, nullptr) << base::ErrorText(results.err);
+  std::vector<GoTestCaseResult> want{
+      {"TestB", "passed", "", {}},
+      {"TestA", "failed", "runtime error: index out of range [3] with length 1", {3, 0}},
+  };
+  EXPECT_EQ(results.value, want);
+}
+
 TEST(ParseGoTestResultTest, HandlesPathsLiterallyAndReportsOrphanLines) {
   struct Case {
     std::string name;
@@ -100,6 +126,8 @@ TEST(ParseGoTestResultTest, HandlesPathsLiterallyAndReportsOrphanLines) {
        "C:\\src\\a_test.go", 12, ""},
       {"other path", "--- FAIL: TestA (0.00s)\n\tb_test.go:7: x\n", "a_test.go", 0, ""},
       {"panic first", "panic: boom\n--- FAIL: TestA (0.00s)\n", "", 0, "no test case for found panic"},
+      // Since Go 1.14 a test's output comes before its result line.
+      {"output of the running test", "=== RUN   TestA\n\ta_test.go:5: x\n--- FAIL: TestA (0.00s)\n", "a_test.go", 5, ""},
       {"line first", "\ta_test.go:3: x\n--- FAIL: TestA (0.00s)\n", "a_test.go", 0,
        "no test case for error line number"},
       {"line out of range", "--- FAIL: TestA (0.00s)\na_test.go:99999999999999999999\n", "a_test.go", 0,

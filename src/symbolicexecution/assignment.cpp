@@ -71,7 +71,8 @@ base::Result<ast::ExpressionPtr> rebuildStructWithField(Path& path, const std::s
 
 // An element write on a path where a dynamic array was copied out of a field,
 // an element or a slice: the copy and its source would part, although the
-// program shares their elements. Map entries are not affected.
+// program shares their elements. Map entries are not affected, nor is an
+// array the path made itself that nothing else holds (isUnsharedArray).
 base::ErrorPtr refuseElementWriteAfterCopy(Path& path, const std::shared_ptr<ast::ExpressionIndex>& target) {
   auto t = ast::ResolveExpressionType(path.scope, target->Element);
   if (t.err) return errors::NewInternalError(t.err, target->Element);
@@ -117,7 +118,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionIndex: {
       auto i = std::static_pointer_cast<ast::ExpressionIndex>(target);
-      if (path.sharedArrayCopied) {
+      if (path.sharedArrayCopied && !isUnsharedArray(path, i->Element)) {
         auto err = refuseElementWriteAfterCopy(path, i);
         if (err != nullptr) return err;
       }

@@ -94,6 +94,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->metrics = metrics.Clone();
   c->hasReplaceConstraint = hasReplaceConstraint;
   c->sharedArrayCopied = sharedArrayCopied;
+  c->freshArrays = freshArrays;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;

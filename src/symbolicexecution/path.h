@@ -193,6 +193,11 @@ class Path {
   // elements, so a later element write on this path would be seen by one side
   // only: the assignment refuses it as unsupported.
   bool sharedArrayCopied = false;
+  // Dynamic array variables (by base name) whose value this path made itself
+  // (made, appended, a literal) and that no other value has mentioned since:
+  // an element write into one of them is no write into a shared array. A
+  // name maps to false once it is no longer such an array.
+  base::PersistentMap<std::string, bool> freshArrays;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -363,6 +368,9 @@ class Path {
 // which single-assignment versions cannot follow, so later element writes on
 // the path are refused.
 void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value);
+// Whether e names a dynamic array variable that the path made itself and
+// shares with nothing (Path::freshArrays).
+[[nodiscard]] bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e);
 
 // Binds a variable version to a value as a declaration constraint (no value:
 // unconstrained); references and dynamic arrays are shared instead.

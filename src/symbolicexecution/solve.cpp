@@ -146,6 +146,14 @@ bool goalsRanOutOfTime(const base::ErrorPtr& err) {
          !errors::ContainsError(err, errors::ErrTestGenerationTimedOut);
 }
 
+// A query with goals that ran past its share: the test takes values found
+// without them (or without the second round's), which may differ from run to
+// run.
+void logMinimisationTimeOut(const std::shared_ptr<model::Symbol>& symbol, const Path& path) {
+  log::Infof("%s: the minimisation of the inputs of path %s timed out; its test keeps the values found without it",
+             symbol != nullptr ? symbol->Name() : std::string("?"), path.ID());
+}
+
 model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
   auto p = std::make_shared<model::AnalyzeProblem>();
   p->Text = std::string(message);
@@ -290,8 +298,9 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   auto first = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
   if (first.err != nullptr && queryCarriesGoals(path) && goalsRanOutOfTime(first.err)) {
     // The goals took more than their share: the test takes the model found
-    // without them, and no second round asks for better.
-    if (log::IsLevelDebug()) log::Debugf("Goals of path %s ran out of time: %s", path.ID(), first.err);
+    // without them, and no second round asks for better. Its inputs may then
+    // differ from run to run, so this is said.
+    logMinimisationTimeOut(symbol, path);
     path.optimizations = {};
     return solvePathDirectly(path, pathResult);
   }
@@ -330,7 +339,11 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   if (second.err == nullptr) return second;
   if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err) ||
       errors::ContainsError(second.err, errors::ErrTestGenerationTimedOut)) {
-    if (log::IsLevelDebug()) log::Debugf("Cannot optimize path %s: %s", path.ID(), second.err);
+    if (goalsRanOutOfTime(second.err)) {
+      logMinimisationTimeOut(symbol, path);
+    } else if (log::IsLevelDebug()) {
+      log::Debugf("Cannot optimize path %s: %s", path.ID(), second.err);
+    }
     return first;
   }
   return {nullptr, second.err};

@@ -88,7 +88,66 @@ bool freshValue(const ast::ExpressionPtr& value) {
   }
 }
 
+// The base name of a variable's SSA name ("out_3" → "out"); names without a
+// version stay as they are.
+std::string baseNameOf(const std::string& name) {
+  size_t underscore = name.rfind('_');
+  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == name.size()) return name;
+  for (size_t i = underscore + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return name;
+  }
+  return name.substr(0, underscore);
+}
+
+// What a variable or a reference denotes, by base name: a reference the
+// object it refers to ("@m_3"), a variable itself. Empty for other values.
+std::string denotedName(const ast::ExpressionPtr& e) {
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) return baseNameOf(v->Name);
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) return baseNameOf(r->Reference);
+  return "";
+}
+
+// Every array the path made itself that value mentions is shared from now on:
+// value may hold it (a copy, a second name, a field of a struct). Reading one
+// of its elements that holds no array elements itself, or its length, shares
+// nothing.
+void forgetFreshArraysIn(Path& path, const ast::ExpressionPtr& value, int depth = 0) {
+  if (value == nullptr || depth > 64 || path.freshArrays.empty()) return;
+  if (std::string name = denotedName(value); !name.empty()) {
+    if (const bool* fresh = path.freshArrays.Find(name); fresh != nullptr && *fresh) path.freshArrays.Set(name, false);
+    return;
+  }
+  if (auto i = std::dynamic_pointer_cast<ast::ExpressionIndex>(value)) {
+    forgetFreshArraysIn(path, i->Index, depth + 1);
+    auto t = i->ExpressionType(path.scope);
+    if (t.err != nullptr || carriesArrayElements(path.scope, t.value, 0)) forgetFreshArraysIn(path, i->Element, depth + 1);
+    return;
+  }
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::Length) {
+    return;
+  }
+  ast::FieldList fields;
+  value->DescribeFields(fields);
+  auto visit = [&](const ast::NodePtr& child) {
+    if (auto e = std::dynamic_pointer_cast<ast::Expression>(child)) forgetFreshArraysIn(path, e, depth + 1);
+  };
+  for (const auto& f : fields) {
+    if (f.child != nullptr) visit(f.child->get(f.ptr));
+    if (f.list != nullptr) {
+      for (size_t i = 0, n = f.list->size(f.ptr); i < n; ++i) visit(f.list->get(f.ptr, i));
+    }
+  }
+}
+
 }  // namespace
+
+bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e) {
+  const std::string name = denotedName(e);
+  if (name.empty()) return false;
+  const bool* fresh = path.freshArrays.Find(name);
+  return fresh != nullptr && *fresh;
+}
 
 // --- SSA names ---------------------------------------------------------------------
 
@@ -428,6 +487,33 @@ void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr
   if (carriesArrayElements(path.scope, typ, 0)) path.sharedArrayCopied = true;
 }
 
+// A variable's new value decides whether it is an array the path made itself
+// (an element write into it keeps that), and every such array the value
+// mentions is shared from now on. A second name of an array (a plain variable
+// or a reference) shares it by reference, which the model keeps.
+static void noteArrayValue(Path& path, const ast::VariablePtr& variable, const ast::TypePtr& t,
+                           const ast::ExpressionPtr& value) {
+  const std::string name = baseNameOf(variable->Name);
+  auto store = std::dynamic_pointer_cast<ast::ArrayStore>(value);
+  if (store != nullptr && denotedName(store->Array) == name) {
+    forgetFreshArraysIn(path, store->Index);
+    forgetFreshArraysIn(path, store->Value);
+    return;
+  }
+  const bool dynamicArray = isDynamicArray(t);
+  if (dynamicArray && !denotedName(value).empty()) return;
+  forgetFreshArraysIn(path, value);
+  if (!dynamicArray) return;
+  const bool made = value == nullptr || value->KindId() == ast::NodeKind::Make ||
+                    value->KindId() == ast::NodeKind::Append || value->KindId() == ast::NodeKind::LiteralComposite ||
+                    value->KindId() == ast::NodeKind::Nil;
+  if (made) {
+    path.freshArrays.Set(name, true);
+  } else if (const bool* fresh = path.freshArrays.Find(name); fresh != nullptr && *fresh) {
+    path.freshArrays.Set(name, false);
+  }
+}
+
 // --- Assigning a variable its first value ----------------------------------------------
 
 base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
@@ -435,6 +521,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   auto resolved = ast::resolveAllReferences(path.scope, variable->Type, true);
   if (resolved.err) return resolved.err;
   const ast::TypePtr& t = resolved.value;
+  noteArrayValue(path, variable, t, value);
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
     path.ReferenceOfReference(variable, *r);
     return nullptr;

@@ -138,11 +138,32 @@ void ForEachUTF16Unit(std::string_view value, Fn fn) {
     pos += static_cast<size_t>(size);
   }
 }
+
+// Calls fn(characterStartByte, character) for each character of value. The
+// text holds one model character per code point (a Go string's byte is the
+// code point of the same number), stored as UTF-8: a position counts
+// characters, never the bytes of the stored text.
+template <class Fn>
+void ForEachCharacter(std::string_view value, Fn fn) {
+  size_t pos = 0;
+  while (pos < value.size()) {
+    auto [r, size] = base::DecodeRuneInString(value.substr(pos));
+    if (size <= 0) size = 1;
+    if (!fn(pos, static_cast<uint32_t>(r))) return;
+    pos += static_cast<size_t>(size);
+  }
+}
 }  // namespace
 
 uint64_t StringLength(const TypePrimitive* stringType, std::string_view value) {
-  if (!CountsUTF16(stringType)) return value.size();
   uint64_t n = 0;
+  if (!CountsUTF16(stringType)) {
+    ForEachCharacter(value, [&](size_t, uint32_t) {
+      ++n;
+      return true;
+    });
+    return n;
+  }
   ForEachUTF16Unit(value, [&](size_t, uint32_t, bool) {
     ++n;
     return true;
@@ -151,12 +172,18 @@ uint64_t StringLength(const TypePrimitive* stringType, std::string_view value) {
 }
 
 std::optional<uint32_t> StringUnitAt(const TypePrimitive* stringType, std::string_view value, uint64_t i) {
-  if (!CountsUTF16(stringType)) {
-    if (i >= value.size()) return std::nullopt;
-    return static_cast<uint8_t>(value[i]);
-  }
   std::optional<uint32_t> out;
   uint64_t n = 0;
+  if (!CountsUTF16(stringType)) {
+    ForEachCharacter(value, [&](size_t, uint32_t c) {
+      if (n++ == i) {
+        out = c;
+        return false;
+      }
+      return true;
+    });
+    return out;
+  }
   ForEachUTF16Unit(value, [&](size_t, uint32_t unit, bool) {
     if (n++ == i) {
       out = unit;
@@ -171,8 +198,19 @@ std::optional<std::string> StringSlice(const TypePrimitive* stringType, std::str
                                        uint64_t end) {
   if (begin > end) return std::nullopt;
   if (!CountsUTF16(stringType)) {
-    if (end > value.size()) return std::nullopt;
-    return std::string(value.substr(begin, end - begin));
+    std::optional<size_t> beginByte;
+    std::optional<size_t> endByte;
+    uint64_t n = 0;
+    ForEachCharacter(value, [&](size_t start, uint32_t) {
+      if (n == begin) beginByte = start;
+      if (n == end) endByte = start;
+      ++n;
+      return !endByte.has_value();
+    });
+    if (n == begin) beginByte = value.size();
+    if (n == end) endByte = value.size();
+    if (!beginByte || !endByte) return std::nullopt;
+    return std::string(value.substr(*beginByte, *endByte - *beginByte));
   }
   // Byte offsets of the unit boundaries; a boundary inside a surrogate pair
   // has none.

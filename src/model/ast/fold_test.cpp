@@ -76,7 +76,10 @@ TEST(Fold, OperatorTable) {
       {"~uint8 15", Un("~", Lit("15", TypeIntegerUnsigned8)), "240", TypeIntegerUnsigned8, ""},
       {"~int32 0", Un("~", Lit("0", TypeInteger32)), "-1", TypeInteger32, ""},
       {"!false", Un("!", Lit("false", TypeBoolean)), "true", TypeBoolean, ""},
-      {"len Go string counts bytes", Un("len", Str("\xc3\xa9")), "2", TypeInteger64, ""},
+      // A Go text holds one character per byte: "é" is U+00C3 U+00A9, four
+      // bytes of UTF-8 in the model's text; "€" three such characters.
+      {"len Go string counts bytes", Un("len", Str("\xc3\x83\xc2\xa9")), "2", TypeInteger64, ""},
+      {"len Go euro sign", Un("len", Str("\xc3\xa2\xc2\x82\xc2\xac")), "3", TypeInteger64, ""},
       {"len Java string counts UTF-16 units", Un("len", Str("\xc3\xa9", TypeString32WithUCS2)), "1", TypeInteger32,
        ""},
       {"len Java surrogate pair", Un("len", Str("a\xf0\x9f\x98\x80", TypeString32WithUCS2)), "3", TypeInteger32, ""},
@@ -184,7 +187,8 @@ TEST(Fold, StringIndex) {
       {Str("abc"), "-1", "", true},
       {Str("\xc3\xa9", TypeString32WithUCS2), "0", "'\xc3\xa9'", false},  // Java: the character é
       {Str("\xc3\xa9", TypeString32WithUCS2), "1", "", true},
-      {Str("\xc3\xa9"), "1", "'\xc2\xa9'", false},  // Go: the second byte, 0xa9 (©)
+      {Str("\xc3\x83\xc2\xa9"), "1", "'\xc2\xa9'", false},  // Go "é": the second byte, 0xa9 (©)
+      {Str("\xc3\x83\xc2\xa9"), "2", "", true},
       {Ident("s"), "0", "", false},
   };
   for (const auto& c : cases) {
@@ -220,6 +224,10 @@ TEST(Fold, StringSlice) {
       {TypeString64WithUTF8, "abcde", "-1", "2", nullptr},
       {TypeString64WithUTF8, "abcde", "3", "2", nullptr},
       {TypeString64WithUTF8, "abcde", "5", "5", ""},
+      // Go "éa" (bytes c3 a9 61): positions count the bytes.
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "1", "3", "\xc2\xa9a"},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "3", "3", ""},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "2", "4", nullptr},
       {TypeString32WithUCS2, "\xc3\xa9x", "1", "2", "x"},
       {TypeString32WithUCS2, "\xf0\x9f\x98\x80", "0", "1", nullptr},  // half a surrogate pair
       {TypeString32WithUCS2, "a\xf0\x9f\x98\x80", "1", "3", "\xf0\x9f\x98\x80"},

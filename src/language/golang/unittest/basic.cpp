@@ -62,6 +62,24 @@ class VariableNamerBasic final : public VariableNamer {
   std::shared_ptr<model::Symbol> symbol_;
 };
 
+// The Go runtime panic a test's record predicts: the first of its problems
+// that Go raises as a panic (an overflow wraps, so it is none). Empty when
+// the record predicts none.
+std::string predictedPanic(const model::ProjectTest& test) {
+  static const std::set<std::string_view> kPanics = {
+      errs::RuntimeExceptionIndexOutOfRange,   errs::RuntimeExceptionDivideByZero,
+      errs::RuntimeExceptionNilDereference,    errs::RuntimeExceptionLengthOutOfRange,
+      errs::RuntimeExceptionNegativeShift,
+  };
+  if (test.Result == nullptr) return "";
+  for (const auto& problem : test.Result->Problems) {
+    if (problem == nullptr) continue;
+    const std::string reason = problem->Reason();
+    if (kPanics.count(reason) != 0) return reason;
+  }
+  return "";
+}
+
 class TestStyleBasic final : public TestStyleBase {
  public:
   using TestStyleBase::TestStyleBase;
@@ -138,6 +156,16 @@ class TestStyleBasic final : public TestStyleBase {
     }
     std::string call = (recv.empty() ? "" : recv + ".") + m::FunctionName(symbol_->Name()) + "(" + args + ")";
     const auto& result = test.Test->Result;
+    if (const std::string panic = predictedPanic(*test.Test); !panic.empty()) {
+      // A panic would end the whole test program, so the package's other
+      // tests would not run: the call runs inside assert.NotPanics, and the
+      // test fails with the panic alone, as a Java test fails with the
+      // exception its comment names.
+      stmts.push_back("// The call panics: " + panic);
+      stmts.push_back(generator_.Qualified(ast::TestifyAssertPath, "NotPanics") + "(t, func() {\n" + call + "\n})");
+      added_[index].stmts = std::move(stmts);
+      return nullptr;
+    }
     const size_t n = f.Returns.size();
     if (n > 0 && result != nullptr && result->Data.ReturnArguments.size() == n) {
       std::string lhs;

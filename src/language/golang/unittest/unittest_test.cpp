@@ -235,6 +235,33 @@ TEST(Styles, NewFileGolden) {
   ExpectGolden(Render(model::UnitTestStyleTableDrivenQuillmark, kNewFile, fx.all).Source, "tabledriven_test.go.golden");
 }
 
+// A record that predicts a Go runtime panic: the call runs inside
+// assert.NotPanics, so the panic fails that test alone instead of ending the
+// test program; an overflow (Go wraps) keeps the comparison of the result.
+TEST(Styles, PredictedPanicIsContained) {
+  Fixture fx;
+  struct Case {
+    const char* problem;
+    const char* want;
+  } cases[] = {
+      {"index out of range",
+       "\t// The call panics: index out of range\n\tassert.NotPanics(t, func() {\n\t\tHalf(x)\n\t})\n}\n"},
+      {"overflow of addition", "\tactual := Half(x)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const bool panics = std::string(c.problem) == "index out of range";
+    auto t = MakeTest(fx.half, 1, {L("3", m::TypeIntegerUnsigned8)},
+                      panics ? m::Expressions{} : m::Expressions{L("1", m::TypeIntegerUnsigned8)});
+    auto problem = std::make_shared<model::AnalyzeProblem>();
+    problem->Text = c.problem;
+    t->Test->Result->Problems.push_back(problem);
+    const std::string source = Render(model::UnitTestStyleBasic, kNewFile, {t}).Source;
+    EXPECT_NE(source.find(c.want), std::string::npos) << source;
+    EXPECT_EQ(source.find("NotPanics") != std::string::npos, panics) << source;
+  }
+}
+
 // An existing test file: the user's comments, blank lines and functions stay;
 // imports under a name, blank and dot imports are not added again; skeletons
 // of functions that have a test function already are skipped.

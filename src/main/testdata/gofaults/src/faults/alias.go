@@ -72,3 +72,25 @@ func (r *Rows) StoreThenWrite(s []int, v int) int {
 	s[0] = v
 	return r.Items[0]
 }
+
+type Bytes struct {
+	s []byte
+}
+
+// A slice the method makes itself, filled while it ranges over a field.
+func (v *Bytes) Ints() []int {
+	out := make([]int, len(v.s))
+	for i, x := range v.s {
+		out[i] = int(x)
+	}
+	return out
+}
+
+// A slice the function makes, stored into a field, then written: the field
+// shares its elements.
+func (r *Rows) MakeStoreWrite(v int) int {
+	s := make([]int, 1)
+	r.Items = s
+	s[0] = v
+	return r.Items[0]
+}

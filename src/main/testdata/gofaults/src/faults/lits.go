@@ -34,3 +34,29 @@ func HexByte(b byte) bool {
 func Pick(a [4]int, b uint32) int {
 	return a[b&3]
 }
+
+// Float constants that need more than 6 significant digits, a subnormal,
+// and float32 constants (rounded to float32 by the type checker).
+func Scale(x float64) float64 {
+	return 0.925583310193438 * x
+}
+
+func IsThird(x float64) bool {
+	return x == 0.3333333
+}
+
+func IsNextAfterTenth(x float64) bool {
+	return x == 0.10000000000000002
+}
+
+func IsTiny(x float64) bool {
+	return x == 5e-324
+}
+
+func IsThird32(x float32) bool {
+	return x == 0.33333334
+}
+
+func Tenth32(x float32) float32 {
+	return x * 0.1
+}

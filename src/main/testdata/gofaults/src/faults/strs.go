@@ -19,3 +19,24 @@ func IsE(s string) bool {
 func FF() string {
 	return "\xff€"
 }
+
+// Lengths, indexes and slices of non-ASCII literals count bytes.
+func LenE() int {
+	return len("é")
+}
+
+func LenEuro() int {
+	return len("€")
+}
+
+func SameLenAsE(s string) bool {
+	return len(s) == len("é")
+}
+
+func TailOfEa(i int) string {
+	return "éa"[i:]
+}
+
+func ByteOfEuro(i int) byte {
+	return "€"[i]
+}
