@@ -127,7 +127,8 @@ TEST(ParseGoTestResultTest, HandlesPathsLiterallyAndReportsOrphanLines) {
       {"other path", "--- FAIL: TestA (0.00s)\n\tb_test.go:7: x\n", "a_test.go", 0, ""},
       {"panic first", "panic: boom\n--- FAIL: TestA (0.00s)\n", "", 0, "no test case for found panic"},
       // Since Go 1.14 a test's output comes before its result line.
-      {"output of the running test", "=== RUN   TestA\n\ta_test.go:5: x\n--- FAIL: TestA (0.00s)\n", "a_test.go", 5, ""},
+      {"output of the running test", "=== RUN   TestA\n\ta_test.go:5: x\n--- FAIL: TestA (0.00s)\n", "a_test.go", 5,
+       ""},
       {"line first", "\ta_test.go:3: x\n--- FAIL: TestA (0.00s)\n", "a_test.go", 0,
        "no test case for error line number"},
       {"line out of range", "--- FAIL: TestA (0.00s)\na_test.go:99999999999999999999\n", "a_test.go", 0,

@@ -120,7 +120,8 @@ void forgetFreshArraysIn(Path& path, const ast::ExpressionPtr& value, int depth 
   if (auto i = std::dynamic_pointer_cast<ast::ExpressionIndex>(value)) {
     forgetFreshArraysIn(path, i->Index, depth + 1);
     auto t = i->ExpressionType(path.scope);
-    if (t.err != nullptr || carriesArrayElements(path.scope, t.value, 0)) forgetFreshArraysIn(path, i->Element, depth + 1);
+    if (t.err != nullptr || carriesArrayElements(path.scope, t.value, 0))
+      forgetFreshArraysIn(path, i->Element, depth + 1);
     return;
   }
   if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);

@@ -80,8 +80,7 @@ TEST(Fold, OperatorTable) {
       // bytes of UTF-8 in the model's text; "€" three such characters.
       {"len Go string counts bytes", Un("len", Str("\xc3\x83\xc2\xa9")), "2", TypeInteger64, ""},
       {"len Go euro sign", Un("len", Str("\xc3\xa2\xc2\x82\xc2\xac")), "3", TypeInteger64, ""},
-      {"len Java string counts UTF-16 units", Un("len", Str("\xc3\xa9", TypeString32WithUCS2)), "1", TypeInteger32,
-       ""},
+      {"len Java string counts UTF-16 units", Un("len", Str("\xc3\xa9", TypeString32WithUCS2)), "1", TypeInteger32, ""},
       {"len Java surrogate pair", Un("len", Str("a\xf0\x9f\x98\x80", TypeString32WithUCS2)), "3", TypeInteger32, ""},
       {"len abc", Un("len", Str("abc")), "3", TypeInteger64, ""},
   };
@@ -225,9 +224,9 @@ TEST(Fold, StringSlice) {
       {TypeString64WithUTF8, "abcde", "3", "2", nullptr},
       {TypeString64WithUTF8, "abcde", "5", "5", ""},
       // Go "éa" (bytes c3 a9 61): positions count the bytes.
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "1", "3", "\xc2\xa9a"},
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "3", "3", ""},
-      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9a", "2", "4", nullptr},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "1", "3", "\xc2\xa9\x61"},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "3", "3", ""},
+      {TypeString64WithUTF8, "\xc3\x83\xc2\xa9\x61", "2", "4", nullptr},
       {TypeString32WithUCS2, "\xc3\xa9x", "1", "2", "x"},
       {TypeString32WithUCS2, "\xf0\x9f\x98\x80", "0", "1", nullptr},  // half a surrogate pair
       {TypeString32WithUCS2, "a\xf0\x9f\x98\x80", "1", "3", "\xf0\x9f\x98\x80"},

@@ -67,9 +67,8 @@ class VariableNamerBasic final : public VariableNamer {
 // the record predicts none.
 std::string predictedPanic(const model::ProjectTest& test) {
   static const std::set<std::string_view> kPanics = {
-      errs::RuntimeExceptionIndexOutOfRange,   errs::RuntimeExceptionDivideByZero,
-      errs::RuntimeExceptionNilDereference,    errs::RuntimeExceptionLengthOutOfRange,
-      errs::RuntimeExceptionNegativeShift,
+      errs::RuntimeExceptionIndexOutOfRange,  errs::RuntimeExceptionDivideByZero,  errs::RuntimeExceptionNilDereference,
+      errs::RuntimeExceptionLengthOutOfRange, errs::RuntimeExceptionNegativeShift,
   };
   if (test.Result == nullptr) return "";
   for (const auto& problem : test.Result->Problems) {
