@@ -118,6 +118,8 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
       << run.err;
   EXPECT_NE(run.err.find("faults.Plain: computed 2 unit tests"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("faults.init"), std::string::npos) << run.err;
+  // A string indexed by an int8 is translated like an array is.
+  EXPECT_NE(run.err.find("faults.ByteAt: computed "), std::string::npos) << run.err;
   // A slice taken out of a field (or stored into one, or held by a copied
   // struct value) and then written through either name would part from its
   // source: the function ends as unsupported instead of getting a test with

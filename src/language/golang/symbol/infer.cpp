@@ -36,9 +36,9 @@ ErrorPtr typeIndexLiterals(mast::Scope& scope, mast::ExpressionIndex& index) {
   if (prim == nullptr || !prim->IsIntegral()) return nullptr;
   if (index.Element == nullptr) return internalError(errs::ErrUnknownType);
   if (prim->Size != 0) {
-    // Go indexes with any integer type; the model's array index has one, so
-    // the index is converted to it (a negative or too large value stays out
-    // of range).
+    // Go indexes with any integer type; the model's array and string indexes
+    // have one, so the index is converted to it (a negative or too large
+    // value stays out of range).
     auto elementType = index.Element->ExpressionType(scope);
     if (!elementType.ok() || elementType.value == nullptr) return nullptr;
     auto resolved = mast::ResolveReferencesAndAliases(scope, elementType.value);
@@ -49,13 +49,18 @@ ErrorPtr typeIndexLiterals(mast::Scope& scope, mast::ExpressionIndex& index) {
       if (!to.ok()) return nullptr;
       element = to.value;
     }
-    auto array = std::dynamic_pointer_cast<mast::TypeArray>(element);
-    if (array == nullptr || array->IndexType == nullptr || mast::CompareNodes(array->IndexType, prim) == 0) {
-      return nullptr;
+    mast::TypePtr want;
+    if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(element)) {
+      want = array->IndexType;
+    } else if (auto text = std::dynamic_pointer_cast<mast::TypePrimitive>(element);
+               text != nullptr && text->Kind == mast::TypePrimitiveKind::String) {
+      auto size = text->StringSize();
+      if (size.ok()) want = size.value;
     }
+    if (want == nullptr || mast::CompareNodes(want, prim) == 0) return nullptr;
     auto cast = std::make_shared<mast::ExpressionCast>();
     cast->X = index.Index;
-    cast->Type = array->IndexType;
+    cast->Type = want;
     index.Index = cast;
     return nullptr;
   }

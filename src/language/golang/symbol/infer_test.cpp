@@ -118,5 +118,33 @@ TEST(GoInferTypes, DeclarationsTakeTheDefaultTypeOfTheirKind) {
   }
 }
 
+TEST(GoInferTypes, IndexOfAnyIntegerTypeIsConvertedToTheIndexTypeOfAnArrayOrString) {
+  mast::Scope scope = goast::NewScope();
+  scope.Push();
+  Declare(scope, "a", ArrayOf(mast::TypeInteger32));
+  Declare(scope, "s", mast::TypeString64WithUTF8);
+  Declare(scope, "i8", mast::TypeInteger8);
+  Declare(scope, "u64", mast::TypeIntegerUnsigned64);
+  struct Case {
+    const char* name;
+    mast::TypePtr type;
+  };
+  for (const char* collection : {"a", "s"}) {
+    for (const Case& i : {Case{"i8", mast::TypeInteger8}, Case{"u64", mast::TypeIntegerUnsigned64}}) {
+      SCOPED_TRACE(std::string(collection) + "[" + i.name + "]");
+      auto index = std::make_shared<mast::ExpressionIndex>();
+      index->Element = Name(collection);
+      index->Index = Name(i.name);
+      // As the index node asks: the collection's index type against the index's.
+      auto result = inferTypes(scope, index, mast::TypeInteger64, i.type);
+      ASSERT_TRUE(result.ok()) << result.err->Message();
+      auto cast = std::dynamic_pointer_cast<mast::ExpressionCast>(index->Index);
+      ASSERT_NE(cast, nullptr);
+      EXPECT_EQ(cast->Type->Compare(mast::TypeInteger64.get()), 0) << cast->Type->String();
+      EXPECT_EQ(std::dynamic_pointer_cast<mast::Identifier>(cast->X)->Name, i.name);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::language::golang::symbol
