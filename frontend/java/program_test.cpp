@@ -3,7 +3,12 @@
 // problem lines on standard error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -229,6 +234,28 @@ TEST(FrontendJavaProgram, ProblemsOfFilesThatDoNotParse) {
       "  Problem: Lexical error at line 4, column 13.  Encountered: ");
   EXPECT_NE(lexical, std::string::npos) << err;
   EXPECT_NE(err.find("    Analyzed testdata/broken/broken/Good.java\n"), std::string::npos) << err;
+}
+
+// Comments outside any declaration cost time in proportion to their number:
+// 100,000 comment lines before the package clause took minutes when each was
+// attributed to a node.
+TEST(FrontendJavaProgram, ManyCommentLinesParseInSeconds) {
+  std::string folder = (std::filesystem::temp_directory_path() / "qm-java-comments-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  std::filesystem::create_directories(folder + "/p");
+  {
+    std::ofstream source(folder + "/p/C.java");
+    for (int i = 0; i < 100'000; ++i) source << "// comment line " << i << "\n";
+    source << "package p;\npublic class C { public static int f(int a) { return a; } }\n";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  JarRun run = RunJar({"-p", folder});
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileNames(run.out), std::vector<std::string>{folder + "/p/C.java"});
+  // A few seconds alone; the bound leaves room for a loaded machine.
+  EXPECT_LT(seconds.count(), 60) << "parsing took " << seconds.count() << " s";
 }
 
 TEST(FrontendJavaProgram, Statistics) {

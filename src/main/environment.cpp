@@ -43,6 +43,9 @@ const std::vector<std::string>& AllowedEnvironmentVariables() {
         "HOMEPATH", "LOCALAPPDATA", "PATHEXT", "PROGRAMDATA", "PROGRAMFILES", "PROGRAMFILES(X86)", "PROGRAMW6432",
         "SYSTEMDRIVE", "SYSTEMROOT", "TEMP", "TMP", "USERDOMAIN", "USERDOMAIN_ROAMINGPROFILE", "USERNAME",
         "USERPROFILE", "WINDIR",
+        // The temporary folder of this system, where the cache folder of a run
+        // and the temporary files of every child (Go, Java, the solver) go.
+        "TMPDIR",
         // The user's configuration directory on Linux (where the share
         // directory lies by default), read after this filter ran.
         "XDG_CONFIG_HOME",

@@ -220,11 +220,7 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
     if (path.empty() || path.front() != '/') path = language::fileutil::JoinPath(workspace.path, path);
     path = language::fileutil::CleanPath(path);
     std::string name = baseName(path);
-    if (existing.contains(path)) {
-      log::Infof("%s: updated unit test file %s", shownPath(source), name);
-    } else {
-      log::Infof("%s: generated unit test file %s", shownPath(source), name);
-    }
+    const bool update = existing.contains(path);
     written.insert(path);
 
     std::string folder = language::fileutil::DirPath(path);
@@ -242,7 +238,10 @@ FileUpdates updateTestFiles(const Workspace& workspace, std::set<std::string>& e
     if (ErrorPtr err = replaceFile(path, rendered.value.data, 0660)) {
       log::Errorf("%s: could not write unit test file to %s: %s", shownPath(source), name, fileErrorText(err));
       fail(source, err);
+      continue;
     }
+    // Told once the file is written, never before a failure to write it.
+    log::Infof(update ? "%s: updated unit test file %s" : "%s: generated unit test file %s", shownPath(source), name);
   }
   return updates;
 }
@@ -842,8 +841,9 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     }
 
     std::string data;
+    std::vector<std::string> done;  // the log lines once the file is written
     if (disk.kind == OnDisk::Missing) {
-      log::Infof("%s: generated unit test file %s", shown, name);
+      done.push_back(base::Format("%s: generated unit test file %s", shown, name));
       data = withGeneratedMarker(fresh->data);
     } else {
       const bool clean = cleanlyAnalysed(source);
@@ -896,10 +896,11 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       }
       data = withGeneratedMarker(merged.value.data);
       if (data == disk.data) continue;
-      log::Infof("%s: updated unit test file %s", shown, name);
+      done.push_back(base::Format("%s: updated unit test file %s", shown, name));
       if (merged.value.kept > 0 || merged.value.dropped > 0) {
-        log::Infof("%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish",
-                   shown, merged.value.replaced, merged.value.kept);
+        done.push_back(base::Format(
+            "%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish", shown,
+            merged.value.replaced, merged.value.kept));
       }
     }
 
@@ -911,7 +912,9 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     if (ErrorPtr err = replaceFile(path, data, 0660)) {
       log::Errorf("%s: could not write unit test file to %s: %s", shown, name, fileErrorText(err));
       failures.push_back(err);
+      continue;
     }
+    for (const std::string& line : done) log::Info(line);
   }
   if (base::ShutdownRequested()) outcome.Interrupted = true;
   return outcome;

@@ -66,7 +66,6 @@ class EditorFeatures : public ::testing::Test {
 json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, const std::string& message) {
   return {{"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
           {"severity", severity},
-          {"code", message},
           {"source", "quillmark"},
           {"message", message}};
 }
@@ -276,7 +275,8 @@ TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
   ASSERT_EQ(t.messages.size(), 2U);
   std::string shown = t.messages[1]["params"]["diagnostics"][0]["message"];
   EXPECT_EQ(shown, "Internal error: Internal error: inner:\n\"d\"");
-  EXPECT_EQ(t.messages[1]["params"]["diagnostics"][0]["code"], shown);
+  // No "code": it would only repeat the message.
+  EXPECT_FALSE(t.messages[1]["params"]["diagnostics"][0].contains("code"));
 
   generation_->unitTests = base::ErrorPtr(internal);
   t = Converse(

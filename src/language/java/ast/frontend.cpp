@@ -230,7 +230,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   ParsePathResult result;
   base::Result<std::string> java = executil::LookPath("java");
   if (!java.ok()) {
-    result.Err = NewInternalError(model::errors::ErrJavaBinaryNeededForParsing);
+    // A missing tool is the user's to install, not a fault of this program.
+    result.Err = base::WrapError(
+        "cannot read Java files: the Java runtime \"java\" is not on PATH; install a JDK (on Debian: apt-get install "
+        "default-jdk) or put its bin folder on PATH",
+        model::errors::ErrJavaBinaryNeededForParsing);
     return result;
   }
   executil::Command command;

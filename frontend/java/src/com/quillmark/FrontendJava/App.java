@@ -130,8 +130,14 @@ public final class App {
     }
 
     err.println("Project root: " + project);
+    // Comments are not attributed to nodes: nothing reads them, and attributing the comments
+    // outside any declaration takes time that grows with the square of their number (a
+    // 100,000-line comment block took minutes).
     ParserConfiguration configuration =
-        new ParserConfiguration().setLanguageLevel(level).setCharacterEncoding(charset);
+        new ParserConfiguration()
+            .setLanguageLevel(level)
+            .setCharacterEncoding(charset)
+            .setAttributeComments(false);
     List<Path> roots =
         new FrontendJavaParserCollectionStrategy(configuration).findSourceRoots(project);
     if (roots.isEmpty()) {
