@@ -315,11 +315,9 @@ TEST(FrontendJavaProgram, JsonOfNodes) {
   const auto& shapes = unit["types"][0];
   EXPECT_EQ(shapes["!"], "com.github.javaparser.ast.body.ClassOrInterfaceDeclaration");
   EXPECT_EQ(shapes["isInterface"], true);
-  // The comment, a property of the root node class, comes last; its text
-  // keeps the tab and the non-ASCII letters.
-  EXPECT_EQ(Keys(shapes).back(), "comment");
-  EXPECT_EQ(shapes["comment"]["!"], "com.github.javaparser.ast.comments.JavadocComment");
-  EXPECT_EQ(shapes["comment"]["content"], "\n * Shapes of the plane.\tGröße: 日本\n ");
+  // Comments are not attributed to nodes (nothing reads them): the Javadoc
+  // of the interface is no member of it.
+  EXPECT_FALSE(shapes.contains("comment"));
 
   // A method without a body has no "body"; its empty parameter list is [].
   // Properties come in metamodel order: the own class, then the ancestors.

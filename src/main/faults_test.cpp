@@ -248,16 +248,23 @@ TEST_F(Faults, UnreadableWorkspaceAndFolder) {
   }
   WriteAll(workspace + "/calc/calc.go", functions(1));
   WriteAll(workspace + "/hidden/h.go", "package hidden\n\nfunc H(a int) int { return a }\n");
+  WriteAll(workspace + "/java/p/Good.java", "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
+  WriteAll(workspace + "/java/q/Q.java", "package q;\npublic class Q { public static int g(int a) { return a; } }\n");
   fs::permissions(root, fs::perms::all);
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
   }
   fs::permissions(workspace + "/hidden", fs::perms::none);
+  fs::permissions(workspace + "/java/q", fs::perms::none);
   Outcome folder = run({"--test-generation-timeout", "20"});
+  fs::permissions(workspace + "/java/q", fs::perms::all);
   EXPECT_EQ(folder.status, 0) << folder.err;
   EXPECT_NE(folder.err.find("Skipping folder \"" + workspace + "/hidden\": open: Permission denied"), std::string::npos)
       << folder.err;
+  EXPECT_NE(folder.err.find("java/q: warning: not parsed: cannot read it: permission denied"), std::string::npos)
+      << folder.err;
   EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go"));
+  EXPECT_TRUE(fs::exists(workspace + "/java/p/GoodQuillmarkTest.java")) << folder.err;
 
   fs::permissions(workspace + "/hidden", fs::perms::all);
 

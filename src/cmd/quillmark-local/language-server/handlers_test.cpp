@@ -284,7 +284,7 @@ TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
       [&](int in, int out) { return server.value->Listen(in, out); }, true);
   ASSERT_EQ(t.messages.size(), 1U);
   EXPECT_EQ(t.messages[0]["params"]["message"],
-            "Test generation failed for " + ws_ + "notes.txt: Internal error: Internal error: inner:\n\"d\"");
+            "Test generation failed for " + ws_ + "notes.txt: internal error: Internal error: inner:\n\t\t\"d\"");
 }
 
 TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {

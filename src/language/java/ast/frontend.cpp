@@ -36,6 +36,7 @@ const RE2 reErrorFileParsing("^Error parsing (.+)$");
 const RE2 reProblemLexing(R"(^Problem: Lexical error at line (\d+), column (\d+).\s*(.*)$)");
 const RE2 reProblemParsing(R"(^Problem:(?: \(line (\d+),col (\d+)\))? (.+)$)");
 const RE2 reSkipped(R"re(^Skipped (.+) \(folder "(.+)" is no Java identifier\)$)re");
+const RE2 reUnreadable(R"re(^Skipped (.+) \(cannot read it: (.+)\)$)re");
 const RE2 isASCIIJavaIdentifier("^[a-zA-Z_$][a-zA-Z_$0-9]*$");
 
 const char* const kTemporaryPrefix = "quillmark-javaparser";
@@ -190,6 +191,10 @@ std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::st
     } else if (RE2::FullMatch(line, reProblemLexing, &a, &b, &c) ||
                RE2::FullMatch(line, reProblemParsing, &a, &b, &c)) {
       problems.push_back(parseProblem(a, b, c, errorFile));
+    } else if (RE2::FullMatch(line, reUnreadable, &a, &b)) {
+      // Left out, so its classes get no tests: the user is told why.
+      problems.push_back(newProblem(nullptr, "not parsed: cannot read it: " + b, model::errors::ProblemSeverityWarning,
+                                    stripPrefix(a, parseDirectory), std::nullopt));
     } else if (RE2::FullMatch(line, reSkipped, &a, &b)) {
       problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
                                     model::errors::ProblemSeverityWarning, stripPrefix(a, parseDirectory),
