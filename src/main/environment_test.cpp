@@ -50,7 +50,7 @@ TEST_F(EnvironmentFilterTest, KeepsAllowedNamesInTheirOwnSpellingAndDropsTheRest
       {"quillmark_log_debug", "1"},
       {"QUILLMARK_JAVA_JAR_PATH", "/old/jars"},
       {"QUILLMARK_SHARE_PATH", "/share = with equals"},
-      {"QUILLMARK_TRACE_LOG", "/tmp/trace"},        // not listed
+      {"QUILLMARK_TRACE_LOG", "/tmp/trace"},          // not listed
       {"QUILLMARK_SOLVER_DUMP_DIRECTORY", "/tmp/q"},  // not listed
       {"LD_PRELOAD", "/evil.so"},
       {"AWS_SECRET_ACCESS_KEY", "secret"},
@@ -66,9 +66,14 @@ TEST_F(EnvironmentFilterTest, KeepsAllowedNamesInTheirOwnSpellingAndDropsTheRest
   ASSERT_EQ(WhitelistEnvironmentVariables(), nullptr);
 
   std::vector<std::string> want = {
-      "Path=/usr/bin:/bin",      "windir=C:\\Windows",          "Home=/home/u",
-      "GOROOT=/usr/lib/go",      "quillmark_log_debug=1",       "QUILLMARK_JAVA_JAR_PATH=/old/jars",
-      "QUILLMARK_SHARE_PATH=/share = with equals", "TMPDIR=/var/tmp/mine",
+      "Path=/usr/bin:/bin",
+      "windir=C:\\Windows",
+      "Home=/home/u",
+      "GOROOT=/usr/lib/go",
+      "quillmark_log_debug=1",
+      "QUILLMARK_JAVA_JAR_PATH=/old/jars",
+      "QUILLMARK_SHARE_PATH=/share = with equals",
+      "TMPDIR=/var/tmp/mine",
   };
   std::vector<std::string> got = environment();
   std::sort(want.begin(), want.end());

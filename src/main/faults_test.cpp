@@ -140,15 +140,26 @@ TEST_F(Faults, ExitStatuses) {
        1,
        "cannot parse filter \"calc/calc.go::(\": the function expression \"(\" is no valid regular expression (RE2 "
        "syntax): missing ): ("},
-      {"filter naming a missing file", {"calc/gone.go"}, {}, 1,
+      {"filter naming a missing file",
+       {"calc/gone.go"},
+       {},
+       1,
        "the filter \"calc/gone.go\" matches no file of the workspace"},
-      {"filter naming an absolute path", {workspace + "/calc/calc.go"}, {}, 1,
+      {"filter naming an absolute path",
+       {workspace + "/calc/calc.go"},
+       {},
+       1,
        "names an absolute path: file patterns are relative to the workspace"},
-      {"log path naming a source file", {"--log-path", "calc/calc.go"}, {}, 1,
+      {"log path naming a source file",
+       {"--log-path", "calc/calc.go"},
+       {},
+       1,
        "cannot use \"calc/calc.go\" given by --log-path as log file: it names a Go or Java source file"},
-      {"memory limit", {"--memory-limit", "1"}, {}, 1,
-       "the analysis was stopped: it used "},
-      {"memory limit from the environment", {}, {{"QUILLMARK_MEMORY_LIMIT", "1"}}, 1,
+      {"memory limit", {"--memory-limit", "1"}, {}, 1, "the analysis was stopped: it used "},
+      {"memory limit from the environment",
+       {},
+       {{"QUILLMARK_MEMORY_LIMIT", "1"}},
+       1,
        "MiB of memory, more than the limit of 1 MiB"},
   };
   for (const Case& c : cases) {
@@ -175,7 +186,8 @@ TEST_F(Faults, NothingAnalysedIsAnError) {
     std::map<std::string, std::string> files;
     std::string message;
   } cases[] = {
-      {"a root Go file without package clause", {{"empty.go", ""}},
+      {"a root Go file without package clause",
+       {{"empty.go", ""}},
        "could not analyse the workspace: no source file could be analysed (1 problem, listed above)"},
       {"an unknown charset in pom.xml",
        {{"pom.xml",
@@ -211,9 +223,13 @@ TEST_F(Faults, LanguageServerOutlivesAClosedStandardError) {
   executil::Command command;
   // The reader of standard error ("true") is gone before the first message
   // arrives; PIPESTATUS holds the server's status.
-  command.Cmd = {"/bin/bash", "-c",
-                 "(sleep 1; cat \"$1\") | \"$2\" language-server 2>&1 >/dev/null | true; echo \"status ${PIPESTATUS[1]}\"",
-                 "bash", root + "/messages", QUILLMARK_BINARY};
+  command.Cmd = {
+      "/bin/bash",
+      "-c",
+      "(sleep 1; cat \"$1\") | \"$2\" language-server 2>&1 >/dev/null | true; echo \"status ${PIPESTATUS[1]}\"",
+      "bash",
+      root + "/messages",
+      QUILLMARK_BINARY};
   command.Directory = workspace;
   command.Env = env;
   command.Capture = true;
@@ -252,7 +268,8 @@ TEST_F(Faults, UnreadableWorkspaceAndFolder) {
   }
   WriteAll(workspace + "/calc/calc.go", functions(1));
   WriteAll(workspace + "/hidden/h.go", "package hidden\n\nfunc H(a int) int { return a }\n");
-  WriteAll(workspace + "/java/p/Good.java", "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
+  WriteAll(workspace + "/java/p/Good.java",
+           "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
   WriteAll(workspace + "/java/q/Q.java", "package q;\npublic class Q { public static int g(int a) { return a; } }\n");
   fs::permissions(root, fs::perms::all);
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -252,8 +252,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
     return nullptr;
   }
   if (!doc.is_object()) {
-    return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(doc) + " as an object"),
-                   data);
+    return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(doc) + " as an object"), data);
   }
   auto member = [&](const char* name) -> const nlohmann::json* {
     auto it = doc.find(name);
@@ -281,8 +280,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
   }
   if (const auto* raw = member("Globals")) {
     if (!raw->is_object() && !raw->is_null()) {
-      return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(*raw) + " as an object"),
-                     raw->dump());
+      return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(*raw) + " as an object"), raw->dump());
     }
     if (raw->is_object() && !raw->empty()) {
       out.Globals.emplace();

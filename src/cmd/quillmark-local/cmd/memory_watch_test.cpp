@@ -16,7 +16,8 @@ TEST(MemoryWatchTest, StopsTheRunOnceTheResidentSizeExceedsTheLimit) {
   base::ResetShutdownForTesting();
   std::atomic<uint64_t> used{100ULL << 20};
   {
-    MemoryWatch watch(200, "--memory-limit", [&] { return std::optional<uint64_t>(used.load()); }, 1ms);
+    MemoryWatch watch(
+        200, "--memory-limit", [&] { return std::optional<uint64_t>(used.load()); }, 1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(watch.Err(), nullptr);  // below the limit
     EXPECT_FALSE(base::ShutdownRequested());
@@ -33,7 +34,13 @@ TEST(MemoryWatchTest, StopsTheRunOnceTheResidentSizeExceedsTheLimit) {
   // No limit: nothing is read, nothing stops.
   std::atomic<int> reads{0};
   {
-    MemoryWatch none(0, "--memory-limit", [&] { ++reads; return std::optional<uint64_t>(~0ULL); }, 1ms);
+    MemoryWatch none(
+        0, "--memory-limit",
+        [&] {
+          ++reads;
+          return std::optional<uint64_t>(~0ULL);
+        },
+        1ms);
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(none.Err(), nullptr);
   }

@@ -13,9 +13,9 @@
 
 #include <re2/re2.h>
 
-#include "base/shutdown.h"
 #include "base/format.h"
 #include "base/pretty.h"
+#include "base/shutdown.h"
 #include "cmd/filter.h"
 #include "cmd/quillmark-local/cmd/install.h"
 #include "cmd/quillmark-local/cmd/language_server.h"
@@ -262,9 +262,10 @@ base::ErrorPtr checkFilters(const model::AnalyzeFilters& filters, const std::str
     if (filter.File.empty()) continue;
     const std::string shown = i < arguments.size() ? arguments[i] : filter.File;
     if (filter.File.front() == '/') {
-      return base::NewError(base::Format("the filter %q names an absolute path: file patterns are relative to the "
-                                         "workspace %s",
-                                         shown, workspace));
+      return base::NewError(
+          base::Format("the filter %q names an absolute path: file patterns are relative to the "
+                       "workspace %s",
+                       shown, workspace));
     }
     base::Result<std::vector<std::string>> matches = filter.MatchDirectory(workspace);
     if (matches.ok() && matches.value.empty()) {
@@ -528,9 +529,10 @@ base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
   // no success.
   const bool analysed = result.Files.has_value() && !result.Files->empty();
   if (!analysed && result.Problems.has_value() && !result.Problems->empty()) {
-    return base::NewError(base::Format("could not analyse the workspace: no source file could be analysed (%d %s, "
-                                       "listed above)",
-                                       result.Problems->size(), result.Problems->size() == 1 ? "problem" : "problems"));
+    return base::NewError(
+        base::Format("could not analyse the workspace: no source file could be analysed (%d %s, "
+                     "listed above)",
+                     result.Problems->size(), result.Problems->size() == 1 ? "problem" : "problems"));
   }
   return nullptr;
 }
@@ -645,8 +647,7 @@ base::ErrorPtr Command::Init(const op::Commander* command) {
     // join the sources of the workspace. Such a name is refused.
     if (isSourceFileName(Opts.LogPath)) {
       return base::NewError(base::Format("cannot use %q given by %s as log file: it names a Go or Java source file",
-                                         Opts.LogPath,
-                                         Opts.logPathSource.empty() ? "--log-path" : Opts.logPathSource));
+                                         Opts.LogPath, Opts.logPathSource.empty() ? "--log-path" : Opts.logPathSource));
     }
     if (base::ErrorPtr err = log::OpenLogFile(Opts.LogPath)) {
       return base::NewError(base::Format("cannot create log file %q given by %s: %s", Opts.LogPath,

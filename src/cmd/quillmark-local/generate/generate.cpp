@@ -898,9 +898,9 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       if (data == disk.data) continue;
       done.push_back(base::Format("%s: updated unit test file %s", shown, name));
       if (merged.value.kept > 0 || merged.value.dropped > 0) {
-        done.push_back(base::Format(
-            "%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish", shown,
-            merged.value.replaced, merged.value.kept));
+        done.push_back(
+            base::Format("%s: replaced %d earlier unit tests, kept %d of functions this run did not explore or finish",
+                         shown, merged.value.replaced, merged.value.kept));
       }
     }
 

@@ -513,11 +513,12 @@ TEST_F(EditorWithFakeDriver, SavesPublishDiagnosticsThatTheEditorReads) {
     std::istringstream lines(readFile(session_->workspace + "/src/example/" + file));
     std::string line;
     for (int i = 0; i < 3; ++i) std::getline(lines, line);
-    return json::array({{{"range", {{"start", {{"line", 2}, {"character", 4}}},
-                                    {"end", {{"line", 2}, {"character", lsp::UTF16Length(line)}}}}},
-                         {"severity", 2},
-                         {"source", "quillmark"},
-                         {"message", "readable fake warning"}}});
+    return json::array(
+        {{{"range",
+           {{"start", {{"line", 2}, {"character", 4}}}, {"end", {{"line", 2}, {"character", lsp::UTF16Length(line)}}}}},
+          {"severity", 2},
+          {"source", "quillmark"},
+          {"message", "readable fake warning"}}});
   };
   // Each save shows the warning in its file; the second leaves broken.go's
   // alone, as it did not analyse it.

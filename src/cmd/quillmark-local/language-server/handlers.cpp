@@ -31,9 +31,9 @@
 #include "log/log.h"
 #include "model/analyze.h"
 #include "model/ast/location/coverage.h"
-#include "model/symbol.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/symbol.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 

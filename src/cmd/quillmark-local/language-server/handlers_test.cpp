@@ -64,10 +64,11 @@ class EditorFeatures : public ::testing::Test {
 };
 
 json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, const std::string& message) {
-  return {{"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
-          {"severity", severity},
-          {"source", "quillmark"},
-          {"message", message}};
+  return {
+      {"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
+      {"severity", severity},
+      {"source", "quillmark"},
+      {"message", message}};
 }
 
 void writeFile(const std::string& path, const std::string& text) {
