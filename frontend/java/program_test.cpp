@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +262,28 @@ TEST(FrontendJavaProgram, ProblemsOfFilesThatDoNotParse) {
   EXPECT_NE(err.find("    Analyzed testdata/broken/broken/Good.java\n"), std::string::npos) << err;
 }
 
+// Comments outside any declaration cost time in proportion to their number:
+// 100,000 comment lines before the package clause took minutes when each was
+// attributed to a node.
+TEST(FrontendJavaProgram, ManyCommentLinesParseInSeconds) {
+  std::string folder = (std::filesystem::temp_directory_path() / "qm-java-comments-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  std::filesystem::create_directories(folder + "/p");
+  {
+    std::ofstream source(folder + "/p/C.java");
+    for (int i = 0; i < 100'000; ++i) source << "// comment line " << i << "\n";
+    source << "package p;\npublic class C { public static int f(int a) { return a; } }\n";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  JarRun run = RunJar({"-p", folder});
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileNames(run.out), std::vector<std::string>{folder + "/p/C.java"});
+  // A few seconds alone; the bound leaves room for a loaded machine.
+  EXPECT_LT(seconds.count(), 60) << "parsing took " << seconds.count() << " s";
+}
+
 TEST(FrontendJavaProgram, Statistics) {
   JarRun run = RunJar({"-j", "-s", "-p", "testdata/siblings"});
   EXPECT_EQ(run.status, 0);
@@ -317,11 +341,9 @@ TEST(FrontendJavaProgram, JsonOfNodes) {
   const auto& shapes = unit["types"][0];
   EXPECT_EQ(shapes["!"], "com.github.javaparser.ast.body.ClassOrInterfaceDeclaration");
   EXPECT_EQ(shapes["isInterface"], true);
-  // The comment, a property of the root node class, comes last; its text
-  // keeps the tab and the non-ASCII letters.
-  EXPECT_EQ(Keys(shapes).back(), "comment");
-  EXPECT_EQ(shapes["comment"]["!"], "com.github.javaparser.ast.comments.JavadocComment");
-  EXPECT_EQ(shapes["comment"]["content"], "\n * Shapes of the plane.\tGröße: 日本\n ");
+  // Comments are not attributed to nodes (nothing reads them): the Javadoc
+  // of the interface is no member of it.
+  EXPECT_FALSE(shapes.contains("comment"));
 
   // A method without a body has no "body"; its empty parameter list is [].
   // Properties come in metamodel order: the own class, then the ancestors.

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -57,6 +58,9 @@ const std::vector<std::string>& AllowedEnvironmentVariables() {
         // The executable search path.
         "PATH",
     };
+    // The temporary folder of this system, where the cache folder of a run
+    // and the temporary files of every child (Go, Java, the solver) go.
+    list.insert(std::find(list.begin(), list.end(), "XDG_CONFIG_HOME"), "TMPDIR");
     // The variables that back options.
     for (const char* name : {"QUILLMARK_CACHE_PATH", "QUILLMARK_LOG_DEBUG", "QUILLMARK_LOG_PATH",
                              "QUILLMARK_LOG_QUIET", "QUILLMARK_LOG_VERBOSE", "QUILLMARK_MEMORY_LIMIT",

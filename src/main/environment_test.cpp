@@ -46,10 +46,11 @@ TEST_F(EnvironmentFilterTest, KeepsAllowedNamesInTheirOwnSpellingAndDropsTheRest
       {"windir", "C:\\Windows"},
       {"Home", "/home/u"},
       {"GOROOT", "/usr/lib/go"},
+      {"TMPDIR", "/var/tmp/mine"},
       {"quillmark_log_debug", "1"},
       {"QUILLMARK_JAVA_JAR_PATH", "/old/jars"},
       {"QUILLMARK_SHARE_PATH", "/share = with equals"},
-      {"QUILLMARK_TRACE_LOG", "/tmp/trace"},        // not listed
+      {"QUILLMARK_TRACE_LOG", "/tmp/trace"},          // not listed
       {"QUILLMARK_SOLVER_DUMP_DIRECTORY", "/tmp/q"},  // not listed
       {"LD_PRELOAD", "/evil.so"},
       {"AWS_SECRET_ACCESS_KEY", "secret"},
@@ -65,9 +66,14 @@ TEST_F(EnvironmentFilterTest, KeepsAllowedNamesInTheirOwnSpellingAndDropsTheRest
   ASSERT_EQ(WhitelistEnvironmentVariables(), nullptr);
 
   std::vector<std::string> want = {
-      "Path=/usr/bin:/bin",      "windir=C:\\Windows",          "Home=/home/u",
-      "GOROOT=/usr/lib/go",      "quillmark_log_debug=1",       "QUILLMARK_JAVA_JAR_PATH=/old/jars",
+      "Path=/usr/bin:/bin",
+      "windir=C:\\Windows",
+      "Home=/home/u",
+      "GOROOT=/usr/lib/go",
+      "quillmark_log_debug=1",
+      "QUILLMARK_JAVA_JAR_PATH=/old/jars",
       "QUILLMARK_SHARE_PATH=/share = with equals",
+      "TMPDIR=/var/tmp/mine",
   };
   std::vector<std::string> got = environment();
   std::sort(want.begin(), want.end());
@@ -83,9 +89,9 @@ TEST_F(EnvironmentFilterTest, AnEmptyEnvironmentStaysEmpty) {
 
 TEST(EnvironmentListTest, FixedNamesPathAndOptionVariables) {
   const auto& names = AllowedEnvironmentVariables();
-  // The 44 fixed names, XDG_CONFIG_HOME (the Linux configuration folder),
-  // PATH and the nine option variables.
-  EXPECT_EQ(names.size(), 44u + 1u + 1u + 9u);
+  // The 44 fixed names, TMPDIR and XDG_CONFIG_HOME (the Linux temporary and
+  // configuration folders), PATH and the nine option variables.
+  EXPECT_EQ(names.size(), 44u + 2u + 1u + 9u);
   std::set<std::string> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
   for (const std::string& n : names) {
@@ -93,6 +99,7 @@ TEST(EnvironmentListTest, FixedNamesPathAndOptionVariables) {
   }
   EXPECT_TRUE(unique.count("PATH"));
   EXPECT_TRUE(unique.count("XDG_CONFIG_HOME"));
+  EXPECT_TRUE(unique.count("TMPDIR"));
   EXPECT_TRUE(unique.count("PROGRAMFILES(X86)"));
   EXPECT_TRUE(unique.count("QUILLMARK_TEST_GENERATION_TIMEOUT"));
 }

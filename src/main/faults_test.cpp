@@ -134,11 +134,33 @@ TEST_F(Faults, ExitStatuses) {
        1,
        "cannot use the share path \"" + root +
            "/afile/share\" given by the environment variable QUILLMARK_SHARE_PATH: "},
-      {"bad filter, without a stack trace",
+      {"bad filter, a refusal and no internal error",
        {"calc/calc.go::("},
        {},
        1,
-       "cannot parse filter \"calc/calc.go::(\": internal error: invalid regex"},
+       "cannot parse filter \"calc/calc.go::(\": the function expression \"(\" is no valid regular expression (RE2 "
+       "syntax): missing ): ("},
+      {"filter naming a missing file",
+       {"calc/gone.go"},
+       {},
+       1,
+       "the filter \"calc/gone.go\" matches no file of the workspace"},
+      {"filter naming an absolute path",
+       {workspace + "/calc/calc.go"},
+       {},
+       1,
+       "names an absolute path: file patterns are relative to the workspace"},
+      {"log path naming a source file",
+       {"--log-path", "calc/calc.go"},
+       {},
+       1,
+       "cannot use \"calc/calc.go\" given by --log-path as log file: it names a Go or Java source file"},
+      {"memory limit", {"--memory-limit", "1"}, {}, 1, "the analysis was stopped: it used "},
+      {"memory limit from the environment",
+       {},
+       {{"QUILLMARK_MEMORY_LIMIT", "1"}},
+       1,
+       "MiB of memory, more than the limit of 1 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +168,137 @@ TEST_F(Faults, ExitStatuses) {
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("0x"), std::string::npos) << "no addresses of a stack trace: " << o.err;
+    // A refusal is no internal error. (A run stopped by the memory limit
+    // logs what its killed children said.)
+    if (std::string_view(c.name).rfind("memory", 0) != 0) {
+      EXPECT_EQ(o.err.find("internal error"), std::string::npos) << o.err;
+    }
   }
+  EXPECT_EQ(ReadAll(workspace + "/calc/calc.go"), functions(1)) << "no option overwrites a source file";
   EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary cache folders are removed";
+}
+
+// A run that analyses nothing, though there is something to analyse, ends
+// with status 1 and says why.
+TEST_F(Faults, NothingAnalysedIsAnError) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string message;
+  } cases[] = {
+      {"a root Go file without package clause",
+       {{"empty.go", ""}},
+       "could not analyse the workspace: no source file could be analysed (1 problem, listed above)"},
+      {"an unknown charset in pom.xml",
+       {{"pom.xml",
+         "<project><modelVersion>4.0.0</modelVersion><groupId>g</groupId><artifactId>a</artifactId>"
+         "<version>1</version><properties><project.build.sourceEncoding>NO-SUCH-CHARSET</project.build.sourceEncoding>"
+         "</properties></project>"},
+        {"src/main/java/p/A.java", "package p;\npublic class A { public static int f(int a) { return a; } }\n"}},
+       "NO-SUCH-CHARSET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ws = root + "/" + c.name;
+    for (const auto& [file, text] : c.files) WriteAll(ws + "/" + file, text);
+    Outcome o = run({"--workspace", ws, "--test-generation-timeout", "20"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("of which 1 reveals"), std::string::npos) << "a problem is no test: " << o.err;
+  }
+}
+
+// An editor that quits closes the server's standard error: the log lines
+// written after that are lost, but the server still ends normally and
+// removes its temporary cache folder.
+TEST_F(Faults, LanguageServerOutlivesAClosedStandardError) {
+  auto frame = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string messages =
+      frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"workspaceFolders":[{"uri":"file://)" +
+            workspace + R"(","name":"ws"}]}})") +
+      frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") + frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  WriteAll(root + "/messages", messages);
+  executil::Command command;
+  // The reader of standard error ("true") is gone before the first message
+  // arrives; PIPESTATUS holds the server's status.
+  command.Cmd = {
+      "/bin/bash",
+      "-c",
+      "(sleep 1; cat \"$1\") | \"$2\" language-server 2>&1 >/dev/null | true; echo \"status ${PIPESTATUS[1]}\"",
+      "bash",
+      root + "/messages",
+      QUILLMARK_BINARY};
+  command.Directory = workspace;
+  command.Env = env;
+  command.Capture = true;
+  command.Timeout = std::chrono::seconds(120);
+  auto result = executil::Run(command);
+  ASSERT_EQ(result.err, nullptr) << result.err->Message();
+  EXPECT_EQ(result.value->StdOut, "status 0\n");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary cache folder is removed";
+
+  // "exit" without "shutdown" ends the server with an error: its text, and
+  // no stack trace.
+  executil::Command rude;
+  rude.Cmd = {QUILLMARK_BINARY, "language-server"};
+  rude.Input = frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  rude.Directory = workspace;
+  rude.Env = env;
+  rude.Capture = true;
+  rude.IgnoreExitError = true;
+  rude.Timeout = std::chrono::seconds(120);
+  auto ended = executil::Run(rude);
+  ASSERT_EQ(ended.err, nullptr) << ended.err->Message();
+  EXPECT_EQ(ended.value->ExitStatus, 1);
+  EXPECT_NE(ended.value->StdErr.find("received an \"exit\" notification without a preceding \"shutdown\" request"),
+            std::string::npos)
+      << ended.value->StdErr;
+  EXPECT_EQ(ended.value->StdErr.find("Stacktrace"), std::string::npos) << ended.value->StdErr;
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary cache folder is removed";
+}
+
+// A workspace or a folder in it that cannot be read: as root every folder can
+// be read, so the program runs as the user nobody then.
+TEST_F(Faults, UnreadableWorkspaceAndFolder) {
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to run as another user";
+    launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  WriteAll(workspace + "/calc/calc.go", functions(1));
+  WriteAll(workspace + "/hidden/h.go", "package hidden\n\nfunc H(a int) int { return a }\n");
+  WriteAll(workspace + "/java/p/Good.java",
+           "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
+  WriteAll(workspace + "/java/q/Q.java", "package q;\npublic class Q { public static int g(int a) { return a; } }\n");
+  fs::permissions(root, fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+  }
+  fs::permissions(workspace + "/hidden", fs::perms::none);
+  fs::permissions(workspace + "/java/q", fs::perms::none);
+  Outcome folder = run({"--test-generation-timeout", "20"});
+  fs::permissions(workspace + "/java/q", fs::perms::all);
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_NE(folder.err.find("Skipping folder \"" + workspace + "/hidden\": open: Permission denied"), std::string::npos)
+      << folder.err;
+  // The Java road names the folder too: the parser program reports it as a
+  // problem, or the copy of the sources fails on it.
+  EXPECT_TRUE(folder.err.find("java/q: warning: not parsed: cannot read it: permission denied") != std::string::npos ||
+              folder.err.find("open " + workspace + "/java/q: permission denied") != std::string::npos)
+      << folder.err;
+  EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go"));
+
+  fs::permissions(workspace + "/hidden", fs::perms::all);
+
+  const std::string closed = root + "/closed";
+  WriteAll(closed + "/calc/calc.go", functions(1));
+  fs::permissions(closed, fs::perms::none);
+  Outcome whole = run({"--workspace", closed, "--test-generation-timeout", "20"});
+  fs::permissions(closed, fs::perms::all);
+  EXPECT_EQ(whole.status, 1) << whole.err;
+  EXPECT_NE(whole.err.find("cannot read the workspace " + closed + ": Permission denied"), std::string::npos)
+      << whole.err;
 }
 
 // A FIFO and a link to /dev/zero named like Go files are skipped at once; the
@@ -231,6 +382,7 @@ TEST_F(Faults, FullDiskKeepsTheEarlierFile) {
   Outcome o = run({"--test-generation-timeout", "20"});
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_NE(o.err.find("no space left on device"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("updated unit test file"), std::string::npos) << "told only once written: " << o.err;
   EXPECT_EQ(ReadAll(workspace + "/calc/calc_quillmark_test.go"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(workspace + "/calc"), fs::directory_iterator()), 2);
   executil::Command umount;

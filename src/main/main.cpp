@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
   using namespace quillmark;
   main::StartProcess();
   installStopHandlers();
+  // A reader that went away (an editor that quit and closed our standard
+  // error, a pager closed early) gives the writer an error instead of ending
+  // the program unseen: the clean-up at the end still runs. Child processes
+  // start with the default action again.
+  ::signal(SIGPIPE, SIG_IGN);
   // Go first: every walk over the registered adapters handles Go before Java.
   language::golang::RegisterDefaultAdapter();
   language::java::RegisterDefaultAdapter();

@@ -258,7 +258,14 @@ Result<bool> AnalyzeFilter::MatchesFileAndSymbol(std::string_view filePath,
     options.set_log_errors(false);
     RE2 re(Symbol, options);
     if (!re.ok()) return Result<bool>(false, errors::NewInternalError(errors::ErrInvalidRegex, base::MakeData(Symbol)));
-    if (!RE2::PartialMatch(simpleName(*symbolName), re)) return false;
+    // The expression is tried on the name with its type ("Calc//Add") and on
+    // the function's own name ("Add"), so that "^Add$" selects a method.
+    const std::string qualified = simpleName(*symbolName);
+    const size_t cut = qualified.rfind("//");
+    if (!RE2::PartialMatch(qualified, re) &&
+        (cut == std::string::npos || !RE2::PartialMatch(std::string_view(qualified).substr(cut + 2), re))) {
+      return false;
+    }
   }
   return true;
 }

@@ -128,9 +128,14 @@ TEST(AnalyzeFilterTest, SymbolExpressions) {
       {"^Add$", "pkg/calc/Add!" + hash, true},
       {"^Add$", "pkg/calc/Add!", true},
       {"^Add$", "pkg/calc/AddAll", false},
-      {"^Add$", "pkg/calc/Calc//Add", false},
+      // A method's own name and its name with its type both match.
+      {"^Add$", "pkg/calc/Calc//Add", true},
+      {"^max$", "p/Good//max!" + hash, true},
+      {"^Good$", "p/Good//max", false},
+      {"^Calc$", "pkg/calc/Calc//Add", false},
       {"Add$", "pkg/calc/Calc//Add", true},
       {"^Calc//Add$", "pkg/calc/Calc//Add!" + hash, true},
+      {"^Calc//", "pkg/calc/Calc//Add", true},
       {"dd", "pkg/calc/Add", true},  // unanchored
   };
   for (const auto& c : cases) {

@@ -18,7 +18,7 @@ namespace quillmark::model::jsonread {
 using nlohmann::json;
 
 [[nodiscard]] inline base::ErrorPtr mismatch(const json& v, std::string_view target) {
-  return base::NewError("json: cannot unmarshal " + base::JsonTypeName(v) + " into Go value of type " + std::string(target));
+  return base::NewError("json: cannot read " + base::JsonTypeName(v) + " as " + std::string(target));
 }
 
 // The member, or null when absent or JSON null.

@@ -252,9 +252,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
     return nullptr;
   }
   if (!doc.is_object()) {
-    return wrapRaw(base::NewError("json: cannot unmarshal " + base::JsonTypeName(doc) +
-                                  " into Go value of type map[string]json.RawMessage"),
-                   data);
+    return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(doc) + " as an object"), data);
   }
   auto member = [&](const char* name) -> const nlohmann::json* {
     auto it = doc.find(name);
@@ -282,9 +280,7 @@ ErrorPtr ProjectTestData::UnmarshalJSON(std::string_view data) {
   }
   if (const auto* raw = member("Globals")) {
     if (!raw->is_object() && !raw->is_null()) {
-      return wrapRaw(base::NewError("json: cannot unmarshal " + base::JsonTypeName(*raw) +
-                                    " into Go value of type map[string]json.RawMessage"),
-                     raw->dump());
+      return wrapRaw(base::NewError("json: cannot read " + base::JsonTypeName(*raw) + " as an object"), raw->dump());
     }
     if (raw->is_object() && !raw->empty()) {
       out.Globals.emplace();

@@ -60,7 +60,7 @@ void Symbol::WriteJson(base::JsonWriter& w) const {
 
 base::ErrorPtr Symbol::ReadJson(const nlohmann::json& v) {
   if (v.is_null()) return nullptr;
-  if (!v.is_object()) return base::NewError("json: cannot unmarshal into Go value of type metrics.Symbol");
+  if (!v.is_object()) return base::NewError("json: cannot read a value that is not an object as a metrics.Symbol");
   auto field = [&](const char* name) -> const nlohmann::json* {
     auto it = v.find(name);
     return it == v.end() || it->is_null() ? nullptr : &*it;

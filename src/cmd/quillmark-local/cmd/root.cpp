@@ -20,6 +20,7 @@
 #include "cmd/filter.h"
 #include "cmd/quillmark-local/cmd/install.h"
 #include "cmd/quillmark-local/cmd/language_server.h"
+#include "cmd/quillmark-local/cmd/memory_watch.h"
 #include "cmd/quillmark-local/cmd/summary.h"
 #include "cmd/quillmark-local/cmd/update.h"
 #include "cmd/quillmark-local/format/format.h"
@@ -28,6 +29,8 @@
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "model/filter.h"
 #include "solver/z3.h"
 
 #ifndef QUILLMARK_FEEDBACK_ADDRESS
@@ -71,6 +74,12 @@ commandSetOptions* asSetOptions(const op::Commander& command) {
 base::ErrorPtr forUser(std::shared_ptr<const model::errors::InternalError> err, bool hideInternalDebugInformation) {
   if (hideInternalDebugInformation) err->EraseStackTrace();
   return err;
+}
+
+// Whether a path names a source file of either language by its extension.
+bool isSourceFileName(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.ends_with(".go") || name.ends_with(".java");
 }
 
 generate::Generator makeGenerator(const commandGenericTestGeneration& generic) {
@@ -200,6 +209,27 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
 
 namespace {
 
+// Why a filter argument is refused, in the user's terms: a refusal of the
+// input is no internal error of this program.
+std::string refusalText(const std::string& filter, const base::ErrorPtr& err, bool hide) {
+  if (model::errors::ContainsError(err, model::errors::ErrInvalidRegex)) {
+    const size_t cut = filter.find("::");
+    const std::string expression = cut == std::string::npos ? filter : filter.substr(cut + 2);
+    RE2::Options options;
+    options.set_log_errors(false);
+    RE2 re(expression, options);
+    return base::Format("the function expression %q is no valid regular expression (RE2 syntax): %s", expression,
+                        re.error());
+  }
+  if (model::errors::ContainsError(err, model::ErrBadPattern)) {
+    return "a file pattern names files inside the workspace: it may not contain \".\" or \"..\" path elements";
+  }
+  if (model::errors::ContainsError(err, model::errors::ErrInvalidFilter)) {
+    return "a filter takes a function expression or a source range, not both";
+  }
+  return format::Error(nullptr, err, hide);
+}
+
 // The filters of a test command. A filter that cannot be parsed is named in
 // the message, whose internal details (a stack trace) show only with --debug.
 base::Result<model::AnalyzeFilters> parseFilters(const commandGenericTestGeneration& generic) {
@@ -210,11 +240,42 @@ base::Result<model::AnalyzeFilters> parseFilters(const commandGenericTestGenerat
   for (const std::string& filter : generic.Positional.Filters) {
     base::Result<model::AnalyzeFilters> one = framework::ParseFilterArguments({filter});
     if (!one.ok()) {
-      return base::NewError(
-          base::Format("cannot parse filter %q: %s", filter, format::Error(nullptr, one.err, hide)));
+      return base::NewError(base::Format("cannot parse filter %q: %s", filter, refusalText(filter, one.err, hide)));
     }
   }
   return base::NewError(base::Format("cannot parse filters: %s", format::Error(nullptr, filters.err, hide)));
+}
+
+// Every filter must name something of the workspace: a run that analyses
+// nothing because a filter names a missing file (or an absolute path, while
+// patterns are relative to the workspace) is an error, not a success.
+base::ErrorPtr checkFilters(const model::AnalyzeFilters& filters, const std::string& workspace,
+                            const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < filters.size(); ++i) {
+    const model::AnalyzeFilter& filter = filters[i];
+    if (filter.File.empty()) continue;
+    const std::string shown = i < arguments.size() ? arguments[i] : filter.File;
+    if (filter.File.front() == '/') {
+      return base::NewError(
+          base::Format("the filter %q names an absolute path: file patterns are relative to the "
+                       "workspace %s",
+                       shown, workspace));
+    }
+    base::Result<std::vector<std::string>> matches = filter.MatchDirectory(workspace);
+    if (matches.ok() && matches.value.empty()) {
+      return base::NewError(base::Format("the filter %q matches no file of the workspace %s", shown, workspace));
+    }
+  }
+  return nullptr;
+}
+
+// The filter arguments that are not blank, in the order of the filters.
+std::vector<std::string> filterArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> out;
+  for (const std::string& argument : arguments) {
+    if (argument.find_first_not_of(" \t\n\r\v\f") != std::string::npos) out.push_back(argument);
+  }
+  return out;
 }
 
 }  // namespace
@@ -294,7 +355,13 @@ base::ErrorPtr commandLanguageServer::Execute(const std::vector<std::string>&) {
   settings.TestGenerationTimeout = TestGenerationTimeoutInSeconds > kMaxSeconds
                                        ? std::chrono::nanoseconds::max()
                                        : std::chrono::seconds(static_cast<int64_t>(TestGenerationTimeoutInSeconds));
-  return RunLanguageServer(settings);
+  base::ErrorPtr err = RunLanguageServer(settings);
+  // The editor shows this line in its log: the text without the stack trace
+  // of an internal error, unless --debug asks for it.
+  const bool hide = options == nullptr ||
+                    (options->FeatureFlags.HideInternalDebugInformation && !options->Opts.General.Debug);
+  if (err == nullptr || !hide) return err;
+  return base::NewError(model::errors::WithoutStackTraces(err->Message()));
 }
 
 // ---- the test commands ----
@@ -374,6 +441,12 @@ base::ErrorPtr commandGenericTestGeneration::Init() {
                                                    base::MakeData(Workspace.WorkspacePath)),
                    hide);
   }
+  // A workspace that cannot be read gives no source file: that is an error,
+  // never an empty run that succeeds.
+  if (::access(resolved, R_OK | X_OK) != 0) {
+    return base::NewError(
+        base::Format("cannot read the workspace %s: %s", Workspace.WorkspacePath, std::string(std::strerror(errno))));
+  }
   return nullptr;
 }
 
@@ -411,10 +484,16 @@ base::ErrorPtr commandUnitTests::Init(const op::Commander*) {
 base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
   base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
   if (!filters.ok()) return filters.err;
+  if (base::ErrorPtr err = checkFilters(filters.value, Generic.Workspace.WorkspacePath,
+                                        filterArguments(Generic.Positional.Filters))) {
+    return err;
+  }
 
+  MemoryWatch watch(Generic.Performance.MemoryLimitInMiB, "--memory-limit");
   base::Result<generate::UnitTestsRun> run = generate::RunUnitTests(makeGenerator(Generic), filters.value,
                                                                      Generic.Workspace.WorkspacePath,
                                                                      generate::FileUpdatePolicyOverwriteAll);
+  if (base::ErrorPtr err = watch.Err()) return err;
   if (run.err) return run.err;
   if (run.value.Interrupted || base::ShutdownRequested()) return generate::ErrInterrupted;
   model::Result& result = run.value.Result;
@@ -438,7 +517,18 @@ base::ErrorPtr commandUnitTests::Execute(const std::vector<std::string>&) {
   // the result is out: the error lines above name them. So does a run in
   // which no source file could be analysed because an adapter failed.
   if (base::ErrorPtr err = generate::FileFailuresError(run.value.FileFailures)) return err;
-  return generate::AdapterFailuresError(run.value.AdapterFailures, result);
+  if (base::ErrorPtr err = generate::AdapterFailuresError(run.value.AdapterFailures, result)) return err;
+  // Sources were found but none could be analysed (a Go file without package
+  // clause, Java files the parser cannot read): nothing was done, which is
+  // no success.
+  const bool analysed = result.Files.has_value() && !result.Files->empty();
+  if (!analysed && result.Problems.has_value() && !result.Problems->empty()) {
+    return base::NewError(
+        base::Format("could not analyse the workspace: no source file could be analysed (%d %s, "
+                     "listed above)",
+                     result.Problems->size(), result.Problems->size() == 1 ? "problem" : "problems"));
+  }
+  return nullptr;
 }
 
 const op::FieldList& commandUnitTestSkeletons::Fields() {
@@ -456,10 +546,16 @@ base::ErrorPtr commandUnitTestSkeletons::Init(const op::Commander*) { return Gen
 base::ErrorPtr commandUnitTestSkeletons::Execute(const std::vector<std::string>&) {
   base::Result<model::AnalyzeFilters> filters = parseFilters(Generic);
   if (!filters.ok()) return filters.err;
+  if (base::ErrorPtr err = checkFilters(filters.value, Generic.Workspace.WorkspacePath,
+                                        filterArguments(Generic.Positional.Filters))) {
+    return err;
+  }
   model::UnitTestStyle style =
       UnitTestStyle == "basic" ? model::UnitTestStyleBasic : model::UnitTestStyleTableDrivenQuillmark;
   std::vector<base::ErrorPtr> fileFailures;
+  MemoryWatch watch(Generic.Performance.MemoryLimitInMiB, "--memory-limit");
   auto run = generate::UnitTestSkeletons(makeGenerator(Generic), filters.value, style, {}, &fileFailures);
+  if (base::ErrorPtr err = watch.Err()) return err;
   if (run.err) return run.err;
   return generate::FileFailuresError(fileFailures);
 }
@@ -540,6 +636,13 @@ base::ErrorPtr Command::Init(const op::Commander* command) {
   if (FeatureFlags.DisableDebugLogging && log::GetLevel() >= log::Level::Debug) log::LevelInfo();
 
   if (!Opts.LogPath.empty()) {
+    // The log file is written from its start: a source file named by mistake
+    // (a completed "x.go" for "x.log") would be lost, and a new one would
+    // join the sources of the workspace. Such a name is refused.
+    if (isSourceFileName(Opts.LogPath)) {
+      return base::NewError(base::Format("cannot use %q given by %s as log file: it names a Go or Java source file",
+                                         Opts.LogPath, Opts.logPathSource.empty() ? "--log-path" : Opts.logPathSource));
+    }
     if (base::ErrorPtr err = log::OpenLogFile(Opts.LogPath)) {
       return base::NewError(base::Format("cannot create log file %q given by %s: %s", Opts.LogPath,
                                          Opts.logPathSource.empty() ? "--log-path" : Opts.logPathSource,
@@ -577,6 +680,18 @@ base::ErrorPtr Command::Close() {
     }
   }
 
+  // The temporary cache folder goes first: nothing written below may keep
+  // it from going.
+  if (Opts.cachePathCreated) {
+    Opts.cachePathCreated = false;
+    std::error_code ec;
+    std::filesystem::remove_all(Opts.CachePath, ec);
+    if (ec) {
+      base::ErrorPtr removal = model::errors::NewInternalError(
+          base::NewError(base::Format("remove %s: %s", Opts.CachePath, ec.message())), base::MakeData(Opts.CachePath));
+      result = result == nullptr ? removal : base::ErrorPtr(model::errors::NewCompoundError(removal, nullptr, result));
+    }
+  }
   if (!closeFailed) {
     if (Opts.General.Version) {
       auto information = framework::SystemInformation();
@@ -594,16 +709,6 @@ base::ErrorPtr Command::Close() {
     }
   }
 
-  if (Opts.cachePathCreated) {
-    Opts.cachePathCreated = false;
-    std::error_code ec;
-    std::filesystem::remove_all(Opts.CachePath, ec);
-    if (ec) {
-      base::ErrorPtr removal = model::errors::NewInternalError(
-          base::NewError(base::Format("remove %s: %s", Opts.CachePath, ec.message())), base::MakeData(Opts.CachePath));
-      result = result == nullptr ? removal : base::ErrorPtr(model::errors::NewCompoundError(removal, nullptr, result));
-    }
-  }
   return result;
 }
 

@@ -98,7 +98,7 @@ struct commandGenericTestGeneration {
     static const op::FieldList& Fields();
   };
   struct PerformanceOptions {
-    op::Uint MemoryLimitInMiB = 0;  // accepted and listed; nothing reads it
+    op::Uint MemoryLimitInMiB = 0;  // watched by MemoryWatch during a run
     static const op::FieldList& Fields();
   };
   struct TestGeneration {

@@ -78,12 +78,37 @@ base::Result<std::string> SummaryFromResult(model::Result& result) {
   for (const auto& p : problems) {
     if (p != nullptr && p->Origin.File != nullptr) paths.insert(p->Origin.File->Path);
   }
-  size_t tests = result.Tests.has_value() ? result.Tests->size() : 0;
+  for (const auto& p : problems) {
+    if (p != nullptr && !p->File.empty()) paths.insert(p->File);
+  }
+  // The tests that reveal a problem are counted as tests (never more than
+  // the tests generated); the user's problems that no test shows (a source
+  // file that does not compile, say) are counted on a line of their own.
+  size_t tests = 0;
+  int64_t revealing = 0;
+  int64_t revealed = 0;
+  if (result.Tests.has_value()) {
+    for (const auto& test : *result.Tests) {
+      if (test == nullptr) continue;
+      ++tests;
+      if (test->Result == nullptr) continue;
+      int64_t own = 0;
+      for (const auto& p : test->Result->Problems) {
+        if (p != nullptr && p->Text.find("Internal error") == std::string::npos) ++own;
+      }
+      revealed += own;
+      if (own > 0) ++revealing;
+    }
+  }
+  const int64_t untested = userProblems > revealed ? userProblems - revealed : 0;
 
   std::string text = "Analyzed " + std::to_string(files) + " out of " + std::to_string(paths.size()) +
                      " source files\nGenerated " + std::to_string(tests) + " tests, of which " +
-                     std::to_string(userProblems) + (userProblems == 1 ? " reveals" : " reveal") +
-                     " potential problems";
+                     std::to_string(revealing) + (revealing == 1 ? " reveals" : " reveal") + " potential problems";
+  if (untested > 0) {
+    text += "\nFound " + std::to_string(untested) + (untested == 1 ? " problem" : " problems") +
+            " that no test shows (listed above)";
+  }
   if (explanations.empty()) return text;
   text += "\nThe following issues prevent a full analysis:\n\n";
   for (const ProblemExplanation& e : explanations) {

@@ -30,22 +30,54 @@ model::Result run(int files, int tests) {
   return r;
 }
 
+// A test that reveals problems: its result holds them, and so does the run.
+std::shared_ptr<model::ProjectTest> revealing(model::Result& r, std::vector<model::AnalyzeProblemPtr> found) {
+  auto test = std::make_shared<model::ProjectTest>();
+  test->Result = std::make_shared<model::ProjectTestResult>();
+  test->Result->Problems = found;
+  if (!r.Problems.has_value()) r.Problems.emplace();
+  r.Problems->insert(r.Problems->end(), found.begin(), found.end());
+  r.Tests->push_back(test);
+  return test;
+}
+
 TEST(SummaryTest, FilesTestsAndUserProblems) {
   model::Result r = run(3, 10);
   EXPECT_EQ(SummaryFromResult(r).value,
             "Analyzed 3 out of 3 source files\nGenerated 10 tests, of which 0 reveal potential problems");
 
-  r.Problems = {{problem("nil dereference", file("other.go"))}};
+  revealing(r, {problem("nil dereference", file("other.go"))});
   EXPECT_EQ(SummaryFromResult(r).value,
-            "Analyzed 3 out of 4 source files\nGenerated 10 tests, of which 1 reveals potential problems");
+            "Analyzed 3 out of 4 source files\nGenerated 11 tests, of which 1 reveals potential problems");
 
-  r.Problems->push_back(problem("index out of range", file("f0.go")));
+  // Two problems of one test count one test.
+  revealing(r, {problem("index out of range", file("f0.go")), problem("nil dereference", file("f0.go"))});
   EXPECT_EQ(SummaryFromResult(r).value,
-            "Analyzed 3 out of 4 source files\nGenerated 10 tests, of which 2 reveal potential problems");
+            "Analyzed 3 out of 4 source files\nGenerated 12 tests, of which 2 reveal potential problems");
 
   model::Result empty;
   EXPECT_EQ(SummaryFromResult(empty).value,
             "Analyzed 0 out of 0 source files\nGenerated 0 tests, of which 0 reveal potential problems");
+}
+
+// A problem no test shows (a file that does not compile) is no test: it is
+// counted on its own line, and its file among the source files.
+TEST(SummaryTest, ProblemsWithoutTestAreNotCountedAsTests) {
+  model::Result r;
+  auto broken = problem("no package statement found");
+  broken->File = "empty.go";
+  r.Problems = {{broken}};
+  EXPECT_EQ(SummaryFromResult(r).value,
+            "Analyzed 0 out of 1 source files\nGenerated 0 tests, of which 0 reveal potential problems\n"
+            "Found 1 problem that no test shows (listed above)");
+
+  r = run(1, 1);
+  revealing(r, {problem("nil dereference")});
+  r.Problems->push_back(problem("does not compile"));
+  r.Problems->push_back(problem("does not compile either"));
+  EXPECT_EQ(SummaryFromResult(r).value,
+            "Analyzed 1 out of 1 source files\nGenerated 2 tests, of which 1 reveals potential problems\n"
+            "Found 2 problems that no test shows (listed above)");
 }
 
 TEST(SummaryTest, InternalProblemsGroupedByKind) {

@@ -3,12 +3,15 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "base/format.h"
+#include "base/time.h"
 #include "bytesutil/bytesutil.h"
 #include "language/adapter.h"
 #include "model/analyze.h"
+#include "model/ast/node.h"
 #include "model/errors/errors.h"
 
 namespace quillmark::cmd::quillmark_local::format {
@@ -28,8 +31,34 @@ std::string_view trimSpace(std::string_view s) {
 
 std::string tabbed(std::string_view text) { return bytesutil::PrefixContinuationLinesWith(text, "\t"); }
 
-// The plain printed form of error data (Go's %v).
-std::string plain(const base::DataPtr& data) { return base::Sprintf("%v", {*data}); }
+// The data of an error as a user is shown it: a node of the program model
+// as its short source-like text (a literal as it is written, a type by its
+// name), anything else in its plain printed form. A dump of the model's
+// records says nothing a user can act on.
+std::optional<std::string> nodeText(const base::DataPtr& data) {
+  if (const auto* node = dynamic_cast<const model::ast::Node*>(data.get())) {
+    try {
+      return node->String();
+    } catch (const base::InternalFailure&) {
+      // A node too incomplete to print itself is shown as its record.
+    }
+  }
+  return std::nullopt;
+}
+
+std::string plain(const base::DataPtr& data) {
+  if (auto text = nodeText(data)) return *text;
+  // A time span reads as one ("1m0s"), not as its count of nanoseconds.
+  const base::PrettyValue value = data->ToPretty();
+  if (value.kind == base::PrettyValue::Kind::Int && value.type_name == "time.Duration") {
+    return base::FormatDuration(base::Duration(value.int_value));
+  }
+  return base::Sprintf("%v", {*data});
+}
+
+// The same inside a nested error, where other data keeps its source-like
+// record (a text in quotes).
+std::string sourceLike(const base::DataPtr& data) { return nodeText(data).value_or(base::PrettyFormat(data)); }
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   std::string out;
@@ -73,12 +102,12 @@ std::string hiddenText(const base::ErrorPtr& err) {
   if (err == nullptr) return base::ErrorText(err);
   if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
     std::string text = "Internal error: " + hiddenText(e->Err());
-    if (e->Data() != nullptr) text += ":\n" + base::PrettyFormat(e->Data());
+    if (e->Data() != nullptr) text += ":\n" + sourceLike(e->Data());
     return text;
   }
   if (auto e = std::dynamic_pointer_cast<const CompoundError>(err)) {
     std::string text = "Compound error: " + hiddenText(e->Current());
-    if (e->Data() != nullptr || e->Child() != nullptr) text += " with " + base::PrettyFormat(e->Data());
+    if (e->Data() != nullptr || e->Child() != nullptr) text += " with " + sourceLike(e->Data());
     if (e->Child() != nullptr) text += "\n\t" + hiddenText(e->Child());
     return text;
   }

@@ -8,6 +8,8 @@
 
 #include "language/fake_adapter_test.h"
 #include "model/analyze.h"
+#include "model/ast/builders.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -41,6 +43,32 @@ TEST(FormatErrorTest, ProblemLines) {
       {base::NewError("plain\ntext"), "plain\n\ttext"},
   };
   for (const Case& c : cases) EXPECT_EQ(Error(nullptr, c.err, true), c.want);
+}
+
+// Data a user can act on: a literal as written, a time span in words, never
+// a dump of the model's records.
+TEST(FormatErrorTest, DataWhileHidden) {
+  struct Case {
+    base::DataPtr data;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {model::ast::NewLiteral("\xc3\xa9t\xc3\xa9", model::ast::TypeString32WithUCS2),
+       "internal error: unsupported unicode character\n\tdata: \"\xc3\xa9t\xc3\xa9\""},
+      {base::MakeData(base::PrettyValue::Int(60'000'000'000, "time.Duration")),
+       "internal error: unsupported unicode character\n\tdata: 1m0s"},
+      {base::MakeData("text"), "internal error: unsupported unicode character\n\tdata: text"},
+  };
+  for (const Case& c : cases) {
+    auto err = model::errors::NewInternalError(base::NewError("unsupported unicode character"), c.data);
+    std::string shown = Error(nullptr, err, true);
+    EXPECT_EQ(shown, c.want);
+    EXPECT_EQ(shown.find("&"), std::string::npos) << shown;
+  }
+  // Nested in another error, the literal is shown the same way.
+  auto nested = model::errors::NewInternalError(model::errors::NewInternalError(
+      base::NewError("unsupported"), model::ast::NewLiteral("x", model::ast::TypeString32WithUCS2)));
+  EXPECT_EQ(Error(nullptr, nested, true), "internal error: Internal error: unsupported:\n\t\t\"x\"");
 }
 
 TEST(FormatErrorTest, InternalAndCompoundErrorsWhileHidden) {

@@ -182,7 +182,7 @@ TEST_F(Editor, TheEditorShowsTheProblemsOfEverySavedFileWhereTheyAre) {
   EXPECT_EQ(broken[0]["range"], json::parse(R"({"start":{"line":3,"character":15},"end":{"line":3,"character":29}})"));
   EXPECT_EQ(broken[0]["severity"], 1);
   EXPECT_EQ(broken[0]["source"], "quillmark");
-  EXPECT_EQ(broken[0]["code"], broken[0]["message"]);
+  EXPECT_FALSE(broken[0].contains("code"));  // it would only repeat the message
 
   // Saved one after the other, and three more saves after them: both
   // files still show their problems.
@@ -450,7 +450,7 @@ TEST_F(EditorJava, SavesShowTheProblemsOnTheMethodsThatHaveThem) {
   EXPECT_EQ(seen["diagnostics"][0]["uri"], lsp::URIFromFilePath(path(kPrices)));
   EXPECT_EQ(seen["diagnostics"][1]["uri"], lsp::URIFromFilePath(path(kBasket)));
   for (const auto& publish : seen["diagnostics"]) {
-    for (const auto& d : publish["diagnostics"]) EXPECT_EQ(d["code"], d["message"]);
+    for (const auto& d : publish["diagnostics"]) EXPECT_FALSE(d.contains("code"));
   }
 
   // A problem of an exploration sits on the declaration of its method, and
@@ -536,12 +536,12 @@ TEST_F(EditorWithFakeDriver, SavesPublishDiagnosticsThatTheEditorReads) {
     std::istringstream lines(readFile(session_->workspace + "/src/example/" + file));
     std::string line;
     for (int i = 0; i < 3; ++i) std::getline(lines, line);
-    return json::array({{{"range", {{"start", {{"line", 2}, {"character", 4}}},
-                                    {"end", {{"line", 2}, {"character", lsp::UTF16Length(line)}}}}},
-                         {"severity", 2},
-                         {"code", "readable fake warning"},
-                         {"source", "quillmark"},
-                         {"message", "readable fake warning"}}});
+    return json::array(
+        {{{"range",
+           {{"start", {{"line", 2}, {"character", 4}}}, {"end", {{"line", 2}, {"character", lsp::UTF16Length(line)}}}}},
+          {"severity", 2},
+          {"source", "quillmark"},
+          {"message", "readable fake warning"}}});
   };
   // Each save shows the warning in its file; the second leaves broken.go's
   // alone, as it did not analyse it.

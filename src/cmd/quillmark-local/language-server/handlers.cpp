@@ -22,6 +22,7 @@
 #include "base/format.h"
 #include "base/shutdown.h"
 #include "cmd/filter.h"
+#include "cmd/quillmark-local/format/format.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/lsp/json_read.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
@@ -30,9 +31,9 @@
 #include "log/log.h"
 #include "model/analyze.h"
 #include "model/ast/location/coverage.h"
-#include "model/symbol.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/symbol.h"
 
 namespace quillmark::cmd::quillmark_local::language_server {
 
@@ -213,10 +214,13 @@ base::ErrorPtr Server::handleNotificationSave(const lsp::DocumentURI& uri, const
   DocumentLines lines(adapter != nullptr && adapter->ColumnsInUTF16());
   for (const auto& problem : run.value.Problems.value_or(std::vector<model::AnalyzeProblemPtr>{})) {
     if (problem == nullptr) continue;
-    std::string message = userText(adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());
+    // While internal details are hidden, a problem reads as in the log of a
+    // run: texts and data a user can act on, no record dumps.
+    std::string message = featureFlags_.HideInternalDebugInformation
+                              ? userText(format::FormatParametersFromError(adapter.get(), problem, true).Message)
+                              : (adapter != nullptr ? adapter->ReadableProblemMessage(*problem) : problem->Reason());
     lsp::Diagnostic diagnostic;
     diagnostic.Severity = diagnosticSeverity(problem->Severity);
-    diagnostic.Code = lsp::MakeAny(nlohmann::json(message));
     diagnostic.Source = "quillmark";
     diagnostic.Message = message;
     lsp::DocumentURI document = diagnosticURIForAnalyzeProblem(file.value.workspacePath, file.value.relativePath, *problem);

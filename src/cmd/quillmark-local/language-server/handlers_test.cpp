@@ -64,11 +64,11 @@ class EditorFeatures : public ::testing::Test {
 };
 
 json diagnostic(uint32_t line, uint32_t character, uint32_t end, int severity, const std::string& message) {
-  return {{"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
-          {"severity", severity},
-          {"code", message},
-          {"source", "quillmark"},
-          {"message", message}};
+  return {
+      {"range", {{"start", {{"line", line}, {"character", character}}}, {"end", {{"line", line}, {"character", end}}}}},
+      {"severity", severity},
+      {"source", "quillmark"},
+      {"message", message}};
 }
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -276,7 +276,8 @@ TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
   ASSERT_EQ(t.messages.size(), 2U);
   std::string shown = t.messages[1]["params"]["diagnostics"][0]["message"];
   EXPECT_EQ(shown, "Internal error: Internal error: inner:\n\"d\"");
-  EXPECT_EQ(t.messages[1]["params"]["diagnostics"][0]["code"], shown);
+  // No "code": it would only repeat the message.
+  EXPECT_FALSE(t.messages[1]["params"]["diagnostics"][0].contains("code"));
 
   generation_->unitTests = base::ErrorPtr(internal);
   t = Converse(
@@ -284,7 +285,7 @@ TEST_F(EditorFeatures, StackTracesStayOutOfTheEditor) {
       [&](int in, int out) { return server.value->Listen(in, out); }, true);
   ASSERT_EQ(t.messages.size(), 1U);
   EXPECT_EQ(t.messages[0]["params"]["message"],
-            "Test generation failed for " + ws_ + "notes.txt: Internal error: Internal error: inner:\n\"d\"");
+            "Test generation failed for " + ws_ + "notes.txt: internal error: Internal error: inner:\n\t\t\"d\"");
 }
 
 TEST_F(EditorFeatures, AReviewIsGeneratedShownAndAcceptedTestByTest) {

@@ -22,6 +22,7 @@
 #include "base/path.h"
 #include "base/pretty.h"
 #include "base/shutdown.h"
+#include "cmd/quillmark-local/format/format.h"
 #include "cmd/quillmark-local/language-server/generation.h"
 #include "cmd/quillmark-local/language-server/lsp/uri.h"
 #include "cmd/quillmark-local/language-server/transport.h"
@@ -404,6 +405,13 @@ std::string Server::userText(const std::string& text) const {
   if (!featureFlags_.HideInternalDebugInformation) return text;
   std::string shown = errors::WithoutStackTraces(text);
   if (shown.size() != text.size()) log::Debugf("Shown without its stack trace: %s", text);
+  return shown;
+}
+
+std::string Server::userText(const base::ErrorPtr& err) const {
+  if (!featureFlags_.HideInternalDebugInformation) return err->Message();
+  std::string shown = format::Error(nullptr, err, true);
+  if (shown != err->Message()) log::Debugf("Shown as %q: %s", shown, err->Message());
   return shown;
 }
 

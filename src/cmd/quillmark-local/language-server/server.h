@@ -189,7 +189,9 @@ class Server {
   // internal debug information is hidden, the text without the stack traces
   // of internal errors (the whole text goes to the log at debug level).
   [[nodiscard]] std::string userText(const std::string& text) const;
-  [[nodiscard]] std::string userText(const base::ErrorPtr& err) const { return userText(err->Message()); }
+  // An error's text: while internal details are hidden, as the log of a run
+  // shows it (no stack traces, no record dumps).
+  [[nodiscard]] std::string userText(const base::ErrorPtr& err) const;
 
   [[nodiscard]] base::ErrorPtr write(std::string_view body);
   [[nodiscard]] static base::ErrorPtr encodingFailure(const base::ErrorPtr& err);

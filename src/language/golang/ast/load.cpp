@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 
+#include "base/format.h"
 #include "base/pretty.h"
 #include "base/strconv.h"
 #include "language/fileutil.h"
@@ -145,7 +146,9 @@ class Walker {
   bool ReadDir(const std::string& dir, std::vector<std::pair<std::string, bool>>& entries) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) {
-      Traversal(base::NewError("open " + dir + ": " + std::strerror(errno)));
+      // A folder left out costs its files their tests: the user is told.
+      log::Write(log::Level::Warning,
+                 base::Format("Skipping folder %q: open: %s", dir, std::string(std::strerror(errno))));
       return false;
     }
     std::vector<std::string> names;

@@ -40,6 +40,7 @@ const RE2 reProblemLexing(R"(^Problem: Lexical error at line (\d+), column (\d+)
 const RE2 reProblemParsing(R"(^Problem:(?: \(line (\d+),col (\d+)\))? (.+)$)");
 const RE2 reSkipped(R"re(^Skipped (.+) \(folder "(.+)" is no Java identifier\)$)re");
 const RE2 reSkippedFile(R"re(^Skipped (.+) \((not a regular file|larger than \d+ bytes)\)$)re");
+const RE2 reUnreadable(R"re(^Skipped (.+) \(cannot read it: (.+)\)$)re");
 const RE2 isASCIIJavaIdentifier("^[a-zA-Z_$][a-zA-Z_$0-9]*$");
 
 const char* const kTemporaryPrefix = "quillmark-javaparser";
@@ -184,6 +185,10 @@ std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::st
     } else if (RE2::FullMatch(line, reSkippedFile, &a, &b)) {
       // As the Go road does: a special or huge file is left out with a note.
       log::Infof("Skipping %s: %s", base::Quote(stripPrefix(a, parseDirectory)), b);
+    } else if (RE2::FullMatch(line, reUnreadable, &a, &b)) {
+      // Left out, so its classes get no tests: the user is told why.
+      problems.push_back(newProblem(nullptr, "not parsed: cannot read it: " + b, model::errors::ProblemSeverityWarning,
+                                    stripPrefix(a, parseDirectory), std::nullopt));
     } else if (RE2::FullMatch(line, reSkipped, &a, &b)) {
       problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
                                     model::errors::ProblemSeverityWarning, stripPrefix(a, parseDirectory),
@@ -232,7 +237,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   ParsePathResult result;
   base::Result<std::string> java = executil::LookPath("java");
   if (!java.ok()) {
-    result.Err = NewInternalError(model::errors::ErrJavaBinaryNeededForParsing);
+    // A missing tool is the user's to install, not a fault of this program.
+    result.Err = base::WrapError(
+        "cannot read Java files: the Java runtime \"java\" is not on PATH; install a JDK (on Debian: apt-get install "
+        "default-jdk) or put its bin folder on PATH",
+        model::errors::ErrJavaBinaryNeededForParsing);
     return result;
   }
   executil::Command command;

@@ -185,6 +185,10 @@ TEST_F(FrontendTest, NoJavaOnPath) {
   ScopedEnv path("PATH", dir_.path());
   ParsePathResult result = JavaParserParsePath("testdata/frontend/my-project");
   EXPECT_TRUE(ContainsError(result.Err, model::errors::ErrJavaBinaryNeededForParsing)) << base::ErrorText(result.Err);
+  // A missing tool: the message says which and how to install it, and is no
+  // internal error.
+  EXPECT_EQ(base::As<model::errors::InternalError>(result.Err), nullptr);
+  EXPECT_NE(base::ErrorText(result.Err).find("install a JDK"), std::string::npos) << base::ErrorText(result.Err);
   EXPECT_TRUE(temporaryIsEmpty());
 }
 

@@ -90,7 +90,7 @@ ObjectReader::ObjectReader(const json& value, std::string_view type) : type_(typ
   if (value.is_object()) {
     object_ = &value;
   } else if (!value.is_null()) {
-    err_ = base::NewError("json: cannot unmarshal " + base::JsonTypeName(value) + " into Go value of type lsp." + type_);
+    err_ = base::NewError("json: cannot read " + base::JsonTypeName(value) + " as lsp." + type_);
   }
 }
 

@@ -61,7 +61,7 @@ TEST(LspRead, MismatchNamesTheMemberNotTheValueAndReadingGoesOn) {
   EXPECT_NE(err->Message().find("processId of type int32"), std::string::npos);
   err = ReadJson(json::parse(R"(["secret"])"), p);
   ASSERT_NE(err, nullptr);
-  EXPECT_EQ(err->Message(), "json: cannot unmarshal array into Go value of type lsp.InitializeParams");
+  EXPECT_EQ(err->Message(), "json: cannot read array as lsp.InitializeParams");
 
   ExecuteCommandParams e;
   ASSERT_EQ(ReadJson(json::parse(R"({"command": "c", "arguments": [{"b": 1, "a": 2}, null, "x"]})"), e), nullptr);

@@ -23,6 +23,7 @@ import java.nio.file.Paths;
 import java.nio.file.SimpleFileVisitor;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.util.List;
+import java.util.Map;
 
 /**
  * The Java parser program: parses the Java files of every source root below a project directory
@@ -132,10 +133,20 @@ public final class App {
     }
 
     err.println("Project root: " + project);
+    // Comments are not attributed to nodes: nothing reads them, and attributing the comments
+    // outside any declaration takes time that grows with the square of their number (a
+    // 100,000-line comment block took minutes).
     ParserConfiguration configuration =
-        new ParserConfiguration().setLanguageLevel(level).setCharacterEncoding(charset);
-    List<Path> roots =
-        new FrontendJavaParserCollectionStrategy(configuration).findSourceRoots(project);
+        new ParserConfiguration()
+            .setLanguageLevel(level)
+            .setCharacterEncoding(charset)
+            .setAttributeComments(false);
+    FrontendJavaParserCollectionStrategy strategy =
+        new FrontendJavaParserCollectionStrategy(configuration);
+    List<Path> roots = strategy.findSourceRoots(project);
+    for (Map.Entry<Path, String> entry : strategy.getUnreadable().entrySet()) {
+      reportUnreadable(entry.getKey(), entry.getValue());
+    }
     if (roots.isEmpty()) {
       err.println("No source directories found.");
       return 1;
@@ -262,6 +273,12 @@ public final class App {
             }
             return FileVisitResult.CONTINUE;
           }
+
+          @Override
+          public FileVisitResult visitFileFailed(Path file, IOException e) {
+            reportUnreadable(file, FrontendJavaParserCollectionStrategy.reason(e));
+            return FileVisitResult.CONTINUE;
+          }
         });
   }
 
@@ -299,6 +316,11 @@ public final class App {
   }
 
   /** Names every Java file below dir, which the parsing leaves out because of the folder name. */
+  /** Reports a folder or file that cannot be read; the walk goes on without it. */
+  private void reportUnreadable(Path path, String reason) {
+    err.println("    Skipped " + path + " (cannot read it: " + reason + ")");
+  }
+
   private void reportSkipped(Path dir, String name) throws IOException {
     Files.walkFileTree(
         dir,

@@ -4,6 +4,7 @@ import com.github.javaparser.ParserConfiguration;
 import com.github.javaparser.utils.ParserCollectionStrategy;
 import com.github.javaparser.utils.ProjectRoot;
 import java.io.IOException;
+import java.nio.file.AccessDeniedException;
 import java.nio.file.FileVisitResult;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -12,7 +13,9 @@ import java.nio.file.SimpleFileVisitor;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.util.ArrayList;
 import java.util.Collections;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
  * Finds the source roots of a project: the directories that hold a Java file directly, without the
@@ -30,6 +33,21 @@ public class FrontendJavaParserCollectionStrategy extends ParserCollectionStrate
       projectRoot.addSourceRoot(root);
     }
     return projectRoot;
+  }
+
+  /** The paths the last search could not read, with the reason, in walk order. */
+  private final Map<Path, String> unreadable = new LinkedHashMap<>();
+
+  public Map<Path, String> getUnreadable() {
+    return unreadable;
+  }
+
+  /** Why a path cannot be read, in words. */
+  static String reason(IOException e) {
+    if (e instanceof AccessDeniedException) {
+      return "permission denied";
+    }
+    return e.getMessage() != null ? e.getMessage() : e.toString();
   }
 
   /** The source roots below project, sorted. A failing walk keeps the roots found until then. */
@@ -60,6 +78,14 @@ public class FrontendJavaParserCollectionStrategy extends ParserCollectionStrate
                 currentRoot = file.getParent();
                 return FileVisitResult.SKIP_SIBLINGS;
               }
+              return FileVisitResult.CONTINUE;
+            }
+
+            @Override
+            public FileVisitResult visitFileFailed(Path file, IOException e) {
+              // A folder or file that cannot be read is left out and reported, never the end of
+              // the search.
+              unreadable.put(file, reason(e));
               return FileVisitResult.CONTINUE;
             }
 
