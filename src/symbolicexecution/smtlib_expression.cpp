@@ -235,8 +235,8 @@ EncodedTerm encodeInteger(const std::shared_ptr<ast::ExpressionBinary>& b, const
     }
     case Op::MultiplySignedNoOverflow:
     case Op::MultiplySignedNoUnderflow:
-      // Not bvsmul_noovfl: z3 4.8 simplifies it to an overflow for a
-      // negative and a positive literal factor.
+      // Not bvsmul_noovfl: z3 4.8 answers it wrongly for factors fixed by
+      // literals or equalities (-1 * 2 an overflow).
       return ok(smt::BitVectorSignedMultiplyFits(n, x, y, b->Operator == Op::MultiplySignedNoOverflow), additional);
     case Op::DivideSignedNoOverflow: {
       auto min = minimumOfWidth(n);
