@@ -48,6 +48,8 @@ void typeInitializer(const std::shared_ptr<mast::LiteralComposite>& composite, c
   }
 }
 
+}  // namespace
+
 expressionResult handleExpressionArrayInitializer(transpiler& t, Context& ctx,
                                                   const std::shared_ptr<jast::ArrayInitializerExpr>& e) {
   auto composite = std::make_shared<mast::LiteralComposite>();
@@ -119,14 +121,6 @@ expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
   access->Index = index.expression;
   access->SetCompactFileRange(t.location(ctx, e->Range));
   return {access, coverageNode(*e, {array.coverage, index.coverage}), nullptr};
-}
-
-}  // namespace
-
-void registerArrayHandlers(formHandlers& h) {
-  h.ArrayCreation = handleExpressionArrayCreation;
-  h.ArrayInitializer = handleExpressionArrayInitializer;
-  h.ArrayAccess = handleExpressionArrayAccess;
 }
 
 }  // namespace quillmark::language::java::symbol

@@ -35,9 +35,7 @@ void unbindGlobal(transpiler& t, const std::string& name) {
 ErrorPtr fieldBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::VariablePtr& v,
                    const jast::VariableDeclarator& declarator, bool& stop) {
   if (declarator.Initializer != nullptr) {
-    const auto& handler = defaultMemberHandlers().FieldBody;
-    if (!handler) return errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("FieldDeclaration"));
-    if (auto err = handler(t, ctx, type, v)) return err;
+    if (auto err = t.Handlers.Members.FieldBody(t, ctx, type, v)) return err;
     if (v->DefaultValue == nullptr) return nullptr;
     mast::OptimizeResult folded = mast::Optimize(*t.Scope, v->DefaultValue);
     ctx.AddProblems(folded.problems);
@@ -60,17 +58,10 @@ ErrorPtr fieldBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type,
 }
 
 bodyResult functionBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
-  const memberHandlers& members = defaultMemberHandlers();
-  auto unsupported = [](const char* kind) {
-    return bodyResult{true, errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(kind))};
-  };
-  if (f->Modifier.IsConstructor()) {
-    return members.ConstructorBody ? members.ConstructorBody(t, ctx, f) : unsupported("ConstructorDeclaration");
-  }
-  if (f->Modifier.IsInitializer()) {
-    return members.InitializerBody ? members.InitializerBody(t, ctx, f) : unsupported("InitializerDeclaration");
-  }
-  return members.MethodBody ? members.MethodBody(t, ctx, type, f) : unsupported("MethodDeclaration");
+  const memberHandlers& members = t.Handlers.Members;
+  if (f->Modifier.IsConstructor()) return members.ConstructorBody(t, ctx, f);
+  if (f->Modifier.IsInitializer()) return members.InitializerBody(t, ctx, f);
+  return members.MethodBody(t, ctx, type, f);
 }
 
 // The member loop shared by classes, interfaces and enum companions.
@@ -157,12 +148,8 @@ ErrorPtr handleEnumDeclarationImplicitMethod(transpiler& t, Context& ctx, const 
     ~exit() { f->ScopeExit(*t.Scope); }
   } leave{t, f};
 
-  const auto& statements = defaultMemberHandlers().EnumMethodStatements;
-  auto build = [&](const std::string& simpleName) -> base::Result<mast::NodeList<mast::Statement>> {
-    if (!statements) {
-      return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("enum method " + simpleName)));
-    }
-    return statements(t, ctx, simpleName, enumeration, companion);
+  auto build = [&](const std::string& simpleName) {
+    return t.Handlers.Members.EnumMethodStatements(t, ctx, simpleName, enumeration, companion);
   };
   if (f->Modifier.IsStatic() && f->Modifier.IsInitializer()) {
     auto created = build(std::string(jast::StaticInitializerIdentifier));
@@ -295,19 +282,6 @@ std::pair<bool, ErrorPtr> removeTaintedDeclarationFromStruct(transpiler& t, cons
     return {i < index, nullptr};
   }
   return {false, errs::NewInternalError(errs::ErrMissingEnumCompanionFunction, member)};
-}
-
-phaseHandlers typeDeclarationPhaseHandlers() {
-  phaseHandlers h;
-  h.CompilationUnitSignature = handleCompilationUnitSignature;
-  h.ResolveTypeDeclarations = handleResolveTypeDeclarations;
-  h.InterfaceResolveTypes = handleInterfaceDeclarationResolveTypes;
-  h.EnumResolveTypes = handleEnumDeclarationResolveTypes;
-  h.ClassResolveTypes = handleClassDeclarationResolveTypes;
-  h.InterfaceBodies = handleInterfaceDeclarationBodies;
-  h.EnumBodies = handleEnumDeclarationBodies;
-  h.ClassBodies = handleClassDeclarationBodies;
-  return h;
 }
 
 }  // namespace quillmark::language::java::symbol

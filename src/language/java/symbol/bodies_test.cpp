@@ -27,7 +27,6 @@ using testing::NewStruct;
 class JavaBodiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = defaultMemberHandlers();
     called_.clear();
     fail_.clear();
     ctx_.Problems.clear();
@@ -40,7 +39,7 @@ class JavaBodiesTest : public ::testing::Test {
     file->File->Path = "p/C.java";
     ctx_.AnalyzeFile = file;
 
-    memberHandlers& m = defaultMemberHandlers();
+    memberHandlers& m = t_->Handlers.Members;
     m.MethodBody = [this](transpiler&, Context&, const mast::TypeStructPtr&, const mast::FunctionPtr& f) {
       called_.push_back(mast::FunctionName(f->Name));
       auto failure = fail_.find(mast::FunctionName(f->Name));
@@ -54,10 +53,8 @@ class JavaBodiesTest : public ::testing::Test {
       return ErrorPtr();
     };
   }
-  void TearDown() override { defaultMemberHandlers() = saved_; }
-
   bodyResult m_MethodBody(transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
-    return defaultMemberHandlers().MethodBody(t, ctx, nullptr, f);
+    return t.Handlers.Members.MethodBody(t, ctx, nullptr, f);
   }
 
   // A member registered as phase 3 leaves it: in the type, bound globally,
@@ -96,7 +93,6 @@ class JavaBodiesTest : public ::testing::Test {
     return out;
   }
 
-  memberHandlers saved_;
   std::unique_ptr<transpiler> t_;
   Context ctx_;
   std::map<std::string, bodyResult> fail_;
@@ -404,7 +400,7 @@ TEST_F(JavaBodiesTest, ImplicitEnumMethodsGetTheirBodies) {
   functions["@@init_static"]->Body = std::make_shared<mast::StatementBlock>();
   functions["@@init_static"]->Body->List.push_back(std::make_shared<mast::StatementReturn>());
   std::vector<std::string> asked;
-  defaultMemberHandlers().EnumMethodStatements =
+  t_->Handlers.Members.EnumMethodStatements =
       [&](transpiler&, Context&, const std::string& simpleName, const std::shared_ptr<mast::TypeEnum>& e,
           const mast::TypeStructPtr& c) -> base::Result<mast::NodeList<mast::Statement>> {
     EXPECT_EQ(e, enumeration);

@@ -161,9 +161,4 @@ bodyResult handleConstructorDeclarationBody(transpiler& t, Context& ctx, const m
   return {errs::HasCriticalProblem(body.problems), nullptr};
 }
 
-void registerConstructorHandlers(memberHandlers& handlers) {
-  handlers.ConstructorSignature = handleConstructorDeclarationSignature;
-  handlers.ConstructorBody = handleConstructorDeclarationBody;
-}
-
 }  // namespace quillmark::language::java::symbol

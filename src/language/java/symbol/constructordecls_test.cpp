@@ -40,7 +40,6 @@ TEST_F(ConstructorDeclarationsTest, CreationAnonymousClassesAndLambdas) {
 // An annotation member of an array type returns its default array
 // initializer as a literal of that array type.
 TEST_F(ConstructorDeclarationsTest, ArrayAnnotationDefaultsAreTypedLiterals) {
-  if (!defaultFormHandlers().ArrayInitializer) GTEST_SKIP() << "array initializers are not translated";
   Translate("annotations");
   EXPECT_NE(model_.find("return([composite(array("), std::string::npos) << model_;
   EXPECT_EQ(model_.find("problems\n  "), std::string::npos) << model_;

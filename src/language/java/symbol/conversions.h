@@ -71,12 +71,10 @@ namespace quillmark::language::java::symbol {
 [[nodiscard]] std::shared_ptr<mast::LiteralComposite> enumValue(const std::string& enumName,
                                                                 const std::string& constant);
 
-// The translation of the arguments of an enum constant such as RED(255):
-// by default the expression handlers' (handleArguments); without a handler
-// a constant with arguments fails as unsupported.
-using enumArgumentsHandler = std::function<base::Result<mast::Expressions>(
-    transpiler&, Context&, const std::vector<std::shared_ptr<jast::Expression>>&)>;
-[[nodiscard]] enumArgumentsHandler& defaultEnumArgumentsHandler();
+// The arguments of an enum constant such as RED(255), translated like those
+// of any call.
+[[nodiscard]] base::Result<mast::Expressions> handleEnumConstantArguments(
+    transpiler& t, Context& ctx, const std::vector<std::shared_ptr<jast::Expression>>& arguments);
 
 // --- Assignment and invocation conversion (assignment.cpp) ---
 

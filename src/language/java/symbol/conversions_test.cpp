@@ -643,20 +643,22 @@ TEST_F(EnumTest, WrittenConstructorAndArguments) {
   constructor.Returns.push_back(Field("", PointerToClass("p/@@Rgb")));
   Context ctx;
   (void)addImplicitFunctionSignature(*t_, ctx, color.c, constructor);
-  // Without a translation of constant arguments the initializer fails.
-  const enumArgumentsHandler savedArguments = defaultEnumArgumentsHandler();
-  defaultEnumArgumentsHandler() = nullptr;
+  // A failing translation of constant arguments fails the initializer.
+  t_->Handlers.Members.EnumArguments = [](transpiler&, Context&,
+                                          const std::vector<std::shared_ptr<jast::Expression>>&) {
+    return base::Result<mast::Expressions>(base::NewError("no arguments here"));
+  };
   signatures(color);
   std::string text = members(color);
   EXPECT_NE(text.find("error: "), std::string::npos) << text;
   EXPECT_EQ(text.find("@@constructor"), std::string::npos) << text;
-  defaultEnumArgumentsHandler() = [](transpiler&, Context&, const std::vector<std::shared_ptr<jast::Expression>>&) {
+  t_->Handlers.Members.EnumArguments = [](transpiler&, Context&,
+                                          const std::vector<std::shared_ptr<jast::Expression>>&) {
     mast::Expressions out;
     out.push_back(lit("255"));
     return base::Result<mast::Expressions>(out);
   };
   text = members(color);
-  defaultEnumArgumentsHandler() = savedArguments;
   EXPECT_NE(
       text.find(
           R"(  =(p/@@Rgb//RED, call(p/@@Rgb//@@Rgb!078afd2de5be2dacdf92c3a838f63bbe, [composite(reference(p/Rgb), ["RED"]), 0, "RED", 255])))"),

@@ -160,9 +160,4 @@ expressionResult handleExpressionClass(transpiler& t, Context& ctx, const std::s
   return handleExpression(t, ctx, creation);
 }
 
-void registerCreationHandlers(formHandlers& h) {
-  h.ObjectCreation = handleExpressionObjectCreationExpr;
-  h.Class = handleExpressionClass;
-}
-
 }  // namespace quillmark::language::java::symbol

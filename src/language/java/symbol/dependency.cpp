@@ -248,13 +248,10 @@ std::shared_ptr<mast::Dependency> withoutBoundPackages(const dependencyScope& sc
 
 }  // namespace
 
-removeFolderFunction& temporaryFolderRemover() {
-  static removeFolderFunction remover = [](const std::string& folder) -> ErrorPtr {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    return ec ? pathError("unlinkat", folder, ec) : nullptr;
-  };
-  return remover;
+ErrorPtr removeTemporaryFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return ec ? pathError("unlinkat", folder, ec) : nullptr;
 }
 
 std::string dependencyShortName(const std::string& dependencyPath) {
@@ -265,7 +262,8 @@ std::string dependencyShortName(const std::string& dependencyPath) {
 }
 
 loadDependenciesResult loadDependencies(const std::string& cachePath, const std::string& dataPath,
-                                        bool loadStandardLibrary, bool fetchDependencies) {
+                                        bool loadStandardLibrary, bool fetchDependencies,
+                                        const translationHandlers& handlers) {
   loadDependenciesResult out;
   out.scope = newDependencyScope();
   if (loadStandardLibrary) {
@@ -286,7 +284,7 @@ loadDependenciesResult loadDependencies(const std::string& cachePath, const std:
   }
   for (const auto& location : fetched.Locations) {
     if (location.SourcePath.empty()) continue;
-    loadDependencyResult loaded = loadDependency(cachePath, out.scope, location);
+    loadDependencyResult loaded = loadDependency(cachePath, out.scope, location, handlers);
     out.problems.insert(out.problems.end(), loaded.problems.begin(), loaded.problems.end());
     if (loaded.err != nullptr) {
       out.problems.push_back(loaded.err);
@@ -298,11 +296,11 @@ loadDependenciesResult loadDependencies(const std::string& cachePath, const std:
 }
 
 loadDependencyResult loadDependency(const std::string& cachePath, const dependencyScope& scope,
-                                    const build::dependency::Location& location) {
+                                    const build::dependency::Location& location, const translationHandlers& handlers) {
   auto cached = Dependency(cachePath, model::language::LanguageJava, location.SourcePath);
   if (cached.ok() && cached.value != nullptr) return {cached.value, {}, nullptr};
 
-  loadDependencyResult out = loadDependencyFromSource(cachePath, scope, location.SourcePath);
+  loadDependencyResult out = loadDependencyFromSource(cachePath, scope, location.SourcePath, handlers);
   if (out.err != nullptr) {
     // Not cached: a later run translates the library again.
     out.dependency = nullptr;
@@ -317,7 +315,7 @@ loadDependencyResult loadDependency(const std::string& cachePath, const dependen
 }
 
 loadDependencyResult loadDependencyFromSource(const std::string& cachePath, const dependencyScope& scope,
-                                              const std::string& dependencyPath) {
+                                              const std::string& dependencyPath, const translationHandlers& handlers) {
   loadDependencyResult out;
   auto library = std::make_shared<mast::Dependency>();
   const std::string shortName = dependencyShortName(dependencyPath);
@@ -338,7 +336,8 @@ loadDependencyResult loadDependencyFromSource(const std::string& cachePath, cons
     log::Debugf("Stubbing source code of %s to %s", source.value, stubPath);
     dependencyScope stubScope = scope.Clone();
     try {
-      auto [problems, stubErr] = generateStubsWithDependencies(cachePath, &stubScope, source.value, stubPath, false);
+      auto [problems, stubErr] = generateStubsWithDependencies(cachePath, &stubScope, source.value, stubPath, false,
+                                                               handlers);
       out.problems.insert(out.problems.end(), problems.begin(), problems.end());
       if (stubErr != nullptr) return stubErr;
     } catch (const base::InternalFailure& failure) {
@@ -348,14 +347,14 @@ loadDependencyResult loadDependencyFromSource(const std::string& cachePath, cons
 
     log::Debugf("Transpiling source code of %s", stubPath);
     dependencyScope translationScope = scope.Clone();
-    saveSymbolsResult saved = saveSymbols(cachePath, &translationScope, stubPath, shortName);
+    saveSymbolsResult saved = saveSymbols(cachePath, &translationScope, stubPath, shortName, handlers);
     out.problems.insert(out.problems.end(), saved.problems.begin(), saved.problems.end());
     if (saved.err != nullptr) return saved.err;
     library->Packages = std::move(saved.packages);
     return nullptr;
   }();
 
-  if (ErrorPtr removeErr = temporaryFolderRemover()(temporary.value)) {
+  if (ErrorPtr removeErr = handlers.RemoveTemporaryFolder(temporary.value)) {
     if (err != nullptr) {
       err = errs::NewCompoundError(err, nullptr, removeErr);
     } else {
@@ -369,11 +368,11 @@ loadDependencyResult loadDependencyFromSource(const std::string& cachePath, cons
 }
 
 saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* scope, const std::string& dataPath,
-                              const std::string& shortName) {
+                              const std::string& shortName, const translationHandlers& handlers) {
   saveSymbolsResult out;
   auto project = newLibraryProject(shortName, false);
   try {
-    symbolsResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false);
+    symbolsResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false, handlers);
     out.packages = std::move(translated.packages);
     out.problems = std::move(translated.problems);
     out.err = translated.err;
@@ -384,14 +383,12 @@ saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* sco
   return out;
 }
 
-std::pair<std::vector<ErrorPtr>, ErrorPtr> generateStubsWithDependencies(const std::string& cachePath,
-                                                                         dependencyScope* scope,
-                                                                         const std::string& sourcePath,
-                                                                         const std::string& destinationPath,
-                                                                         bool doNotLoadStandardLibrary) {
+std::pair<std::vector<ErrorPtr>, ErrorPtr> generateStubsWithDependencies(
+    const std::string& cachePath, dependencyScope* scope, const std::string& sourcePath,
+    const std::string& destinationPath, bool doNotLoadStandardLibrary, const translationHandlers& handlers) {
   std::vector<ErrorPtr> problems;
   auto project = newLibraryProject("", doNotLoadStandardLibrary);
-  signaturesResult signatures = signaturesWithDependencies(cachePath, scope, sourcePath, project, true);
+  signaturesResult signatures = signaturesWithDependencies(cachePath, scope, sourcePath, project, true, handlers);
   if (signatures.err != nullptr) problems.push_back(signatures.err);
   problems.insert(problems.end(), signatures.problems.begin(), signatures.problems.end());
 

@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "language/java/build/dependency/location.h"
+#include "language/java/symbol/transpiler.h"
 #include "model/ast/package.h"
 #include "model/ast/scope.h"
 
@@ -58,7 +59,8 @@ inline constexpr std::string_view StubHeader = "// REMARK This file was generate
 // later library's package of a path bound already is left out of the scope
 // with a warning.
 [[nodiscard]] loadDependenciesResult loadDependencies(const std::string& cachePath, const std::string& dataPath,
-                                                      bool loadStandardLibrary, bool fetchDependencies);
+                                                      bool loadStandardLibrary, bool fetchDependencies,
+                                                      const translationHandlers& handlers = {});
 
 struct loadDependencyResult {
   std::shared_ptr<mast::Dependency> dependency;
@@ -72,14 +74,16 @@ struct loadDependencyResult {
 // folder after a failure) is not saved, so the next run tries again: its
 // error is returned with its problems.
 [[nodiscard]] loadDependencyResult loadDependency(const std::string& cachePath, const dependencyScope& scope,
-                                                  const build::dependency::Location& location);
+                                                  const build::dependency::Location& location,
+                                                  const translationHandlers& handlers = {});
 
 // The library whose sources lie at dependencyPath below cachePath, stubbed
 // into a temporary folder and translated there against clones of scope.
 // The temporary folder is removed in every case; when that fails after a
 // good translation, the failure is a problem and the library is returned.
 [[nodiscard]] loadDependencyResult loadDependencyFromSource(const std::string& cachePath, const dependencyScope& scope,
-                                                            const std::string& dependencyPath);
+                                                            const std::string& dependencyPath,
+                                                            const translationHandlers& handlers = {});
 
 // The short name of a library's source folder: its base name without a
 // final "-sources.jar" (when the base name is at least that long).
@@ -96,7 +100,8 @@ struct saveSymbolsResult {
 // no packages, no problems and the error ErrRecoverPanic carrying the
 // raised text.
 [[nodiscard]] saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* scope,
-                                            const std::string& dataPath, const std::string& shortName);
+                                            const std::string& dataPath, const std::string& shortName,
+                                            const translationHandlers& handlers = {});
 
 // Writes the stubs of the library at sourcePath into destinationPath: one
 // stub per translated class, interface and enum, then every other source
@@ -106,11 +111,9 @@ struct saveSymbolsResult {
 // first problem and the writing goes on.
 [[nodiscard]] std::pair<std::vector<base::ErrorPtr>, base::ErrorPtr> generateStubsWithDependencies(
     const std::string& cachePath, dependencyScope* scope, const std::string& sourcePath,
-    const std::string& destinationPath, bool doNotLoadStandardLibrary);
+    const std::string& destinationPath, bool doNotLoadStandardLibrary, const translationHandlers& handlers = {});
 
-// Removes a temporary folder with everything in it. Tests replace it to see
-// a removal fail.
-using removeFolderFunction = std::function<base::ErrorPtr(const std::string&)>;
-[[nodiscard]] removeFolderFunction& temporaryFolderRemover();
+// Removes a temporary folder with everything in it.
+[[nodiscard]] base::ErrorPtr removeTemporaryFolder(const std::string& folder);
 
 }  // namespace quillmark::language::java::symbol

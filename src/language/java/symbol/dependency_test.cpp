@@ -72,9 +72,7 @@ class LibraryTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
     ASSERT_EQ(jast::InitJARFilePaths(), nullptr);
-    saved_ = defaultPhaseHandlers();
-    defaultPhaseHandlers() = recorder_.handlers();
-    savedRemover_ = temporaryFolderRemover();
+    handlers_ = recorder_.handlers();
     if (const char* cache = std::getenv(kChildCacheVariable)) {
       cachePath_ = cache;
       projectPath_ = std::getenv(kChildProjectVariable);
@@ -84,11 +82,6 @@ class LibraryTest : public ::testing::Test {
     ASSERT_EQ(SaveDependency(cachePath_, "java", "stdlib", StandardLibrary()), nullptr);
     projectPath_ = NewProject();
   }
-  void TearDown() override {
-    defaultPhaseHandlers() = saved_;
-    temporaryFolderRemover() = savedRemover_;
-  }
-
   // A new project whose dependency list names a new copy of the fixture
   // library (libraries stay in the process's memory under their cache name,
   // which the copy's path decides), with one class that imports from it.
@@ -149,13 +142,13 @@ class LibraryTest : public ::testing::Test {
   std::string cachePath_;
   std::string projectPath_;
   Recorder recorder_;
-  phaseHandlers saved_;
-  removeFolderFunction savedRemover_;
+  // The recording phases, passed to every loading.
+  translationHandlers handlers_;
 };
 
 TEST_F(LibraryTest, TranslatedOnceThenReadFromTheCacheInAFreshProcess) {
   auto start = std::chrono::steady_clock::now();
-  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
+  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false, handlers_);
   const double translated = MillisecondsSince(start);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);
@@ -213,7 +206,7 @@ TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
   std::cout << "fetch alone ms: " << MillisecondsSince(start) << "\n";
 
   start = std::chrono::steady_clock::now();
-  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false);
+  symbolsResult r = Symbols(cachePath_, projectPath_, FetchingProject(), false, handlers_);
   std::cout << "second Symbols ms: " << MillisecondsSince(start) << "\n";
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << Texts(r.problems);
@@ -225,7 +218,7 @@ TEST_F(LibraryTest, DISABLED_ChildReadsOnlyTheCache) {
 
 TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {
   recorder_.raiseInBodies = {"org/acme/Tool"};
-  loadDependenciesResult first = loadDependencies(cachePath_, projectPath_, true, true);
+  loadDependenciesResult first = loadDependencies(cachePath_, projectPath_, true, true, handlers_);
   ASSERT_EQ(first.err, nullptr) << base::ErrorText(first.err);
   EXPECT_TRUE(Contains(first.problems, errs::ErrRecoverPanic)) << Texts(first.problems);
   EXPECT_NE(Texts(first.problems).find("broken invariant in org/acme/Tool"), std::string::npos);
@@ -235,7 +228,7 @@ TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {
   // The next run translates it again and keeps it.
   recorder_.raiseInBodies.clear();
   recorder_.events.clear();
-  loadDependenciesResult second = loadDependencies(cachePath_, projectPath_, true, true);
+  loadDependenciesResult second = loadDependencies(cachePath_, projectPath_, true, true, handlers_);
   auto library = CleanlyLoadedLibrary(second);
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(TypeNames(*library), (std::vector<std::string>{"org/acme/Shape", "org/acme/Tool"}));
@@ -244,7 +237,7 @@ TEST_F(LibraryTest, ARaisingTranslationIsReportedNotCachedAndRetried) {
 
   // A raise while the stubs are made (the same phases) is recovered too.
   recorder_.raiseInSignature = {"org/acme/Shape.java"};
-  loadDependenciesResult third = loadDependencies(cachePath_, NewProject(), true, true);
+  loadDependenciesResult third = loadDependencies(cachePath_, NewProject(), true, true, handlers_);
   ASSERT_EQ(third.err, nullptr) << base::ErrorText(third.err);
   EXPECT_TRUE(Contains(third.problems, errs::ErrRecoverPanic)) << Texts(third.problems);
   EXPECT_EQ(third.scope.Dependencies.size(), 1U);
@@ -257,14 +250,14 @@ TEST_F(LibraryTest, AnUnremovableTemporaryFolder) {
   // but not the settings file that the first run gives the sources.
   const ErrorPtr removal = base::NewError("cannot remove");
   std::vector<std::string> stubbed;
-  temporaryFolderRemover() = [&](const std::string& folder) -> ErrorPtr {
+  handlers_.RemoveTemporaryFolder = [&](const std::string& folder) -> ErrorPtr {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (entry.is_regular_file()) stubbed.push_back(fs::relative(entry.path(), folder).string());
     }
-    EXPECT_EQ(savedRemover_(folder), nullptr);
+    EXPECT_EQ(removeTemporaryFolder(folder), nullptr);
     return removal;
   };
-  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
+  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true, handlers_);
   ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
   ASSERT_EQ(loaded.problems.size(), 1U) << Texts(loaded.problems);
   EXPECT_EQ(loaded.problems[0], removal);
@@ -282,7 +275,7 @@ TEST_F(LibraryTest, AnUnremovableTemporaryFolder) {
   TempDir otherCache;
   ASSERT_EQ(SaveDependency(otherCache.path(), "java", "stdlib", StandardLibrary()), nullptr);
   recorder_.raiseInBodies = {"org/acme/Shape"};
-  loaded = loadDependencies(otherCache.path(), NewProject(), true, true);
+  loaded = loadDependencies(otherCache.path(), NewProject(), true, true, handlers_);
   ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
   ASSERT_EQ(loaded.problems.size(), 1U) << Texts(loaded.problems);
   EXPECT_TRUE(errs::ContainsError(loaded.problems[0], errs::ErrRecoverPanic));
@@ -294,15 +287,15 @@ TEST_F(LibraryTest, LoadDependency) {
   // A cached library is used as it is: no temporary folder, no translation,
   // its metadata unchanged.
   int removals = 0;
-  temporaryFolderRemover() = [&](const std::string& folder) {
+  handlers_.RemoveTemporaryFolder = [&](const std::string& folder) {
     ++removals;
-    return savedRemover_(folder);
+    return removeTemporaryFolder(folder);
   };
   auto cached = std::make_shared<mast::Dependency>();
   cached->MetaData["binaryPath"] = "old.jar";
   ASSERT_EQ(SaveDependency(cachePath_, "java", "m/lib-1.0-sources.jar", cached), nullptr);
   loadDependencyResult r = loadDependency(cachePath_, newDependencyScope(),
-                                          build::dependency::Location("new.jar", "m/lib-1.0-sources.jar"));
+                                          build::dependency::Location("new.jar", "m/lib-1.0-sources.jar"), handlers_);
   ASSERT_EQ(r.err, nullptr);
   EXPECT_EQ(r.dependency, cached);
   EXPECT_EQ(r.dependency->MetaData["binaryPath"], "old.jar");
@@ -312,7 +305,8 @@ TEST_F(LibraryTest, LoadDependency) {
   // Sources that are no folder: the error, nothing cached, the temporary
   // folder removed.
   WriteAll(cachePath_ + "/m/file-sources.jar", "PK");
-  r = loadDependency(cachePath_, newDependencyScope(), build::dependency::Location("b.jar", "m/file-sources.jar"));
+  r = loadDependency(cachePath_, newDependencyScope(), build::dependency::Location("b.jar", "m/file-sources.jar"),
+                     handlers_);
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrUnsupportedFileKind)) << base::ErrorText(r.err);
   EXPECT_EQ(r.dependency, nullptr);
   EXPECT_EQ(removals, 1);
@@ -335,7 +329,7 @@ TEST_F(LibraryTest, APackageOfTwoLibrariesIsBoundOnce) {
   const std::string secondName = "quillmark/sources/" + build::CustomDependencyCacheName(second);
   ASSERT_EQ(SaveDependency(cachePath_, "java", secondName, cached), nullptr);
 
-  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true);
+  loadDependenciesResult loaded = loadDependencies(cachePath_, projectPath_, true, true, handlers_);
   ASSERT_EQ(loaded.err, nullptr) << base::ErrorText(loaded.err);
   ASSERT_EQ(loaded.problems.size(), 1U) << Texts(loaded.problems);
   EXPECT_NE(base::ErrorText(loaded.problems[0]).find("package org/acme of the library " + secondName + " is left out"),
@@ -373,7 +367,8 @@ TEST_F(StubsTest, StubsReducedSourcesAndProjectFiles) {
   auto stdlib = Dependency(cachePath_, "java", "stdlib");
   ASSERT_TRUE(stdlib.ok());
   scope.addDependency(stdlib.value);
-  auto [problems, err] = generateStubsWithDependencies(cachePath_, &scope, source.path(), destination.path(), false);
+  auto [problems, err] = generateStubsWithDependencies(cachePath_, &scope, source.path(), destination.path(), false,
+                                                       handlers_);
   ASSERT_EQ(err, nullptr) << base::ErrorText(err);
   EXPECT_TRUE(problems.empty()) << Texts(problems);
 

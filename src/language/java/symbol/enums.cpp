@@ -112,15 +112,11 @@ std::shared_ptr<mast::LiteralComposite> enumValue(const std::string& enumName, c
   return v;
 }
 
-enumArgumentsHandler& defaultEnumArgumentsHandler() {
-  // The arguments of a constant are translated like those of any call.
-  static enumArgumentsHandler handler = [](transpiler& t, Context& ctx,
-                                           const std::vector<std::shared_ptr<jast::Expression>>& arguments) {
-    argumentsResult translated = handleArguments(t, ctx, arguments);
-    if (translated.err != nullptr) return base::Result<mast::Expressions>(translated.err);
-    return base::Result<mast::Expressions>(translated.arguments);
-  };
-  return handler;
+base::Result<mast::Expressions> handleEnumConstantArguments(
+    transpiler& t, Context& ctx, const std::vector<std::shared_ptr<jast::Expression>>& arguments) {
+  argumentsResult translated = handleArguments(t, ctx, arguments);
+  if (translated.err != nullptr) return translated.err;
+  return translated.arguments;
 }
 
 base::Result<std::vector<std::string>> enumConstantDeclarationOrder(transpiler& t,
@@ -301,11 +297,7 @@ base::Result<mast::NodeList<mast::Statement>> enumStaticInitializerStatements(
     arguments.push_back(mast::InSlot(mast::NewLiteralInteger(mast::TypeInteger32, std::to_string(ordinal++))));
     arguments.push_back(stringLiteral(constant));
     if (!entry->Arguments.empty()) {
-      const auto& handler = defaultEnumArgumentsHandler();
-      if (!handler) {
-        return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("enum constant arguments")));
-      }
-      auto translated = handler(t, ctx, entry->Arguments);
+      auto translated = t.Handlers.Members.EnumArguments(t, ctx, entry->Arguments);
       if (!translated.ok()) return translated.err;
       for (const auto& a : translated.value) arguments.push_back(a);
     }

@@ -108,6 +108,8 @@ catchResult handleCatchClause(transpiler& t, Context& ctx, const std::shared_ptr
   return {clause, coverageNode(*s, {body.coverage}), nullptr};
 }
 
+}  // namespace
+
 statementResult handleStatementTry(transpiler& t, Context& ctx, const std::shared_ptr<jast::TryStmt>& s) {
   // The resources would have to be declared and closed as the language
   // defines; a try that leaves them out would change what the code does.
@@ -146,13 +148,6 @@ statementResult handleStatementThrow(transpiler& t, Context& ctx, const std::sha
   node->Expression = checked.expression;
   node->SetCompactFileRange(t.location(ctx, s->Range));
   return {node, coverageNode(*s), nullptr};
-}
-
-}  // namespace
-
-void registerTryHandlers(formHandlers& h) {
-  h.Try = handleStatementTry;
-  h.Throw = handleStatementThrow;
 }
 
 }  // namespace quillmark::language::java::symbol

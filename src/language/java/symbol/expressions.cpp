@@ -9,8 +9,10 @@
 #include "language/java/symbol/conversion_nodes.h"
 #include "language/java/symbol/conversions.h"
 #include "language/java/symbol/handlers.h"
+#include "language/java/symbol/members.h"
 #include "language/java/symbol/methods.h"
 #include "language/java/symbol/statements.h"
+#include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
 #include "model/ast/exprs_util.h"
 #include "model/ast/predicates.h"
@@ -41,33 +43,6 @@ std::shared_ptr<N> ranged(transpiler& t, Context& ctx, const jast::Node& java) {
   return n;
 }
 
-const std::map<jast::BinaryExprOperator, mast::ExpressionBinaryOperatorKind>& expressionBinaryOperators() {
-  using J = jast::BinaryExprOperator;
-  using M = mast::ExpressionBinaryOperatorKind;
-  static const std::map<J, M> table = {
-      {J::Or, M::Or},
-      {J::And, M::And},
-      {J::BinaryOr, M::BitwiseOr},
-      {J::BinaryAnd, M::BitwiseAnd},
-      {J::Xor, M::BitwiseXor},
-      {J::Equals, M::Equal},
-      {J::NotEquals, M::NotEqual},
-      {J::Less, M::Less},
-      {J::Greater, M::Greater},
-      {J::LessEquals, M::LessOrEqual},
-      {J::GreaterEquals, M::GreaterOrEqual},
-      {J::LeftShift, M::ShiftLeft},
-      {J::SignedRightShift, M::ShiftRight},
-      {J::UnsignedRightShift, M::ShiftRightUnsigned},
-      {J::Plus, M::Add},
-      {J::Minus, M::Subtract},
-      {J::Multiply, M::Multiply},
-      {J::Divide, M::Divide},
-      {J::Remainder, M::Remainder},
-  };
-  return table;
-}
-
 // The primitive type of an operand of a shift: int or char (of any width).
 base::Result<mast::TypePrimitivePtr> shiftOperandType(transpiler& t, const mast::ExpressionPtr& e,
                                                       const jast::BinaryExpr& java) {
@@ -87,8 +62,8 @@ expressionResult handleExpressionBinary(transpiler& t, Context& ctx, const std::
   if (left.err != nullptr) return left;
   auto right = handleExpression(t, ctx, e->Right);
   if (right.err != nullptr) return right;
-  auto row = expressionBinaryOperators().find(e->Operator);
-  if (row == expressionBinaryOperators().end()) {
+  auto row = expressionBinaryOperators.find(e->Operator);
+  if (row == expressionBinaryOperators.end()) {
     return failed(
         errs::NewInternalError(errs::ErrUnsupportedOperator, base::MakeData(std::string(jast::String(e->Operator)))));
   }
@@ -264,38 +239,7 @@ expressionResult handleExpressionInstanceOf(transpiler& t, Context& ctx,
   return {n, operand.coverage, nullptr};
 }
 
-template <class H, class N>
-expressionResult form(const H& handler, transpiler& t, Context& ctx, const std::shared_ptr<N>& node) {
-  if (!handler) return failed(unsupported(*node));
-  return handler(t, ctx, node);
-}
-
 }  // namespace
-
-mast::ExpressionUnaryOperatorKind unaryOperator(jast::UnaryExprOperator op) {
-  using J = jast::UnaryExprOperator;
-  using M = mast::ExpressionUnaryOperatorKind;
-  switch (op) {
-    case J::LogicalComplement:
-      return M::Not;
-    case J::Plus:
-      return M::Plus;
-    case J::Minus:
-      return M::Negate;
-    case J::BitwiseComplement:
-      return M::Complement;
-    case J::PrefixIncrement:
-      return M::PreIncrement;
-    case J::PrefixDecrement:
-      return M::PreDecrement;
-    case J::PostfixIncrement:
-      return M::PostIncrement;
-    case J::PostfixDecrement:
-      return M::PostDecrement;
-    default:
-      return M::None;
-  }
-}
 
 base::Result<mast::ExpressionPtr> implicitExpression(transpiler& t, const mast::ExpressionPtr& e) {
   auto replaced = insertImplicitJavaCodeNode(t, e);
@@ -308,7 +252,6 @@ base::Result<mast::ExpressionPtr> implicitExpression(transpiler& t, const mast::
 
 expressionResult handleExpressionWithoutImplicitStep(transpiler& t, Context& ctx, const jast::ExpressionPtr& e) {
   if (e == nullptr) return failed(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("no expression")));
-  const formHandlers& forms = defaultFormHandlers();
   switch (e->kind) {
     case jast::Kind::NullLiteralExpr:
       return {mast::InSlot(mast::defaultNil), coverageNode(*e), nullptr};
@@ -337,7 +280,7 @@ expressionResult handleExpressionWithoutImplicitStep(transpiler& t, Context& ctx
     case jast::Kind::InstanceOfExpr:
       return handleExpressionInstanceOf(t, ctx, jast::As<jast::InstanceOfExpr>(e));
     case jast::Kind::ClassExpr:
-      return form(forms.Class, t, ctx, jast::As<jast::ClassExpr>(e));
+      return handleExpressionClass(t, ctx, jast::As<jast::ClassExpr>(e));
     case jast::Kind::NameExpr:
       return handleExpressionName(t, ctx, jast::As<jast::NameExpr>(e));
     case jast::Kind::FieldAccessExpr:
@@ -349,13 +292,13 @@ expressionResult handleExpressionWithoutImplicitStep(transpiler& t, Context& ctx
     case jast::Kind::MethodCallExpr:
       return handleExpressionMethodCall(t, ctx, jast::As<jast::MethodCallExpr>(e));
     case jast::Kind::ArrayCreationExpr:
-      return form(forms.ArrayCreation, t, ctx, jast::As<jast::ArrayCreationExpr>(e));
+      return handleExpressionArrayCreation(t, ctx, jast::As<jast::ArrayCreationExpr>(e));
     case jast::Kind::ArrayInitializerExpr:
-      return form(forms.ArrayInitializer, t, ctx, jast::As<jast::ArrayInitializerExpr>(e));
+      return handleExpressionArrayInitializer(t, ctx, jast::As<jast::ArrayInitializerExpr>(e));
     case jast::Kind::ArrayAccessExpr:
-      return form(forms.ArrayAccess, t, ctx, jast::As<jast::ArrayAccessExpr>(e));
+      return handleExpressionArrayAccess(t, ctx, jast::As<jast::ArrayAccessExpr>(e));
     case jast::Kind::ObjectCreationExpr:
-      return form(forms.ObjectCreation, t, ctx, jast::As<jast::ObjectCreationExpr>(e));
+      return handleExpressionObjectCreationExpr(t, ctx, jast::As<jast::ObjectCreationExpr>(e));
     default:
       return failed(unsupported(*e));
   }
@@ -377,9 +320,7 @@ expressionResult handleExpressionWithParent(transpiler& t, Context& ctx, const j
     return failed(e == nullptr ? errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("no expression"))
                                : unsupported(*e));
   }
-  const auto& lambda = defaultFormHandlers().Lambda;
-  if (!lambda) return failed(unsupported(*e));
-  expressionResult r = lambda(t, ctx, jast::As<jast::LambdaExpr>(e), parent);
+  expressionResult r = handleExpressionLambda(t, ctx, jast::As<jast::LambdaExpr>(e), parent);
   if (r.err != nullptr) return failed(r.err);
   if (r.expression == nullptr) return r;
   auto replaced = implicitExpression(t, r.expression);

@@ -265,15 +265,4 @@ ErrorPtr handleAnnotationMemberDeclarationBody(transpiler& t, Context& ctx, cons
   return completed.err;
 }
 
-void registerFieldHandlers(memberHandlers& handlers) {
-  handlers.FieldSignature = handleFieldDeclarationSignature;
-  handlers.InitializerSignature = handleInitializerDeclarationSignature;
-  handlers.FieldResolveTypes = handleFieldDeclarationResolveTypes;
-  handlers.FieldBody = handleFieldDeclarationBody;
-  handlers.InitializerBody = [](transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
-    initializerBodyResult r = handleInitializerDeclarationBody(t, ctx, f, nullptr);
-    return bodyResult{r.taint, r.err};
-  };
-}
-
 }  // namespace quillmark::language::java::symbol

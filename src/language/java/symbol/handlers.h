@@ -20,8 +20,6 @@ namespace quillmark::language::java::symbol {
 // without temporaries: a target whose array, receiver or index has side
 // effects (which would run twice) is refused as unsupported.
 [[nodiscard]] ErrorPtr verifyCompoundTargetInExpression(const mast::ExpressionPtr& target);
-// The model operator of a Java unary operator; None for an unknown one.
-[[nodiscard]] mast::ExpressionUnaryOperatorKind unaryOperator(jast::UnaryExprOperator op);
 // target = value, or target = target op value for a compound operator; the
 // compound operation passes the implicit step at once.
 [[nodiscard]] base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, const jast::AssignExpr& e,

@@ -215,6 +215,4 @@ std::vector<std::string> uniqueInOrder(const std::vector<std::string>& names) {
   return out;
 }
 
-void registerLambdaHandlers(formHandlers& h) { h.Lambda = handleExpressionLambda; }
-
 }  // namespace quillmark::language::java::symbol

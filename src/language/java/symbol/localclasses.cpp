@@ -339,7 +339,7 @@ expressionResult handleAnonymousClass(transpiler& t, Context& ctx, const std::sh
   for (const auto& p : argumentParameters) parameters.push_back(p);
   constructors.constructor->Parameters = parameters;
   constructors.shadow->Parameters = parameters;
-  const auto& resolve = defaultMemberHandlers().MethodResolveTypes;
+  const auto& resolve = t.Handlers.Members.MethodResolveTypes;
   for (const auto& f : {constructors.constructor, constructors.shadow}) {
     if (auto err = resolve(t, ctx, type, f)) return fail(err);
   }
@@ -380,14 +380,11 @@ expressionResult handleAnonymousClass(transpiler& t, Context& ctx, const std::sh
   return {call, local.coverage, nullptr};
 }
 
-void registerLocalClassHandlers(formHandlers& h) {
-  h.LocalClass = [](transpiler&, Context&, const std::shared_ptr<jast::LocalClassDeclarationStmt>& s) {
-    // Local class declarations are not translated: only the classes of
-    // anonymous class expressions are local classes.
-    return statementResult{
-        nullptr, nullptr,
-        errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(std::string(jast::KindName(s->kind))))};
-  };
+statementResult handleStatementLocalClass(transpiler&, Context&,
+                                          const std::shared_ptr<jast::LocalClassDeclarationStmt>& s) {
+  return statementResult{
+      nullptr, nullptr,
+      errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(std::string(jast::KindName(s->kind))))};
 }
 
 }  // namespace quillmark::language::java::symbol

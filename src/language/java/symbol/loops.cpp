@@ -111,6 +111,8 @@ ErrorPtr forUpdates(transpiler& t, Context& ctx, const std::vector<jast::Express
   return nullptr;
 }
 
+}  // namespace
+
 statementResult handleStatementFor(transpiler& t, Context& ctx, const std::shared_ptr<jast::ForStmt>& s) {
   typeParameterLevel level(t);
   if (!s->Initialization.empty()) level.pushLevel();
@@ -149,6 +151,8 @@ statementResult handleStatementFor(transpiler& t, Context& ctx, const std::share
   initializerCoverage.push_back(coverage);
   return {block, coverageNode(*s, std::move(initializerCoverage)), nullptr};
 }
+
+namespace {
 
 // The loop variable's declaration with value as its one value.
 base::Result<std::shared_ptr<mast::StatementDeclaration>> elementDeclaration(const statementResult& declared,
@@ -294,6 +298,8 @@ bool isIterable(transpiler& t, const mast::TypePtr& type) {
   return inherits.ok() && inherits.value;
 }
 
+}  // namespace
+
 statementResult handleStatementForEach(transpiler& t, Context& ctx, const std::shared_ptr<jast::ForEachStmt>& s) {
   typeParameterLevel level(t);
   level.pushLevel();
@@ -310,13 +316,6 @@ statementResult handleStatementForEach(transpiler& t, Context& ctx, const std::s
     return handleStatementForEachIterable(t, ctx, s, collection.expression, collection.coverage, type.value);
   }
   return failed(declarationError(errs::NewInternalError(errs::ErrUnsupportedCollection, type.value)));
-}
-
-}  // namespace
-
-void registerLoopHandlers(formHandlers& h) {
-  h.For = handleStatementFor;
-  h.ForEach = handleStatementForEach;
 }
 
 }  // namespace quillmark::language::java::symbol

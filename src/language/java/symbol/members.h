@@ -113,8 +113,4 @@ struct captureResult {
 // The names once each, in order of first occurrence.
 [[nodiscard]] std::vector<std::string> uniqueInOrder(const std::vector<std::string>& names);
 
-// Put the handlers into the member table.
-void registerConstructorHandlers(memberHandlers& handlers);
-void registerFieldHandlers(memberHandlers& handlers);
-
 }  // namespace quillmark::language::java::symbol

@@ -315,10 +315,4 @@ base::Result<mast::ExpressionPtr> handleMethodCallReceiverExpression(transpiler&
   return mast::ExpressionPtr(select);
 }
 
-void registerMethodHandlers(memberHandlers& handlers) {
-  handlers.MethodSignature = handleMethodDeclarationSignature;
-  handlers.MethodResolveTypes = handleMethodDeclarationResolveTypes;
-  handlers.MethodBody = handleMethodDeclarationBody;
-}
-
 }  // namespace quillmark::language::java::symbol

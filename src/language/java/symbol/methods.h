@@ -124,7 +124,4 @@ class functionScope {
   ErrorPtr err_;
 };
 
-// Puts the method handlers into the member table.
-void registerMethodHandlers(memberHandlers& handlers);
-
 }  // namespace quillmark::language::java::symbol

@@ -154,11 +154,9 @@ class JavaMethodsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), StandardLibrary()), nullptr);
-    saved_ = defaultMemberHandlers();
-    savedPhases_ = defaultPhaseHandlers();
     // The model and the problems as the body phase leaves them (before the
     // closing verification, which wants constructor bodies).
-    phaseHandlers h = typeDeclarationPhaseHandlers();
+    phaseHandlers& h = handlers_.Phases;
     auto snapshot = [this](const phaseHandlers::kindHandler& real) {
       return [this, real](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
         ErrorPtr err = real(t, ctx, ts);
@@ -179,15 +177,8 @@ class JavaMethodsTest : public ::testing::Test {
     h.ClassBodies = snapshot(h.ClassBodies);
     h.InterfaceBodies = snapshot(h.InterfaceBodies);
     h.EnumBodies = snapshot(h.EnumBodies);
-    defaultPhaseHandlers() = h;
     // Constructors come with their own translation: here they keep no body.
-    defaultMemberHandlers().ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) {
-      return bodyResult{};
-    };
-  }
-  void TearDown() override {
-    defaultMemberHandlers() = saved_;
-    defaultPhaseHandlers() = savedPhases_;
+    handlers_.Members.ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) { return bodyResult{}; };
   }
 
   // Translates the fixture project.
@@ -196,14 +187,13 @@ class JavaMethodsTest : public ::testing::Test {
     Symbols();
   }
   void Symbols() {
-    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false, handlers_);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   }
 
   TempDir cache_;
   TempDir dir_;
-  memberHandlers saved_;
-  phaseHandlers savedPhases_;
+  translationHandlers handlers_;
   std::string dump_;
   std::string problems_;
 };
@@ -223,13 +213,13 @@ TEST_F(JavaMethodsTest, SignaturesAndProblemsOfTheFixtureProject) {
 // companion; private and static methods get none. (The modifier text leaves
 // out the shim bits.)
 TEST_F(JavaMethodsTest, EnumMethodsGetForwarders) {
-  defaultMemberHandlers().EnumSignature = EnumWithMethods;
+  handlers_.Members.EnumSignature = EnumWithMethods;
   // Only the written methods and their forwarders: the implicit enum members
   // (ordinal, name, compareTo, ...) have tests of their own.
-  defaultMemberHandlers().EnumCompanionBaseClass = nullptr;
-  defaultMemberHandlers().EnumMethodStatements = [](transpiler&, Context&, const std::string&,
-                                                    const std::shared_ptr<mast::TypeEnum>&,
-                                                    const mast::TypeStructPtr&) {
+  handlers_.Members.EnumCompanionBaseClass = [](transpiler&, Context&, const std::shared_ptr<mast::TypeEnum>&,
+                                                const mast::TypeStructPtr&) { return ErrorPtr(); };
+  handlers_.Members.EnumMethodStatements = [](transpiler&, Context&, const std::string&,
+                                              const std::shared_ptr<mast::TypeEnum>&, const mast::TypeStructPtr&) {
     return base::Result<mast::NodeList<mast::Statement>>(mast::NodeList<mast::Statement>());
   };
   language::testing::WriteAll(dir_.path() + "/p/Color.java",

@@ -130,35 +130,12 @@ mast::TypeStructPtr newType(transpiler& t, Context& ctx, const mast::Declaration
 // An enum member through the enum handler; only its error is used.
 ErrorPtr enumMember(transpiler& t, Context& ctx, const mast::DeclarationPtr& parent,
                     const std::shared_ptr<jast::EnumDeclaration>& declaration, enumSignatureResult* out = nullptr) {
-  const auto& handler = defaultMemberHandlers().EnumSignature;
-  if (!handler) return unsupportedMember(declaration);
-  enumSignatureResult r = handler(t, ctx, parent, declaration);
+  enumSignatureResult r = t.Handlers.Members.EnumSignature(t, ctx, parent, declaration);
   if (out != nullptr) *out = r;
   return r.err;
 }
 
-template <class D, class H, class... Args>
-ErrorPtr callMember(const H& handler, transpiler& t, Context& ctx, const mast::TypeStructPtr& parent,
-                    const std::shared_ptr<D>& member, Args... args) {
-  if (!handler) return unsupportedMember(member);
-  return handler(t, ctx, parent, member, args...);
-}
-
 }  // namespace
-
-memberHandlers& defaultMemberHandlers() {
-  static memberHandlers handlers = [] {
-    memberHandlers h;
-    registerMethodHandlers(h);
-    registerConstructorHandlers(h);
-    registerFieldHandlers(h);
-    h.EnumSignature = handleEnumDeclarationSignature;
-    h.EnumCompanionBaseClass = enumCompanionSignatureBaseClass;
-    h.EnumMethodStatements = enumMethodStatements;
-    return h;
-  }();
-  return handlers;
-}
 
 base::Result<mast::Modifier> handleModifier(transpiler& t,
                                             const std::vector<std::shared_ptr<jast::Modifier>>& modifiers,
@@ -448,22 +425,21 @@ declaredType handleClassDeclarationSignature(transpiler& t, Context& ctx, const 
     t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
   }
 
-  const memberHandlers& members = defaultMemberHandlers();
+  const memberHandlers& members = t.Handlers.Members;
   bool hasConstructor = false;
   for (const auto& member : d->Members) {
     ErrorPtr err;
     if (auto f = std::dynamic_pointer_cast<jast::FieldDeclaration>(member)) {
-      err = callMember(members.FieldSignature, t, ctx, type, f);
+      err = members.FieldSignature(t, ctx, type, f);
     } else if (auto e = std::dynamic_pointer_cast<jast::EnumDeclaration>(member)) {
       err = enumMember(t, ctx, type, e);
     } else if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
-      err = callMember(members.MethodSignature, t, ctx, type, m,
-                       mast::Modifier(mast::ModifierVisibilityPackagePrivate));
+      err = members.MethodSignature(t, ctx, type, m, mast::Modifier(mast::ModifierVisibilityPackagePrivate));
     } else if (auto c = std::dynamic_pointer_cast<jast::ConstructorDeclaration>(member)) {
-      err = callMember(members.ConstructorSignature, t, ctx, type, c);
+      err = members.ConstructorSignature(t, ctx, type, c);
       hasConstructor = hasConstructor || err == nullptr;
     } else if (auto i = std::dynamic_pointer_cast<jast::InitializerDeclaration>(member)) {
-      err = callMember(members.InitializerSignature, t, ctx, type, i);
+      err = handleInitializerDeclarationSignature(t, ctx, type, i);
     } else if (auto n = std::dynamic_pointer_cast<jast::ClassOrInterfaceDeclaration>(member)) {
       err = handleClassOrInterfaceDeclarationSignature(t, ctx, type, n).err;
     } else {
@@ -499,17 +475,17 @@ declaredType handleInterfaceDeclarationSignature(transpiler& t, Context& ctx, co
   addPlaceholderTypeParameters(t, ctx, type, d->TypeParameters);
   if (!declareType(t, ctx, parent, type, d)) return {};
 
-  const memberHandlers& members = defaultMemberHandlers();
+  const memberHandlers& members = t.Handlers.Members;
   for (const auto& member : d->Members) {
     ErrorPtr err;
     if (auto f = std::dynamic_pointer_cast<jast::FieldDeclaration>(member)) {
-      err = callMember(members.FieldSignature, t, ctx, type, f);
+      err = members.FieldSignature(t, ctx, type, f);
     } else if (auto a = std::dynamic_pointer_cast<jast::AnnotationDeclaration>(member)) {
       if (auto e = handleAnnotationDeclarationSignature(t, ctx, type, a).err) return {nullptr, e};
     } else if (auto e = std::dynamic_pointer_cast<jast::EnumDeclaration>(member)) {
       err = enumMember(t, ctx, type, e);
     } else if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
-      err = callMember(members.MethodSignature, t, ctx, type, m, mast::Modifier(mast::ModifierAbstract));
+      err = members.MethodSignature(t, ctx, type, m, mast::Modifier(mast::ModifierAbstract));
     } else if (auto i = std::dynamic_pointer_cast<jast::InitializerDeclaration>(member)) {
       err = errs::NewInternalError(ErrInitializerNotAllowedInInterface, base::MakeData(type->Name));
     } else if (auto n = std::dynamic_pointer_cast<jast::ClassOrInterfaceDeclaration>(member)) {
@@ -601,24 +577,23 @@ ErrorPtr deadMember(const ErrorPtr& err, const std::shared_ptr<jast::Node>& memb
 // One member of an enum's body, declared in its companion.
 ErrorPtr enumBodyMember(transpiler& t, Context& ctx, const std::shared_ptr<mast::TypeEnum>& e,
                         const mast::TypeStructPtr& companion, const std::shared_ptr<jast::Node>& member) {
-  const memberHandlers& members = defaultMemberHandlers();
+  const memberHandlers& members = t.Handlers.Members;
   const bool hasConstants = e->Enumerators.has_value() && !e->Enumerators->empty();
   if (auto f = std::dynamic_pointer_cast<jast::FieldDeclaration>(member)) {
     if (!hasConstants && !declaredStatic(f->Modifiers)) return deadMember(errs::ErrDeadField, member);
-    return callMember(members.FieldSignature, t, ctx, companion, f);
+    return members.FieldSignature(t, ctx, companion, f);
   }
   if (auto n = std::dynamic_pointer_cast<jast::EnumDeclaration>(member)) return enumMember(t, ctx, companion, n);
   if (auto m = std::dynamic_pointer_cast<jast::MethodDeclaration>(member)) {
     if (!m->TypeParameters.empty()) return unsupportedMember(member);
     if (!hasConstants && !declaredStatic(m->Modifiers)) return deadMember(errs::ErrDeadMemberFunction, member);
-    return callMember(members.MethodSignature, t, ctx, companion, m,
-                      mast::Modifier(mast::ModifierVisibilityPackagePrivate));
+    return members.MethodSignature(t, ctx, companion, m, mast::Modifier(mast::ModifierVisibilityPackagePrivate));
   }
   if (auto c = std::dynamic_pointer_cast<jast::ConstructorDeclaration>(member)) {
     if (!hasConstants) return deadMember(errs::ErrDeadMemberFunction, member);
     // The constructor is declared under the companion's simple name.
     if (c->Name != nullptr) c->Name->Identifier = mast::FunctionName(companion->Name);
-    return callMember(members.ConstructorSignature, t, ctx, companion, c);
+    return members.ConstructorSignature(t, ctx, companion, c);
   }
   if (auto n = std::dynamic_pointer_cast<jast::ClassOrInterfaceDeclaration>(member); n != nullptr && n->IsInterface) {
     return handleClassOrInterfaceDeclarationSignature(t, ctx, companion, n).err;

@@ -11,6 +11,7 @@
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions.h"
 #include "language/java/symbol/methods.h"
+#include "language/java/symbol/tables.h"
 #include "language/java/symbol/types.h"
 #include "model/ast/builders.h"
 #include "model/ast/predicates.h"
@@ -39,18 +40,6 @@ std::shared_ptr<N> ranged(transpiler& t, Context& ctx, const jast::Node& java) {
   auto n = std::make_shared<N>();
   n->SetCompactFileRange(t.location(ctx, java.Range));
   return n;
-}
-
-// The compound assignment operators; the shifts have no row.
-const std::map<jast::AssignExprOperator, mast::ExpressionBinaryOperatorKind>& assignExprOperators() {
-  using J = jast::AssignExprOperator;
-  using M = mast::ExpressionBinaryOperatorKind;
-  static const std::map<J, M> table = {
-      {J::Plus, M::Add},       {J::Minus, M::Subtract},       {J::Multiply, M::Multiply},
-      {J::Divide, M::Divide},  {J::BinaryAnd, M::BitwiseAnd}, {J::BinaryOr, M::BitwiseOr},
-      {J::Xor, M::BitwiseXor}, {J::Remainder, M::Remainder},
-  };
-  return table;
 }
 
 statementResult handleStatementIf(transpiler& t, Context& ctx, const std::shared_ptr<jast::IfStmt>& s) {
@@ -336,11 +325,6 @@ std::shared_ptr<location::Statement> coverageNode(const jast::Node& node,
 
 statementResult handleStatement(transpiler& t, Context& ctx, const jast::StatementPtr& s) {
   if (s == nullptr) return failed(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("no statement")));
-  const formHandlers& forms = defaultFormHandlers();
-  auto form = [&](const auto& handler, auto node) -> statementResult {
-    if (!handler) return failed(unsupported(*s));
-    return handler(t, ctx, node);
-  };
   statementResult r;
   switch (s->kind) {
     case jast::Kind::BlockStmt: {
@@ -379,22 +363,22 @@ statementResult handleStatement(transpiler& t, Context& ctx, const jast::Stateme
       r = handleExplicitConstructorCall(t, ctx, jast::As<jast::ExplicitConstructorInvocationStmt>(s));
       break;
     case jast::Kind::ForStmt:
-      r = form(forms.For, jast::As<jast::ForStmt>(s));
+      r = handleStatementFor(t, ctx, jast::As<jast::ForStmt>(s));
       break;
     case jast::Kind::ForEachStmt:
-      r = form(forms.ForEach, jast::As<jast::ForEachStmt>(s));
+      r = handleStatementForEach(t, ctx, jast::As<jast::ForEachStmt>(s));
       break;
     case jast::Kind::SwitchStmt:
-      r = form(forms.Switch, jast::As<jast::SwitchStmt>(s));
+      r = handleStatementSwitch(t, ctx, jast::As<jast::SwitchStmt>(s));
       break;
     case jast::Kind::TryStmt:
-      r = form(forms.Try, jast::As<jast::TryStmt>(s));
+      r = handleStatementTry(t, ctx, jast::As<jast::TryStmt>(s));
       break;
     case jast::Kind::ThrowStmt:
-      r = form(forms.Throw, jast::As<jast::ThrowStmt>(s));
+      r = handleStatementThrow(t, ctx, jast::As<jast::ThrowStmt>(s));
       break;
     case jast::Kind::LocalClassDeclarationStmt:
-      r = form(forms.LocalClass, jast::As<jast::LocalClassDeclarationStmt>(s));
+      r = handleStatementLocalClass(t, ctx, jast::As<jast::LocalClassDeclarationStmt>(s));
       break;
     default:
       return failed(unsupported(*s));
@@ -511,8 +495,8 @@ base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, c
     n->Y = value;
     return mast::ExpressionPtr(n);
   }
-  auto row = assignExprOperators().find(e.Operator);
-  if (row == assignExprOperators().end()) {
+  auto row = assignExprOperators.find(e.Operator);
+  if (row == assignExprOperators.end()) {
     return ErrorPtr(
         errs::NewInternalError(errs::ErrUnsupportedOperator, base::MakeData(std::string(jast::String(e.Operator)))));
   }

@@ -4,12 +4,9 @@
 // error; with an error the other two are empty. Handlers report nothing
 // themselves: the body translators decide how a failure is reported.
 //
-// handleStatement and handleExpression dispatch by the Java node's kind and
-// run the implicit conversion pass on the node just built. The kinds that
-// are translated in files of their own (loops with for, switch, try and
-// throw, object creation, arrays, lambdas, local classes) are reached through
-// the slots of formHandlers, which those files fill when the table is first
-// made; a kind whose slot is empty fails as an unsupported node.
+// handleStatement and handleExpression dispatch by the Java node's kind (a
+// switch naming each form's handler) and run the implicit conversion pass on
+// the node just built; a kind without a case fails as an unsupported node.
 #pragma once
 
 #include <functional>
@@ -129,44 +126,30 @@ struct argumentsResult {
                                                             const mast::Types& typeArguments,
                                                             const mast::Expressions& arguments);
 
-// The handlers of the forms that live in files of their own. An empty slot
-// makes its kind an unsupported node.
-struct formHandlers {
-  template <class R, class N>
-  using handler = std::function<R(transpiler&, Context&, const std::shared_ptr<N>&)>;
-
-  // Statements.
-  handler<statementResult, jast::ForStmt> For;
-  handler<statementResult, jast::ForEachStmt> ForEach;
-  handler<statementResult, jast::SwitchStmt> Switch;
-  handler<statementResult, jast::TryStmt> Try;
-  handler<statementResult, jast::ThrowStmt> Throw;
-  handler<statementResult, jast::LocalClassDeclarationStmt> LocalClass;
-
-  // Expressions.
-  handler<expressionResult, jast::ObjectCreationExpr> ObjectCreation;
-  handler<expressionResult, jast::ArrayCreationExpr> ArrayCreation;
-  handler<expressionResult, jast::ArrayInitializerExpr> ArrayInitializer;
-  handler<expressionResult, jast::ArrayAccessExpr> ArrayAccess;
-  handler<expressionResult, jast::ClassExpr> Class;
-  // A lambda, with the type it is assigned or declared to (none when the
-  // lambda stands elsewhere).
-  std::function<expressionResult(transpiler&, Context&, const std::shared_ptr<jast::LambdaExpr>&,
-                                 const mast::TypePtr& parent)>
-      Lambda;
-};
-
-// The table every translation uses, made on first use.
-[[nodiscard]] formHandlers& defaultFormHandlers();
-
-// The files that translate forms fill their slots through these, called
-// when the table is made (one line each in defaultFormHandlers).
-void registerLoopHandlers(formHandlers& h);        // for, for-each
-void registerSwitchHandlers(formHandlers& h);      // switch
-void registerTryHandlers(formHandlers& h);         // try, throw
-void registerArrayHandlers(formHandlers& h);       // creation, initializers, access
-void registerCreationHandlers(formHandlers& h);    // object creation, anonymous classes, class literals
-void registerLambdaHandlers(formHandlers& h);      // lambdas
-void registerLocalClassHandlers(formHandlers& h);  // local classes
+// --- Forms translated in files of their own ---
+// Loops with for (loops.cpp).
+[[nodiscard]] statementResult handleStatementFor(transpiler& t, Context& ctx, const std::shared_ptr<jast::ForStmt>& s);
+[[nodiscard]] statementResult handleStatementForEach(transpiler& t, Context& ctx,
+                                                     const std::shared_ptr<jast::ForEachStmt>& s);
+// switch (switch.cpp).
+[[nodiscard]] statementResult handleStatementSwitch(transpiler& t, Context& ctx,
+                                                    const std::shared_ptr<jast::SwitchStmt>& s);
+// try and throw (exceptions.cpp).
+[[nodiscard]] statementResult handleStatementTry(transpiler& t, Context& ctx, const std::shared_ptr<jast::TryStmt>& s);
+[[nodiscard]] statementResult handleStatementThrow(transpiler& t, Context& ctx,
+                                                   const std::shared_ptr<jast::ThrowStmt>& s);
+// A class declaration statement (localclasses.cpp): not translated, only the
+// classes of anonymous class expressions are local classes.
+[[nodiscard]] statementResult handleStatementLocalClass(transpiler& t, Context& ctx,
+                                                        const std::shared_ptr<jast::LocalClassDeclarationStmt>& s);
+// Array creation, initializers and access (arrays.cpp).
+[[nodiscard]] expressionResult handleExpressionArrayCreation(transpiler& t, Context& ctx,
+                                                             const std::shared_ptr<jast::ArrayCreationExpr>& e);
+[[nodiscard]] expressionResult handleExpressionArrayInitializer(transpiler& t, Context& ctx,
+                                                                const std::shared_ptr<jast::ArrayInitializerExpr>& e);
+[[nodiscard]] expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
+                                                           const std::shared_ptr<jast::ArrayAccessExpr>& e);
+// Object creation and class literals (creation.cpp) and lambdas
+// (lambdas.cpp) are declared with the members in members.h.
 
 }  // namespace quillmark::language::java::symbol

@@ -105,12 +105,10 @@ class JavaStatementsTest : public ::testing::Test {
   void SetUp() override {
     auto library = Library();
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), library), nullptr);
-    saved_ = defaultMemberHandlers();
-    savedPhases_ = defaultPhaseHandlers();
     // The functions and problems as the body phase leaves each type (before
     // the closing checks, which want constructors: but for the constructor
     // test, those keep no body here).
-    phaseHandlers h = typeDeclarationPhaseHandlers();
+    phaseHandlers& h = handlers_.Phases;
     auto snapshot = [this](const phaseHandlers::kindHandler& real) {
       return [this, real](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
         ErrorPtr err = real(t, ctx, ts);
@@ -120,18 +118,11 @@ class JavaStatementsTest : public ::testing::Test {
     };
     h.ClassBodies = snapshot(h.ClassBodies);
     h.InterfaceBodies = snapshot(h.InterfaceBodies);
-    defaultPhaseHandlers() = h;
     constructors_ =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Constructor");
     if (!constructors_) {
-      defaultMemberHandlers().ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) {
-        return bodyResult{};
-      };
+      handlers_.Members.ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) { return bodyResult{}; };
     }
-  }
-  void TearDown() override {
-    defaultMemberHandlers() = saved_;
-    defaultPhaseHandlers() = savedPhases_;
   }
 
   // Every method of the type: its name, one line per body statement and its
@@ -163,7 +154,7 @@ class JavaStatementsTest : public ::testing::Test {
   // The dump of the fixture project's translation.
   std::string Translate(const std::string& fixture) {
     std::filesystem::copy(kTestdata + "/statements/" + fixture, dir_.path(), std::filesystem::copy_options::recursive);
-    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    symbolsResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false, handlers_);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     return dump_;
   }
@@ -174,8 +165,7 @@ class JavaStatementsTest : public ::testing::Test {
 
   TempDir cache_;
   TempDir dir_;
-  memberHandlers saved_;
-  phaseHandlers savedPhases_;
+  translationHandlers handlers_;
   std::string dump_;
   size_t reported_ = 0;
   // Whether constructors are translated and their shadow constructors shown.

@@ -156,6 +156,8 @@ base::Result<mast::ExpressionPtr> labelCondition(transpiler& t, const mast::Expr
   return mast::ExpressionPtr(equal);
 }
 
+}  // namespace
+
 statementResult handleStatementSwitch(transpiler& t, Context& ctx, const std::shared_ptr<jast::SwitchStmt>& s) {
   expressionResult selector = handleExpression(t, ctx, s->Selector);
   if (selector.err != nullptr) return failed(selector.err);
@@ -212,9 +214,5 @@ statementResult handleStatementSwitch(transpiler& t, Context& ctx, const std::sh
   block->List.push_back(node);
   return {block, coverage, nullptr};
 }
-
-}  // namespace
-
-void registerSwitchHandlers(formHandlers& h) { h.Switch = handleStatementSwitch; }
 
 }  // namespace quillmark::language::java::symbol

@@ -133,7 +133,8 @@ bool isEnumCompanion(const mast::TypeStruct& type) {
 // --- Entry ---------------------------------------------------------------------------
 
 symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
+                      const translationHandlers& handlers) {
   symbolsResult out;
   if (dataPath.empty() || project == nullptr || project->Project == nullptr) return out;
   std::error_code ec;
@@ -144,19 +145,20 @@ symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
   // A workspace without Java sources (a Go project) starts no front end and
   // loads no dependencies.
   if (!holdsJavaSource(dataPath)) return out;
-  initDependenciesResult dependencies = initDependencies(cachePath, dataPath, project);
+  initDependenciesResult dependencies = initDependencies(cachePath, dataPath, project, handlers);
   if (dependencies.err != nullptr) {
     out.problems = std::move(dependencies.problems);
     out.err = dependencies.err;
     return out;
   }
-  out = symbolsWithDependencies(cachePath, &dependencies.scope, dataPath, project, collectSymbols);
+  out = symbolsWithDependencies(cachePath, &dependencies.scope, dataPath, project, collectSymbols, handlers);
   out.problems.insert(out.problems.begin(), dependencies.problems.begin(), dependencies.problems.end());
   return out;
 }
 
 initDependenciesResult initDependencies(const std::string& cachePath, const std::string& dataPath,
-                                        const std::shared_ptr<model::AnalyzeProject>& project) {
+                                        const std::shared_ptr<model::AnalyzeProject>& project,
+                                        const translationHandlers& handlers) {
   initDependenciesResult out;
   auto settings = model::project::ConfigurationFromSettings(dataPath);
   const bool settingsExist = settings.ok();
@@ -167,7 +169,7 @@ initDependenciesResult initDependencies(const std::string& cachePath, const std:
   const model::ProjectConfiguration& configuration = configurationOf(project);
   const bool loadStandardLibrary = !configuration.Code.DoNotLoadStandardLibrary;
   const bool fetch = configuration.Code.FetchDependencies || (settingsExist && settings.value.Code.FetchDependencies);
-  loadDependenciesResult loaded = loadDependencies(cachePath, dataPath, loadStandardLibrary, fetch);
+  loadDependenciesResult loaded = loadDependencies(cachePath, dataPath, loadStandardLibrary, fetch, handlers);
   for (const auto& problem : loaded.problems) {
     if (auto p = model::AsAnalyzeProblem(problem)) {
       p->Origin.Fetch = project->Fetch;
@@ -200,11 +202,11 @@ ErrorPtr parseProjectConfiguration(const std::string& dataPath, const std::share
 
 base::Result<std::unique_ptr<transpiler>> newTranspilerFromDataPath(
     const std::string& cachePath, dependencyScope* dependencies, const std::string& dataPath,
-    const std::shared_ptr<model::AnalyzeProject>& project) {
+    const std::shared_ptr<model::AnalyzeProject>& project, const translationHandlers& handlers) {
   if (auto err = parseProjectConfiguration(dataPath, project)) {
     return ErrorPtr(errs::NewInternalError(err, base::MakeData(dataPath)));
   }
-  auto made = newTranspiler(cachePath, dataPath, project->Project);
+  auto made = newTranspiler(cachePath, dataPath, project->Project, handlers);
   if (!made.ok()) return made.err;
   std::unique_ptr<transpiler> t = std::move(made.value);
   if (dependencies != nullptr && dependencies->Scope != nullptr) {
@@ -260,10 +262,6 @@ void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d,
 transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<model::AnalyzeProject>& project) {
   signaturesResult out;
   model::ProjectConfiguration& configuration = configurationOf(project);
-  if (!Handlers.complete()) {
-    out.err = errs::NewInternalError(base::NewError("the Java translation handlers are not registered"));
-    return out;
-  }
   const std::string charset = configuration.Code.SourceCharset();
 
   // Parse step.
@@ -431,7 +429,7 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
     }
     auto context = NewContext(analyzeFile);
     Contexts[analyzeFile] = context;
-    if (auto err = Handlers.CompilationUnitSignature(*this, *context, file.unit)) {
+    if (auto err = Handlers.Phases.CompilationUnitSignature(*this, *context, file.unit)) {
       if (!resolutionOnly) out.problems.push_back(model::AddFileOriginToError(*analyzeFile, err));
     }
   }
@@ -473,7 +471,7 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   resolveTypeDeclarationsScope = std::make_shared<mast::Scope>(Scope->Clone());
   ErrorPtr walkErr = walkFilesAndDeclarations(
       false, validateImports, [this](Context& ctx, const mast::DeclarationPtr& d) -> ErrorPtr {
-        auto [additional, err] = Handlers.ResolveTypeDeclarations(*this, ctx, d, true);
+        auto [additional, err] = Handlers.Phases.ResolveTypeDeclarations(*this, ctx, d, true);
         if (err != nullptr) reportAndTaint(ctx, d, err);
         if (additional) {
           Scope->Pop();
@@ -491,7 +489,8 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   // Phase 3.
   log::Debugf("Resolve types");
   walkErr = walkFilesAndDeclarations(false, validateImports, [this](Context& ctx, const mast::DeclarationPtr& d) {
-    dispatchByKind(ctx, d, Handlers.InterfaceResolveTypes, Handlers.EnumResolveTypes, Handlers.ClassResolveTypes);
+    dispatchByKind(ctx, d, Handlers.Phases.InterfaceResolveTypes, Handlers.Phases.EnumResolveTypes,
+                   Handlers.Phases.ClassResolveTypes);
     return ErrorPtr();
   });
   if (walkErr != nullptr) {
@@ -576,9 +575,10 @@ ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type) {
 
 symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
                                       const std::string& dataPath,
-                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols) {
+                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
+                                      const translationHandlers& handlers) {
   symbolsResult out;
-  auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project);
+  auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project, handlers);
   if (!made.ok()) {
     out.err = made.err;
     return out;
@@ -595,7 +595,8 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
   log::Debugf("Resolve expressions and statements");
   auto bodies = [&t](Context& ctx, const mast::DeclarationPtr& d) {
     if (t.IsTaintedNode(d)) return ErrorPtr();
-    t.dispatchByKind(ctx, d, t.Handlers.InterfaceBodies, t.Handlers.EnumBodies, t.Handlers.ClassBodies);
+    t.dispatchByKind(ctx, d, t.Handlers.Phases.InterfaceBodies, t.Handlers.Phases.EnumBodies,
+                     t.Handlers.Phases.ClassBodies);
     return ErrorPtr();
   };
   ErrorPtr walkErr = t.walkFilesAndDeclarations(true, validateImports, bodies);
@@ -645,9 +646,10 @@ symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencySc
 
 signaturesResult signaturesWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
                                             const std::string& dataPath,
-                                            const std::shared_ptr<model::AnalyzeProject>& project, bool isStubbing) {
+                                            const std::shared_ptr<model::AnalyzeProject>& project, bool isStubbing,
+                                            const translationHandlers& handlers) {
   signaturesResult out;
-  auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project);
+  auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project, handlers);
   if (!made.ok()) {
     out.err = made.err;
     return out;

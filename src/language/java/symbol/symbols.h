@@ -36,7 +36,8 @@ struct symbolsResult {
 // dataPath, its translated packages, the file of every declaration and every
 // problem met. Empty results for an empty dataPath or no project.
 [[nodiscard]] symbolsResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                                    const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols);
+                                    const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
+                                    const translationHandlers& handlers = {});
 
 struct initDependenciesResult {
   dependencyScope scope;
@@ -48,13 +49,14 @@ struct initDependenciesResult {
 // the standard library (unless switched off) and, when asked, the fetched
 // libraries.
 [[nodiscard]] initDependenciesResult initDependencies(const std::string& cachePath, const std::string& dataPath,
-                                                      const std::shared_ptr<model::AnalyzeProject>& project);
+                                                      const std::shared_ptr<model::AnalyzeProject>& project,
+                                                      const translationHandlers& handlers = {});
 
 // The whole translation of the tree at dataPath against the given libraries.
 [[nodiscard]] symbolsResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
                                                     const std::string& dataPath,
                                                     const std::shared_ptr<model::AnalyzeProject>& project,
-                                                    bool collectSymbols);
+                                                    bool collectSymbols, const translationHandlers& handlers = {});
 
 struct signaturesResult {
   mast::SymbolTable packages;
@@ -68,13 +70,13 @@ struct signaturesResult {
 [[nodiscard]] signaturesResult signaturesWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
                                                           const std::string& dataPath,
                                                           const std::shared_ptr<model::AnalyzeProject>& project,
-                                                          bool isStubbing);
+                                                          bool isStubbing, const translationHandlers& handlers = {});
 
 // A translator for the tree at dataPath whose scope is the dependency
 // scope's own scope (not a copy), knowing every package of the libraries.
 [[nodiscard]] base::Result<std::unique_ptr<transpiler>> newTranspilerFromDataPath(
     const std::string& cachePath, dependencyScope* dependencies, const std::string& dataPath,
-    const std::shared_ptr<model::AnalyzeProject>& project);
+    const std::shared_ptr<model::AnalyzeProject>& project, const translationHandlers& handlers = {});
 
 // Takes the tests path, the test file location and the source charset from
 // dataPath's "pom.xml" into the project's configuration; nothing without

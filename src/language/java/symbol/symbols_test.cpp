@@ -62,10 +62,7 @@ class SymbolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), StandardLibrary()), nullptr);
-    saved_ = defaultPhaseHandlers();
-    defaultPhaseHandlers() = recorder_.handlers();
   }
-  void TearDown() override { defaultPhaseHandlers() = saved_; }
 
   static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewLoadingProject(); }
 
@@ -86,7 +83,6 @@ class SymbolsTest : public ::testing::Test {
 
   TempDir cache_;
   Recorder recorder_;
-  phaseHandlers saved_;
 };
 
 TEST_F(SymbolsTest, PhasesPackagesFilesAndDeclarationsInOrder) {
@@ -97,7 +93,8 @@ TEST_F(SymbolsTest, PhasesPackagesFilesAndDeclarationsInOrder) {
   loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
 
-  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", project, false);
+  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", project, false,
+                                            recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   // The whole tree without its generated test class; the file that does not
@@ -138,7 +135,7 @@ TEST_F(SymbolsTest, AnAdditionalTypeRenewsTheDeclarationLevel) {
   recorder_.resolveExtra = {"a/A"};
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 a/A @6", "2 a/A//Inner @7 sees Extra",
                                                   "2 a/A//Inner//Deep @8 sees Extra", "2 a/A//Shape @7 sees Extra",
@@ -151,7 +148,7 @@ TEST_F(SymbolsTest, ReflectionForFieldsIsOnUnlessTheUserChose) {
     auto& generation = project->Project->Configuration->TestGeneration;
     generation.AllowReflectionForFieldsSet = chosen;
     project->Project->Configuration->FilteredPaths = {"b/B.java"};
-    symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+    symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     EXPECT_EQ(generation.AllowReflectionForFields, !chosen);
   }
@@ -166,7 +163,7 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   recorder_.failSignature = {"a/A.java"};
   recorder_.failResolveTypes = {"a/Bad"};
 
-  symbolsResult r = Symbols(cache_.path(), dir.path(), NewProject(), false);
+  symbolsResult r = Symbols(cache_.path(), dir.path(), NewProject(), false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   std::vector<std::string> texts = ProblemTexts(r.problems);
   ASSERT_EQ(texts.size(), 6U) << ::testing::PrintToString(texts);
@@ -202,7 +199,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
   ASSERT_EQ(loaded.err, nullptr);
   loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
-  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(), false);
+  symbolsResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(), false,
+                                            recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   std::vector<ErrorPtr> unimplemented;
@@ -229,7 +227,7 @@ TEST_F(SymbolsTest, FilteredPaths) {
   auto& configuration = *project->Project->Configuration;
   configuration.FilteredPaths = {"b",           "a/A.java", "a/AQuillmarkTest.java",
                                  "b/notes.txt", "a/A.java", "a/../a/Bad.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(FileNames(r.files),
             (std::vector<std::string>{"a/A.java", "a/AQuillmarkTest.java", "a/Bad.java", "b/B.java"}));
@@ -246,7 +244,7 @@ TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
   // problems (a syntax error in c, unknown imports in b).
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"a/A.java"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(FileNames(r.files), (std::vector<std::string>{"a/A.java"}));
   EXPECT_EQ(Phase("1"), (std::vector<std::string>{"1 a/A.java @3", "1 a/Bad.java @3", "1 b/B.java @3"}));
@@ -259,10 +257,9 @@ TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
   // a file that only resolves names is not.
   recorder_ = Recorder();
   recorder_.failResolveTypes = {"a/Bad", "a/A"};
-  defaultPhaseHandlers() = recorder_.handlers();
   project = NewProject();
   project->Project->Configuration->FilteredPaths = {"a/Bad.java"};
-  r = Symbols(cache_.path(), "testdata/project", project, false);
+  r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(ProblemTexts(r.problems), (std::vector<std::string>{"a/Bad.java: (error) types of a/Bad"}));
 }
@@ -270,7 +267,7 @@ TEST_F(SymbolsTest, AFilteredFileIsTranslatedWithTheRestOfItsSourceRoot) {
 TEST_F(SymbolsTest, FilteredPathsNeverLeaveTheSourceRoot) {
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"../x", "/etc", "a/../../project/a", "c/..", "a", ""};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   // "c/.." and "" are the root itself, which holds the generated test class
   // too.
@@ -292,7 +289,7 @@ TEST_F(SymbolsTest, ParseProblemsBelowFilteredPaths) {
   // source root, with the package read from the file.
   auto project = NewProject();
   project->Project->Configuration->FilteredPaths = {"c"};
-  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   ASSERT_EQ(r.problems.size(), 1U);
   auto problem = model::AsAnalyzeProblem(r.problems[0]);
@@ -308,7 +305,7 @@ TEST_F(SymbolsTest, ParseProblemsBelowFilteredPaths) {
   project = NewProject();
   project->Project->Configuration->FilteredPaths = {"c"};
   project->Project->Configuration->Filters = {model::AnalyzeFilter("a/**", "")};
-  r = Symbols(cache_.path(), "testdata/project", project, false);
+  r = Symbols(cache_.path(), "testdata/project", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(ProblemTexts(r.problems));
 }
@@ -317,7 +314,7 @@ TEST_F(SymbolsTest, TheSourceCharsetReachesTheParser) {
   // The file is ISO-8859-1 and its pom says so: read as UTF-8 the class
   // name would not be a Java identifier.
   auto project = NewProject();
-  symbolsResult r = Symbols(cache_.path(), "testdata/charset", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/charset", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(ProblemTexts(r.problems));
   EXPECT_EQ(recorder_.typeNames, (std::vector<std::string>{"d/Caf\u00e9"}));
@@ -329,7 +326,7 @@ TEST_F(SymbolsTest, DefaultImportsWithoutTheStandardLibrary) {
   // level inside the global level.
   auto project = NewProject();
   project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
-  symbolsResult r = Symbols(cache_.path(), "testdata/ownlang", project, false);
+  symbolsResult r = Symbols(cache_.path(), "testdata/ownlang", project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(recorder_.objectIn["p/P"], "java/lang/Object");
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 java/lang/Object @6", "2 p/P @6"}));
@@ -338,12 +335,11 @@ TEST_F(SymbolsTest, DefaultImportsWithoutTheStandardLibrary) {
 
   // Without any java/lang there is no default import and the run goes on.
   recorder_ = Recorder();
-  defaultPhaseHandlers() = recorder_.handlers();
   project = NewProject();
   project->Project->Configuration->Code.DoNotLoadStandardLibrary = true;
   TempDir withoutLang;
   std::filesystem::copy("testdata/ownlang/p", withoutLang.path() + "/p", std::filesystem::copy_options::recursive);
-  r = Symbols(cache_.path(), withoutLang.path(), project, false);
+  r = Symbols(cache_.path(), withoutLang.path(), project, false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_EQ(Phase("2"), (std::vector<std::string>{"2 p/P @5"}));
   EXPECT_EQ(recorder_.objectIn["p/P"], "");
@@ -373,9 +369,9 @@ TEST(Packages, ImplicitPackageNodesAndLocalPackages) {
 }
 
 TEST_F(SymbolsTest, EmptyAndMissingProjects) {
-  EXPECT_EQ(Symbols(cache_.path(), "", NewProject(), true).err, nullptr);
-  EXPECT_EQ(Symbols(cache_.path(), "testdata/project", nullptr, true).err, nullptr);
-  symbolsResult r = Symbols(cache_.path(), "testdata/missing", NewProject(), true);
+  EXPECT_EQ(Symbols(cache_.path(), "", NewProject(), true, recorder_.handlers()).err, nullptr);
+  EXPECT_EQ(Symbols(cache_.path(), "testdata/project", nullptr, true, recorder_.handlers()).err, nullptr);
+  symbolsResult r = Symbols(cache_.path(), "testdata/missing", NewProject(), true, recorder_.handlers());
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory));
   EXPECT_NE(base::ErrorText(r.err).find("testdata/missing"), std::string::npos);
 
@@ -385,14 +381,14 @@ TEST_F(SymbolsTest, EmptyAndMissingProjects) {
   WriteAll(dir.path() + "/main.go", "package main\n");
   WriteAll(dir.path() + "/.hidden/A.java", "class A {}\n");
   WriteAll(dir.path() + "/.quillmark/settings.json", "{");
-  r = Symbols(cache_.path(), dir.path(), NewProject(), true);
+  r = Symbols(cache_.path(), dir.path(), NewProject(), true, recorder_.handlers());
   EXPECT_EQ(r.err, nullptr);
   EXPECT_TRUE(r.files.empty());
   EXPECT_TRUE(r.problems.empty());
 
   // A broken settings file ends the loading before anything is parsed.
   WriteAll(dir.path() + "/src/B.java", "class B {}\n");
-  r = Symbols(cache_.path(), dir.path(), NewProject(), true);
+  r = Symbols(cache_.path(), dir.path(), NewProject(), true, recorder_.handlers());
   EXPECT_NE(r.err, nullptr);
   EXPECT_TRUE(recorder_.events.empty());
 }

@@ -181,15 +181,7 @@ std::pair<bool, ErrorPtr> handleEnumDeclarationResolveTypeDeclarations(transpile
 // A recorded function's types; a failure is a problem and taints it, and
 // it never becomes a member.
 void resolveFunctionTypes(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
-  const auto& handler = defaultMemberHandlers().MethodResolveTypes;
-  ErrorPtr err;
-  if (handler) {
-    err = handler(t, ctx, type, f);
-  } else {
-    auto java = javaDeclarationOf(t, f);
-    err = errs::NewInternalError(errs::ErrUnsupportedASTNode,
-                                 base::MakeData(java != nullptr ? std::string(jast::KindName(java->kind)) : f->Name));
-  }
+  ErrorPtr err = t.Handlers.Members.MethodResolveTypes(t, ctx, type, f);
   if (err != nullptr) t.Taint(mast::NodePtr(f), ctx.AddProblem(err));
 }
 
@@ -197,7 +189,7 @@ void resolveFunctionTypes(transpiler& t, Context& ctx, const mast::TypeStructPtr
 // functions are resolved and added (constructors of a generic class made
 // generic, except for interfaces).
 ErrorPtr handleBodyDeclarationResolveTypes(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
-  const memberHandlers& members = defaultMemberHandlers();
+  const memberHandlers& members = t.Handlers.Members;
   for (size_t i = 0; i < type->Declarations.size(); ++i) {
     const auto member = type->Declarations[i];
     const auto kind = member->KindId();
@@ -205,11 +197,7 @@ ErrorPtr handleBodyDeclarationResolveTypes(transpiler& t, Context& ctx, const ma
     ErrorPtr err;
     if (auto v = std::dynamic_pointer_cast<mast::Variable>(member)) {
       if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(javaDeclarationOf(t, v)) != nullptr) continue;
-      if (!members.FieldResolveTypes) {
-        err = errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("FieldDeclaration"));
-      } else {
-        err = members.FieldResolveTypes(t, ctx, type, v);
-      }
+      err = members.FieldResolveTypes(t, ctx, type, v);
     } else if (kind == mast::NodeKind::Function) {
       err = errs::NewInternalError(errs::ErrWrongPhaseFunctionDeclarations, member);
     } else {
@@ -378,9 +366,7 @@ ErrorPtr handleEnumDeclarationResolveTypes(transpiler& t, Context& ctx, const ma
   if (!enumType.ok()) return enumType.err;
   auto e = std::dynamic_pointer_cast<mast::TypeEnum>(enumType.value);
   if (e == nullptr) return errs::NewInternalError(errs::ErrUnsupportedType, type);
-  const auto& baseClass = defaultMemberHandlers().EnumCompanionBaseClass;
-  if (!baseClass) return nullptr;
-  return baseClass(t, ctx, e, type);
+  return t.Handlers.Members.EnumCompanionBaseClass(t, ctx, e, type);
 }
 
 mast::Types convertTypeParametersToTypeReferences(const mast::NodeList<mast::TypeGenericParameter>& parameters) {

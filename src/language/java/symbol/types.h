@@ -3,9 +3,8 @@
 // type parameters, supertypes and member types (phases 2 and 3) and their
 // bodies (phase 4), with the removal of members that fail.
 //
-// The handlers of single members (fields, methods, constructors,
-// initializers, enums) are looked up in a table of their own; a member kind
-// whose handler is not registered is reported as unsupported and left out.
+// The handlers of single members (fields, methods, constructors, enums) are
+// called through the translator's memberHandlers.
 #pragma once
 
 #include <functional>
@@ -22,69 +21,6 @@
 #include "model/ast/kinds.h"
 
 namespace quillmark::language::java::symbol {
-
-// What a member's body translation gives: whether the member must be tainted
-// (also without an error) and the error.
-struct bodyResult {
-  bool taint = false;
-  ErrorPtr err;
-};
-
-// What an enum's signature gives: the enum, its companion and the error.
-struct enumSignatureResult {
-  std::shared_ptr<mast::TypeEnum> enumeration;
-  mast::TypeStructPtr companion;
-  ErrorPtr err;
-};
-
-// The handlers of single members that the type handlers call.
-struct memberHandlers {
-  // Phase 1.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
-                         const std::shared_ptr<jast::FieldDeclaration>&)>
-      FieldSignature;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
-                         const std::shared_ptr<jast::MethodDeclaration>&, mast::Modifier defaultModifier)>
-      MethodSignature;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
-                         const std::shared_ptr<jast::ConstructorDeclaration>&)>
-      ConstructorSignature;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
-                         const std::shared_ptr<jast::InitializerDeclaration>&)>
-      InitializerSignature;
-  std::function<enumSignatureResult(transpiler&, Context&, const mast::DeclarationPtr& parent,
-                                    const std::shared_ptr<jast::EnumDeclaration>&)>
-      EnumSignature;
-  // Phase 3: a field's type; a function's receiver, parameters, results,
-  // overload name, and its addition to the parent.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)>
-      FieldResolveTypes;
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr&)>
-      MethodResolveTypes;
-  // Phase 4 of an enum companion after its members: the base part of the
-  // companion (phase 3) and the statements of its implicit methods.
-  std::function<ErrorPtr(transpiler&, Context&, const std::shared_ptr<mast::TypeEnum>&, const mast::TypeStructPtr&)>
-      EnumCompanionBaseClass;
-  // The statements of the implicit enum method or static initializer of
-  // that simple name ("name", "values", "@@box", "@@init_static", ...).
-  std::function<base::Result<mast::NodeList<mast::Statement>>(transpiler&, Context&, const std::string& simpleName,
-                                                              const std::shared_ptr<mast::TypeEnum>&,
-                                                              const mast::TypeStructPtr&)>
-      EnumMethodStatements;
-  // Phase 4.
-  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)> FieldBody;
-  std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> ConstructorBody;
-  std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> InitializerBody;
-  std::function<bodyResult(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr&)>
-      MethodBody;
-};
-
-// The member handlers every translation uses; the member translations
-// register theirs here, tests put doubles here.
-[[nodiscard]] memberHandlers& defaultMemberHandlers();
-
-// The phase handlers of the type declarations.
-[[nodiscard]] phaseHandlers typeDeclarationPhaseHandlers();
 
 // --- Shared pieces of the member translation ---
 

@@ -169,17 +169,15 @@ class JavaTypesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), StandardLibrary()), nullptr);
-    savedPhases_ = defaultPhaseHandlers();
-    savedMembers_ = defaultMemberHandlers();
-    defaultMemberHandlers().EnumSignature = EnumDouble;
-    defaultMemberHandlers().MethodSignature = MethodDouble;
-    defaultMemberHandlers().MethodResolveTypes = AddToParent;
-    defaultMemberHandlers().ConstructorSignature = ConstructorDouble;
+    handlers_.Members.EnumSignature = EnumDouble;
+    handlers_.Members.MethodSignature = MethodDouble;
+    handlers_.Members.MethodResolveTypes = AddToParent;
+    handlers_.Members.ConstructorSignature = ConstructorDouble;
 
     // The real handlers, each phase's first call taking a dump of the model
     // as the previous phase left it.
-    phaseHandlers real = typeDeclarationPhaseHandlers();
-    phaseHandlers h = real;
+    phaseHandlers real;
+    phaseHandlers& h = handlers_.Phases;
     h.CompilationUnitSignature = [this, real](transpiler& t, Context& ctx,
                                               const std::shared_ptr<jast::CompilationUnit>& unit) {
       ErrorPtr err = real.CompilationUnitSignature(t, ctx, unit);
@@ -212,11 +210,6 @@ class JavaTypesTest : public ::testing::Test {
       return ErrorPtr();
     };
     h.InterfaceBodies = h.EnumBodies = h.ClassBodies = skip;
-    defaultPhaseHandlers() = h;
-  }
-  void TearDown() override {
-    defaultPhaseHandlers() = savedPhases_;
-    defaultMemberHandlers() = savedMembers_;
   }
 
   static std::shared_ptr<model::AnalyzeProject> NewProject() { return testing::NewLoadingProject(); }
@@ -224,15 +217,14 @@ class JavaTypesTest : public ::testing::Test {
   // Writes the files and translates them; the problems' texts.
   std::vector<std::string> Translate(const std::map<std::string, std::string>& files) {
     for (const auto& [path, text] : files) WriteAll(dir_.path() + "/" + path, text);
-    symbolsResult r = Symbols(cache_.path(), dir_.path(), NewProject(), false);
+    symbolsResult r = Symbols(cache_.path(), dir_.path(), NewProject(), false, handlers_);
     EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     return ProblemTexts(r.problems);
   }
 
   TempDir cache_;
   TempDir dir_;
-  phaseHandlers savedPhases_;
-  memberHandlers savedMembers_;
+  translationHandlers handlers_;
   std::map<int, std::string> afterPhase_;
   std::map<std::string, bool> flags_;
   // The files marked as failed when phase 3 begins.
@@ -401,7 +393,8 @@ TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
   WriteAll(dir_.path() + "/p/A.java", "package p; class A extends Unknown {}");
   auto loaded = loadDependencies(cache_.path(), dir_.path(), true, false);
   ASSERT_EQ(loaded.err, nullptr);
-  signaturesResult r = signaturesWithDependencies(cache_.path(), &loaded.scope, dir_.path(), NewProject(), true);
+  signaturesResult r = signaturesWithDependencies(cache_.path(), &loaded.scope, dir_.path(), NewProject(), true,
+                                                  handlers_);
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
   EXPECT_FALSE(HasProblem(ProblemTexts(r.problems), "p/A.java")) << ::testing::PrintToString(ProblemTexts(r.problems));
   ExpectContains(afterPhase_[2], "struct p/A [package] inherits pointer(reference(java/lang/Object))\n");
@@ -413,14 +406,14 @@ TEST_F(JavaTypesTest, AnUnknownSupertypeIsObjectWhileStubbing) {
 // name), the members every enum has, and the problems of the files (phase 4
 // has no handlers here).
 TEST_F(JavaTypesTest, EnumDeclarationsOfTheFixtureProject) {
-  defaultMemberHandlers().EnumSignature = handleEnumDeclarationSignature;
+  handlers_.Members.EnumSignature = handleEnumDeclarationSignature;
   // A field as a variable of its parent named after its first declarator.
-  defaultMemberHandlers().FieldSignature = [](transpiler&, Context&, const mast::TypeStructPtr& parent,
-                                              const std::shared_ptr<jast::FieldDeclaration>& f) {
+  handlers_.Members.FieldSignature = [](transpiler&, Context&, const mast::TypeStructPtr& parent,
+                                        const std::shared_ptr<jast::FieldDeclaration>& f) {
     return parent->AddDeclaration(testing::Field(f->Variables[0]->Name->Identifier, nullptr));
   };
-  defaultMemberHandlers().FieldResolveTypes = [](transpiler&, Context&, const mast::TypeStructPtr&,
-                                                 const mast::VariablePtr&) { return ErrorPtr(); };
+  handlers_.Members.FieldResolveTypes = [](transpiler&, Context&, const mast::TypeStructPtr&,
+                                           const mast::VariablePtr&) { return ErrorPtr(); };
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kTestdata + "/enums")) {
     if (entry.path().extension() != ".java") continue;
