@@ -4,11 +4,11 @@
 
 #include <exception>
 
-#include "language/java/symbol/conversions.h"
-#include "language/java/symbol/dependency.h"
-#include "language/java/symbol/members.h"
-#include "language/java/symbol/methods.h"
-#include "language/java/symbol/types.h"
+#include "language/java/symbol/conversions/conversions.h"
+#include "language/java/symbol/declarations/members.h"
+#include "language/java/symbol/declarations/methods.h"
+#include "language/java/symbol/declarations/types.h"
+#include "language/java/symbol/loading/dependency.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"

@@ -24,7 +24,7 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
-#include "language/java/symbol/overload.h"
+#include "language/java/symbol/types/overload.h"
 #include "language/transpiler.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
