@@ -10,6 +10,7 @@
 #include "language/java/symbol/types/overload.h"
 #include "log/log.h"
 #include "model/analyze.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -22,12 +23,6 @@ namespace errs = model::errors;
 using K = jast::ModifierKeyword;
 
 namespace {
-
-mast::ExpressionPtr identifier(const std::string& name) {
-  auto id = std::make_shared<mast::Identifier>();
-  id->Name = name;
-  return id;
-}
 
 // The keywords a method of the parent may carry.
 modifierRow methodRow(transpiler& t, const mast::TypeStructPtr& parent, mast::Modifier defaultModifier) {
@@ -116,13 +111,13 @@ bodyResult fillEnumCompanionForwarder(transpiler& t, const mast::TypeStructPtr& 
     return {true, errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData(parent->Name + "//@@box"))};
   }
   auto boxed = std::make_shared<mast::Call>();
-  boxed->Function = identifier(box->Name);
-  boxed->Arguments.push_back(identifier(std::string(enumFieldValue)));
+  boxed->Function = mast::NewIdentifier(box->Name);
+  boxed->Arguments.push_back(mast::NewIdentifier(std::string(enumFieldValue)));
 
   auto body = std::make_shared<mast::StatementBlock>();
   auto mark = std::make_shared<mast::ExpressionUnary>();
   mark->Operator = mast::ExpressionUnaryOperatorKind::NeverNil;
-  mark->X = identifier(std::string(enumFieldValue));
+  mark->X = mast::NewIdentifier(std::string(enumFieldValue));
   body->List.push_back(mark);
   auto declaration = std::make_shared<mast::StatementDeclaration>();
   declaration->Name.push_back("@@r");
@@ -132,11 +127,11 @@ bodyResult fillEnumCompanionForwarder(transpiler& t, const mast::TypeStructPtr& 
   declaration->Value.push_back(boxed);
   body->List.push_back(declaration);
   auto select = std::make_shared<mast::ExpressionSelect>();
-  select->Element = identifier("@@r");
+  select->Element = mast::NewIdentifier("@@r");
   select->Selector = s;
   auto call = std::make_shared<mast::Call>();
   call->Function = select;
-  for (const auto& p : f->Parameters) call->Arguments.push_back(identifier(p->Name));
+  for (const auto& p : f->Parameters) call->Arguments.push_back(mast::NewIdentifier(p->Name));
   if (!f->Returns.empty()) {
     auto ret = std::make_shared<mast::StatementReturn>();
     ret->Returns.push_back(call);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/types.h"
 
@@ -14,12 +15,6 @@ namespace {
 
 using mast::ExpressionPtr;
 using mast::TypePtr;
-
-std::shared_ptr<mast::Identifier> ident(std::string name) {
-  auto n = std::make_shared<mast::Identifier>();
-  n->Name = std::move(name);
-  return n;
-}
 
 TypePtr pointerTo(std::string name) {
   auto reference = std::make_shared<mast::TypeReference>();
@@ -39,7 +34,7 @@ std::shared_ptr<mast::Variable> variable(std::string name, TypePtr type) {
 // The field "value" of the object named by name ("this.value").
 ExpressionPtr valueOf(std::string name) {
   auto s = std::make_shared<mast::ExpressionSelect>();
-  s->Element = ident(std::move(name));
+  s->Element = mast::NewIdentifier(std::move(name));
   s->Selector = "value";
   return s;
 }
@@ -64,19 +59,11 @@ ExpressionPtr cast(ExpressionPtr x, TypePtr type) {
   return c;
 }
 
-ExpressionPtr binary(mast::ExpressionBinaryOperatorKind op, ExpressionPtr x, ExpressionPtr y) {
-  auto b = std::make_shared<mast::ExpressionBinary>();
-  b->Operator = op;
-  b->X = std::move(x);
-  b->Y = std::move(y);
-  return b;
-}
-
 ExpressionPtr indexOf(ExpressionPtr search) {
   auto i = std::make_shared<mast::ExpressionIndexOf>();
   i->Element = valueOf("this");
   i->Search = std::move(search);
-  i->Offset = ident("fromIndex");
+  i->Offset = mast::NewIdentifier("fromIndex");
   return cast(i, mast::TypeInteger32);
 }
 
@@ -109,7 +96,7 @@ const std::map<std::string, Native>& table() {
     const TypePtr int32 = mast::TypeInteger32;
     auto toString = [&](const char* parameter, TypePtr type) {
       std::string p = parameter;
-      return Native{"", {{p, type}}, string, [p, string] { return returns(convert(ident(p), string)); }};
+      return Native{"", {{p, type}}, string, [p, string] { return returns(convert(mast::NewIdentifier(p), string)); }};
     };
     const std::string stringClass = "java/lang/String";
     return std::map<std::string, Native>{
@@ -125,7 +112,7 @@ const std::map<std::string, Native>& table() {
           [] {
             auto u = std::make_shared<mast::ExpressionUnary>();
             u->Operator = mast::ExpressionUnaryOperatorKind::AddressOf;
-            u->X = ident("this");
+            u->X = mast::NewIdentifier("this");
             return returns(u);
           }}},
         {"java/lang/String//nativeCharAt",
@@ -135,16 +122,19 @@ const std::map<std::string, Native>& table() {
           [character] {
             auto i = std::make_shared<mast::ExpressionIndex>();
             i->Element = valueOf("this");
-            i->Index = ident("index");
+            i->Index = mast::NewIdentifier("index");
             return returns(cast(i, character));
           }}},
         {"java/lang/String//nativeEndsWith",
          {stringClass,
           {{"suffix", string}},
           boolean,
-          [] { return returns(binary(Op::HasSuffix, valueOf("this"), ident("suffix"))); }}},
+          [] { return returns(mast::NewBinary(Op::HasSuffix, valueOf("this"), mast::NewIdentifier("suffix"))); }}},
         {"java/lang/String//nativeIndexOfCharacter",
-         {stringClass, {{"ch", character}, {"fromIndex", int32}}, int32, [] { return returns(indexOf(ident("ch"))); }}},
+         {stringClass,
+          {{"ch", character}, {"fromIndex", int32}},
+          int32,
+          [] { return returns(indexOf(mast::NewIdentifier("ch"))); }}},
         {"java/lang/String//nativeIndexOfString",
          {stringClass,
           {{"str", pointerTo(stringClass)}, {"fromIndex", int32}},
@@ -157,8 +147,8 @@ const std::map<std::string, Native>& table() {
           [] {
             auto r = std::make_shared<mast::ExpressionReplace>();
             r->Element = valueOf("this");
-            r->Old = ident("oldChar");
-            r->New = ident("newChar");
+            r->Old = mast::NewIdentifier("oldChar");
+            r->New = mast::NewIdentifier("newChar");
             auto count = std::make_shared<mast::Literal>();
             count->Type = mast::TypeInteger32;
             count->Value = "-1";
@@ -169,7 +159,7 @@ const std::map<std::string, Native>& table() {
          {stringClass,
           {{"prefix", string}},
           boolean,
-          [] { return returns(binary(Op::HasPrefix, valueOf("this"), ident("prefix"))); }}},
+          [] { return returns(mast::NewBinary(Op::HasPrefix, valueOf("this"), mast::NewIdentifier("prefix"))); }}},
         {"java/lang/String//nativeSubstring",
          {stringClass,
           {{"beginIndex", int32}, {"endIndex", int32}},
@@ -177,8 +167,8 @@ const std::map<std::string, Native>& table() {
           [] {
             auto s = std::make_shared<mast::ExpressionSlice>();
             s->Element = valueOf("this");
-            s->Begin = ident("beginIndex");
-            s->End = ident("endIndex");
+            s->Begin = mast::NewIdentifier("beginIndex");
+            s->End = mast::NewIdentifier("endIndex");
             return returns(s);
           }}},
         {"java/lang/Quillmark//evaluatePartialPath",
@@ -193,7 +183,7 @@ const std::map<std::string, Native>& table() {
           nullptr,
           [] {
             auto a = std::make_shared<mast::StatementAssume>();
-            a->Condition = ident("condition");
+            a->Condition = mast::NewIdentifier("condition");
             return mast::StatementPtr(a);
           }}},
         {"quillmark/Quillmark//nativeAssertTrue",
@@ -202,7 +192,7 @@ const std::map<std::string, Native>& table() {
           nullptr,
           [] {
             auto a = std::make_shared<mast::StatementAssert>();
-            a->Condition = ident("condition");
+            a->Condition = mast::NewIdentifier("condition");
             return mast::StatementPtr(a);
           }}},
     };
