@@ -7,8 +7,8 @@
 
 #include "language/java/ast/names.h"
 #include "language/java/partialtest/partialtest.h"
-#include "language/java/symbol/overload.h"
-#include "language/java/symbol/symbols.h"
+#include "language/java/symbol/loading/symbols.h"
+#include "language/java/symbol/types/overload.h"
 #include "language/java/testrun.h"
 #include "language/java/unittest/junit.h"
 #include "language/java/unittest/merge.h"

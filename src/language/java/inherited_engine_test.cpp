@@ -11,7 +11,7 @@
 #include "language/java/adapter.h"
 #include "language/java/stored_library_test.h"
 #include "language/java/symbol/engine_run_test.h"
-#include "language/java/symbol/symbols.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/java/unittest/junit.h"
 #include "language/temp_dir_test.h"
 #include "model/errors/problem.h"

@@ -14,8 +14,8 @@
 #include "language/java/adapter.h"
 #include "language/java/ast/frontend.h"
 #include "language/java/symbol/engine_run_test.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/loading_fixture_test.h"
-#include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 
 namespace quillmark::language::java::testing {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "language/java/symbol/conversions.h"
+#include "language/java/symbol/conversions/conversions.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
-#include "language/java/symbol/symbols.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/transpiler.h"
 #include "model/ast/builders.h"
 #include "model/ast/scope.h"

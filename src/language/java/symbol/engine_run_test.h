@@ -16,7 +16,7 @@
 #include "language/adapter.h"
 #include "language/cache.h"
 #include "language/fake_adapter_test.h"
-#include "language/java/symbol/symbols.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/scope.h"
 #include "model/language/language.h"

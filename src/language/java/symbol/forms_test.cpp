@@ -14,12 +14,12 @@
 #include "base/golden_test.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/body_dump_test.h"
+#include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/forms_library_test.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/loading_fixture_test.h"
-#include "language/java/symbol/statements.h"
-#include "language/java/symbol/symbols.h"
-#include "language/java/symbol/types.h"
+#include "language/java/symbol/statements/statements.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/location/coverage.h"
 #include "model/ast/names.h"
@@ -41,23 +41,13 @@ class JavaFormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::PrepareLoading(QUILLMARK_JAVA_JAR_DIR, cache_.path(), Library().build()), nullptr);
-    saved_ = defaultMemberHandlers();
-    savedPhases_ = defaultPhaseHandlers();
-    phaseHandlers h = typeDeclarationPhaseHandlers();
-    h.ClassBodies = [this, real = h.ClassBodies](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
-      ErrorPtr err = real(t, ctx, ts);
+    handlers_.Phases.ClassBodies = [this](transpiler& t, Context& ctx, const mast::TypeStructPtr& ts) {
+      ErrorPtr err = handleClassDeclarationBodies(t, ctx, ts);
       Dump(t, ts);
       return err;
     };
-    defaultPhaseHandlers() = h;
     // Constructors are translated elsewhere and keep no body here.
-    defaultMemberHandlers().ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) {
-      return bodyResult{};
-    };
-  }
-  void TearDown() override {
-    defaultMemberHandlers() = saved_;
-    defaultPhaseHandlers() = savedPhases_;
+    handlers_.Members.ConstructorBody = [](transpiler&, Context&, const mast::FunctionPtr&) { return bodyResult{}; };
   }
 
   // Every written method of the class: one line per body statement and its
@@ -95,7 +85,7 @@ class JavaFormsTest : public ::testing::Test {
 
   void ExpectGolden(const std::string& fixture) {
     std::filesystem::copy(kTestdata + "/forms/" + fixture, dir_.path(), std::filesystem::copy_options::recursive);
-    SymbolsAndPackagesResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false);
+    SymbolsAndPackagesResult r = symbol::Symbols(cache_.path(), dir_.path(), testing::NewLoadingProject(), false, handlers_);
     ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
     // Constructors keep no body here, which the closing check reports.
     for (const auto& p : r.problems) {
@@ -107,8 +97,7 @@ class JavaFormsTest : public ::testing::Test {
 
   TempDir cache_;
   TempDir dir_;
-  memberHandlers saved_;
-  phaseHandlers savedPhases_;
+  translationHandlers handlers_;
   std::string dump_;
 };
 

@@ -13,8 +13,8 @@
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/java_lang_fixture_test.h"
+#include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/loading_fixture_test.h"
-#include "language/java/symbol/symbols.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/builders.h"
 #include "model/ast/names.h"

@@ -80,8 +80,10 @@ struct Recorder {
     }
   }
 
-  phaseHandlers handlers() {
-    phaseHandlers h;
+  // The translation's handlers with the recording phases.
+  translationHandlers handlers() {
+    translationHandlers out;
+    phaseHandlers& h = out.Phases;
     h.CompilationUnitSignature = [this](transpiler& t, Context& ctx,
                                         const std::shared_ptr<jast::CompilationUnit>& unit) -> ErrorPtr {
       const std::string file = ctx.AnalyzeFile->File->Path;
@@ -140,7 +142,7 @@ struct Recorder {
     h.InterfaceBodies = bodies("i");
     h.EnumBodies = bodies("e");
     h.ClassBodies = bodies("c");
-    return h;
+    return out;
   }
 };
 

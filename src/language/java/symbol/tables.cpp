@@ -37,6 +37,31 @@ const std::map<Assign, Model> assignExprOperators = {
     {Assign::Xor, Model::BitwiseXor},   {Assign::Remainder, Model::Remainder},
 };
 
+model::ast::ExpressionUnaryOperatorKind unaryOperator(ast::UnaryExprOperator op) {
+  using J = ast::UnaryExprOperator;
+  using M = model::ast::ExpressionUnaryOperatorKind;
+  switch (op) {
+    case J::LogicalComplement:
+      return M::Not;
+    case J::Plus:
+      return M::Plus;
+    case J::Minus:
+      return M::Negate;
+    case J::BitwiseComplement:
+      return M::Complement;
+    case J::PrefixIncrement:
+      return M::PreIncrement;
+    case J::PrefixDecrement:
+      return M::PreDecrement;
+    case J::PostfixIncrement:
+      return M::PostIncrement;
+    case J::PostfixDecrement:
+      return M::PostDecrement;
+    default:
+      return M::None;
+  }
+}
+
 const re2::RE2 rePackagePath("(?m)^package (.+?);");
 
 }  // namespace quillmark::language::java::symbol

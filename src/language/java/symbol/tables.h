@@ -26,6 +26,8 @@ inline const base::ErrorPtr ErrInitializerNotAllowedInInterface =
 // Java's binary operators as model operators: "%" is "rem", every other
 // keeps its text.
 extern const std::map<ast::BinaryExprOperator, model::ast::ExpressionBinaryOperatorKind> expressionBinaryOperators;
+// The model operator of a Java unary operator; None for an unknown one.
+[[nodiscard]] model::ast::ExpressionUnaryOperatorKind unaryOperator(ast::UnaryExprOperator op);
 // The operator a compound assignment applies ("%=" applies "rem"). The
 // shifts ("<<=", ">>=", ">>>=") and the plain "=" have no entry.
 extern const std::map<ast::AssignExprOperator, model::ast::ExpressionBinaryOperatorKind> assignExprOperators;

@@ -28,6 +28,24 @@ TEST(JavaTablesTest, CompoundAssignmentsApplyTheirOperator) {
   }
 }
 
+// Every Java unary operator has its model operator: the same text but for
+// the increments and decrements, which name their side.
+TEST(JavaTablesTest, UnaryOperators) {
+  using J = ast::UnaryExprOperator;
+  const std::map<J, std::string_view> want = {
+      {J::Plus, "+"},
+      {J::Minus, "-"},
+      {J::BitwiseComplement, "~"},
+      {J::LogicalComplement, "!"},
+      {J::PrefixIncrement, "++x"},
+      {J::PrefixDecrement, "--x"},
+      {J::PostfixIncrement, "x++"},
+      {J::PostfixDecrement, "x--"},
+  };
+  for (const auto& [java, text] : want) EXPECT_EQ(model::ast::Text(unaryOperator(java)), text) << ast::String(java);
+  EXPECT_EQ(unaryOperator(J::None), model::ast::ExpressionUnaryOperatorKind::None);
+}
+
 TEST(JavaTablesTest, PackagePathPattern) {
   std::string name;
   EXPECT_TRUE(RE2::PartialMatch("// a comment\n/* package x; */\npackage shapes.geometry;\nclass A {}", rePackagePath, &name));

@@ -1,10 +1,14 @@
-// The Java translator's state and its small operations.
+// The Java translator's state, its small operations and the handlers it
+// calls unless its maker passes others.
 #include "language/java/symbol/transpiler.h"
 
 #include <exception>
 
-#include "language/java/symbol/conversions.h"
-#include "language/java/symbol/types.h"
+#include "language/java/symbol/conversions/conversions.h"
+#include "language/java/symbol/declarations/members.h"
+#include "language/java/symbol/declarations/methods.h"
+#include "language/java/symbol/declarations/types.h"
+#include "language/java/symbol/loading/dependency.h"
 #include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -23,15 +27,35 @@ bool isStructType(const mast::DeclarationPtr& d) { return std::dynamic_pointer_c
 
 }  // namespace
 
-bool phaseHandlers::complete() const {
-  return CompilationUnitSignature && ResolveTypeDeclarations && InterfaceResolveTypes && EnumResolveTypes &&
-         ClassResolveTypes && InterfaceBodies && EnumBodies && ClassBodies;
-}
+phaseHandlers::phaseHandlers()
+    : CompilationUnitSignature(handleCompilationUnitSignature),
+      ResolveTypeDeclarations(handleResolveTypeDeclarations),
+      InterfaceResolveTypes(handleInterfaceDeclarationResolveTypes),
+      EnumResolveTypes(handleEnumDeclarationResolveTypes),
+      ClassResolveTypes(handleClassDeclarationResolveTypes),
+      InterfaceBodies(handleInterfaceDeclarationBodies),
+      EnumBodies(handleEnumDeclarationBodies),
+      ClassBodies(handleClassDeclarationBodies) {}
 
-phaseHandlers& defaultPhaseHandlers() {
-  static phaseHandlers handlers = typeDeclarationPhaseHandlers();
-  return handlers;
-}
+memberHandlers::memberHandlers()
+    : FieldSignature(handleFieldDeclarationSignature),
+      MethodSignature(handleMethodDeclarationSignature),
+      ConstructorSignature(handleConstructorDeclarationSignature),
+      EnumSignature(handleEnumDeclarationSignature),
+      EnumArguments(handleEnumConstantArguments),
+      FieldResolveTypes(handleFieldDeclarationResolveTypes),
+      MethodResolveTypes(handleMethodDeclarationResolveTypes),
+      EnumCompanionBaseClass(enumCompanionSignatureBaseClass),
+      EnumMethodStatements(enumMethodStatements),
+      FieldBody(handleFieldDeclarationBody),
+      ConstructorBody(handleConstructorDeclarationBody),
+      InitializerBody([](transpiler& t, Context& ctx, const mast::FunctionPtr& f) {
+        initializerBodyResult r = handleInitializerDeclarationBody(t, ctx, f, nullptr);
+        return bodyResult{r.taint, r.err};
+      }),
+      MethodBody(handleMethodDeclarationBody) {}
+
+translationHandlers::translationHandlers() : RemoveTemporaryFolder(removeTemporaryFolder) {}
 
 mast::Modifier minVisibility(mast::Modifier m1, mast::Modifier m2) {
   const uint32_t packagePrivate = mast::ModifierVisibilityPackagePrivate;
@@ -45,12 +69,13 @@ mast::Modifier minVisibility(mast::Modifier m1, mast::Modifier m2) {
 }
 
 base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cachePath, const std::string& dataPath,
-                                                       std::shared_ptr<model::Project> project) {
+                                                        std::shared_ptr<model::Project> project,
+                                                        const translationHandlers& handlers) {
   auto shared = NewTranspiler(cachePath, dataPath, std::move(project), true);
   if (!shared.ok()) return shared.err;
   auto t = std::make_unique<transpiler>();
   static_cast<Transpiler&>(*t) = std::move(shared.value);
-  t->Handlers = defaultPhaseHandlers();
+  t->Handlers = handlers;
   t->ArgumentConversion = invocationConversion;
   return t;
 }

@@ -24,7 +24,7 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "language/java/ast/syntax.h"
-#include "language/java/symbol/overload.h"
+#include "language/java/symbol/types/overload.h"
 #include "language/transpiler.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
@@ -101,10 +101,26 @@ using onFileFunction = std::function<ErrorPtr(transpiler&, Context&, fileDeclara
 // Called once per visited declaration of a walk; its error ends the walk.
 using onDeclarationFunction = std::function<ErrorPtr(Context&, const mast::DeclarationPtr&)>;
 
-// The translation handlers that the phases call, one per phase and kind of
-// declaration. The driver calls nothing else of the translation, so tests
-// put recording doubles here.
+// What a member's body translation gives: whether the member must be tainted
+// (also without an error) and the error.
+struct bodyResult {
+  bool taint = false;
+  ErrorPtr err;
+};
+
+// What an enum's signature gives: the enum, its companion and the error.
+struct enumSignatureResult {
+  std::shared_ptr<mast::TypeEnum> enumeration;
+  mast::TypeStructPtr companion;
+  ErrorPtr err;
+};
+
+// The type declaration handlers that the phases call, one per phase and kind
+// of declaration. A new value holds the translation's own; the loading tests
+// put recording doubles in their place.
 struct phaseHandlers {
+  phaseHandlers();
+
   // Phase 1: the declarations of one compilation unit.
   std::function<ErrorPtr(transpiler&, Context&, const std::shared_ptr<jast::CompilationUnit>&)>
       CompilationUnitSignature;
@@ -120,14 +136,66 @@ struct phaseHandlers {
   kindHandler InterfaceBodies;
   kindHandler EnumBodies;
   kindHandler ClassBodies;
-
-  // Whether every handler is set.
-  [[nodiscard]] bool complete() const;
 };
 
-// The handlers every new translator starts with; the translation registers
-// its own here once at start-up.
-[[nodiscard]] phaseHandlers& defaultPhaseHandlers();
+// The handlers of single members that the type handlers call. A new value
+// holds the translation's own; tests of the type handlers put doubles here.
+struct memberHandlers {
+  memberHandlers();
+
+  // Phase 1.
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
+                         const std::shared_ptr<jast::FieldDeclaration>&)>
+      FieldSignature;
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
+                         const std::shared_ptr<jast::MethodDeclaration>&, mast::Modifier defaultModifier)>
+      MethodSignature;
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent,
+                         const std::shared_ptr<jast::ConstructorDeclaration>&)>
+      ConstructorSignature;
+  std::function<enumSignatureResult(transpiler&, Context&, const mast::DeclarationPtr& parent,
+                                    const std::shared_ptr<jast::EnumDeclaration>&)>
+      EnumSignature;
+  // The arguments of an enum constant such as RED(255).
+  std::function<base::Result<mast::Expressions>(transpiler&, Context&,
+                                                const std::vector<std::shared_ptr<jast::Expression>>&)>
+      EnumArguments;
+  // Phase 3: a field's type; a function's receiver, parameters, results,
+  // overload name, and its addition to the parent.
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)>
+      FieldResolveTypes;
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr&)>
+      MethodResolveTypes;
+  // Phase 4 of an enum companion after its members: the base part of the
+  // companion (phase 3) and the statements of its implicit methods.
+  std::function<ErrorPtr(transpiler&, Context&, const std::shared_ptr<mast::TypeEnum>&, const mast::TypeStructPtr&)>
+      EnumCompanionBaseClass;
+  // The statements of the implicit enum method or static initializer of
+  // that simple name ("name", "values", "@@box", "@@init_static", ...).
+  std::function<base::Result<mast::NodeList<mast::Statement>>(transpiler&, Context&, const std::string& simpleName,
+                                                              const std::shared_ptr<mast::TypeEnum>&,
+                                                              const mast::TypeStructPtr&)>
+      EnumMethodStatements;
+  // Phase 4.
+  std::function<ErrorPtr(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::VariablePtr&)> FieldBody;
+  std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> ConstructorBody;
+  std::function<bodyResult(transpiler&, Context&, const mast::FunctionPtr&)> InitializerBody;
+  std::function<bodyResult(transpiler&, Context&, const mast::TypeStructPtr& parent, const mast::FunctionPtr&)>
+      MethodBody;
+};
+
+// The handlers one translator calls for its phases and members, and the
+// removal of the temporary folder a library is translated in: a new value
+// holds the translation's own. The loading entry points take them so that
+// tests can watch or replace a step of one translation.
+struct translationHandlers {
+  translationHandlers();
+
+  phaseHandlers Phases;
+  memberHandlers Members;
+  // Removes a temporary folder with everything in it.
+  std::function<ErrorPtr(const std::string& folder)> RemoveTemporaryFolder;
+};
 
 class transpiler : public Transpiler {
  public:
@@ -159,8 +227,9 @@ class transpiler : public Transpiler {
   // The scope as it was before type declarations were resolved (only while
   // they are).
   std::shared_ptr<mast::Scope> resolveTypeDeclarationsScope;
-  // The handlers the phases call (defaultPhaseHandlers when made).
-  phaseHandlers Handlers;
+  // The handlers the phases and the type handlers call (the translation's
+  // own unless the translator's maker passed others).
+  translationHandlers Handlers;
 
   // Pushes a type declaration; a struct type also pushes its cap. A name
   // already on the stack fails with ErrUnsupportedCyclicTypeDependency and
@@ -355,10 +424,11 @@ class TypeStackGuard {
 };
 
 // A new translator for one source tree, with a scope that groups overloaded
-// functions; the shared state's failure unchanged.
+// functions and the given handlers; the shared state's failure unchanged.
 [[nodiscard]] base::Result<std::unique_ptr<transpiler>> newTranspiler(const std::string& cachePath,
-                                                                     const std::string& dataPath,
-                                                                     std::shared_ptr<model::Project> project);
+                                                                      const std::string& dataPath,
+                                                                      std::shared_ptr<model::Project> project,
+                                                                      const translationHandlers& handlers = {});
 
 // The most restrictive of two visibilities: private, then package-private,
 // then protected (package-private with inherited visibility), then public.

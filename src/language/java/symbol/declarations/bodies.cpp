@@ -1,0 +1,287 @@
+// Phase 4 of the Java translation: field initializers and function bodies of
+// every type, the implicit methods of enums, and the removal of members that
+// fail.
+#include "language/java/ast/names.h"
+#include "language/java/symbol/declarations/types.h"
+#include "language/java/symbol/loading/symbols.h"
+#include "language/java/symbol/tables.h"
+#include "log/log.h"
+#include "model/analyze.h"
+#include "model/ast/names.h"
+#include "model/ast/operators.h"
+#include "model/ast/walk.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace errs = model::errors;
+
+namespace {
+
+const ErrorPtr ErrMemberAfterCriticalInitializer = base::NewError(
+    "member not translated: a field initializer before it has a critical problem");
+
+void unbindGlobal(transpiler& t, const std::string& name) {
+  if (t.Scope == nullptr || t.Scope->GlobalIndex() < 0) {
+    base::Raise(errs::NewInternalError(base::NewError("global scope level is not marked")));
+  }
+  t.Scope->UnsafeRemoveGlobalIfExists(name);
+}
+
+// A field's initializer translated and folded. Sets stop when the folding
+// gave a critical problem: the members after it stay untranslated.
+ErrorPtr fieldBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::VariablePtr& v,
+                   const jast::VariableDeclarator& declarator, bool& stop) {
+  if (declarator.Initializer != nullptr) {
+    if (auto err = t.Handlers.Members.FieldBody(t, ctx, type, v)) return err;
+    if (v->DefaultValue == nullptr) return nullptr;
+    mast::OptimizeResult folded = mast::Optimize(*t.Scope, v->DefaultValue);
+    ctx.AddProblems(folded.problems);
+    if (folded.err != nullptr) return folded.err;
+    if (errs::HasCriticalProblem(folded.problems)) {
+      stop = true;
+      return nullptr;
+    }
+    if (folded.node != nullptr) {
+      auto expression = std::dynamic_pointer_cast<mast::Expression>(folded.node);
+      if (expression == nullptr) return errs::NewInternalError(errs::ErrNotAnExpression, folded.node);
+      v->DefaultValue = expression;
+    }
+    return nullptr;
+  }
+  if (type->IsInterface() && v->Modifier.IsFinal() && v->Modifier.IsStatic()) {
+    return errs::NewInternalError(errs::ErrMissingDefaultValueForFinalStaticMember, v);
+  }
+  return nullptr;
+}
+
+bodyResult functionBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
+  const memberHandlers& members = t.Handlers.Members;
+  if (f->Modifier.IsConstructor()) return members.ConstructorBody(t, ctx, f);
+  if (f->Modifier.IsInitializer()) return members.InitializerBody(t, ctx, f);
+  return members.MethodBody(t, ctx, type, f);
+}
+
+// The member loop shared by classes, interfaces and enum companions.
+ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
+  if (type->IsLocal()) return nullptr;
+  if (auto err = type->ScopeVisit(*t.Scope)) return err;
+  struct exit {
+    transpiler& t;
+    const mast::TypeStructPtr& type;
+    ~exit() { type->ScopeExit(*t.Scope); }
+  } leave{t, type};
+
+  bool stopped = false;
+  size_t stoppedAt = 0;
+  for (size_t i = 0; i < type->Declarations.size() && !stopped; ++i) {
+    const mast::DeclarationPtr member = type->Declarations[i];
+    const auto kind = member->KindId();
+    if (kind == mast::NodeKind::TypeEnum || kind == mast::NodeKind::TypeStruct) continue;
+    bodyResult r;
+    if (auto v = std::dynamic_pointer_cast<mast::Variable>(member)) {
+      auto java = javaDeclarationOf(t, member);
+      if (auto declarator = std::dynamic_pointer_cast<const jast::VariableDeclarator>(java)) {
+        if (auto err = fieldBody(t, ctx, type, v, *declarator, stopped)) return err;
+        stoppedAt = i;
+        continue;
+      }
+      if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(java) != nullptr) continue;
+      return errs::NewInternalError(errs::ErrUnknownNode, v);
+    }
+    if (auto f = std::dynamic_pointer_cast<mast::Function>(member)) {
+      r = functionBody(t, ctx, type, f);
+    } else {
+      r = {true, errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(std::string(mast::KindName(kind))))};
+    }
+    if (!r.taint && r.err == nullptr) continue;
+    ErrorPtr problem = r.err != nullptr ? ctx.AddProblem(r.err) : nullptr;
+    t.Taint(mast::NodePtr(member), problem);
+    auto [before, err] = removeTaintedDeclarationFromStruct(t, type, i);
+    if (err != nullptr) return err;
+    i -= before ? 2 : 1;  // the member now at the same position (or one earlier) comes next
+  }
+  if (stopped) {
+    // The members after a field whose initializer folded with a critical
+    // problem are not translated: they leave the type, each with a problem,
+    // rather than stay with empty bodies.
+    for (size_t i = stoppedAt + 1; i < type->Declarations.size(); ++i) {
+      const mast::DeclarationPtr member = type->Declarations[i];
+      const auto kind = member->KindId();
+      if (kind != mast::NodeKind::Variable && kind != mast::NodeKind::Function) continue;
+      ErrorPtr problem = ctx.AddProblem(model::NewAnalyzeProblem(
+          errs::NewInternalError(ErrMemberAfterCriticalInitializer, base::MakeData(member->DeclarationName())),
+          errs::ProblemSeverityCritical, std::nullopt));
+      t.Taint(mast::NodePtr(member), problem);
+      auto [before, err] = removeTaintedDeclarationFromStruct(t, type, i);
+      if (err != nullptr) return err;
+      i -= before ? 2 : 1;
+    }
+    return nullptr;
+  }
+
+  if (!type->IsInterface() && !type->IsAbstract()) {
+    bool hasConstructor = false;
+    for (const auto& d : type->Declarations) {
+      auto f = std::dynamic_pointer_cast<mast::Function>(d);
+      hasConstructor = hasConstructor || (f != nullptr && f->Modifier.IsConstructor());
+    }
+    if (!hasConstructor) {
+      return model::NewAnalyzeProblem(errs::NewInternalError(errs::ErrNoSupportedConstructor, type),
+                                      errs::ProblemSeverityUnsupported, std::nullopt);
+    }
+  }
+  return nullptr;
+}
+
+// The body of an implicit enum method, by its simple name.
+ErrorPtr handleEnumDeclarationImplicitMethod(transpiler& t, Context& ctx, const mast::FunctionPtr& f,
+                                             const std::shared_ptr<mast::TypeEnum>& enumeration,
+                                             const mast::TypeStructPtr& companion) {
+  log::Debugf("Handle body for implicit method %q", f->Name);
+  if (auto err = f->ScopeVisit(*t.Scope)) return err;
+  struct exit {
+    transpiler& t;
+    const mast::FunctionPtr& f;
+    ~exit() { f->ScopeExit(*t.Scope); }
+  } leave{t, f};
+
+  auto build = [&](const std::string& simpleName) {
+    return t.Handlers.Members.EnumMethodStatements(t, ctx, simpleName, enumeration, companion);
+  };
+  if (f->Modifier.IsStatic() && f->Modifier.IsInitializer()) {
+    auto created = build(std::string(jast::StaticInitializerIdentifier));
+    if (!created.ok()) return created.err;
+    if (f->Body == nullptr) f->Body = std::make_shared<mast::StatementBlock>();
+    mast::NodeList<mast::Statement> list = created.value;
+    for (const auto& s : f->Body->List) list.push_back(s);
+    f->Body->List = list;
+    return nullptr;
+  }
+
+  std::string simpleName = mast::FunctionName(f->Name);
+  if (!simpleName.empty() && simpleName.back() == '!') {
+    simpleName.pop_back();
+  } else if (simpleName.size() >= 33 && simpleName[simpleName.size() - 33] == '!') {
+    simpleName.resize(simpleName.size() - 33);
+  }
+  auto ordinalOf = [](mast::ExpressionPtr element) {
+    auto base = std::make_shared<mast::ExpressionSelect>();
+    base->Element = std::move(element);
+    base->Selector = "@java/lang/Enum";
+    auto ordinal = std::make_shared<mast::ExpressionSelect>();
+    ordinal->Element = base;
+    ordinal->Selector = std::string(enumFieldOrdinal);
+    return ordinal;
+  };
+  auto thisOrdinal = [&]() { return ordinalOf(std::const_pointer_cast<mast::Identifier>(jast::ThisIdentifier)); };
+  auto otherOrdinal = [&]() {
+    auto o = std::make_shared<mast::Identifier>();
+    o->Name = "o";
+    return ordinalOf(o);
+  };
+  auto returning = [&](mast::ExpressionPtr value) {
+    auto ret = std::make_shared<mast::StatementReturn>();
+    ret->Returns.push_back(std::move(value));
+    f->Body = std::make_shared<mast::StatementBlock>();
+    f->Body->List.push_back(ret);
+  };
+  auto binary = [&](const std::string& op) {
+    auto b = std::make_shared<mast::ExpressionBinary>();
+    b->Operator = mast::ExpressionBinaryOperatorKindFromString(op);
+    b->X = thisOrdinal();
+    b->Y = otherOrdinal();
+    return b;
+  };
+  if (simpleName == enumMethodOrdinal) {
+    returning(thisOrdinal());
+  } else if (simpleName == enumMethodCompare) {
+    returning(binary("-"));
+  } else if (simpleName == enumMethodEquals) {
+    returning(binary("=="));
+  } else if (simpleName == enumMethodName || simpleName == enumMethodToString || simpleName == enumMethodValueOf ||
+             simpleName == enumMethodValues || simpleName == enumMethodBox) {
+    auto built = build(simpleName == enumMethodToString ? std::string(enumMethodName) : simpleName);
+    if (!built.ok()) return built.err;
+    f->Body = std::make_shared<mast::StatementBlock>();
+    f->Body->List = built.value;
+  }
+  return nullptr;
+}
+
+// The kind check, log line and type-stack entry of the three handlers.
+template <class Fn>
+ErrorPtr withType(transpiler& t, const mast::TypeStructPtr& type, const char* what, Fn&& fn) {
+  log::Debugf(std::string("Handle bodies for ") + what + " %q", type->Name);
+  TypeStackGuard guard(t, type);
+  if (guard.err() != nullptr) return guard.err();
+  return fn();
+}
+
+}  // namespace
+
+ErrorPtr handleClassDeclarationBodies(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
+  if (type->IsInterface()) return errs::NewInternalError(errs::ErrUnexpectedInterface, type);
+  return withType(t, type, "class", [&] { return handleClassAndInterfaceDeclarationBodies(t, ctx, type); });
+}
+
+ErrorPtr handleInterfaceDeclarationBodies(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
+  if (!type->IsInterface()) return errs::NewInternalError(errs::ErrNotAnInterface, type);
+  return withType(t, type, "interface", [&] { return handleClassAndInterfaceDeclarationBodies(t, ctx, type); });
+}
+
+ErrorPtr handleEnumDeclarationBodies(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
+  if (type->IsInterface()) return errs::NewInternalError(errs::ErrUnexpectedInterface, type);
+  return withType(t, type, "enum companion", [&]() -> ErrorPtr {
+    if (auto err = handleClassAndInterfaceDeclarationBodies(t, ctx, type)) return err;
+    auto found = t.Scope->GetType(jast::EnumName(type->Name));
+    if (!found.ok()) return found.err;
+    auto enumeration = std::dynamic_pointer_cast<mast::TypeEnum>(found.value);
+    if (enumeration == nullptr) return errs::NewInternalError(errs::ErrUnsupportedType, found.value);
+    for (const auto& d : std::vector<mast::DeclarationPtr>(type->Declarations.Items())) {
+      auto f = std::dynamic_pointer_cast<mast::Function>(d);
+      if (f == nullptr || f->Modifier.IsConstructor()) continue;
+      if (std::dynamic_pointer_cast<const jast::ImplicitDeclaration>(javaDeclarationOf(t, f)) == nullptr) continue;
+      if (auto err = handleEnumDeclarationImplicitMethod(t, ctx, f, enumeration, type)) return err;
+    }
+    return nullptr;
+  });
+}
+
+std::shared_ptr<const jast::Node> javaDeclarationOf(const transpiler& t, const mast::NodePtr& node) {
+  auto found = t.Declarations.find(node);
+  if (found == t.Declarations.end()) return nullptr;
+  const auto* java = std::any_cast<std::shared_ptr<const jast::Node>>(&found->second);
+  return java != nullptr ? *java : nullptr;
+}
+
+std::pair<bool, ErrorPtr> removeTaintedDeclarationFromStruct(transpiler& t, const mast::TypeStructPtr& type,
+                                                             size_t index) {
+  const mast::DeclarationPtr member = type->Declarations[index];
+  RemoveDeclarationAt(type->Declarations, index);
+  if (auto err = type->UnsafeRemoveMember(member)) return {false, err};
+  const std::string name = member->DeclarationName();
+  unbindGlobal(t, name);
+
+  auto f = std::dynamic_pointer_cast<mast::Function>(member);
+  if (f == nullptr || !needsEnumCompanionMethod(type, *f)) return {false, nullptr};
+  const size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  std::string simpleName = slash == std::string::npos ? name : name.substr(slash + 1);
+  simpleName = simpleName.rfind("@@", 0) == 0 ? simpleName.substr(2) : "@@" + simpleName;
+  const std::string partnerName = prefix + simpleName;
+  for (size_t i = 0; i < type->Declarations.size(); ++i) {
+    const mast::DeclarationPtr partner = type->Declarations[i];
+    if (partner->DeclarationName() != partnerName) continue;
+    RemoveDeclarationAt(type->Declarations, i);
+    if (auto err = type->UnsafeRemoveMember(partner)) return {false, err};
+    t.Taint(mast::NodePtr(partner), nullptr);
+    unbindGlobal(t, partnerName);
+    return {i < index, nullptr};
+  }
+  return {false, errs::NewInternalError(errs::ErrMissingEnumCompanionFunction, member)};
+}
+
+}  // namespace quillmark::language::java::symbol

@@ -1,0 +1,386 @@
+// Method calls, names, field access, this and super: calls become Calls of
+// a static function's identifier or of a select on a nil-checked receiver,
+// with overloads resolved and variable arguments packed; names and field
+// accesses go through the field access step.
+#include <utility>
+
+#include "language/java/ast/names.h"
+#include "language/java/symbol/conversions/conversions.h"
+#include "language/java/symbol/declarations/methods.h"
+#include "language/java/symbol/declarations/types.h"
+#include "language/java/symbol/expressions/handlers.h"
+#include "model/ast/builders.h"
+#include "model/ast/exprs_util.h"
+#include "model/ast/names.h"
+#include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace errs = model::errors;
+
+namespace {
+
+expressionResult failed(ErrorPtr err) { return {nullptr, nullptr, std::move(err)}; }
+
+mast::TypePtr pointerToObject(transpiler& t) {
+  return convertPointerTypes(t, mast::InSlot(jast::TypeReferenceClassJavaLangObject));
+}
+
+std::shared_ptr<mast::ExpressionSelect> select(mast::ExpressionPtr element, std::string selector) {
+  auto s = std::make_shared<mast::ExpressionSelect>();
+  s->Element = std::move(element);
+  s->Selector = std::move(selector);
+  return s;
+}
+
+// The method name of a named receiver type, resolved among its overloads.
+resolvedCall handleMethodCallReceiver(transpiler& t, const std::string& name, const mast::TypePtr& receiverType,
+                                      const mast::Types& typeArguments, const mast::Expressions& arguments) {
+  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(receiverType);
+  if (named == nullptr) {
+    return {nullptr, {}, {}, declarationError(errs::NewInternalError(errs::ErrNotATypeNamed, receiverType))};
+  }
+  mast::TypeNamedPtr generic = mast::ResolveGenericTypeNamed(named);
+  const std::string typeName = generic != nullptr ? generic->TypeName() : named->TypeName();
+  const std::string fullName = typeName.empty() ? name : typeName + "//" + name;
+  return handleMethodCallResolveOverloads(t, fullName, receiverType, typeArguments, arguments);
+}
+
+// The receiver on which an unqualified call of selector is made: this, or
+// the enclosing instance (through "@@outer", one step per enclosing class)
+// whose type has the method.
+base::Result<mast::ExpressionPtr> getReceiverExpressionForMethod(transpiler& t, const mast::ExpressionPtr& receiver,
+                                                                 const std::string& selector) {
+  mast::ExpressionPtr current = receiver;
+  for (;;) {
+    auto type = current->ExpressionType(*t.Scope);
+    if (!type.ok()) return type.err;
+    auto resolved = mast::ResolveWithPointers(*t.Scope, type.value);
+    if (!resolved.ok()) return resolved.err;
+    mast::FunctionLookup found = t.Scope->GetFunctionByName(resolved.value, selector);
+    if (found.err != nullptr) return found.err;
+    if (found.function != nullptr) return current;
+    if (t.outerTypeOfInnerClass(resolved.value) == nullptr) {
+      return ErrorPtr(declarationError(
+          errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData(resolved.value->String() + " " + selector))));
+    }
+    current = select(current, std::string(jast::OuterIdentifier));
+  }
+}
+
+// The nil-checked receiver and method select of an unqualified call of an
+// instance method.
+base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast::FunctionPtr& f) {
+  if (t.Scope->Get("this") == nullptr) {
+    return ErrorPtr(declarationError(errs::NewInternalError(errs::ErrUnknownIdentifier, base::MakeData("this"))));
+  }
+  const std::string selector = mast::FunctionName(f->Name);
+  auto receiver = getReceiverExpressionForMethod(t, mast::InSlot(jast::ThisIdentifier), selector);
+  if (!receiver.ok()) return receiver.err;
+  ensuredReceiver checked = ensureNotNil(t, receiver.value);
+  if (checked.err != nullptr) return checked.err;
+  return mast::ExpressionPtr(select(checked.expression, selector));
+}
+
+// The receiver on which a method is called: the part of the object that
+// belongs to the class declaring the method when the receiver's class only
+// inherits it (e.@java/lang/Exception.@java/lang/Throwable for getMessage on
+// a RuntimeException), so that the method runs on the type it was written
+// for. The call's leading type arguments, which came from the receiver's
+// type, become those of that part's type. Interfaces have no parts: a method
+// an interface declares stays called on the receiver itself.
+ErrorPtr callOnDeclaringPart(transpiler& t, mast::ExpressionPtr& receiver, const mast::TypePtr& receiverType,
+                             const mast::FunctionPtr& function, mast::Call& call) {
+  mast::GenericInstanceAndStruct own = mast::ResolveGenericInstanceAndStruct(*t.Scope, receiverType);
+  if (own.err != nullptr) return own.err;
+  if (own.structure == nullptr || own.structure->IsInterface()) return nullptr;
+  auto declaring = mast::ResolveStruct(*t.Scope, function->Receiver->Type);
+  if (!declaring.ok()) return declaring.err;
+  if (declaring.value->IsInterface() || declaring.value->Name == own.structure->Name) return nullptr;
+  auto part = own.structure->ExpressionSuperTypeAccess(*t.Scope, receiver, declaring.value);
+  if (!part.ok()) return part.err;
+  if (part.value == nullptr) return nullptr;
+  auto partType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, part.value);
+  if (!partType.ok()) return partType.err;
+  mast::GenericInstanceAndStruct inherited = mast::ResolveGenericInstanceAndStruct(*t.Scope, partType.value);
+  if (inherited.err != nullptr) return inherited.err;
+  const size_t fromReceiver = own.instance != nullptr ? own.instance->TypeArguments.size()
+                                                      : own.structure->TypeParameters.size();
+  mast::Types arguments;
+  if (inherited.instance != nullptr) {
+    for (const auto& a : inherited.instance->TypeArguments) arguments.push_back(a);
+  } else if (inherited.structure != nullptr) {
+    for (size_t i = 0; i < inherited.structure->TypeParameters.size(); ++i) arguments.push_back(pointerToObject(t));
+  }
+  for (size_t i = fromReceiver; i < call.TypeArguments.size(); ++i) arguments.push_back(call.TypeArguments[i]);
+  call.TypeArguments = std::move(arguments);
+  ensuredReceiver checked = ensureNotNil(t, part.value);
+  if (checked.err != nullptr) return checked.err;
+  receiver = checked.expression;
+  return nullptr;
+}
+
+// Name.this: the enclosing instance of that class, reached through "@@outer".
+base::Result<mast::ExpressionPtr> resolveThisWithName(transpiler& t, Context& ctx,
+                                                      const std::shared_ptr<jast::Name>& name);
+
+// A possibly qualified name as an expression.
+expressionResult handleName(transpiler& t, Context& ctx, const std::shared_ptr<jast::Name>& name) {
+  mast::ExpressionPtr qualifier;
+  if (name->Qualifier != nullptr) {
+    auto q = handleName(t, ctx, name->Qualifier);
+    if (q.err != nullptr) return q;
+    qualifier = q.expression;
+  }
+  auto e = desugarFieldAccess(t, qualifier, name->Identifier, t.location(ctx, name->Range));
+  if (!e.ok()) return failed(e.err);
+  return {e.value, coverageNode(*name), nullptr};
+}
+
+base::Result<mast::ExpressionPtr> resolveThisWithName(transpiler& t, Context& ctx,
+                                                      const std::shared_ptr<jast::Name>& name) {
+  mast::ExpressionPtr self = mast::InSlot(jast::ThisIdentifier);
+  if (name == nullptr) return self;
+  auto named = handleName(t, ctx, name);
+  if (named.err != nullptr) return named.err;
+  auto id = std::dynamic_pointer_cast<mast::Identifier>(named.expression);
+  if (id == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrNotAnIdentifier, named.expression));
+  auto wanted = t.GetTypeFromScope(id->Name);
+  if (!wanted.ok()) return wanted.err;
+  auto thisType = self->ExpressionType(*t.Scope);
+  if (!thisType.ok()) return thisType.err;
+  auto current = mast::ResolveWithPointers(*t.Scope, thisType.value);
+  if (!current.ok()) return current.err;
+  if (current.value == wanted.value) return self;
+  mast::ExpressionPtr expression = self;
+  mast::TypePtr type = current.value;
+  while (t.outerTypeOfInnerClass(type) != nullptr) {
+    auto s = std::dynamic_pointer_cast<mast::TypeStruct>(type);
+    if (s == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrNotATypeStruct, type));
+    if (s->IsInterface()) return ErrorPtr(errs::NewInternalError(errs::ErrUnexpectedInterface, s));
+    auto field = s->Field(*t.Scope, std::string(jast::OuterIdentifier));
+    if (field == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnknownField, s));
+    expression = select(expression, std::string(jast::OuterIdentifier));
+    auto next = mast::ResolveWithPointers(*t.Scope, field->Type);
+    if (!next.ok()) return next.err;
+    type = next.value;
+    if (type == wanted.value) return expression;
+  }
+  return ErrorPtr(errs::NewInternalError(errs::ErrNotAnEnclosingType, wanted.value));
+}
+
+}  // namespace
+
+argumentsResult handleArguments(transpiler& t, Context& ctx, const std::vector<jast::ExpressionPtr>& arguments) {
+  argumentsResult out;
+  for (const auto& a : arguments) {
+    expressionResult r = handleExpression(t, ctx, a);
+    if (r.err != nullptr) return {{}, {}, r.err};
+    out.arguments.push_back(r.expression);
+    out.coverage.push_back(r.coverage);
+  }
+  return out;
+}
+
+ErrorPtr handleMethodCallTypeArguments(transpiler& t, Context& ctx, const jast::Node& javaCall, mast::Call& call,
+                                       const std::vector<std::shared_ptr<jast::Type>>& explicitTypeArguments,
+                                       const mast::TypePtr& receiverType, const mast::FunctionPtr& function) {
+  size_t slots = function != nullptr ? function->TypeParameters.size() : explicitTypeArguments.size();
+  mast::Types fromReceiver;
+  if (receiverType != nullptr) {
+    mast::GenericInstanceAndStruct resolved = mast::ResolveGenericInstanceAndStruct(*t.Scope, receiverType);
+    if (resolved.err != nullptr) return resolved.err;
+    if (resolved.instance != nullptr) {
+      fromReceiver = resolved.instance->TypeArguments;
+      slots += fromReceiver.size();
+    } else if (resolved.structure != nullptr) {
+      slots += resolved.structure->TypeParameters.size();
+    }
+  }
+  if (slots == 0 && fromReceiver.empty()) return nullptr;
+  std::vector<mast::TypePtr> arguments(slots);
+  size_t next = 0;
+  for (; next < fromReceiver.size() && next < slots; ++next) arguments[next] = fromReceiver[next];
+  for (const auto& java : explicitTypeArguments) {
+    if (next >= slots) {
+      return errs::NewInternalError(errs::ErrUnsupportedASTNode,
+                                    base::MakeData(std::string(jast::KindName(javaCall.kind))));
+    }
+    if (jast::As<jast::ClassOrInterfaceType>(java) == nullptr) {
+      return errs::NewInternalError(errs::ErrNotAClassOrInterfaceType,
+                                    base::MakeData(std::string(jast::KindName(java->kind))));
+    }
+    auto type = handleType(t, ctx, java);
+    if (!type.ok()) return type.err;
+    arguments[next++] = type.value;
+  }
+  for (auto& a : arguments) {
+    if (a == nullptr) a = pointerToObject(t);
+  }
+  call.TypeArguments = mast::Types(std::move(arguments));
+  return nullptr;
+}
+
+resolvedCall handleMethodCallResolveOverloads(transpiler& t, const std::string& functionName,
+                                              const mast::TypePtr& receiverType, const mast::Types& typeArguments,
+                                              const mast::Expressions& arguments) {
+  resolvedCall chosen = t.getFunction(receiverType, functionName, typeArguments, arguments);
+  if (chosen.err != nullptr || chosen.function == nullptr) return chosen;
+  const auto& parameters = chosen.function->Parameters;
+  if (!parameters.empty() && parameters[parameters.size() - 1] != nullptr &&
+      std::dynamic_pointer_cast<mast::TypeVariadicParameter>(parameters[parameters.size() - 1]->Type) != nullptr) {
+    auto packed = t.boxArgumentsForVariadic(chosen.function, chosen.arguments);
+    if (!packed.ok()) return {nullptr, {}, {}, packed.err};
+    chosen.arguments = packed.value;
+  }
+  return chosen;
+}
+
+expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
+                                            const std::shared_ptr<jast::MethodCallExpr>& e) {
+  auto call = std::make_shared<mast::Call>();
+  call->SetCompactFileRange(t.location(ctx, e->Range));
+  argumentsResult arguments = handleArguments(t, ctx, e->Arguments);
+  if (arguments.err != nullptr) return failed(arguments.err);
+  call->Arguments = arguments.arguments;
+  auto coverage = coverageNode(*e, std::move(arguments.coverage));
+  const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
+  mast::FunctionPtr function;
+  // The chosen overload with the type arguments and arguments converted for
+  // it.
+  auto take = [&](const resolvedCall& chosen) -> ErrorPtr {
+    if (chosen.err != nullptr) return chosen.err;
+    if (chosen.function == nullptr) {
+      return declarationError(
+          errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData("[ " + name + " arguments]")));
+    }
+    function = chosen.function;
+    call->TypeArguments = chosen.typeArguments;
+    call->Arguments = chosen.arguments;
+    return nullptr;
+  };
+  if (e->Scope != nullptr) {
+    auto receiver = handleExpression(t, ctx, e->Scope);
+    if (receiver.err != nullptr) return failed(receiver.err);
+    mast::ExpressionPtr receiverExpression = receiver.expression;
+    auto receiverType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, receiverExpression);
+    if (!receiverType.ok()) return failed(receiverType.err);
+    mast::TypePtr type = receiverType.value;
+    if (mast::exprs::IsPrimitiveKind(type, mast::TypePrimitiveKind::String)) {
+      auto object = convertPrimitiveExpressionToClassExpression(t, receiverExpression);
+      if (!object.ok()) return failed(object.err);
+      receiverExpression = object.value;
+      auto objectType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, receiverExpression);
+      if (!objectType.ok()) return failed(objectType.err);
+      type = objectType.value;
+    } else if (auto enumeration = std::dynamic_pointer_cast<mast::TypeEnum>(type)) {
+      auto boxed = enumBoxingCall(t, enumeration, receiverExpression);
+      if (!boxed.ok()) return failed(boxed.err);
+      receiverExpression = boxed.value;
+      type = convertPointerTypes(t, referenceTo(jast::EnumCompanionName(enumeration->Name)));
+    }
+    if (auto err = handleMethodCallTypeArguments(t, ctx, *e, *call, e->TypeArguments, type, nullptr)) {
+      return failed(err);
+    }
+    if (auto id = std::dynamic_pointer_cast<mast::Identifier>(receiverExpression)) {
+      mast::NodePtr bound = t.Scope->Get(id->Name);
+      if (bound == nullptr) {
+        return failed(declarationError(errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData(id->Name))));
+      }
+      if (auto variable = std::dynamic_pointer_cast<mast::Variable>(bound)) {
+        receiverExpression = mast::NewIdentifier(variable->Name);
+        type = variable->Type;
+      } else if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(bound)) {
+        receiverExpression = nullptr;
+        type = named;
+      } else {
+        return failed(errs::NewInternalError(errs::ErrUnknownNode, bound));
+      }
+    }
+    resolvedCall chosen = handleMethodCallReceiver(t, name, type, call->TypeArguments, call->Arguments);
+    if (auto err = take(chosen)) return failed(err);
+    if (function->Receiver != nullptr) {
+      if (receiverExpression == nullptr) {
+        return failed(declarationError(
+            errs::NewInternalError(errs::ErrCannotCallMethodAsFunction, base::MakeData(function->Name))));
+      }
+      ensuredReceiver checked = ensureNotNil(t, receiverExpression);
+      if (checked.err != nullptr) return failed(checked.err);
+      mast::ExpressionPtr on = checked.expression;
+      if (auto err = callOnDeclaringPart(t, on, type, function, *call)) return failed(err);
+      call->Function = select(on, mast::FunctionName(function->Name));
+    } else {
+      call->Function = mast::NewIdentifier(function->Name);
+    }
+  } else {
+    if (auto err = handleMethodCallTypeArguments(t, ctx, *e, *call, e->TypeArguments, nullptr, nullptr)) {
+      return failed(err);
+    }
+    resolvedCall chosen = handleMethodCallResolveOverloads(t, name, nullptr, call->TypeArguments, call->Arguments);
+    if (auto err = take(chosen)) return failed(err);
+    if (function->Receiver != nullptr) {
+      auto receiver = unqualifiedReceiver(t, function);
+      if (!receiver.ok()) return failed(receiver.err);
+      call->Function = receiver.value;
+    } else {
+      call->Function = mast::NewIdentifier(function->Name);
+    }
+  }
+  if (call->Arguments.size() != function->Parameters.size()) {
+    return failed(
+        declarationError(errs::NewInternalError(errs::ErrCallHasIncorrectAmountOfParameters, base::MakeData(name))));
+  }
+  while (call->TypeArguments.size() < function->TypeParameters.size()) {
+    call->TypeArguments.push_back(pointerToObject(t));
+  }
+  return {call, coverage, nullptr};
+}
+
+expressionResult handleExpressionName(transpiler& t, Context& ctx, const std::shared_ptr<jast::NameExpr>& e) {
+  const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
+  auto expression = desugarFieldAccess(t, nullptr, name, t.location(ctx, e->Range));
+  if (!expression.ok()) return failed(expression.err);
+  return {expression.value, coverageNode(*e), nullptr};
+}
+
+expressionResult handleExpressionFieldAccess(transpiler& t, Context& ctx,
+                                             const std::shared_ptr<jast::FieldAccessExpr>& e) {
+  auto scope = handleExpression(t, ctx, e->Scope);
+  if (scope.err != nullptr) return scope;
+  const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
+  auto expression = desugarFieldAccess(t, scope.expression, name, t.location(ctx, e->Range));
+  if (!expression.ok()) return failed(expression.err);
+  return {expression.value, coverageNode(*e, {scope.coverage}), nullptr};
+}
+
+expressionResult handleExpressionThis(transpiler& t, Context& ctx, const std::shared_ptr<jast::ThisExpr>& e) {
+  auto self = resolveThisWithName(t, ctx, e->TypeName);
+  if (!self.ok()) return failed(self.err);
+  return {self.value, coverageNode(*e), nullptr};
+}
+
+expressionResult handleExpressionSuper(transpiler& t, Context& ctx, const std::shared_ptr<jast::SuperExpr>& e) {
+  auto self = resolveThisWithName(t, ctx, e->TypeName);
+  if (!self.ok()) return failed(self.err);
+  auto type = self.value->ExpressionType(*t.Scope);
+  if (!type.ok()) return failed(type.err);
+  auto s = mast::ResolveStruct(*t.Scope, type.value);
+  if (!s.ok()) return failed(s.err);
+  if (s.value->IsInterface()) return failed(errs::NewInternalError(errs::ErrUnexpectedInterface, s.value));
+  mast::GenericInstanceAndStruct parent = jast::GetParentOfClass(*t.Scope, s.value);
+  if (parent.err != nullptr) return failed(parent.err);
+  if (parent.structure == nullptr) {
+    return failed(errs::NewInternalError(errs::ErrUnsupportedSuperExpression,
+                                         base::MakeData(std::string(jast::KindName(e->kind)))));
+  }
+  auto n = select(self.value, "@" + parent.structure->Name);
+  n->SetCompactFileRange(t.location(ctx, e->Range));
+  return {n, coverageNode(*e), nullptr};
+}
+
+}  // namespace quillmark::language::java::symbol

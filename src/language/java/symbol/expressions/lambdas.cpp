@@ -1,0 +1,218 @@
+// Lambdas: a struct made up for each lambda that implements the target
+// functional interface, with the lambda body as its one method and one field
+// per captured local variable; the lambda's value is the address of a
+// literal of that struct, its fields set from the captured variables.
+//
+// The capture rule is shared with the members of local classes, which read
+// the captured variables from fields of this.
+#include <algorithm>
+
+#include "language/java/ast/names.h"
+#include "language/java/symbol/declarations/members.h"
+#include "language/java/symbol/declarations/methods.h"
+#include "language/java/symbol/statements/statements.h"
+#include "model/ast/builders.h"
+#include "model/ast/names.h"
+#include "model/ast/resolve.h"
+#include "model/ast/walk.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+
+namespace quillmark::language::java::symbol {
+
+namespace errs = model::errors;
+
+namespace {
+
+expressionResult failed(ErrorPtr err) { return {nullptr, nullptr, std::move(err)}; }
+
+// The method a lambda implements, with its body translated.
+struct lambdaFunctionResult {
+  mast::FunctionPtr function;
+  std::shared_ptr<location::Statement> coverage;
+  std::vector<std::string> captured;
+  ErrorPtr err;
+};
+
+// The body of a lambda as a block: an expression body becomes its statement,
+// or the return of its value when the implemented method has results.
+std::shared_ptr<jast::BlockStmt> lambdaBlock(const jast::LambdaExpr& e, bool returnsValue) {
+  if (auto block = std::dynamic_pointer_cast<jast::BlockStmt>(e.Body)) return block;
+  auto block = std::make_shared<jast::BlockStmt>();
+  block->Range = e.Body != nullptr ? e.Body->Range : e.Range;
+  auto statement = std::dynamic_pointer_cast<jast::ExpressionStmt>(e.Body);
+  if (statement == nullptr || !returnsValue) {
+    if (e.Body != nullptr) block->Statements.push_back(e.Body);
+    return block;
+  }
+  auto ret = std::make_shared<jast::ReturnStmt>();
+  ret->Range = statement->Range;
+  ret->Expression = statement->Expression;
+  block->Statements.push_back(ret);
+  return block;
+}
+
+lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jast::LambdaExpr& e,
+                                          const mast::TypeStructPtr& parent,
+                                          const mast::FunctionPtr& interfaceFunction) {
+  auto fail = [](ErrorPtr err) { return lambdaFunctionResult{nullptr, nullptr, {}, std::move(err)}; };
+  if (parent->IsInterface()) return fail(errs::NewInternalError(errs::ErrUnexpectedInterface, parent));
+  auto f = std::make_shared<mast::Function>();
+  f->Name = parent->Name + "//" + mast::FunctionName(interfaceFunction->Name);
+  auto receiver = std::make_shared<mast::Variable>();
+  receiver->Name = std::string(jast::LambdaIdentifier);
+  receiver->Type = referenceTo(parent->Name);
+  f->Receiver = receiver;
+  f->Returns = interfaceFunction->Returns;
+  if (e.Range.has_value()) f->SetCompactFileRange(t.location(ctx, e.Range));
+
+  size_t typed = 0;
+  for (const auto& p : e.Parameters) {
+    if (p->Type != nullptr && p->Type->kind != jast::Kind::UnknownType) ++typed;
+  }
+  if (typed != 0 && typed != e.Parameters.size()) {
+    return fail(errs::NewInternalError(errs::ErrMissingType, base::MakeData(std::to_string(e.Parameters.size()))));
+  }
+  if (typed == 0 && e.Parameters.size() != interfaceFunction->Parameters.size()) {
+    return fail(errs::NewInternalError(errs::ErrCallHasIncorrectAmountOfParameters, interfaceFunction));
+  }
+  for (size_t i = 0; i < e.Parameters.size(); ++i) {
+    const auto& p = e.Parameters[i];
+    if (!p->Modifiers.empty()) {
+      return fail(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(p->Name->Identifier)));
+    }
+    auto v = std::make_shared<mast::Variable>();
+    v->Name = p->Name->Identifier;
+    if (typed != 0) {
+      auto type = handleType(t, ctx, p->Type);
+      if (!type.ok()) return fail(type.err);
+      v->Type = type.value;
+    } else {
+      v->Type = interfaceFunction->Parameters[i]->Type;
+    }
+    if (p->Range.has_value()) v->SetCompactFileRange(t.location(ctx, p->Range));
+    f->Parameters.push_back(v);
+  }
+
+  functionScope scope(t, f);
+  if (scope.err() != nullptr) return fail(scope.err());
+  const int boundary = t.Scope->CurrentScopeLevel();
+  lambdaFunctionResult out{f, coverageNode(e), {}, nullptr};
+  out.err = t.Scope->Scoped([&]() -> ErrorPtr {
+    for (const auto& p : f->Parameters) t.Scope->Add(p->Name, p);
+    blockResult body = handleBlock(t, ctx, lambdaBlock(e, !interfaceFunction->Returns.empty()));
+    if (body.err != nullptr) return body.err;
+    f->Body = body.block;
+    if (body.coverage != nullptr) {
+      if (!out.coverage->Statements.has_value()) out.coverage->Statements.emplace();
+      out.coverage->Statements->push_back(body.coverage);
+    }
+    captureResult captured = captureVariables(t, f->Body, mast::NewIdentifier(std::string(jast::LambdaIdentifier)),
+                                              boundary);
+    if (captured.err != nullptr) return captured.err;
+    f->Body = std::dynamic_pointer_cast<mast::StatementBlock>(captured.node);
+    out.captured = captured.names;
+    return nullptr;
+  });
+  if (out.err != nullptr) return fail(out.err);
+  return out;
+}
+
+}  // namespace
+
+captureResult captureVariables(transpiler& t, const mast::NodePtr& node, const mast::ExpressionPtr& receiverIdentifier,
+                               int untilScopeLevelIndex) {
+  captureResult out;
+  // Only variables of the enclosing functions are captured: the global and
+  // the dependency levels hold static fields, which stay where they are.
+  const int outermost = std::max(t.Scope->GlobalIndex(), t.Scope->DependencyIndex());
+  auto swapped = mast::Swap(node, t.Scope.get(),
+                            [&](mast::Scope* scope, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+                              auto id = std::dynamic_pointer_cast<mast::Identifier>(n);
+                              if (id == nullptr || id->Name == "this") return mast::NodePtr();
+                              auto [bound, level] = scope->GetWithScope(id->Name);
+                              if (std::dynamic_pointer_cast<mast::Variable>(bound) == nullptr ||
+                                  level >= untilScopeLevelIndex || level <= outermost) {
+                                return mast::NodePtr();
+                              }
+                              out.names.push_back(id->Name);
+                              auto select = std::make_shared<mast::ExpressionSelect>();
+                              select->Element = receiverIdentifier;
+                              select->Selector = id->Name;
+                              return mast::NodePtr(select);
+                            });
+  if (!swapped.ok()) {
+    out.err = swapped.err;
+    return out;
+  }
+  out.node = swapped.value;
+  return out;
+}
+
+std::string lambdaStructName(transpiler& t, const std::string& interfaceName) {
+  (void)t;
+  return std::string(jast::LambdaIdentifier) + "/" + interfaceName;
+}
+
+expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::shared_ptr<jast::LambdaExpr>& e,
+                                        const mast::TypePtr& target) {
+  if (target == nullptr)
+    return failed(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("LambdaExpr")));
+  auto resolved = mast::ResolveStruct(*t.Scope, target);
+  if (!resolved.ok()) return failed(resolved.err);
+  const mast::TypeStructPtr& interface = resolved.value;
+  if (interface == nullptr || !interface->IsInterface()) {
+    return failed(errs::NewInternalError(errs::ErrNotAnInterface, target));
+  }
+  std::vector<mast::FunctionPtr> methods = interface->MethodsAbstract(*t.Scope);
+  if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, interface));
+  const std::string interfaceName = mast::PathToSymbol(methods[0]->Name);
+
+  auto lambda = std::make_shared<mast::TypeStruct>();
+  lambda->Name = lambdaStructName(t, interfaceName);
+  lambda->Implements.push_back(referenceTo(interfaceName));
+  if (e->Range.has_value()) lambda->SetCompactFileRange(t.location(ctx, e->Range));
+
+  std::shared_ptr<location::Statement> coverage;
+  std::vector<std::string> captured;
+  ErrorPtr err = t.Scope->Scoped([&]() -> ErrorPtr {
+    t.Scope->Add(lambda->Name, lambda);
+    lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, methods[0]);
+    if (method.err != nullptr) return method.err;
+    if (auto err = lambda->AddDeclaration(method.function)) return err;
+    t.FileOfDeclaration[mast::NodePtr(method.function)] = ctx.AnalyzeFile;
+    coverage = method.coverage;
+    captured = method.captured;
+    return nullptr;
+  });
+  if (err != nullptr) return failed(err);
+
+  // The captured variables, read where the lambda stands.
+  auto literal = std::make_shared<mast::LiteralComposite>();
+  literal->Type = lambda;
+  if (e->Range.has_value()) literal->SetCompactFileRange(t.location(ctx, e->Range));
+  for (const auto& name : uniqueInOrder(captured)) {
+    auto variable = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(name));
+    if (variable == nullptr) return failed(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(name)));
+    auto field = std::make_shared<mast::Variable>();
+    field->Name = name;
+    field->Type = variable->Type;
+    if (auto err = lambda->AddDeclaration(field)) return failed(err);
+    t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
+    auto value = std::make_shared<mast::ExpressionFieldValue>();
+    value->Field = name;
+    value->Value = mast::NewIdentifier(name);
+    literal->Values.push_back(value);
+  }
+  return {mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, literal), coverage, nullptr};
+}
+
+std::vector<std::string> uniqueInOrder(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const auto& name : names) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace quillmark::language::java::symbol
