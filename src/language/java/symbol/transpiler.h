@@ -195,6 +195,10 @@ struct translationHandlers {
   memberHandlers Members;
   // Removes a temporary folder with everything in it.
   std::function<ErrorPtr(const std::string& folder)> RemoveTemporaryFolder;
+  // Whether a raise inside one declaration's translation costs that
+  // declaration alone (the project's own files) or ends the whole translation
+  // (a dependency library, which is then reported and not cached).
+  bool ContainDeclarationRaises = true;
 };
 
 class transpiler : public Transpiler {

@@ -369,7 +369,10 @@ saveSymbolsResult saveSymbols(const std::string& cachePath, dependencyScope* sco
   saveSymbolsResult out;
   auto project = newLibraryProject(shortName, false);
   try {
-    SymbolsAndPackagesResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false, handlers);
+    translationHandlers libraryHandlers = handlers;
+    libraryHandlers.ContainDeclarationRaises = false;
+    SymbolsAndPackagesResult translated = symbolsWithDependencies(cachePath, scope, dataPath, project, false,
+                                                                  libraryHandlers);
     out.packages = std::move(translated.packages);
     out.problems = std::move(translated.problems);
     out.err = translated.err;
@@ -385,7 +388,10 @@ std::pair<std::vector<ErrorPtr>, ErrorPtr> generateStubsWithDependencies(
     const std::string& destinationPath, bool doNotLoadStandardLibrary, const translationHandlers& handlers) {
   std::vector<ErrorPtr> problems;
   auto project = newLibraryProject("", doNotLoadStandardLibrary);
-  signaturesResult signatures = signaturesWithDependencies(cachePath, scope, sourcePath, project, true, handlers);
+  translationHandlers libraryHandlers = handlers;
+  libraryHandlers.ContainDeclarationRaises = false;
+  signaturesResult signatures = signaturesWithDependencies(cachePath, scope, sourcePath, project, true,
+                                                           libraryHandlers);
   if (signatures.err != nullptr) problems.push_back(signatures.err);
   problems.insert(problems.end(), signatures.problems.begin(), signatures.problems.end());
 

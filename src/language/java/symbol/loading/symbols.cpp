@@ -263,6 +263,7 @@ void transpiler::dispatchByKind(Context& ctx, const mast::DeclarationPtr& d,
       err = onClass(*this, ctx, ts);
     }
   } catch (const base::InternalFailure& failure) {
+    if (!Handlers.ContainDeclarationRaises) throw;
     if (Scope->CurrentScopeLevel() > level) Scope->PopToScopeLevel(level);
     err = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
   }
