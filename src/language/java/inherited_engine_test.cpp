@@ -94,10 +94,13 @@ TEST_F(InheritedEngineTest, OverridesAndWritesThroughTheSuperclassAreUnsupported
     size_t unsupported = 0;
     ExpectJavaAgrees({{method, 0}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
       auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
-      const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
-                            problem->Reason().find("unsupported access") != std::string::npos;
+      const bool unsupportedProblem = problem != nullptr &&
+                                      problem->Severity == model::errors::ProblemSeverityUnsupported;
+      const bool expected = unsupportedProblem && problem->Reason().find("unsupported access") != std::string::npos;
       unsupported += expected ? 1 : 0;
-      return expected;
+      // The upcast name holds a copy of the object: a write through it is
+      // refused as well.
+      return expected || (unsupportedProblem && problem->Reason().find("unsupported assignment") != std::string::npos);
     });
     EXPECT_GE(unsupported, 1U) << method;
   }
