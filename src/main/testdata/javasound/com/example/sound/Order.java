@@ -24,10 +24,6 @@ public class Order {
     return a[0] * 10 + i;
   }
 
-  public static int callOnNull(Order p, int d) {
-    return p.mix(10 / d);
-  }
-
   public static String concatLeftToRight(int[] a, int d) {
     return "" + a[0] + (10 / d);
   }
