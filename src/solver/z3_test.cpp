@@ -11,17 +11,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <thread>
 
 #include "executil/executil.h"
 #include "log/log.h"
-#include "model/smtlib/smtlib.h"
-#include "solver/chain.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/smtlib/smtlib.h"
+#include "solver/chain.h"
 
 namespace quillmark::solver {
 namespace {
@@ -367,11 +367,11 @@ std::string DoubleLiteral(double v) {
 TEST(Z3RealTest, TruncatedRemainderIsFmod) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double cases[][2] = {
-      {5.0, 3.0},  {-5.0, 3.0},   {5.0, -3.0}, {-5.0, -3.0}, {5.5, 2.0},  {7.5, 2.0},    {-7.5, 2.0},
-      {6.0, 3.0},  {-6.0, 3.0},   {0.0, 3.0},  {-0.0, 3.0},  {3.0, 0.0},  {inf, 2.0},    {2.0, inf},
-      {-2.0, inf}, {nan, 1.0},    {1.0, nan},  {1e300, 3.0}, {1e-300, 3.0}, {3.0, 1e-300}, {1.0, 0.1},
-      {-1.0, 0.1}, {2.5, 1.25},   {0.3, 0.1},  {-1e10, 7.0}, {1.0, -inf}, {-inf, -inf},  {4.9e-324, 1.0}};
+  const double cases[][2] = {{5.0, 3.0},    {-5.0, 3.0},   {5.0, -3.0},  {-5.0, -3.0},   {5.5, 2.0},  {7.5, 2.0},
+                             {-7.5, 2.0},   {6.0, 3.0},    {-6.0, 3.0},  {0.0, 3.0},     {-0.0, 3.0}, {3.0, 0.0},
+                             {inf, 2.0},    {2.0, inf},    {-2.0, inf},  {nan, 1.0},     {1.0, nan},  {1e300, 3.0},
+                             {1e-300, 3.0}, {3.0, 1e-300}, {1.0, 0.1},   {-1.0, 0.1},    {2.5, 1.25}, {0.3, 0.1},
+                             {-1e10, 7.0},  {1.0, -inf},   {-inf, -inf}, {4.9e-324, 1.0}};
   std::string query = "(assert (or";
   for (const auto& [x, y] : cases) {
     namespace smt = model::smtlib;

@@ -88,9 +88,10 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
         if (ex.languageAdapter != nullptr) {
           auto value = errorPath.AddTemporary("length", length);
           if (value.err) return internalError(value.err, n);
-          return ex.continueWithRuntimeProblem(errorPath, item, n, NodeCoverageErrorOutOfRange,
-                                               language::RuntimeProblemNegativeLength(ast::NewIdentifier(value.value->Name)),
-                                               PathResultLengthOutOfRange);
+          return ex.continueWithRuntimeProblem(
+              errorPath, item, n, NodeCoverageErrorOutOfRange,
+              language::RuntimeProblemNegativeLength(ast::NewIdentifier(value.value->Name)),
+              PathResultLengthOutOfRange);
         }
         auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
         return solved.err;

@@ -98,7 +98,6 @@ base::Result<ast::ExpressionPtr> checkedIndex(quillmarkExecution& ex, Path& path
   return ast::ExpressionPtr(read);
 }
 
-
 namespace {
 
 HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,

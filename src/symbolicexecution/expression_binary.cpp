@@ -358,8 +358,8 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
 namespace {
 
 // The target of an assignment when it is an array element.
-base::Result<std::shared_ptr<ast::ExpressionIndex>> arrayElementTarget(Path& path,
-                                                                      const std::shared_ptr<ast::ExpressionBinary>& n) {
+base::Result<std::shared_ptr<ast::ExpressionIndex>> arrayElementTarget(
+    Path& path, const std::shared_ptr<ast::ExpressionBinary>& n) {
   auto index = std::dynamic_pointer_cast<ast::ExpressionIndex>(n->X);
   if (index == nullptr) return std::shared_ptr<ast::ExpressionIndex>();
   auto t = ast::ResolveExpressionType(path.scope, index->Element);

@@ -130,7 +130,8 @@ EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConve
       // A string holds bytes only: a wider character would lose its high
       // bits, so the path takes only characters that fit, and no expected
       // text is made up.
-      auto fits = smt::Equals(smt::BitVectorExtract(n - 1, 8, X), smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(n - 8), '0')));
+      auto fits = smt::Equals(smt::BitVectorExtract(n - 1, 8, X),
+                              smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(n - 8), '0')));
       return ok(code, x.additional + smt::Assert(fits));
     }
     case PK::Bool:

@@ -296,7 +296,9 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
   if ((Operator == Binary::BitwiseAnd || Operator == Binary::BitwiseOr || Operator == Binary::BitwiseXor) &&
       KindOf(*x) == TypePrimitiveKind::Bool && KindOf(*y) == TypePrimitiveKind::Bool) {
     const bool a = x->Value == "true", b = y->Value == "true";
-    return {BoolConstant(Operator == Binary::BitwiseAnd ? a && b : Operator == Binary::BitwiseOr ? a || b : a != b),
+    return {BoolConstant(Operator == Binary::BitwiseAnd  ? a && b
+                         : Operator == Binary::BitwiseOr ? a || b
+                                                         : a != b),
             {},
             nullptr};
   }

@@ -355,10 +355,9 @@ TermPtr FloatingPointTruncatedRemainder(TermPtr x, TermPtr y) {
   const TermPtr r = Atom("rem.r");
   const TermPtr negativeX = List(Atom("fp.isNegative"), rx);
   const TermPtr magnitude = List(Atom("fp.abs"), ry);
-  const TermPtr keep = Or({List(Atom("fp.isZero"), r), List(Atom("fp.isNaN"), r),
-                           Equals(List(Atom("fp.isNegative"), r), negativeX)});
-  const TermPtr adjusted =
-      FloatingPointAddition(r, If(negativeX, FloatingPointNegation(magnitude), magnitude));
+  const TermPtr keep = Or(
+      {List(Atom("fp.isZero"), r), List(Atom("fp.isNaN"), r), Equals(List(Atom("fp.isNegative"), r), negativeX)});
+  const TermPtr adjusted = FloatingPointAddition(r, If(negativeX, FloatingPointNegation(magnitude), magnitude));
   const TermPtr inner = Let(List(List(r, FloatingPointRemainder(rx, ry))), If(keep, r, adjusted));
   return Let(List(List(rx, std::move(x)), List(ry, std::move(y))), inner);
 }

@@ -13,6 +13,10 @@ public class Order {
     return a[3];
   }
 
+  public static int callOnNull(Order p, int d) {
+    return p.mix(10 / d);
+  }
+
   public static int compoundStore(int[] a, int d) {
     a[0] += 10 / d;
     return a[0];
