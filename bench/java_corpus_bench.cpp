@@ -204,8 +204,10 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
     const auto& function = symbol.value("Function", nlohmann::json());
     const auto& file = symbol.value("File", nlohmann::json());
     if (!function.is_object() || !function.contains("Name") || !file.is_object()) return {};
-    return {file.value("Path", ""),
-            model::ast::FunctionName(model::ast::SplitMangledName(function["Name"].get<std::string>()))};
+    std::string name = model::ast::FunctionName(model::ast::SplitMangledName(function["Name"].get<std::string>()));
+    // An enum's methods and constructors have a shadow named "@@" and the name.
+    if (name.starts_with("@@")) name = name.substr(2);
+    return {file.value("Path", ""), name};
   };
   if (result.value("Symbols", nlohmann::json()).is_array()) {
     for (const auto& symbol : result["Symbols"]) {
@@ -226,12 +228,24 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
   // "<file>: <qualified function>: <text>" per problem of a function,
   // "<file>: <text>" per problem of the translation; the counts and the
   // progress lines are left out.
-  static const RE2 functionLine(R"(^(\S+\.java): [\w$.]*\.([\w$]+): (.*)$)");
+  static const RE2 functionLine(R"(^(\S+\.java): [\w$.@]*\.(?:@@)?([\w$]+): (.*)$)");
   static const RE2 fileLine(R"(^(\S+\.java): (.*)$)");
   static const RE2 progress(
       R"(^(?:computing test cases|found \d+ problems|computed \d+ unit tests|found \d+ symbols|generated unit test file .*)$)");
-  std::istringstream log(ran.err);
-  for (std::string line; std::getline(log, line);) {
+  // A problem's "data:" line, when it follows, says what is missing: it
+  // joins the problem's first line.
+  std::vector<std::string> lines;
+  {
+    std::istringstream log(ran.err);
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("\tdata: ") && !lines.empty()) {
+        lines.back() += " (" + line.substr(7) + ")";
+      } else {
+        lines.push_back(line);
+      }
+    }
+  }
+  for (const std::string& line : lines) {
     std::string file, name, text;
     if (RE2::FullMatch(line, functionLine, &file, &name, &text)) {
       auto it = methods.find({file, name});
