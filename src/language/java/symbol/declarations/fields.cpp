@@ -164,6 +164,12 @@ ErrorPtr handleFieldDeclarationSignature(transpiler& t, Context& ctx, const mast
     t.addIdentifier(parent, v);
     t.Declarations[mast::NodePtr(v)] = std::shared_ptr<const jast::Node>(d);
     t.FileOfDeclaration[mast::NodePtr(v)] = ctx.AnalyzeFile;
+    if (isStatic && d->Initializer != nullptr &&
+        (d->Initializer->kind == jast::Kind::LambdaExpr || d->Initializer->kind == jast::Kind::MethodReferenceExpr)) {
+      t.RefusedStaticFields[v->Name] = std::string(d->Initializer->kind == jast::Kind::LambdaExpr
+                                                       ? "a lambda"
+                                                       : "a method reference");
+    }
     if (isStatic) {
       t.AddDependency(mast::NodePtr(v), mast::NodePtr(parent));
       if (t.Scope->GlobalIndex() < 0) {
@@ -238,7 +244,8 @@ ErrorPtr handleFieldDeclarationBody(transpiler& t, Context& ctx, const mast::Typ
   typeParameterLevel level(t);  // pops the level it pushes
   level.pushLevel();
   const bool literal = std::dynamic_pointer_cast<jast::LiteralExpr>(d->Initializer) != nullptr;
-  if (d->Initializer != nullptr && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
+  const bool refused = v->Modifier.IsStatic() && t.RefusedStaticFields.contains(v->Name);
+  if (d->Initializer != nullptr && !refused && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
     auto self = std::make_shared<mast::Variable>();
     self->Name = "this";
     self->Type = convertPointerTypes(t, referenceTo(parent->Name));
