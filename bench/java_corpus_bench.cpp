@@ -542,8 +542,8 @@ int main(int argc, char** argv) {
   // One row per method, then one per class: the class's time is the sum of
   // its methods' exploration times.
   struct Totals {
-    int methods = 0, withTests = 0, refused = 0, tests = 0, compiled = 0, passed = 0, branches = 0,
-        coveredBranches = 0, lines = 0, coveredLines = 0;
+    int methods = 0, withTests = 0, refused = 0, tests = 0, compiled = 0, passed = 0, branches = 0, coveredBranches = 0,
+        lines = 0, coveredLines = 0;
     double seconds = 0;
     std::map<std::string, int> reasons;  // why its methods were refused
   };
@@ -603,8 +603,8 @@ int main(int argc, char** argv) {
   std::vector<double> perClass;
   for (const auto& [file, t] : perFile) {
     const std::string branchText = std::to_string(t.coveredBranches) + "/" + std::to_string(t.branches);
-    print("%-36s %7d %6d %7d %5d %7d %6d %4d %9s %7s %4.0f%% %8.3f\n", file.c_str(), t.methods, t.withTests,
-          t.refused, t.tests, t.compiled, t.passed, t.tests - t.passed, branchText.c_str(),
+    print("%-36s %7d %6d %7d %5d %7d %6d %4d %9s %7s %4.0f%% %8.3f\n", file.c_str(), t.methods, t.withTests, t.refused,
+          t.tests, t.compiled, t.passed, t.tests - t.passed, branchText.c_str(),
           branchPercent(t.coveredBranches, t.branches).c_str(), percent(t.coveredLines, t.lines), t.seconds);
     perClass.push_back(t.seconds);
   }

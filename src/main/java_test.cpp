@@ -374,10 +374,10 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   int n = 0;
   while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
   // The unrelated method of every file, and each translated construct.
-  for (const char* name : {"Compare.step", "Inferred.step", "Switches.step", "Tables.step", "Semicolons.step",
-                           "Level.step", "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength",
-                           "Tables.prime", "Tables.cell", "Tables.nameLength", "Tables.first", "Semicolons.same",
-                           "Level.@@weight"}) {
+  for (const char* name :
+       {"Compare.step", "Inferred.step", "Switches.step", "Tables.step", "Semicolons.step", "Level.step",
+        "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength", "Tables.prime", "Tables.cell",
+        "Tables.nameLength", "Tables.first", "Semicolons.same", "Level.@@weight"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   // A switch expression refuses its method alone, saying what it is.
@@ -391,8 +391,8 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
                          "\tdata: p/Lambdas//DOUBLE is initialized with a lambda"),
             std::string::npos)
       << run.err;
-  for (const char* file : {"malformed data", "missing type", "unresolved type", "missing return statement",
-                           "found 0 symbols"}) {
+  for (const char* file :
+       {"malformed data", "missing type", "unresolved type", "missing return statement", "found 0 symbols"}) {
     EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
   }
 

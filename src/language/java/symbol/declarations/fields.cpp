@@ -166,9 +166,8 @@ ErrorPtr handleFieldDeclarationSignature(transpiler& t, Context& ctx, const mast
     t.FileOfDeclaration[mast::NodePtr(v)] = ctx.AnalyzeFile;
     if (isStatic && d->Initializer != nullptr &&
         (d->Initializer->kind == jast::Kind::LambdaExpr || d->Initializer->kind == jast::Kind::MethodReferenceExpr)) {
-      t.RefusedStaticFields[v->Name] = std::string(d->Initializer->kind == jast::Kind::LambdaExpr
-                                                       ? "a lambda"
-                                                       : "a method reference");
+      t.RefusedStaticFields[v->Name] = std::string(
+          d->Initializer->kind == jast::Kind::LambdaExpr ? "a lambda" : "a method reference");
     }
     if (isStatic) {
       t.AddDependency(mast::NodePtr(v), mast::NodePtr(parent));
