@@ -588,7 +588,8 @@ base::Result<inferredVariable> inferLocalVariable(transpiler& t, Context& ctx, c
 }  // namespace
 
 statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
-                                                    const std::shared_ptr<jast::VariableDeclarationExpr>& e) {
+                                                    const std::shared_ptr<jast::VariableDeclarationExpr>& e,
+                                                    const mast::TypePtr& elementType) {
   auto n = ranged<mast::StatementDeclaration>(t, ctx, *e);
   modifierRow row;
   row.accepted = {jast::ModifierKeyword::Final};
@@ -599,10 +600,14 @@ statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
   for (const auto& declarator : e->Variables) {
     coverageList parts;
     parts.push_back(declarator->Name != nullptr ? coverageNode(*declarator->Name) : nullptr);
-    const bool inferred = declarator->Type != nullptr && declarator->Type->kind == jast::Kind::VarType;
+    bool inferred = declarator->Type != nullptr && declarator->Type->kind == jast::Kind::VarType;
     auto type = inferred ? base::Result<mast::TypePtr>(mast::TypePtr()) : handleType(t, ctx, declarator->Type);
     if (!type.ok()) return failed(type.err);
     mast::ExpressionPtr value;
+    if (inferred && elementType != nullptr && declarator->Initializer == nullptr) {
+      type.value = elementType;
+      inferred = false;
+    }
     if (inferred) {
       // `var`: the variable takes the type of its initializer.
       auto typed = inferLocalVariable(t, ctx, *declarator);

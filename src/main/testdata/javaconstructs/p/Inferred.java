@@ -18,6 +18,16 @@ public class Inferred {
     return s.length();
   }
 
+  public static int sum(int[] xs) {
+    var total = 0;
+    for (var x : xs) {
+      if (x > 0) {
+        total += x;
+      }
+    }
+    return total;
+  }
+
   public static int step(int x) {
     if (x > 3) {
       return x + 1;
