@@ -411,10 +411,14 @@ blockResult handleBlock(transpiler& t, Context& ctx, const std::shared_ptr<jast:
 
 statementsResult handleStatements(transpiler& t, Context& ctx, const std::vector<jast::StatementPtr>& statements) {
   statementsResult out;
+  bool flowEnded = false;
   for (const auto& s : statements) {
-    // An empty statement in a list does nothing and holds no code: it is
-    // left out, so that `return x;;` still ends its body with the return.
-    if (s != nullptr && s->kind == jast::Kind::EmptyStmt) continue;
+    // An empty statement right after a return, throw, break or continue
+    // (`return x;;`, which javac calls unreachable) is left out, so that the
+    // body still ends with the return; elsewhere it is an empty block.
+    if (s != nullptr && s->kind == jast::Kind::EmptyStmt && flowEnded) continue;
+    flowEnded = s != nullptr && (s->kind == jast::Kind::ReturnStmt || s->kind == jast::Kind::ThrowStmt ||
+                                 s->kind == jast::Kind::BreakStmt || s->kind == jast::Kind::ContinueStmt);
     statementResult r = handleStatement(t, ctx, s);
     if (r.err != nullptr) return {{}, {}, r.err};
     for (const auto& part : splitDeclaration(r.statement)) out.statements.push_back(part);
