@@ -51,8 +51,12 @@ base::ErrorPtr quillmarkExecution::optimize(Path& path, const std::string& ssaNa
     if (element.value == nullptr || element.value->KindId() != ast::NodeKind::TypePrimitive) return nullptr;
     if (value != nullptr && value->KindId() == ast::NodeKind::Nil) return nullptr;
     auto composite = std::dynamic_pointer_cast<ast::LiteralComposite>(value);
-    // An array the first model gave in another form (a static field's
-    // array, made by its initializer) has no elements to pull towards zero.
+    // A plain literal is no array; an array the first model gave in another
+    // form (a static field's array, made by its initializer) has no elements
+    // to pull towards zero.
+    if (composite == nullptr && value != nullptr && value->KindId() == ast::NodeKind::Literal) {
+      return internalError(errors::ErrMalformedData, value);
+    }
     if (composite == nullptr) {
       log::Debugf("Not optimizing %s: its value is %s", ssaName, value != nullptr ? value->String() : "none");
       return nullptr;
