@@ -376,8 +376,8 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   // The unrelated method of every file, and each translated construct.
   for (const char* name :
        {"Compare.step", "Inferred.step", "Switches.step", "Tables.step", "Semicolons.step", "Level.step",
-        "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength", "Inferred.sum", "Tables.prime", "Tables.cell",
-        "Tables.nameLength", "Tables.first", "Semicolons.same", "Level.@@weight"}) {
+        "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength", "Inferred.sum", "Tables.prime",
+        "Tables.cell", "Tables.nameLength", "Tables.first", "Semicolons.same", "Level.@@weight"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   // A switch expression refuses its method alone, saying what it is.
