@@ -204,8 +204,10 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
     const auto& function = symbol.value("Function", nlohmann::json());
     const auto& file = symbol.value("File", nlohmann::json());
     if (!function.is_object() || !function.contains("Name") || !file.is_object()) return {};
-    return {file.value("Path", ""),
-            model::ast::FunctionName(model::ast::SplitMangledName(function["Name"].get<std::string>()))};
+    std::string name = model::ast::FunctionName(model::ast::SplitMangledName(function["Name"].get<std::string>()));
+    // An enum's methods and constructors have a shadow named "@@" and the name.
+    if (name.starts_with("@@")) name = name.substr(2);
+    return {file.value("Path", ""), name};
   };
   if (result.value("Symbols", nlohmann::json()).is_array()) {
     for (const auto& symbol : result["Symbols"]) {
@@ -226,12 +228,24 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
   // "<file>: <qualified function>: <text>" per problem of a function,
   // "<file>: <text>" per problem of the translation; the counts and the
   // progress lines are left out.
-  static const RE2 functionLine(R"(^(\S+\.java): [\w$.]*\.([\w$]+): (.*)$)");
+  static const RE2 functionLine(R"(^(\S+\.java): [\w$.@]*\.(?:@@)?([\w$]+): (.*)$)");
   static const RE2 fileLine(R"(^(\S+\.java): (.*)$)");
   static const RE2 progress(
       R"(^(?:computing test cases|found \d+ problems|computed \d+ unit tests|found \d+ symbols|generated unit test file .*)$)");
-  std::istringstream log(ran.err);
-  for (std::string line; std::getline(log, line);) {
+  // A problem's "data:" line, when it follows, says what is missing: it
+  // joins the problem's first line.
+  std::vector<std::string> lines;
+  {
+    std::istringstream log(ran.err);
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("\tdata: ") && !lines.empty()) {
+        lines.back() += " (" + line.substr(7) + ")";
+      } else {
+        lines.push_back(line);
+      }
+    }
+  }
+  for (const std::string& line : lines) {
     std::string file, name, text;
     if (RE2::FullMatch(line, functionLine, &file, &name, &text)) {
       auto it = methods.find({file, name});
@@ -343,6 +357,23 @@ ClassRun runTestClass(const execute::JavaTools& tools, const TestClass& c, const
   return out;
 }
 
+// Why a method got no tests, in a form that groups alike methods: its
+// first problem (a time-out counts only when nothing else is known), or
+// for a method the translation dropped, the file's first problem; names
+// in quotes and numbers are kept, so that one missing class or call is
+// one reason.
+std::string refusalOf(const Method& m, const std::map<std::string, int>& fileProblems) {
+  if (!m.translated) {
+    if (fileProblems.empty()) return "not translated";
+    return "not translated: " + firstLine(fileProblems.begin()->first, 120);
+  }
+  for (const auto& [text, count] : m.problems) {
+    if (text.find("test generation timed out") == std::string::npos) return firstLine(text, 120);
+  }
+  if (m.timedOut) return "time-out reached";
+  return "no paths gave tests";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +419,12 @@ int main(int argc, char** argv) {
   } removeScratch{scratch};
   const std::string workspace = scratch + "/workspace";
   fs::copy(corpusPath, workspace, fs::copy_options::recursive);
+  // A read-only tree gives a read-only copy: the program writes its classes
+  // beside the sources, so the copy is made the owner's to write.
+  for (const auto& entry : fs::recursive_directory_iterator(workspace)) {
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  fs::permissions(workspace, fs::perms::owner_write, fs::perm_options::add);
 
   std::map<Key, Method> methods;
   const std::vector<std::string> sources = sourceFiles(workspace);
@@ -505,9 +542,13 @@ int main(int argc, char** argv) {
   // One row per method, then one per class: the class's time is the sum of
   // its methods' exploration times.
   struct Totals {
-    int methods = 0, tests = 0, passed = 0, branches = 0, coveredBranches = 0;
+    int methods = 0, withTests = 0, refused = 0, tests = 0, compiled = 0, passed = 0, branches = 0, coveredBranches = 0,
+        lines = 0, coveredLines = 0;
     double seconds = 0;
+    std::map<std::string, int> reasons;  // why its methods were refused
   };
+  std::map<std::string, bool> classCompiles;  // source file → its generated class compiles
+  for (const TestClass& c : classes) classCompiles[c.file] = c.compileError.empty();
   std::map<std::string, Totals> perFile;
   print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s\n", "file", "method", "tests", "passed", "pass", "branches", "branch",
         "line", "time s");
@@ -527,13 +568,22 @@ int main(int argc, char** argv) {
     print("%-36s %-14s %5d %6d %4.0f%% %9s %7s %5.0f%% %8.3f\n", file.c_str(), key.name.c_str(), n, m.passed,
           percent(m.passed, n), m.branches > 0 ? branchText.c_str() : "-",
           branchPercent(m.coveredBranches, m.branches).c_str(), percent(m.coveredLines, m.lines), m.seconds);
+    const std::string refusal = n > 0 ? "" : refusalOf(m, fileProblems[key.file]);
     for (Totals* t : {&perFile[file], &all}) {
       ++t->methods;
+      t->withTests += n > 0 ? 1 : 0;
       t->tests += n;
+      t->compiled += classCompiles[key.file] ? n : 0;
       t->passed += m.passed;
       t->branches += m.branches;
       t->coveredBranches += m.coveredBranches;
+      t->lines += m.lines;
+      t->coveredLines += m.coveredLines;
       t->seconds += m.seconds;
+      if (!refusal.empty()) {
+        ++t->refused;
+        ++t->reasons[refusal];
+      }
     }
     withTests += n > 0 ? 1 : 0;
     allPassing += n > 0 && m.passed == n ? 1 : 0;
@@ -546,13 +596,21 @@ int main(int argc, char** argv) {
     if (m.translated) methodSeconds.push_back(m.seconds);
     atTimeout += m.timedOut || m.seconds >= static_cast<double>(timeout) ? 1 : 0;
   }
-  print("\n%-36s %7s %5s %6s %9s %7s %8s\n", "class", "methods", "tests", "passed", "branches", "branch", "time s");
+  // Per class: its methods, those with tests and those refused, its tests,
+  // how many compile, pass and fail, its coverage and exploration time.
+  print("\n%-36s %7s %6s %7s %5s %7s %6s %4s %9s %7s %5s %8s\n", "class", "methods", "tested", "refused", "tests",
+        "compile", "passed", "fail", "branches", "branch", "line", "time s");
   std::vector<double> perClass;
   for (const auto& [file, t] : perFile) {
     const std::string branchText = std::to_string(t.coveredBranches) + "/" + std::to_string(t.branches);
-    print("%-36s %7d %5d %6d %9s %7s %8.3f\n", file.c_str(), t.methods, t.tests, t.passed, branchText.c_str(),
-          branchPercent(t.coveredBranches, t.branches).c_str(), t.seconds);
+    print("%-36s %7d %6d %7d %5d %7d %6d %4d %9s %7s %4.0f%% %8.3f\n", file.c_str(), t.methods, t.withTests, t.refused,
+          t.tests, t.compiled, t.passed, t.tests - t.passed, branchText.c_str(),
+          branchPercent(t.coveredBranches, t.branches).c_str(), percent(t.coveredLines, t.lines), t.seconds);
     perClass.push_back(t.seconds);
+  }
+  print("\nmethods refused, by class and reason:\n");
+  for (const auto& [file, t] : perFile) {
+    for (const auto& [reason, count] : t.reasons) print("  %s: %d x %s\n", file.c_str(), count, reason.c_str());
   }
   size_t generatedClasses = 0, compiling = 0;
   for (const TestClass& c : classes) {
@@ -568,6 +626,8 @@ int main(int argc, char** argv) {
       "of %ld\n",
       all.methods, translated, withTests, perFile.size(), static_cast<unsigned long long>(timeout), cores,
       ::sysconf(_SC_NPROCESSORS_ONLN));
+  print("methods with tests: %d of %d (%.1f%%); refused: %d\n", all.withTests, all.methods,
+        percent(all.withTests, all.methods), all.refused);
   print("tests generated: %d in %zu test classes, %zu of them compile\n", all.tests, generatedClasses, compiling);
   print("compile and pass: %d of %d tests (%.1f%%); methods whose tests all pass: %d of %d\n", testsPassed, testsRun,
         percent(testsPassed, testsRun), allPassing, withTests);
@@ -576,6 +636,7 @@ int main(int argc, char** argv) {
       "%d of %d methods\n",
       all.coveredBranches, all.branches, percent(all.coveredBranches, all.branches),
       withBranches == 0 ? 0.0 : branchSum / withBranches, kBranchGoal, atGoal, withBranches);
+  print("line coverage: %d of %d lines (%.1f%%)\n", all.coveredLines, all.lines, percent(all.coveredLines, all.lines));
   print(
       "time per class: median %.2f s, maximum %.2f s; per method: median %.3f s, maximum %.3f s, %d at the "
       "time-out; the run's wall time %.1f s\n",
@@ -583,6 +644,14 @@ int main(int argc, char** argv) {
       median(methodSeconds),
       methodSeconds.empty() ? 0.0 : *std::max_element(methodSeconds.begin(), methodSeconds.end()), atTimeout,
       generation.seconds);
+  std::vector<std::pair<int, std::string>> frequent;
+  for (const auto& [reason, count] : all.reasons) frequent.emplace_back(-count, reason);
+  std::sort(frequent.begin(), frequent.end());
+  print("\nthe ten most frequent reasons for refused methods (of %d refused):\n", all.refused);
+  for (size_t i = 0; i < frequent.size() && i < 10; ++i) {
+    print("  %4d  %s\n", -frequent[i].first, frequent[i].second.c_str());
+  }
+
   print("\ntests that do not compile or pass: %zu\n", failures.size());
   for (const Failure& f : failures) {
     print("  %s.%s (%s): expects %s, got %s\n", f.testClass.c_str(), f.test.c_str(), f.method.name.c_str(),

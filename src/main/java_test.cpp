@@ -482,5 +482,63 @@ TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
 }
 
+// Constructs of newer Java and of field initializers cost at most the
+// method that uses them: every file keeps its other methods' tests, the
+// translated ones get tests too, and every test the written classes hold
+// agrees with what the JVM computes.
+TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
+  Ran run = generate("javaconstructs");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaconstructs";
+  const RE2 tests(R"((?m)^p/\w+\.java: p\.(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;  // "Class.method" → tests
+  re2::StringPiece log(run.err);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  // The unrelated method of every file, and each translated construct.
+  for (const char* name :
+       {"Compare.step", "Inferred.step", "Switches.step", "Tables.step", "Semicolons.step", "Level.step",
+        "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength", "Inferred.sum", "Tables.prime",
+        "Tables.cell", "Tables.nameLength", "Tables.first", "Semicolons.same", "Level.@@weight"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  // A switch expression refuses its method alone, saying what it is.
+  EXPECT_EQ(computed.count("Switches.code"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Switches.java: internal error: unsupported AST node\n\tdata: SwitchExpr"),
+            std::string::npos)
+      << run.err;
+  // A static field holding a lambda refuses the methods that read it.
+  EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Lambdas.java: internal error: unsupported field initializer\n"
+                         "\tdata: p/Lambdas//DOUBLE is initialized with a lambda"),
+            std::string::npos)
+      << run.err;
+  for (const char* file :
+       {"malformed data", "missing type", "unresolved type", "missing return statement", "found 0 symbols"}) {
+    EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
+  }
+
+  std::vector<std::string> classes;
+  std::map<std::string, std::string> expected;
+  for (const std::string& path : javaFiles(workspace, true)) {
+    const std::string name = "p." + fs::path(path).stem().string();
+    classes.push_back(name);
+    expected.merge(expectedExceptions(name, readFile(path)));
+  }
+  ASSERT_GE(classes.size(), 6U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  const auto failed = failures(ran.out);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "log/log.h"
 #include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -50,7 +51,16 @@ base::ErrorPtr quillmarkExecution::optimize(Path& path, const std::string& ssaNa
     if (element.value == nullptr || element.value->KindId() != ast::NodeKind::TypePrimitive) return nullptr;
     if (value != nullptr && value->KindId() == ast::NodeKind::Nil) return nullptr;
     auto composite = std::dynamic_pointer_cast<ast::LiteralComposite>(value);
-    if (composite == nullptr) return internalError(errors::ErrMalformedData, value);
+    // A plain literal is no array; an array the first model gave in another
+    // form (a static field's array, made by its initializer) has no elements
+    // to pull towards zero.
+    if (composite == nullptr && value != nullptr && value->KindId() == ast::NodeKind::Literal) {
+      return internalError(errors::ErrMalformedData, value);
+    }
+    if (composite == nullptr) {
+      log::Debugf("Not optimizing %s: its value is %s", ssaName, value != nullptr ? value->String() : "none");
+      return nullptr;
+    }
     auto variable = std::make_shared<ast::Variable>();
     variable->Name = ssaName;
     variable->Type = t;

@@ -250,6 +250,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   command.Cmd.insert(command.Cmd.end(), {"-jar", JARFilePath()});
   if (!charset.empty()) command.Cmd.insert(command.Cmd.end(), {"-e", charset});
   command.Cmd.insert(command.Cmd.end(), {"-m", std::to_string(fileutil::MaxSourceFileSize)});
+  // The newest level the parser knows: Java 8 code parses alike, and later
+  // constructs (`var`, switch expressions) reach the translation, which
+  // translates them or refuses the one method that uses them, instead of
+  // a parse error that costs the whole file.
+  command.Cmd.insert(command.Cmd.end(), {"-v", std::string(JavaParserLanguageLevel)});
   command.Cmd.insert(command.Cmd.end(), {"-p", parseDirectory});
   command.Capture = true;
   command.IgnoreExitError = true;

@@ -21,6 +21,8 @@ inline constexpr base::Duration TimeoutJavaParser = std::chrono::minutes(20);
 // machine is often busy with other work: this halves the time and the memory
 // of a run over a large tree.
 inline const std::vector<std::string> JavaParserRuntimeOptions = {"-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1"};
+// The language level the parser program is run with.
+inline constexpr std::string_view JavaParserLanguageLevel = "JAVA_14";
 
 inline const base::ErrorPtr ErrNotExactlyOneFile = base::NewError("not exactly one parsed Java file");
 inline const base::ErrorPtr ErrNotAJavaSourceFile = base::NewError("not a Java source code file");

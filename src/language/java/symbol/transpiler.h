@@ -219,6 +219,10 @@ class transpiler : public Transpiler {
   // Package path to the name its dependency library is cached under
   // ("stdlib" for the standard library).
   std::map<std::string, std::string> PackagePathsToDependencies;
+  // Static fields whose initializer the model cannot hold (a lambda or a
+  // method reference), by their model name, with what it is: they get no
+  // value, and a method that reads one is refused instead.
+  std::map<std::string, std::string> RefusedStaticFields;
   // The functions declared for each type.
   OrderedMap<mast::NodePtr, std::vector<mast::FunctionPtr>> TypeFunctions;
   // The simple names declared more than once in a parent.

@@ -54,6 +54,47 @@ ErrorPtr unary(transpiler& t, mast::ExpressionUnary& n) {
   return replaceWith(n.X, insertTypeCastsUnaryNumericPromotion(t, n.X));
 }
 
+// In an enum's own methods `this` is the companion object while a constant
+// is an enum value: `this == A` compares the companion objects, so the
+// enum operand is boxed into its constant's object. True when an operand
+// was boxed.
+base::Result<bool> boxEnumAgainstCompanion(transpiler& t, mast::ExpressionBinary& n) {
+  auto enumOf = [&](const mast::ExpressionPtr& e) -> base::Result<std::shared_ptr<mast::TypeEnum>> {
+    auto type = e->ExpressionType(*t.Scope);
+    if (!type.ok()) return type.err;
+    if (type.value == nullptr) return std::shared_ptr<mast::TypeEnum>();
+    auto resolved = mast::ResolveWithPointers(*t.Scope, type.value);
+    if (!resolved.ok()) return resolved.err;
+    return std::dynamic_pointer_cast<mast::TypeEnum>(resolved.value);
+  };
+  auto structOf = [&](const mast::ExpressionPtr& e) -> base::Result<std::string> {
+    auto type = e->ExpressionType(*t.Scope);
+    if (!type.ok()) return type.err;
+    if (type.value == nullptr) return std::string();
+    auto resolved = mast::ResolveWithPointers(*t.Scope, type.value);
+    if (!resolved.ok()) return resolved.err;
+    auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
+    return s != nullptr ? s->Name : std::string();
+  };
+  for (int side = 0; side < 2; ++side) {
+    mast::ExpressionPtr& value = side == 0 ? n.X : n.Y;
+    const mast::ExpressionPtr& other = side == 0 ? n.Y : n.X;
+    if (value == nullptr || other == nullptr) return false;
+    auto e = enumOf(value);
+    if (!e.ok()) return e.err;
+    if (e.value == nullptr) continue;
+    auto companion = structOf(other);
+    if (!companion.ok()) return companion.err;
+    if (companion.value != jast::EnumCompanionName(e.value->Name)) continue;
+    auto boxed = enumBoxingCall(t, e.value, value);
+    if (!boxed.ok()) return boxed.err;
+    if (boxed.value == nullptr) return false;
+    value = boxed.value;
+    return true;
+  }
+  return false;
+}
+
 // The operands of a binary expression: string concatenation (which
 // replaces the node), else the first of numeric promotion, reference
 // widening and unboxing that changes an operand. An assignment takes only
@@ -70,6 +111,11 @@ base::Result<mast::NodePtr> binary(transpiler& t, mast::ExpressionBinary& n) {
     if (r.y != nullptr) n.Y = r.y;
     return r.x != nullptr || r.y != nullptr;
   };
+  if (n.Operator == B::Equal || n.Operator == B::NotEqual) {
+    auto boxed = boxEnumAgainstCompanion(t, n);
+    if (!boxed.ok()) return boxed.err;
+    if (boxed.value) return mast::NodePtr();
+  }
   auto promoted = insertTypeCastsBinaryNumericPromotion(t, n);
   if (!promoted.ok()) return promoted.err;
   if (apply(promoted.value) || n.Operator == B::Assign) return mast::NodePtr();

@@ -35,6 +35,27 @@ const modifierRow& fieldRow(const mast::TypeStructPtr& parent) {
   return parent != nullptr && parent->IsInterface() ? inInterface : inClass;
 }
 
+// A field's initializer expression. An array initializer (`int[] a = {1,
+// 2};`) is read as the array creation it stands for (`new int[]{1, 2}`), so
+// that it is typed with the field's array type.
+jast::ExpressionPtr initializerExpression(const jast::VariableDeclarator& d) {
+  auto braces = std::dynamic_pointer_cast<jast::ArrayInitializerExpr>(d.Initializer);
+  if (braces == nullptr) return d.Initializer;
+  std::shared_ptr<jast::Type> element = d.Type;
+  auto creation = std::make_shared<jast::ArrayCreationExpr>();
+  while (auto array = std::dynamic_pointer_cast<jast::ArrayType>(element)) {
+    auto level = std::make_shared<jast::ArrayCreationLevel>();
+    level->Range = braces->Range;
+    creation->Levels.push_back(level);
+    element = array->ComponentType;
+  }
+  if (creation->Levels.empty()) return d.Initializer;
+  creation->Range = braces->Range;
+  creation->ElementType = element;
+  creation->Initializer = braces;
+  return creation;
+}
+
 // The block that assigns a field's initializer expression to the field, at
 // the declarator's place.
 std::shared_ptr<jast::InitializerDeclaration> initializerOfField(const jast::VariableDeclarator& d) {
@@ -47,7 +68,7 @@ std::shared_ptr<jast::InitializerDeclaration> initializerOfField(const jast::Var
   auto assignment = std::make_shared<jast::AssignExpr>();
   assignment->Range = d.Range;
   assignment->Target = target;
-  assignment->Value = d.Initializer;
+  assignment->Value = initializerExpression(d);
   assignment->Operator = jast::AssignExprOperator::Assign;
   auto statement = std::make_shared<jast::ExpressionStmt>();
   statement->Range = d.Range;
@@ -143,6 +164,11 @@ ErrorPtr handleFieldDeclarationSignature(transpiler& t, Context& ctx, const mast
     t.addIdentifier(parent, v);
     t.Declarations[mast::NodePtr(v)] = std::shared_ptr<const jast::Node>(d);
     t.FileOfDeclaration[mast::NodePtr(v)] = ctx.AnalyzeFile;
+    if (isStatic && d->Initializer != nullptr &&
+        (d->Initializer->kind == jast::Kind::LambdaExpr || d->Initializer->kind == jast::Kind::MethodReferenceExpr)) {
+      t.RefusedStaticFields[v->Name] = std::string(
+          d->Initializer->kind == jast::Kind::LambdaExpr ? "a lambda" : "a method reference");
+    }
     if (isStatic) {
       t.AddDependency(mast::NodePtr(v), mast::NodePtr(parent));
       if (t.Scope->GlobalIndex() < 0) {
@@ -217,12 +243,17 @@ ErrorPtr handleFieldDeclarationBody(transpiler& t, Context& ctx, const mast::Typ
   typeParameterLevel level(t);  // pops the level it pushes
   level.pushLevel();
   const bool literal = std::dynamic_pointer_cast<jast::LiteralExpr>(d->Initializer) != nullptr;
-  if (d->Initializer != nullptr && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
+  const bool refused = v->Modifier.IsStatic() && t.RefusedStaticFields.contains(v->Name);
+  if (d->Initializer != nullptr && !refused && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
     auto self = std::make_shared<mast::Variable>();
     self->Name = "this";
     self->Type = convertPointerTypes(t, referenceTo(parent->Name));
     t.Scope->Add(self->Name, self);
-    expressionResult value = handleExpression(t, ctx, d->Initializer);
+    // A lambda takes the field's type as its target.
+    const jast::ExpressionPtr initializer = initializerExpression(*d);
+    expressionResult value = initializer->kind == jast::Kind::LambdaExpr
+                                 ? handleExpressionWithParent(t, ctx, initializer, v->Type)
+                                 : handleExpression(t, ctx, initializer);
     v->DefaultValue = value.expression;
     if (value.err != nullptr) return value.err;
     auto adapted = insertImplicitJavaCodeNode(t, v);

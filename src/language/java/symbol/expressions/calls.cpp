@@ -341,10 +341,28 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
   return {call, coverage, nullptr};
 }
 
+namespace {
+
+const ErrorPtr ErrUnsupportedFieldInitializer = base::NewError("unsupported field initializer");
+
+// A read of a static field whose initializer is not translated refuses the
+// method that reads it.
+ErrorPtr refusedField(const transpiler& t, const mast::ExpressionPtr& e) {
+  auto id = std::dynamic_pointer_cast<mast::Identifier>(e);
+  if (id == nullptr) return nullptr;
+  auto refused = t.RefusedStaticFields.find(id->Name);
+  if (refused == t.RefusedStaticFields.end()) return nullptr;
+  return errs::NewInternalError(ErrUnsupportedFieldInitializer,
+                                base::MakeData(id->Name + " is initialized with " + refused->second));
+}
+
+}  // namespace
+
 expressionResult handleExpressionName(transpiler& t, Context& ctx, const std::shared_ptr<jast::NameExpr>& e) {
   const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
   auto expression = desugarFieldAccess(t, nullptr, name, t.location(ctx, e->Range));
   if (!expression.ok()) return failed(expression.err);
+  if (auto err = refusedField(t, expression.value)) return failed(err);
   return {expression.value, coverageNode(*e), nullptr};
 }
 
@@ -355,6 +373,7 @@ expressionResult handleExpressionFieldAccess(transpiler& t, Context& ctx,
   const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
   auto expression = desugarFieldAccess(t, scope.expression, name, t.location(ctx, e->Range));
   if (!expression.ok()) return failed(expression.err);
+  if (auto err = refusedField(t, expression.value)) return failed(err);
   return {expression.value, coverageNode(*e, {scope.coverage}), nullptr};
 }
 

@@ -169,7 +169,12 @@ statementResult handleStatementForEachArray(transpiler& t, Context& ctx, const s
                                             const mast::ExpressionPtr& collection,
                                             const std::shared_ptr<location::Statement>& collectionLocation,
                                             const mast::TypePtr& collectionType) {
-  statementResult declared = handleExpressionVariableDeclaration(t, ctx, s->Variable);
+  // A `var` element takes the array's element type.
+  mast::TypePtr elementType;
+  if (auto array = mast::ResolveWithPointers(*t.Scope, collectionType); array.ok()) {
+    if (auto a = std::dynamic_pointer_cast<mast::TypeArray>(array.value)) elementType = a->Type;
+  }
+  statementResult declared = handleExpressionVariableDeclaration(t, ctx, s->Variable, elementType);
   if (declared.err != nullptr) return declared;
 
   // The collection is evaluated once and checked for null where it is
@@ -252,11 +257,14 @@ statementResult handleStatementForEachIterable(transpiler& t, Context& ctx, cons
   iteratorDeclaration->Type.push_back(iteratorType.value);
   iteratorDeclaration->Value.push_back(iteratorCall.value);
 
-  statementResult declared = handleExpressionVariableDeclaration(t, ctx, s->Variable);
+  // A `var` element takes the type next() returns.
+  mast::TypePtr elementType;
+  bindHidden(t, kIterator, iteratorType.value);
+  if (auto returned = next.value->ExpressionType(*t.Scope); returned.ok()) elementType = returned.value;
+  statementResult declared = handleExpressionVariableDeclaration(t, ctx, s->Variable, elementType);
   if (declared.err != nullptr) return declared;
   auto declaration = elementDeclaration(declared, next.value);
   if (!declaration.ok()) return failed(declaration.err);
-  bindHidden(t, kIterator, iteratorType.value);
   mast::StatementPtr elementStatement = declaration.value;
   if (auto err = implicitStatement(t, elementStatement)) return failed(err);
 

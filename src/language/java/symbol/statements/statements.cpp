@@ -411,7 +411,14 @@ blockResult handleBlock(transpiler& t, Context& ctx, const std::shared_ptr<jast:
 
 statementsResult handleStatements(transpiler& t, Context& ctx, const std::vector<jast::StatementPtr>& statements) {
   statementsResult out;
+  bool flowEnded = false;
   for (const auto& s : statements) {
+    // An empty statement right after a return, throw, break or continue
+    // (`return x;;`, which javac calls unreachable) is left out, so that the
+    // body still ends with the return; elsewhere it is an empty block.
+    if (s != nullptr && s->kind == jast::Kind::EmptyStmt && flowEnded) continue;
+    flowEnded = s != nullptr && (s->kind == jast::Kind::ReturnStmt || s->kind == jast::Kind::ThrowStmt ||
+                                 s->kind == jast::Kind::BreakStmt || s->kind == jast::Kind::ContinueStmt);
     statementResult r = handleStatement(t, ctx, s);
     if (r.err != nullptr) return {{}, {}, r.err};
     for (const auto& part : splitDeclaration(r.statement)) out.statements.push_back(part);
@@ -532,8 +539,61 @@ base::Result<mast::ExpressionPtr> buildAssignment(transpiler& t, Context& ctx, c
   return mast::ExpressionPtr(n);
 }
 
+namespace {
+
+const ErrorPtr ErrVarWithoutType = base::NewError("unsupported local variable declared with var");
+
+struct inferredVariable {
+  mast::ExpressionPtr expression;
+  mast::TypePtr type;
+  std::shared_ptr<location::Statement> coverage;
+};
+
+// The initializer of a `var` variable and the type it gives the variable:
+// a primitive, array or class type. An initializer whose type the model
+// does not know as one of these (a null, a lambda, an array initializer,
+// a text constant the model keeps as its own string) refuses the method.
+base::Result<inferredVariable> inferLocalVariable(transpiler& t, Context& ctx, const jast::VariableDeclarator& d) {
+  const std::string name = d.Name != nullptr ? d.Name->Identifier : "";
+  auto refuse = [&](const std::string& why) {
+    return ErrorPtr(errs::NewInternalError(ErrVarWithoutType, base::MakeData("var " + name + ": " + why)));
+  };
+  if (d.Initializer == nullptr) return refuse("no initializer");
+  if (d.Initializer->kind == jast::Kind::LambdaExpr || d.Initializer->kind == jast::Kind::ArrayInitializerExpr ||
+      d.Initializer->kind == jast::Kind::NullLiteralExpr) {
+    return refuse(std::string("initializer is a ") + std::string(jast::KindName(d.Initializer->kind)));
+  }
+  expressionResult initializer = handleExpression(t, ctx, d.Initializer);
+  if (initializer.err != nullptr) return initializer.err;
+  auto type = initializer.expression->ExpressionType(*t.Scope);
+  if (!type.ok()) return type.err;
+  mast::TypePtr typed = type.value;
+  // Text the model keeps as its own string is a java.lang.String in Java.
+  if (auto text = std::dynamic_pointer_cast<mast::TypePrimitive>(typed);
+      text != nullptr && text->Kind == mast::TypePrimitiveKind::String) {
+    auto string = std::make_shared<jast::ClassOrInterfaceType>();
+    string->Name = std::make_shared<jast::SimpleName>();
+    string->Name->Identifier = "String";
+    auto resolved = handleType(t, ctx, string);
+    if (!resolved.ok()) return resolved.err;
+    typed = resolved.value;
+  }
+  const bool known = typed != nullptr && (std::dynamic_pointer_cast<mast::TypePointer>(typed) != nullptr ||
+                                          std::dynamic_pointer_cast<mast::TypeArray>(typed) != nullptr ||
+                                          std::dynamic_pointer_cast<mast::TypeReference>(typed) != nullptr ||
+                                          std::dynamic_pointer_cast<mast::TypeGenericInstance>(typed) != nullptr);
+  auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(typed);
+  if (!known && (primitive == nullptr || primitive->Kind == mast::TypePrimitiveKind::String)) {
+    return refuse("its type is not known (" + (typed != nullptr ? typed->String() : std::string("none")) + ")");
+  }
+  return inferredVariable{initializer.expression, typed, initializer.coverage};
+}
+
+}  // namespace
+
 statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
-                                                    const std::shared_ptr<jast::VariableDeclarationExpr>& e) {
+                                                    const std::shared_ptr<jast::VariableDeclarationExpr>& e,
+                                                    const mast::TypePtr& elementType) {
   auto n = ranged<mast::StatementDeclaration>(t, ctx, *e);
   modifierRow row;
   row.accepted = {jast::ModifierKeyword::Final};
@@ -544,10 +604,22 @@ statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
   for (const auto& declarator : e->Variables) {
     coverageList parts;
     parts.push_back(declarator->Name != nullptr ? coverageNode(*declarator->Name) : nullptr);
-    auto type = handleType(t, ctx, declarator->Type);
+    bool inferred = declarator->Type != nullptr && declarator->Type->kind == jast::Kind::VarType;
+    auto type = inferred ? base::Result<mast::TypePtr>(mast::TypePtr()) : handleType(t, ctx, declarator->Type);
     if (!type.ok()) return failed(type.err);
     mast::ExpressionPtr value;
-    if (declarator->Initializer != nullptr) {
+    if (inferred && elementType != nullptr && declarator->Initializer == nullptr) {
+      type.value = elementType;
+      inferred = false;
+    }
+    if (inferred) {
+      // `var`: the variable takes the type of its initializer.
+      auto typed = inferLocalVariable(t, ctx, *declarator);
+      if (!typed.ok()) return failed(typed.err);
+      value = typed.value.expression;
+      type.value = typed.value.type;
+      parts.push_back(typed.value.coverage);
+    } else if (declarator->Initializer != nullptr) {
       expressionResult initializer = declarator->Initializer->kind == jast::Kind::LambdaExpr
                                          ? handleExpressionWithParent(t, ctx, declarator->Initializer, type.value)
                                          : handleExpression(t, ctx, declarator->Initializer);

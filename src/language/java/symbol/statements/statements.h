@@ -88,9 +88,11 @@ struct expressionResult {
 [[nodiscard]] expressionResult handleStatementExpressionAssign(transpiler& t, Context& ctx,
                                                                const std::shared_ptr<jast::AssignExpr>& e);
 // A local variable declaration: one StatementDeclaration, its variables
-// bound on the innermost scope level.
+// bound on the innermost scope level. elementType, when given, is the type a
+// `var` without initializer takes (a for-each variable's element type).
 [[nodiscard]] statementResult handleExpressionVariableDeclaration(
-    transpiler& t, Context& ctx, const std::shared_ptr<jast::VariableDeclarationExpr>& e);
+    transpiler& t, Context& ctx, const std::shared_ptr<jast::VariableDeclarationExpr>& e,
+    const mast::TypePtr& elementType = nullptr);
 
 // The model binds the variables of one declaration only after all its
 // values, whereas Java binds each before the next initializer runs: a

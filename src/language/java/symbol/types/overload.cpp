@@ -289,10 +289,21 @@ resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::Functi
   // over f(Integer) for an int, where neither is more specific.
   std::vector<resolvedCall> applicable;
   std::vector<int> phases;
+  // A candidate whose parameter types cannot be resolved here (an inherited
+  // generic interface method such as Comparable<T>.compareTo(T) seen from a
+  // class that declares its own compareTo) does not hide the others; its
+  // error stands only when no candidate applies.
+  ErrorPtr unresolved;
   for (const auto& candidate : candidates) {
     if (candidate == nullptr) continue;
     functionApplicability a = checkFunctionApplicability(candidate, receiverType, typeArguments, arguments);
-    if (a.err != nullptr) return {nullptr, {}, {}, a.err};
+    if (a.err != nullptr) {
+      if (!errs::ContainsError(a.err, errs::ErrUnresolvedType) && !errs::ContainsError(a.err, errs::ErrUnknownType)) {
+        return {nullptr, {}, {}, a.err};
+      }
+      if (unresolved == nullptr) unresolved = a.err;
+      continue;
+    }
     if (!a.isApplicable) continue;
     if (a.allTypesAreEqual && !candidate->HasVariadicParameter()) {
       return {candidate, a.callTypeArguments, arguments, nullptr};
@@ -301,10 +312,29 @@ resolvedCall transpiler::matchOverloadingFunction(const std::vector<mast::Functi
         {candidate, a.callTypeArguments, a.allTypesAreEqual ? arguments : a.argumentsConverted, nullptr});
     phases.push_back(a.phase);
   }
-  if (applicable.empty()) return {};
+  if (applicable.empty()) return {nullptr, {}, {}, unresolved};
   const int firstPhase = *std::min_element(phases.begin(), phases.end());
   for (size_t i = applicable.size(); i-- > 0;) {
     if (phases[i] != firstPhase) applicable.erase(applicable.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+
+  // A candidate whose parameter types are type variables unbound here (the
+  // generic interface method Comparable<T>.compareTo(T) beside String's own
+  // compareTo(String) that overrides it) is less specific than one whose
+  // types are all known: the comparison could not even name its types.
+  auto resolvable = [&](const mast::FunctionPtr& f) {
+    for (const auto& p : f->Parameters) {
+      if (p == nullptr) continue;
+      if (!mast::ResolveReferencesAndPointers(*Scope, p->Type).ok()) return false;
+    }
+    return true;
+  };
+  if (applicable.size() > 1) {
+    std::vector<resolvedCall> known;
+    for (const auto& f : applicable) {
+      if (resolvable(f.function)) known.push_back(f);
+    }
+    if (!known.empty() && known.size() < applicable.size()) applicable = std::move(known);
   }
 
   std::vector<const resolvedCall*> minimal;

@@ -15,6 +15,13 @@ abstract class Counter {
     return calls;
   }
 
+  int afterReturn(int x) {
+    if (x > 0) {
+      return x;;
+    }
+    return -x;;
+  }
+
   int element(int[] a, int i) {
     a[i++] += 10;
     return i;
