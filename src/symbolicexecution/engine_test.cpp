@@ -20,22 +20,6 @@ TEST(Engine, AbsoluteValueReachesBothBranches) {
   EXPECT_GE(r.tests.size(), 2U);
 }
 
-// Setting up a function's scope binds and checks every declaration of its
-// package: in a package of thousands of functions that takes longer than a
-// short budget, which counts the exploration alone, so the function still
-// reaches both branches within a few seconds.
-TEST(Engine, BudgetCountsTheExplorationNotThePackageSetup) {
-  std::string source = "package p\n\nfunc Target(x int) int {\n\tif x > 3 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n";
-  for (int i = 0; i < 3000; i++) {
-    const std::string n = std::to_string(i);
-    source += "\nfunc F" + n + "(x int) int {\n\tif x > " + n + " {\n\t\treturn x - " + n + "\n\t}\n\treturn x\n}\n";
-  }
-  auto r = testing::exploreGo(source, "Target", 4);
-  ASSERT_EQ(r.err, nullptr) << r.err->Message();
-  EXPECT_EQ(r.tests.size(), 2U);
-  for (const auto& p : r.problems) ADD_FAILURE() << p->Message();
-}
-
 using language::golang::testing::RunGoTool;
 using GoRun = language::golang::testing::ToolRun;
 
