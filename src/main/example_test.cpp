@@ -117,9 +117,15 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
   EXPECT_NE(run.err.find("src/faults/crash.go:8:1: internal error: function faults/Join: "), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("faults.Plain: computed 2 unit tests"), std::string::npos) << run.err;
+  // Every value the solver gives decodes, a node reached through a pointer field included.
+  EXPECT_EQ(run.err.find("invalid encoding"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("faults.init"), std::string::npos) << run.err;
   // A string indexed by an int8 is translated like an array is.
   EXPECT_NE(run.err.find("faults.ByteAt: computed "), std::string::npos) << run.err;
+  // So is a string sliced with bounds of other integer types, or of two types.
+  for (const char* function : {"SliceFromSmall", "SliceMixedBounds", "SliceToWide"}) {
+    EXPECT_NE(run.err.find(std::string("faults.") + function + ": computed "), std::string::npos) << run.err;
+  }
   // A slice taken out of a field (or stored into one, or held by a copied
   // struct value) and then written through either name would part from its
   // source: the function ends as unsupported instead of getting a test with

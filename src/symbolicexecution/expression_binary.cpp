@@ -210,13 +210,14 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
 
 // The sign check of a shift count: a shift by a negative count traps, as in
 // Go (a front end whose language masks the count masks it itself). The count
-// is the operand under the casts that bring it to the shifted operand's type,
-// since a cast can drop its sign; the path goes on with a count that is not
-// negative.
+// is the operand under the casts the translation added to bring it to the
+// shifted operand's type, since such a cast can drop its sign; a conversion
+// the program wrote decides the sign itself (uint32(a) of a negative a is a
+// large count, int8(a) of 175 a negative one). The path goes on with a count
+// that is not negative.
 ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                          const std::shared_ptr<ast::ExpressionBinary>& n) {
-  ast::ExpressionPtr count = item->Results[1];
-  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(count)) count = cast->X;
+  ast::ExpressionPtr count = ast::WithoutInferredCasts(item->Results[1]);
   std::shared_ptr<ast::Literal> literal;
   if (isIntegralLiteral(count, &literal)) return nullptr;
   auto t = ast::ExpressionPrimitiveType(path.scope, count);

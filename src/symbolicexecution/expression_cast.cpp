@@ -28,6 +28,7 @@ HandlerResult handleExpressionCast(quillmarkExecution& /*ex*/, Path& path, const
   auto r = std::make_shared<ast::ExpressionCast>();
   r->X = item->Results[0];
   r->Type = n->Type;
+  r->Inferred = n->Inferred;
   return completeWithValue(path, item, r);
 }
 

@@ -78,7 +78,7 @@ base::Result<NodeCoverage> coverageOfUnary(ast::Scope& scope, const std::shared_
 
 // A shift by a signed count that is no literal may trap (negative count).
 NodeCoverage shiftCountCoverage(ast::Scope& scope, ast::ExpressionPtr count) {
-  while (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(count)) count = cast->X;
+  count = ast::WithoutInferredCasts(std::move(count));
   if (std::dynamic_pointer_cast<ast::Literal>(count) != nullptr) return 0;
   auto t = ast::ExpressionPrimitiveType(scope, count);
   if (t.err != nullptr || t.value == nullptr || !t.value->IsIntegral() || t.value->Unsigned) return 0;

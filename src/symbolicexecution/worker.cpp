@@ -172,7 +172,6 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
     return {nullptr, nullptr};
   }
 
-  auto start = std::chrono::steady_clock::now();
   const model::ProjectConfiguration* configuration =
       symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
 
@@ -199,7 +198,6 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
 
   scope.Push();
   auto ex = newQuillmarkExecution(configuration);
-  ex->startTime = start;
 
   if (!function->TypeParameters.empty()) {
     for (const auto& parameter : function->TypeParameters) {
@@ -212,6 +210,10 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
   ex->Scheduler = newScheduler(*ex, scope, function);
   if (auto err = ex->handleSymbol(scope, s)) return {nullptr, err};
 
+  // The time-out counts the function's own exploration: the scope of its
+  // packages (every declaration bound and checked, which grows with the size
+  // of the package) is set up before the clock starts.
+  ex->startTime = std::chrono::steady_clock::now();
   ex->startWorker();
   return {ex, nullptr};
 }

@@ -408,6 +408,7 @@ base::Result<ExpressionPtr> replaceParameterWithValue(const ExpressionPtr& e, co
     auto copy = std::make_shared<ExpressionCast>();
     copy->X = x.value;
     copy->Type = cast->Type;
+    copy->Inferred = cast->Inferred;
     return ExpressionPtr(copy);
   }
   if (auto id = std::dynamic_pointer_cast<Identifier>(e)) {

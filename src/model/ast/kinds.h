@@ -226,6 +226,12 @@ class ExpressionCast final : public Expression, public Evaluable {
   QUILLMARK_NODE_KIND(ExpressionCast);
   ExpressionPtr X;
   TypePtr Type;
+  // Set on a cast the translation adds to bring an operand to the type its
+  // operator needs (a shift count to the shifted operand's type), as opposed
+  // to a conversion the program wrote. A mark of the translated tree, not a
+  // field: copies keep it, the encodings leave it out, and it changes no
+  // value or comparison.
+  bool Inferred = false;
   [[nodiscard]] Evaluation Evaluate(Scope& scope) override;
   [[nodiscard]] base::Result<TypePtr> ExpressionType(Scope& scope) override;
   [[nodiscard]] ErrorPtr AddRedundantType(Scope& scope, const TypePtr& t) override;
@@ -859,5 +865,15 @@ class StatementAssert final : public Statement {
 
 // Shallow copy of a node of any kind, the engine's included (children shared).
 [[nodiscard]] NodePtr ShallowCopy(const Node& n);
+
+// The expression under the casts the translation added around e (see
+// ExpressionCast::Inferred); a conversion the program wrote stays.
+[[nodiscard]] inline ExpressionPtr WithoutInferredCasts(ExpressionPtr e) {
+  while (auto cast = std::dynamic_pointer_cast<ExpressionCast>(e)) {
+    if (!cast->Inferred) break;
+    e = cast->X;
+  }
+  return e;
+}
 
 }  // namespace quillmark::model::ast

@@ -239,10 +239,12 @@ int integerWidth(const goast::Type* t) {
   return it == widths.end() ? 0 : it->second;
 }
 
+// A cast the translation adds (not one the program wrote).
 mast::ExpressionPtr castTo(mast::ExpressionPtr x, mast::TypePtr type) {
   auto c = std::make_shared<mast::ExpressionCast>();
   c->X = std::move(x);
   c->Type = std::move(type);
+  c->Inferred = true;
   return c;
 }
 
@@ -251,14 +253,9 @@ mast::ExpressionPtr castTo(mast::ExpressionPtr x, mast::TypePtr type) {
 mast::ExpressionPtr shiftExpression(const goast::PackageInfo* package, const goast::Expr& left,
                                     const goast::Expr& count, Binary kind, mast::ExpressionPtr x,
                                     mast::ExpressionPtr y) {
-  // The engine finds a count's sign under the casts that bring it to the
-  // shifted operand's type, which the model adds. A conversion the program
-  // wrote decides the sign itself (uint32(a) of a negative a is a large count,
-  // int8(a) of 175 a negative one), so it is kept apart from those casts as
-  // the operand of a "| 0" that changes no value.
-  if (y != nullptr && y->KindId() == mast::NodeKind::ExpressionCast) {
-    y = NewBinary(Binary::BitwiseOr, std::move(y), literal(mast::TypeInteger, "0"));
-  }
+  // The casts added here are the translation's own (ExpressionCast::Inferred):
+  // the engine finds a count's sign under them, and under no conversion the
+  // program wrote.
   if (package == nullptr || package->Pkg == nullptr) return NewBinary(kind, std::move(x), std::move(y));
   const goast::Type* l = package->Pkg->Underlying(left.type);
   const int leftWidth = integerWidth(l);

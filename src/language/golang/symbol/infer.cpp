@@ -75,6 +75,31 @@ ErrorPtr typeIndexLiterals(mast::Scope& scope, mast::ExpressionIndex& index) {
   return mast::SetLiteralTypes(scope, index.Index, target);
 }
 
+// Go slices a string with bounds of any integer types, each checked by its
+// own value; the model's bounds have the string's position type, so a sized
+// bound of another type is brought to it by a cast that keeps its value (a
+// negative or too large bound stays out of range). Whether a bound changed.
+base::Result<bool> castSliceBounds(mast::Scope& scope, mast::ExpressionSlice& slice, const mast::TypePtr& position) {
+  auto positionPrimitive = resolvedPrimitive(scope, position);
+  if (positionPrimitive == nullptr) return false;
+  bool changed = false;
+  for (mast::ExpressionPtr* bound : {&slice.Begin, &slice.End}) {
+    if (*bound == nullptr) continue;
+    auto boundType = (*bound)->ExpressionType(scope);
+    if (!boundType.ok()) return boundType.err;
+    auto prim = resolvedPrimitive(scope, boundType.value);
+    if (prim == nullptr || !prim->IsIntegral() || prim->Size == 0) continue;
+    if (mast::CompareNodes(prim, positionPrimitive) == 0) continue;
+    auto cast = std::make_shared<mast::ExpressionCast>();
+    cast->X = *bound;
+    cast->Type = position;
+    cast->Inferred = true;
+    *bound = cast;
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 base::Result<mast::TypePtr> inferTypes(mast::Scope& scope, const mast::NodePtr& node, const mast::TypePtr& x,
@@ -83,6 +108,10 @@ base::Result<mast::TypePtr> inferTypes(mast::Scope& scope, const mast::NodePtr& 
   if (auto index = std::dynamic_pointer_cast<mast::ExpressionIndex>(node)) {
     if (ErrorPtr err = typeIndexLiterals(scope, *index)) return err;
     if (auto cast = std::dynamic_pointer_cast<mast::ExpressionCast>(index->Index)) right = cast->Type;
+  } else if (auto slice = std::dynamic_pointer_cast<mast::ExpressionSlice>(node); slice != nullptr && x != nullptr) {
+    auto changed = castSliceBounds(scope, *slice, x);
+    if (!changed.ok()) return changed.err;
+    if (changed.value) right = x;
   } else if (auto binary = std::dynamic_pointer_cast<mast::ExpressionBinary>(node);
              binary != nullptr && (binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftLeft ||
                                    binary->Operator == mast::ExpressionBinaryOperatorKind::ShiftRight ||
@@ -108,6 +137,7 @@ base::Result<mast::TypePtr> inferTypes(mast::Scope& scope, const mast::NodePtr& 
       auto cast = std::make_shared<mast::ExpressionCast>();
       cast->X = binary->Y;
       cast->Type = leftType.value;
+      cast->Inferred = true;
       binary->Y = cast;
       right = leftType.value;
     }

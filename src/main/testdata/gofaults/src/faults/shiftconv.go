@@ -28,3 +28,14 @@ func ShHeldCount(x uint32, a uint8) uint32 {
 func ShWideUnsigned(x int8, a int64) int8 {
 	return x >> uint64(a)
 }
+
+// Counts of a signed type that only the translation's own casts bring to the
+// shifted operand's type: a negative count still panics.
+
+func ShSameWidth(x uint32, a int32) uint32 {
+	return x >> a
+}
+
+func ShWiderSigned(x uint8, a int16) uint8 {
+	return x << a
+}
