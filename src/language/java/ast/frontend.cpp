@@ -17,6 +17,7 @@
 
 #include "base/file.h"
 #include "base/pretty.h"
+#include "base/shutdown.h"
 #include "base/strconv.h"
 #include "bytesutil/bytesutil.h"
 #include "executil/executil.h"
@@ -283,6 +284,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   // The runtime decodes file names by the locale; ours may be unset.
   command.Env = {{"LC_ALL", "C.UTF-8"}};
   auto run = executil::Run(command);
+  // A stop killed the parser: its output is cut short.
+  if (base::ShutdownRequested()) {
+    result.Err = base::ErrStopped;
+    return result;
+  }
   if (run.value.has_value()) log::Debugf("Java frontend STDERR: %q", run.value->StdErr);
   if (!run.ok()) {
     result.Err = NewInternalError(run.err, textData(parseDirectory));
@@ -296,6 +302,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   // of a file fails the parse.
   for (std::string_view line : bytesutil::Split(output.StdOut, '\n')) {
     if (trimSpace(line).empty()) continue;
+    if (base::ShutdownRequested()) {
+      result.Err = base::ErrStopped;
+      result.Files.clear();
+      return result;
+    }
     auto files = FastJSONUnmarshal(line);
     if (files.ok()) {
       for (auto& file : files.value) {
