@@ -7,7 +7,12 @@
 
 #include <functional>
 
+#include "base/error.h"
+
 namespace quillmark::base {
+
+// What long work returns when it ends early because a stop was requested.
+inline const ErrorPtr ErrStopped = NewError("stopped on request");
 
 // Marks the process as stopping and wakes the watcher thread that runs the
 // callbacks. Async-signal-safe (only an atomic store and a write(2)), so

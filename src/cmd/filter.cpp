@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/format.h"
 #include "base/pretty.h"
 #include "base/strconv.h"
 #include "model/errors/errors.h"
@@ -99,6 +100,26 @@ base::Result<model::AnalyzeFilters> ParseFilterArguments(const std::vector<std::
     filters.push_back(std::move(filter.value));
   }
   return filters;
+}
+
+std::optional<std::string> FilterRefusal(const std::string& argument, const base::ErrorPtr& err) {
+  if (model::errors::ContainsError(err, model::errors::ErrInvalidRegex)) {
+    const size_t cut = argument.find("::");
+    const std::string expression = cut == std::string::npos ? argument : argument.substr(cut + 2);
+    RE2::Options options;
+    options.set_log_errors(false);
+    RE2 re(expression, options);
+    return base::Format("the function expression %q is no valid regular expression (RE2 syntax): %s", expression,
+                        re.error());
+  }
+  if (model::errors::ContainsError(err, model::ErrBadPattern)) {
+    return std::string(
+        "a file pattern names files inside the workspace: it may not contain \".\" or \"..\" path elements");
+  }
+  if (model::errors::ContainsError(err, model::errors::ErrInvalidFilter)) {
+    return std::string("a filter takes a function expression or a source range, not both");
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillmark::cmd

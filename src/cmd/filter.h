@@ -2,6 +2,7 @@
 // "file:line[:column][-line[:column]]", turned into AnalyzeFilter records.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,12 @@ namespace quillmark::cmd {
 // CompoundError of ErrInvalidLine or ErrInvalidColumn with the text as data
 // and the conversion error as child. The record is not validated here.
 [[nodiscard]] base::Result<model::AnalyzeFilter> ParseFilterArgument(std::string_view argument);
+
+// Why a filter argument is refused, in the user's terms, when the error is
+// one of the filter's own refusals (a function expression that is no
+// regular expression, with RE2's complaint; a file pattern that climbs out
+// of the workspace; a range together with an expression); none for any
+// other error.
+[[nodiscard]] std::optional<std::string> FilterRefusal(const std::string& argument, const base::ErrorPtr& err);
 
 }  // namespace quillmark::cmd

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/shutdown.h"
 #include "encoding/encoding.h"
 #include "language/fileutil.h"
 #include "log/log.h"
@@ -79,7 +80,10 @@ base::Result<std::string> EncodeDependency(const ast::Dependency& dependency) {
   for (const auto& [k, v] : dependency.MetaData) meta[k] = v;
   value["MetaData"] = std::move(meta);
   encoding::Value pkgs = encoding::Value::object();
-  for (const auto& [path, pkg] : dependency.Packages) pkgs[path] = ast::ToBinaryValue(pkg);
+  for (const auto& [path, pkg] : dependency.Packages) {
+    if (base::ShutdownRequested()) return base::ErrStopped;
+    pkgs[path] = ast::ToBinaryValue(pkg);
+  }
   value["Packages"] = std::move(pkgs);
   auto bytes = encoding::NewEncoding().EncodeBytes(value);
   if (!bytes.ok()) return bytes.err;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/format.h"
+#include "base/shutdown.h"
 #include "bytesutil/bytesutil.h"
 #include "language/cache.h"
 #include "language/fileutil.h"
@@ -237,6 +238,8 @@ VerifyAndCollectResult Transpiler::VerifyAndCollectSymbols(FilesWithSymbols rawF
   if (!problems.empty()) RemoveTaintedDeclarations(packages);
   if (!collectSymbols) return {std::move(rawFiles), problems, nullptr};
 
+  // A stop ends the collection between its steps: a large project takes long.
+  if (base::ShutdownRequested()) return {{}, problems, base::ErrStopped};
   projectDependencyName = DependencyReferenceName(projectDependencyName);
   auto dependency = std::make_shared<ast::Dependency>();
   dependency->Packages = packages;
@@ -256,6 +259,7 @@ VerifyAndCollectResult Transpiler::VerifyAndCollectSymbols(FilesWithSymbols rawF
   std::map<std::string, std::shared_ptr<const std::vector<uint64_t>>> lineLengths;
   std::map<std::string, std::vector<location::Range>> lineRanges;
   for (const auto& [function, analyzeSymbol] : Symbols) {
+    if (base::ShutdownRequested()) return {{}, problems, base::ErrStopped};
     log::Debugf("Complete symbol %s", function->Name);
     if (IsTaintedNode(function)) continue;
     if (auto parent = Parents.find(function); parent != Parents.end() && IsTaintedNode(parent->second)) continue;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/format.h"
 #include "executil/executil.h"
 #include "language/temp_dir_test.h"
 #include "executil/process.h"
@@ -462,6 +463,84 @@ TEST_F(Faults, InterruptAtRandomMoments) {
     EXPECT_TRUE(text == earlier || (text.starts_with(kMarker) && text.ends_with("}\n"))) << text;
     for (const auto& entry : fs::directory_iterator(workspace + "/calc")) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".qm-tmp")) << "a temporary file stays";
+    }
+  }
+}
+
+// A Java project large enough that parsing and translating it takes far
+// longer than a stop may: classes of methods with loops and branches.
+void writeJavaProject(const std::string& root, int classes, int methods) {
+  for (int c = 0; c < classes; ++c) {
+    std::string src = "package p;\n\npublic class C" + std::to_string(c) + " {\n";
+    for (int m = 0; m < methods; ++m) {
+      src += "  public static int m" + std::to_string(m) +
+             "(int a, int b) {\n    int s = 0;\n    for (int i = 0; i < a && i < 5; i++) {\n      if (b > i * " +
+             std::to_string(m + 1) + ") s += i; else s -= b;\n    }\n    return s + " + std::to_string(c) + ";\n  }\n";
+    }
+    WriteAll(root + "/p/C" + std::to_string(c) + ".java", src + "}\n");
+  }
+}
+
+// SIGINT while the Java sources are parsed, translated or explored: the run
+// ends within seconds (parsing and translating the large project alone take
+// far longer), with status 130 and its message, no child left, no file
+// written and no cache folder.
+TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
+  std::mt19937 random(std::random_device{}());
+  struct Round {
+    int classes;
+    const char* seen;  // the log line after which the signal comes
+    int delayMs;
+  } rounds[] = {
+      {400, "Search for Java files", 300},  // the parser program runs
+      {400, "Search for Java files", std::uniform_int_distribution<int>(1000, 12000)(random)},  // translation
+      {20, ": computing test cases", 1000},  // exploration
+  };
+  const std::string errors = root + "/stderr";
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(base::Format("signal %d ms after \"%s\" with %d classes", round.delayMs, round.seen, round.classes));
+    fs::remove_all(workspace);
+    writeJavaProject(workspace, round.classes, 25);
+    executil::ProcessOptions options;
+    options.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$QM_ERRORS\"", QUILLMARK_BINARY,
+                    "--test-generation-timeout", "20"};
+    options.directory = workspace;
+    for (const auto& [name, value] : env) options.env.push_back(name + "=" + value);
+    options.env.push_back("QM_ERRORS=" + errors);
+    options.stdout_mode = executil::Stream::Null;
+    auto started = executil::Process::Start(options);
+    ASSERT_TRUE(started.ok()) << started.err->Message();
+    executil::Process& process = *started.value;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadAll(errors).find(round.seen) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(round.delayMs));
+    std::vector<int> children = descendants(process.pid());
+    ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    auto status = process.Wait();
+    ASSERT_TRUE(status.ok());
+    const auto stopped = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent);
+    EXPECT_LT(stopped.count(), 10);
+    const std::string err = ReadAll(errors);
+    EXPECT_TRUE(status.value.exited && status.value.exit_code == 130) << err;
+    EXPECT_TRUE(err.ends_with("interrupted: the run was stopped; test files are either as before or complete\n"))
+        << err;
+    // What a cut-short phase left (a parser's output ending mid-line, failed
+    // queries) is no finding.
+    EXPECT_EQ(err.find("nternal error"), std::string::npos) << err;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      bool any = false;
+      for (int child : children) any = any || runningProcess(child);
+      if (!any) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int child : children) EXPECT_FALSE(runningProcess(child)) << "child " << child << " still runs";
+    EXPECT_TRUE(fs::is_empty(tmp)) << "cache folder left behind";
+    for (const auto& entry : fs::directory_iterator(workspace + "/p")) {
+      EXPECT_TRUE(entry.path().filename().string().rfind("C", 0) == 0 && entry.path().extension() == ".java")
+          << "written: " << entry.path();
     }
   }
 }

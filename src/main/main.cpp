@@ -74,7 +74,14 @@ int main(int argc, char** argv) {
     std::cout << std::flush;
     std::cerr << failure.what() << "\n" << std::flush;
   }
-  // A run stopped by a signal ends as the shell reports a killed program.
-  if (stopSignal != 0) return 128 + stopSignal;
+  // A run stopped by a signal ends as the shell reports a killed program;
+  // a command that did not say so itself (the language server) says it here.
+  if (stopSignal != 0) {
+    if (status == 0) {
+      const char* name = stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "SIGHUP";
+      std::cerr << "stopped by " << name << "\n" << std::flush;
+    }
+    return 128 + stopSignal;
+  }
   return status;
 }

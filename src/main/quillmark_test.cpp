@@ -176,13 +176,15 @@ TEST_F(Quillmark, WorkspaceMustBeADirectory) {
     std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {workspace + "/missing", "Internal error: lstat " + workspace + "/missing: no such file or directory"},
-           {workspace + "/file.txt", "Internal error: stat " + workspace + "/file.txt: not a directory"},
+           {workspace + "/missing", "the workspace " + workspace + "/missing does not exist"},
+           {workspace + "/file.txt", "the workspace " + workspace + "/file.txt is not a directory"},
+           {workspace + "/file.txt/below", "cannot use the workspace " + workspace + "/file.txt/below: Not a directory"},
        }) {
     Outcome o = run({"--workspace", c.path});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("Stacktrace"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("nternal error"), std::string::npos) << "a refusal is no internal error: " << o.err;
   }
 }
 

@@ -273,6 +273,12 @@ base::Result<Z3Program> LocateZ3() {
     command.Capture = true;
     command.IgnoreExitError = true;
     auto run = executil::Run(command);
+    if (!run.ok() && model::errors::ContainsError(run.err, executil::ErrExecTimeout)) {
+      // A solver that hangs is named with the time it was given.
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(executil::DefaultExecTimeout).count();
+      return base::WrapError(base::Format("the solver %s did not answer within %d seconds", path.value, seconds),
+                             ErrTimeout);
+    }
     if (!run.ok()) return run.err;
     std::string version;
     if (!run.value || !RE2::PartialMatch(run.value->StdOut, R"(\(:version "(\d+\.\d+\.\d+))", &version)) {

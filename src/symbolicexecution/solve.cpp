@@ -150,8 +150,21 @@ bool goalsRanOutOfTime(const base::ErrorPtr& err) {
 // without them (or without the second round's), which may differ from run to
 // run.
 void logMinimisationTimeOut(const std::shared_ptr<model::Symbol>& symbol, const Path& path) {
-  log::Infof("%s: the minimisation of the inputs of path %s timed out; its test keeps the values found without it",
-             symbol != nullptr ? symbol->Name() : std::string("?"), path.ID());
+  // The path's identity (an address) means nothing to a user: debug only.
+  const std::string name = symbol != nullptr ? symbol->Name() : std::string("?");
+  log::Infof("%s: the minimisation of the inputs of one path timed out; its test keeps the values found without it",
+             name);
+  log::Debugf("%s: the path whose minimisation timed out is %s", name, path.ID());
+}
+
+// A query the solver did not answer in time, in the user's words: the
+// seconds it was given, still found as the solver's time-out.
+base::ErrorPtr solverTimeOut(std::chrono::steady_clock::duration waited) {
+  const auto seconds = std::max<int64_t>(
+      1, std::chrono::duration_cast<std::chrono::seconds>(waited + std::chrono::milliseconds(500)).count());
+  return base::WrapError(
+      base::Format("the solver did not answer within %d %s", seconds, seconds == 1 ? "second" : "seconds"),
+      solver::ErrTimeout);
 }
 
 model::AnalyzeProblemPtr problemWithMessage(std::string_view message) {
@@ -179,6 +192,7 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
   }
 
   solver::ParsedSolveResult r;
+  const auto asked = std::chrono::steady_clock::now();
   for (int attempt = 0; attempt < 3; attempt++) {
     r = Solver->SolveSMTLibv2AndParseResult(formula, queryUntil);
     if (r.err == nullptr || !errors::ContainsError(r.err, errors::ErrSysCallBadFileDescriptor)) break;
@@ -194,6 +208,7 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
     if (errors::ContainsError(r.err, solver::ErrTimeout) && std::chrono::steady_clock::now() >= deadline) {
       return {{}, errors::ErrTestGenerationTimedOut};
     }
+    if (errors::ContainsError(r.err, solver::ErrTimeout)) r.err = solverTimeOut(std::chrono::steady_clock::now() - asked);
     if (hideSensitiveInformation) return {{}, r.err};
     return {{}, errors::NewCompoundError(r.err, base::MakeData(formula), nullptr)};
   }

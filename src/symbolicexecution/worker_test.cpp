@@ -126,7 +126,15 @@ TEST(Worker, StreamsTestsAndProblemsInOrderWithMetricsLast) {
           got.emplace_back("partial test");
           break;
         case WorkerResult::Problem:
-          got.emplace_back(errors::ContainsError(r->problem, solver::ErrTimeout) ? "solver timeout" : "problem");
+          // The solver's time-out reads as one, with its seconds.
+          if (!errors::ContainsError(r->problem, solver::ErrTimeout)) {
+            got.emplace_back("problem");
+          } else if (base::ErrorText(r->problem).find("the solver did not answer within 1 second") !=
+                     std::string::npos) {
+            got.emplace_back("solver timeout");
+          } else {
+            got.emplace_back("solver timeout without its seconds: " + base::ErrorText(r->problem));
+          }
           break;
         case WorkerResult::Metrics:
           got.emplace_back("metrics");

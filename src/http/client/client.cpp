@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/shutdown.h"
 #include "model/errors/errors.h"
 
 namespace quillmark::http::client {
@@ -60,6 +61,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+int stopOnShutdown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return base::ShutdownRequested() ? 1 : 0;
+}
+
 class CurlTransport final : public Transport {
  public:
   CurlTransport() {
@@ -86,7 +91,11 @@ class CurlTransport final : public Transport {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    // A stop ends a transfer at once instead of after its time-out.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopOnShutdown);
     CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_ABORTED_BY_CALLBACK && base::ShutdownRequested()) return base::ErrStopped;
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       return base::WrapError(
           Format("GET %s: %s (more than %d bytes)", url, ErrBodyTooLarge->Message(), options.MaxBodyBytes),

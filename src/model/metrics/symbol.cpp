@@ -68,7 +68,7 @@ base::ErrorPtr Symbol::ReadJson(const nlohmann::json& v) {
   auto number = [&](const char* name, auto& out) -> base::ErrorPtr {
     const auto* f = field(name);
     if (f == nullptr) return nullptr;
-    if (!f->is_number()) return base::NewError(std::string("json: cannot unmarshal into Go struct field Symbol.") + name);
+    if (!f->is_number()) return base::NewError(std::string("json: cannot read a value that is not a number as metrics.Symbol.") + name);
     out = f->get<std::remove_reference_t<decltype(out)>>();
     return nullptr;
   };

@@ -69,13 +69,6 @@ commandSetOptions* asSetOptions(const op::Commander& command) {
   return nullptr;
 }
 
-// An internal error about the user's input (a path) loses its stack trace
-// when internal debug information is hidden: the trace says nothing to them.
-base::ErrorPtr forUser(std::shared_ptr<const model::errors::InternalError> err, bool hideInternalDebugInformation) {
-  if (hideInternalDebugInformation) err->EraseStackTrace();
-  return err;
-}
-
 // Whether a path names a source file of either language by its extension.
 bool isSourceFileName(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -172,14 +165,15 @@ base::ErrorPtr Options::ParseArgs(op::Parser&, const std::vector<std::string>& a
   base::Result<std::string> share = ValidateSharedPath(QuillmarkSharePath);
   QuillmarkSharePath = share.ok() ? share.value : std::string();
   if (!share.ok()) {
-    if (hideInternalDebugInformation) {
-      if (auto internal = std::dynamic_pointer_cast<const model::errors::InternalError>(share.err)) {
-        internal->EraseStackTrace();
-      }
+    // A share directory that cannot be made is the user's environment to
+    // mend: the message gives the cause, not an internal error.
+    std::string cause = share.err->Message();
+    if (auto internal = std::dynamic_pointer_cast<const model::errors::InternalError>(share.err)) {
+      if (internal->Err() != nullptr) cause = internal->Err()->Message();
     }
-    if (givenSharePath.empty()) return share.err;
+    if (givenSharePath.empty()) return base::NewError("cannot create the share directory: " + cause);
     return base::NewError(base::Format("cannot use the share path %q given by %s: %s", givenSharePath,
-                                       optionSource(args, "share-path", "QUILLMARK_SHARE_PATH"), share.err->Message()));
+                                       optionSource(args, "share-path", "QUILLMARK_SHARE_PATH"), cause));
   }
 
   if (CachePath.empty()) {
@@ -212,21 +206,7 @@ namespace {
 // Why a filter argument is refused, in the user's terms: a refusal of the
 // input is no internal error of this program.
 std::string refusalText(const std::string& filter, const base::ErrorPtr& err, bool hide) {
-  if (model::errors::ContainsError(err, model::errors::ErrInvalidRegex)) {
-    const size_t cut = filter.find("::");
-    const std::string expression = cut == std::string::npos ? filter : filter.substr(cut + 2);
-    RE2::Options options;
-    options.set_log_errors(false);
-    RE2 re(expression, options);
-    return base::Format("the function expression %q is no valid regular expression (RE2 syntax): %s", expression,
-                        re.error());
-  }
-  if (model::errors::ContainsError(err, model::ErrBadPattern)) {
-    return "a file pattern names files inside the workspace: it may not contain \".\" or \"..\" path elements";
-  }
-  if (model::errors::ContainsError(err, model::errors::ErrInvalidFilter)) {
-    return "a filter takes a function expression or a source range, not both";
-  }
+  if (std::optional<std::string> refusal = framework::FilterRefusal(filter, err)) return *refusal;
   return format::Error(nullptr, err, hide);
 }
 
@@ -425,21 +405,28 @@ const op::FieldList& commandGenericTestGeneration::Fields() {
 base::ErrorPtr commandGenericTestGeneration::Init() {
   wantStructuredOutput = !General.Output.empty() && General.Output != model::result::EncodingNone;
 
-  const bool hide = options != nullptr && options->FeatureFlags.HideInternalDebugInformation;
-  base::Result<std::string> absolute = language::fileutil::AbsPath(Workspace.WorkspacePath);
-  if (!absolute.ok()) return forUser(model::errors::NewInternalError(absolute.err), hide);
+  // A workspace that is missing or no folder is the user's input refused,
+  // said as such: no internal error of this program.
+  const std::string given = Workspace.WorkspacePath;
+  base::Result<std::string> absolute = language::fileutil::AbsPath(given);
+  if (!absolute.ok()) {
+    return base::NewError(base::Format("cannot use the workspace %q: %s", given, absolute.err->Message()));
+  }
   char resolved[PATH_MAX];
   if (::realpath(absolute.value.c_str(), resolved) == nullptr) {
-    return forUser(model::errors::NewInternalError(base::PathError("lstat", absolute.value, errno)), hide);
+    if (errno == ENOENT) return base::NewError(base::Format("the workspace %s does not exist", absolute.value));
+    return base::NewError(
+        base::Format("cannot use the workspace %s: %s", absolute.value, std::string(std::strerror(errno))));
   }
   Workspace.WorkspacePath = resolved;
 
   struct stat info {};
-  const int failure = ::stat(resolved, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? 0 : ENOTDIR);
-  if (failure != 0) {
-    return forUser(model::errors::NewInternalError(base::PathError("stat", Workspace.WorkspacePath, failure),
-                                                   base::MakeData(Workspace.WorkspacePath)),
-                   hide);
+  if (::stat(resolved, &info) != 0) {
+    return base::NewError(
+        base::Format("cannot use the workspace %s: %s", Workspace.WorkspacePath, std::string(std::strerror(errno))));
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return base::NewError(base::Format("the workspace %s is not a directory", Workspace.WorkspacePath));
   }
   // A workspace that cannot be read gives no source file: that is an error,
   // never an empty run that succeeds.
@@ -458,6 +445,11 @@ bool IsSolverVersionAnswer(const std::string& answer) {
 base::ErrorPtr CheckEnvironment() {
   solver::Z3 z3(solver::Z3DefaultTimeoutInSeconds.load());
   solver::SolveResult answer = z3.SolveSMTLibv2("(get-info :version)");
+  if (answer.err && base::As<model::errors::InternalError>(answer.err) != nullptr &&
+      model::errors::ContainsError(answer.err, solver::ErrTimeout)) {
+    return base::NewError(base::Format("solver cannot execute formulas: the solver did not answer within %d seconds",
+                                       z3.TimeoutInSeconds.load()));
+  }
   if (answer.err) {
     return base::NewError(
         base::Format("solver cannot execute formulas: %s", format::Error(nullptr, answer.err, true)));

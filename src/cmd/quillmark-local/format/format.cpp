@@ -46,6 +46,26 @@ std::optional<std::string> nodeText(const base::DataPtr& data) {
   return std::nullopt;
 }
 
+// The result of a child process (a solver run) as a user reads it: how it
+// ended and what it wrote, instead of the record with its empty members.
+std::optional<std::string> executionText(const base::PrettyValue& value) {
+  const base::PrettyValue& record =
+      value.kind == base::PrettyValue::Kind::Pointer && !value.elements.empty() ? value.elements[0] : value;
+  if (record.kind != base::PrettyValue::Kind::Record || record.type_name != "executil.ExecutionResult") {
+    return std::nullopt;
+  }
+  std::string status, out, err;
+  for (const auto& field : record.fields) {
+    if (field.name == "ExitStatus") status = std::to_string(field.value.int_value);
+    if (field.name == "StdOut") out = std::string(trimSpace(field.value.string_value));
+    if (field.name == "StdErr") err = std::string(trimSpace(field.value.string_value));
+  }
+  std::string text = "exit status " + status;
+  if (!out.empty()) text += "\noutput: " + out;
+  if (!err.empty()) text += "\nerror output: " + err;
+  return text;
+}
+
 std::string plain(const base::DataPtr& data) {
   if (auto text = nodeText(data)) return *text;
   // A time span reads as one ("1m0s"), not as its count of nanoseconds.
@@ -53,6 +73,7 @@ std::string plain(const base::DataPtr& data) {
   if (value.kind == base::PrettyValue::Kind::Int && value.type_name == "time.Duration") {
     return base::FormatDuration(base::Duration(value.int_value));
   }
+  if (auto text = executionText(value)) return *text;
   return base::Sprintf("%v", {*data});
 }
 

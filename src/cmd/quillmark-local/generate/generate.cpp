@@ -162,6 +162,13 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
       value = symbolicexecution::AnalyzeResultValue{};
       value.err = RaisedError(failure);
     }
+    // A stop cuts the exploration short and kills its solvers: what it left
+    // (failed queries, no tests) is no finding about the function.
+    if (base::ShutdownRequested()) {
+      std::lock_guard lock(logMutex);
+      log::Infof("%s: stopped before its exploration ended", ReadableName(*job.adapter, *symbol));
+      return;
+    }
     job.ran = true;
     job.complete = value.err == nullptr;
     if (value.err != nullptr) {

@@ -112,6 +112,10 @@ SourceFiles CollectSourceFiles(const Generator& generator, SourceQuery query, co
       found = query == SourceQuery::Symbols ? adapter->Symbols(generator.CachePath, url, project, true)
                                             : adapter->Signatures(generator.CachePath, url, project);
     });
+    // A stop during the search kills its children: what it found then is
+    // cut short (a parser's output ends mid-line) and is neither shown nor
+    // used.
+    if (base::ShutdownRequested()) break;
     if (found.err != nullptr) {
       if (found.err->Message().find(model::errors::ErrNotImplemented->Message()) != std::string::npos) {
         log::Infof("%s for %s are not supported with this version", work, adapter->Name());

@@ -461,7 +461,14 @@ base::ErrorPtr Server::handleRequestQuillmarkUnitTestSkeleton(Call& call) {
   auto workspace = workspacePathFromFilePath(withSlash(params.Workspace));
   if (!workspace.ok()) return workspace.err;
   auto filters = cmd::ParseFilterArguments({params.Filter});
-  if (!filters.ok()) return base::WrapError("cannot parse filters: " + filters.err->Message(), filters.err);
+  if (!filters.ok()) {
+    // A refused filter is said in the user's terms, as the command line says it.
+    std::optional<std::string> refusal = cmd::FilterRefusal(params.Filter, filters.err);
+    return base::WrapError(
+        refusal ? base::Format("cannot parse filter %q: %s", params.Filter, *refusal)
+                : "cannot parse filters: " + filters.err->Message(),
+        filters.err);
+  }
 
   generate::Generator generator{cachePath_, workspace.value, timeoutInSeconds(), featureFlags_};
   auto cursor = [&] {

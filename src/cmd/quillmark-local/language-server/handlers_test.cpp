@@ -418,12 +418,19 @@ TEST_F(EditorFeatures, Skeletons) {
   generation_->skeletons = std::optional<model::ast::location::FileLocation>();
   generation_->calls = 0;
   messages = Talk(skeleton(2, ws_, "pkg/a.go") + skeleton(3, ws_ + "../etc", "a.go") + skeleton(4, ws_, "a.go:x") +
-                  skeleton(5, ws_, "../a.go"));
-  ASSERT_EQ(messages.size(), 4U);
+                  skeleton(5, ws_, "../a.go") + skeleton(6, ws_, "A.java::max(") + skeleton(7, ws_, "a.go:1-2::f"));
+  ASSERT_EQ(messages.size(), 6U);
   EXPECT_EQ(messages[0], Result(2, {{"cursorLocation", nullptr}}));
   EXPECT_NE(messages[1]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos);
   EXPECT_EQ(messages[2]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
-  EXPECT_EQ(messages[3]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
+  // A refused filter is said in the user's terms, as the command line says it.
+  EXPECT_EQ(messages[3]["error"]["message"],
+            "cannot parse filter \"../a.go\": a file pattern names files inside the workspace: it may not contain "
+            "\".\" or \"..\" path elements");
+  EXPECT_EQ(messages[4]["error"]["message"],
+            "cannot parse filter \"A.java::max(\": the function expression \"max(\" is no valid regular expression "
+            "(RE2 syntax): missing ): max(");
+  EXPECT_EQ(messages[5]["error"]["message"].get<std::string>().rfind("cannot parse filter", 0), 0U);
   EXPECT_EQ(generation_->calls, 1);
 }
 

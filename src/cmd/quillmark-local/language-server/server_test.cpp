@@ -97,7 +97,7 @@ TEST(LanguageServer, MalformedInputIsAnsweredAndTheServerGoesOn) {
   EXPECT_EQ(t.messages[6]["params"]["type"], 2);
   EXPECT_EQ(t.messages[7], Result(7, "pong"));
   std::string logged = capture.Text();
-  EXPECT_NE(logged.find("Failed to unmarshal params for \"textDocument/didSave\"\n\tjson: cannot unmarshal array"),
+  EXPECT_NE(logged.find("Failed to unmarshal params for \"textDocument/didSave\"\n\tjson: cannot read array"),
             std::string::npos)
       << logged;
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/shutdown.h"
 #include "language/golang/ast/types.h"
 #include "log/log.h"
 #include "model/ast/scope.h"
@@ -286,6 +287,8 @@ SymbolsAndPackagesResult transpiler::symbols(const goast::Frontend& frontend,
     if (info == PackagesGoPackages.end() || info->second == nullptr) continue;
     Package = info->second;
     if (!Package->Errors().empty()) continue;
+    // A stop ends the translation between packages: a large project takes long.
+    if (base::ShutdownRequested()) return SymbolsAndPackagesResult{{}, {}, {}, std::move(problems), base::ErrStopped};
     for (const fileDeclaration& file : PackageFiles[package]) {
       (void)Scope->Scoped([&]() -> ErrorPtr {
         for (const functionDeclaration& fd : file.FunctionDeclarations) {
@@ -301,6 +304,7 @@ SymbolsAndPackagesResult transpiler::symbols(const goast::Frontend& frontend,
 
   // Pass 3: bodies.
   for (const auto& [path, package] : Packages) {
+    if (base::ShutdownRequested()) return SymbolsAndPackagesResult{{}, {}, {}, std::move(problems), base::ErrStopped};
     package->Dependencies = std::map<std::string, std::vector<std::string>>{{"golang", {"stdlib"}}};
     auto info = PackagesGoPackages.find(package);
     Package = info != PackagesGoPackages.end() ? info->second : nullptr;

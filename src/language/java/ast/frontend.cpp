@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "base/file.h"
 #include "base/pretty.h"
+#include "base/shutdown.h"
 #include "base/strconv.h"
 #include "bytesutil/bytesutil.h"
 #include "executil/executil.h"
@@ -98,48 +100,73 @@ ErrorPtr removeTemporaryFolder(const std::string& folder) {
   return ec ? base::PathError("unlinkat", folder, ec) : nullptr;
 }
 
-// Copies the folders and regular files below source into the existing folder
-// destination. Symbolic links (to files or folders) and special files are
-// left out, so nothing outside source enters the copy and no pipe is read;
-// so is the folder skip (the temporary folder, when it lies below source).
-// source ends with "/".
-ErrorPtr copyTree(const std::string& source, const std::string& destination, const std::string& skip) {
-  std::error_code ec;
-  fs::recursive_directory_iterator it(source, ec);
-  if (ec) return base::PathError("open", source, ec);
-  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    fs::file_status status = entry.symlink_status(ec);
-    if (ec) return base::PathError("lstat", entry.path().string(), ec);
-    // The walk's paths are source followed by the names below it.
-    fs::path target = fs::path(destination) / entry.path().string().substr(source.size());
-    if (fs::is_directory(status)) {
-      if (fs::equivalent(entry.path(), skip, ec)) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (::mkdir(target.c_str(), 0750) != 0) {
-        return base::PathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
-      }
-    } else if (fs::is_regular_file(status)) {
-      fs::copy_file(entry.path(), target, ec);
-      if (ec) return base::PathError("copy", entry.path().string() + " to " + target.string(), ec);
-    }
-  }
-  if (ec) return base::PathError("readdir", source, ec);
-  return nullptr;
-}
-
-std::string stripPrefix(const std::string& path, const std::string& prefix) {
-  return hasPrefix(path, prefix) ? path.substr(prefix.size()) : path;
-}
-
 model::AnalyzeProblemPtr newProblem(ErrorPtr err, std::string text, model::errors::ProblemSeverity severity,
                                     std::string file, std::optional<model::ast::location::Location> location) {
   auto problem = model::NewAnalyzeProblem(std::move(err), severity, location);
   problem->Text = std::move(text);
   problem->File = std::move(file);
   return problem;
+}
+
+// Copies the folders and the regular ".java" files below source into the
+// existing folder destination: what the parser program reads. Symbolic links
+// (to files or folders) and special files are left out, so nothing outside
+// source enters the copy and no pipe is read; so are hidden folders, which
+// the parser program does not enter, and the folder skip (the temporary
+// folder, when it lies below source). A folder or file that cannot be read
+// is left out with a warning problem that names it as the parser program
+// names one (relative to source); the copy goes on. source ends with "/".
+ErrorPtr copyTree(const std::string& source, const std::string& destination, const std::string& skip,
+                  std::vector<ErrorPtr>& problems) {
+  auto unreadable = [&](const fs::path& path, const std::error_code& ec) {
+    problems.push_back(newProblem(nullptr, "not parsed: cannot read it: " + base::ErrorReason(ec),
+                                  model::errors::ProblemSeverityWarning, path.string().substr(source.size()),
+                                  std::nullopt));
+  };
+  std::vector<fs::path> folders{fs::path(source)};
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end());
+    if (ec) {
+      // The root itself must be readable: that is checked before the run.
+      if (folder == fs::path(source)) return base::PathError("open", source, ec);
+      unreadable(folder, ec);
+      continue;
+    }
+    for (const fs::directory_entry& entry : entries) {
+      const fs::file_status status = entry.symlink_status(ec);
+      if (ec) {
+        unreadable(entry.path(), ec);
+        continue;
+      }
+      const std::string name = entry.path().filename().string();
+      // The walk's paths are source followed by the names below it.
+      const fs::path target = fs::path(destination) / entry.path().string().substr(source.size());
+      if (fs::is_directory(status)) {
+        if (name.starts_with('.') || fs::equivalent(entry.path(), skip, ec)) continue;
+        if (::mkdir(target.c_str(), 0750) != 0) {
+          return base::PathError("mkdir", target.string(), std::error_code(errno, std::generic_category()));
+        }
+        folders.push_back(entry.path());
+      } else if (fs::is_regular_file(status) && name.ends_with(".java")) {
+        fs::copy_file(entry.path(), target, ec);
+        if (ec == std::errc::permission_denied) {
+          unreadable(entry.path(), ec);
+        } else if (ec) {
+          return base::PathError("copy", entry.path().string() + " to " + target.string(), ec);
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::string stripPrefix(const std::string& path, const std::string& prefix) {
+  return hasPrefix(path, prefix) ? path.substr(prefix.size()) : path;
 }
 
 // A problem line of the program: an error at the line and column (none
@@ -262,6 +289,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   // The runtime decodes file names by the locale; ours may be unset.
   command.Env = {{"LC_ALL", "C.UTF-8"}};
   auto run = executil::Run(command);
+  // A stop killed the parser: its output is cut short.
+  if (base::ShutdownRequested()) {
+    result.Err = base::ErrStopped;
+    return result;
+  }
   if (run.value.has_value()) log::Debugf("Java frontend STDERR: %q", run.value->StdErr);
   if (!run.ok()) {
     result.Err = NewInternalError(run.err, textData(parseDirectory));
@@ -275,6 +307,11 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   // of a file fails the parse.
   for (std::string_view line : bytesutil::Split(output.StdOut, '\n')) {
     if (trimSpace(line).empty()) continue;
+    if (base::ShutdownRequested()) {
+      result.Err = base::ErrStopped;
+      result.Files.clear();
+      return result;
+    }
     auto files = FastJSONUnmarshal(line);
     if (files.ok()) {
       for (auto& file : files.value) {
@@ -341,12 +378,14 @@ ParsePathResult JavaParserParsePath(const std::string& dataPath, const std::stri
     return result;
   }
   std::string valid = temporary.value + "/valid";
+  std::vector<ErrorPtr> skipped;
   if (ErrorPtr err = makeValidFolder(valid); err != nullptr) {
     result.Err = NewInternalError(err, textData(valid));
-  } else if (ErrorPtr err = copyTree(parseDirectory, valid, temporary.value); err != nullptr) {
+  } else if (ErrorPtr err = copyTree(parseDirectory, valid, temporary.value, skipped); err != nullptr) {
     result.Err = NewInternalError(err, textsData({parseDirectory, valid}));
   } else {
     result = runParser(valid + "/", charset);
+    result.Problems.insert(result.Problems.begin(), skipped.begin(), skipped.end());
   }
   ErrorPtr removal = removeTemporaryFolder(temporary.value);
   if (removal != nullptr) removal = NewInternalError(removal, textData(temporary.value));

@@ -99,7 +99,7 @@ const json* ObjectReader::member(std::string_view key) const {
 }
 
 void ObjectReader::mismatch(const json& v, std::string_view key, std::string_view target) {
-  keep(base::NewError("json: cannot unmarshal " + base::JsonTypeName(v) + " into Go struct field " + type_ + "." +
+  keep(base::NewError("json: cannot read " + base::JsonTypeName(v) + " as lsp." + type_ + "." +
                       std::string(key) + " of type " + std::string(target)));
 }
 

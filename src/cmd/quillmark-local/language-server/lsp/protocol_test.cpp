@@ -52,7 +52,7 @@ TEST(LspRead, MismatchNamesTheMemberNotTheValueAndReadingGoesOn) {
   DidSaveTextDocumentParams s;
   auto err = ReadJson(json::parse(R"({"text": ["secret file content"], "textDocument": {"uri": "file:///x.go"}})"), s);
   ASSERT_NE(err, nullptr);
-  EXPECT_EQ(err->Message(), "json: cannot unmarshal array into Go struct field DidSaveTextDocumentParams.text of type string");
+  EXPECT_EQ(err->Message(), "json: cannot read array as lsp.DidSaveTextDocumentParams.text of type string");
   EXPECT_EQ(s.TextDocument.URI, "file:///x.go");
 
   InitializeParams p;

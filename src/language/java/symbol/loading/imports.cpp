@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shutdown.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/transpiler.h"
 #include "model/ast/names.h"
@@ -111,6 +112,8 @@ ErrorPtr transpiler::walkFile(bool resolveStaticImports, const onFileFunction& o
                               const onDeclarationFunction& onDeclaration, const mast::PackagePtr& pkg,
                               const fileDeclarationPtr& fd) {
   if (IsTaintedFile(fd->AnalyzeFile)) return nullptr;
+  // A stop ends the translation between files: a large project takes long.
+  if (base::ShutdownRequested()) return base::ErrStopped;
   LevelGuard guard(*Scope);
   pushLevel();
   auto it = Contexts.find(fd->AnalyzeFile);

@@ -402,13 +402,13 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
     }
     auto& entry = out.files[p->File];
     if (entry == nullptr) {
+      // The file a problem names may be one that cannot be read (the
+      // problem says so) or a folder: its package is then unknown, and
+      // the problem is still reported with it.
       auto package = symbol::PackageOfFile(DataOffsetPath, p->File);
-      if (!package.ok()) {
-        out.err = package.err;
-        return out;
-      }
+      if (!package.ok()) log::Debugf("No package for %s: %s", p->File, package.err->Message());
       entry = std::make_shared<model::AnalyzeFileWithSymbols>();
-      entry->File = newAnalyzeFile(project, p->File, package.value);
+      entry->File = newAnalyzeFile(project, p->File, package.ok() ? package.value : std::string());
     }
     auto match = model::EmptyOrAnyMatch(configuration.Filters, entry->File->File->Path, std::nullopt);
     if (!match.ok()) {

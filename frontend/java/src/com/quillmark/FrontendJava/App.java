@@ -297,7 +297,14 @@ public final class App {
   }
 
   private void parseFile(JavaParser parser, Path file, Output output) throws IOException {
-    ParseResult<CompilationUnit> result = parser.parse(file);
+    ParseResult<CompilationUnit> result;
+    try {
+      result = parser.parse(file);
+    } catch (IOException e) {
+      // A file that cannot be read costs only itself; a failing output still ends the root.
+      reportUnreadable(file, FrontendJavaParserCollectionStrategy.reason(e));
+      return;
+    }
     if (result.isSuccessful() && result.getResult().isPresent()) {
       CompilationUnit unit = result.getResult().get();
       output.add(file, unit);
