@@ -375,7 +375,7 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
         case Op::Divide:
           return ok(smt::FloatingPointDivision(X, Y), additional);
         case Op::Remainder:
-          return ok(smt::FloatingPointRemainder(X, Y), additional);
+          return ok(smt::FloatingPointTruncatedRemainder(X, Y), additional);
         case Op::Less:
           return ok(smt::FloatingPointLess(X, Y), additional);
         case Op::LessOrEqual:
