@@ -325,6 +325,68 @@ TEST_F(JavaWorkspaces, RunsInARowKeepOneClassWhoseTestsPass) {
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
 }
 
+// Objects reached through fields under a second name, and exception objects
+// as values: every written test passes under JUnit, so each expected value is
+// what Java computes. A write that the model would see under one name only
+// ends its path as unsupported; building objects and writing a parameter's
+// object directly keep their tests.
+TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
+  Ran run = generate("javaobjects");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaobjects";
+
+  struct Case {
+    const char* method;
+    bool refused;
+  };
+  for (const Case& c : std::vector<Case>{{"Link.aliasLocal", true},
+                                         {"Link.callOnField", true},
+                                         {"Link.bumpField", true},
+                                         {"Link.aliasThisField", true},
+                                         {"Link.storeThenWrite", true},
+                                         {"Link.clearAll", true},
+                                         {"Part.inherited", true},
+                                         {"Link.fresh", false},
+                                         {"Link.direct", false},
+                                         {"Link.readOnly", false},
+                                         {"Oops.make", false},
+                                         {"Oops.plain", false},
+                                         {"Oops.wrapped", false}}) {
+    const std::string method = std::string("com.example.objects.") + c.method;
+    EXPECT_EQ(run.err.find(method + ": internal error: unsupported assignment\n") != std::string::npos, c.refused)
+        << method << "\n"
+        << run.err;
+    if (!c.refused) {
+      EXPECT_EQ(run.err.find(method + ": computed 0 unit tests"), std::string::npos) << method << "\n" << run.err;
+    }
+  }
+  // The exception made without a constructor is compared as well.
+  const std::string oops = readFile(workspace + "/com/example/objects/OopsQuillmarkTest.java");
+  EXPECT_NE(oops.find("org.objenesis.ObjenesisHelper.newInstance(com.example.objects.Oops.class)"), std::string::npos)
+      << oops;
+
+  std::vector<std::string> classes;
+  std::map<std::string, std::string> expected;
+  for (const std::string& path : javaFiles(workspace, true)) {
+    const std::string name = "com.example.objects." + fs::path(path).stem().string();
+    classes.push_back(name);
+    expected.merge(expectedExceptions(name, readFile(path)));
+  }
+  ASSERT_EQ(classes.size(), 3U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  const auto failed = failures(ran.out);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
+
 // Files that cannot be translated or read cost only themselves: the good
 // file beside them gets its tests, the run ends in seconds with status 0.
 TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {

@@ -94,7 +94,30 @@ base::ErrorPtr refuseElementWriteAfterCopy(Path& path, const std::shared_ptr<ast
 void noteStoredValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value) {
   if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) != nullptr) return;
   auto t = ast::ResolveExpressionType(path.scope, target);
-  if (t.err == nullptr) noteArrayCopy(path, t.value, value);
+  if (t.err != nullptr) return;
+  noteArrayCopy(path, t.value, value);
+  noteObjectCopy(path, t.value, value, sharedObjectPlace(target));
+}
+
+// A write into the object that object points to, on a path where that object
+// may also be held as a copy under another name (Path::sharedObjects): the
+// copies would part, although the program shares one object.
+base::ErrorPtr refuseWriteIntoSharedObject(Path& path, const ast::ExpressionPtr& object) {
+  if (path.sharedObjects.empty()) return nullptr;
+  auto t = ast::ResolveExpressionType(path.scope, object);
+  if (t.err) return errors::NewInternalError(t.err, object);
+  auto resolved = ast::resolveAllReferences(path.scope, t.value, true);
+  if (resolved.err) return errors::NewInternalError(resolved.err, object);
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr || isDynamicArrayType(pointer->Type)) return nullptr;
+  if (std::string place = sharedObjectPlace(object); !place.empty()) {
+    const bool* shared = path.sharedObjects.Find(place);
+    if (shared == nullptr || !*shared) return nullptr;
+  }
+  return std::make_shared<const errors::Problem>(
+      errors::NewInternalError(errors::ErrUnsupportedAssignment,
+                               base::MakeData("field write into an object that another name holds as a copy")),
+      "", errors::ProblemSeverityUnsupported);
 }
 
 // Takes the target apart from the outside in, wrapping the value so that the
@@ -115,6 +138,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
       if (u->Operator != ast::ExpressionUnaryOperatorKind::Dereference) {
         return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType, target));
       }
+      if (auto err = refuseWriteIntoSharedObject(path, u->X)) return err;
       return createAssignmentRecursive(path, u->X, NewUnary(ast::ExpressionUnaryOperatorKind::Reference, value));
     }
     case ast::NodeKind::ExpressionIndex: {
@@ -132,6 +156,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionSelect: {
       auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
+      if (auto err = refuseWriteIntoSharedObject(path, s->Element)) return err;
       noteStoredValue(path, target, value);
       auto rebuilt = rebuildStructWithField(path, s, value);
       if (rebuilt.err) return rebuilt.err;

@@ -278,6 +278,30 @@ HandlerResult handleIdentifier(quillmarkExecution& /*ex*/, Path& path, const Pat
   return completeWithValue(path, item, v.value);
 }
 
+namespace {
+
+// Entry i of a composite literal of type composite, of type t: the field or
+// the element it fills becomes a place that may share an object with the
+// value's origin.
+void noteCompositeEntryCopy(Path& path, const ast::TypePtr& composite, size_t i, const ast::TypePtr& t,
+                            const ast::ExpressionPtr& value) {
+  if (auto f = std::dynamic_pointer_cast<ast::ExpressionFieldValue>(value)) {
+    auto fieldType = ast::ResolveExpressionType(path.scope, f->Value);
+    if (fieldType.err == nullptr) noteObjectCopy(path, fieldType.value, f->Value, "." + f->Field);
+    return;
+  }
+  std::string destination = "[]";
+  if (ast::ResolveStruct(path.scope, composite).value != nullptr) {
+    auto fields = ast::Fields(path.scope, composite);
+    destination = fields.err == nullptr && i < fields.value.size() && fields.value[i] != nullptr
+                      ? "." + fields.value[i]->Name
+                      : "";
+  }
+  noteObjectCopy(path, t, value, destination);
+}
+
+}  // namespace
+
 HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
                                      const std::shared_ptr<ast::LiteralComposite>& n) {
   switch (item->Phase) {
@@ -307,7 +331,10 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
     l->Type = nodeType;
     for (size_t i = 0; i < n->Values.size(); i++) {
       const auto& value = item->Results[i];
-      if (auto t = ast::ResolveExpressionType(path.scope, value); t.err == nullptr) noteArrayCopy(path, t.value, value);
+      if (auto t = ast::ResolveExpressionType(path.scope, value); t.err == nullptr) {
+        noteArrayCopy(path, t.value, value);
+        noteCompositeEntryCopy(path, nodeType, i, t.value, value);
+      }
       l->Values.push_back(value);
     }
     c = l;

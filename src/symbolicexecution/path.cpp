@@ -95,6 +95,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->hasReplaceConstraint = hasReplaceConstraint;
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
+  c->sharedObjects = sharedObjects;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;

@@ -198,6 +198,14 @@ class Path {
   // an element write into one of them is no write into a shared array. A
   // name maps to false once it is no longer such an array.
   base::PersistentMap<std::string, bool> freshArrays;
+  // Objects (values a pointer points to, Java objects among them) are held by
+  // value in fields, elements and plain variables: a second name made from
+  // such a place holds a copy where the program shares one object. The places
+  // a copy was taken from or stored into map to true: memory objects and
+  // variables by base name, fields as "." and their name, elements as "[]".
+  // A later write through one of them is refused as unsupported, since only
+  // one of the copies would see it.
+  base::PersistentMap<std::string, bool> sharedObjects;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -371,6 +379,16 @@ void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr
 // Whether e names a dynamic array variable that the path made itself and
 // shares with nothing (Path::freshArrays).
 [[nodiscard]] bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e);
+
+// Notes on the path that a value of type typ is stored into the place named
+// by destination (a key of Path::sharedObjects): when it holds objects and
+// is no fresh one, the value's places and the destination share them from now
+// on. A fresh value clears the destination again.
+void noteObjectCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value,
+                    const std::string& destination);
+// The key of Path::sharedObjects for the place through which a write into
+// the object that object denotes goes; empty when the place is unknown.
+[[nodiscard]] std::string sharedObjectPlace(const ast::ExpressionPtr& object);
 
 // Binds a variable version to a value as a declaration constraint (no value:
 // unconstrained); references and dynamic arrays are shared instead.

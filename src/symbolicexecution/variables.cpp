@@ -3,6 +3,7 @@
 // types a query needs.
 #include <charconv>
 #include <cstdint>
+#include <set>
 
 #include "base/format.h"
 #include "log/log.h"
@@ -483,6 +484,138 @@ void Path::addMapThatRequiresExistsKey(const std::shared_ptr<ast::TypeMap>& m) {
   requiresExistsKey[smtLibv2TypeIDString(m)] = m;
 }
 
+namespace {
+
+// Classes whose objects never change after construction: a copy of one
+// behaves as the shared object would.
+bool immutableClass(const std::string& name) {
+  static const std::set<std::string, std::less<>> names = {
+      "java/lang/String",  "java/lang/Boolean", "java/lang/Byte",  "java/lang/Character", "java/lang/Short",
+      "java/lang/Integer", "java/lang/Long",    "java/lang/Float", "java/lang/Double"};
+  return names.contains(name);
+}
+
+// Whether a value of type t holds an object that other places may share: a
+// pointer to anything but a dynamic array (arrays have their own rules), an
+// interface or an immutable class, or a struct or fixed array holding one.
+bool carriesObjects(ast::Scope& scope, const ast::TypePtr& typ, int depth) {
+  if (typ == nullptr || depth > 16) return false;
+  auto resolved = ast::resolveAllReferences(scope, typ, true);
+  if (resolved.err) return false;
+  const ast::TypePtr& t = resolved.value;
+  if (auto p = std::dynamic_pointer_cast<ast::TypePointer>(t)) {
+    auto pointee = ast::resolveAllReferences(scope, p->Type, true);
+    if (pointee.err || pointee.value == nullptr || isDynamicArray(pointee.value)) return false;
+    if (auto s = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value)) {
+      return !s->IsInterface() && !immutableClass(s->Name);
+    }
+    return true;
+  }
+  if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(t)) {
+    return a->IsStatic() && carriesObjects(scope, a->Type, depth + 1);
+  }
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+  if (s == nullptr || s->IsInterface()) return false;
+  auto fields = ast::Fields(scope, t);
+  if (fields.err) return false;
+  for (const auto& f : fields.value) {
+    if (f != nullptr && carriesObjects(scope, f->Type, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Marks the places a stored value was read from: the value itself, the
+// branches of a conditional, and the entries of a composite.
+void markPlacesOfValue(Path& path, const ast::ExpressionPtr& value, int depth) {
+  if (value == nullptr || depth > 64) return;
+  if (std::string place = sharedObjectPlace(value); !place.empty()) {
+    path.sharedObjects.Set(place, true);
+    return;
+  }
+  switch (value->KindId()) {
+    case ast::NodeKind::ExpressionCast:
+      markPlacesOfValue(path, static_cast<const ast::ExpressionCast&>(*value).X, depth + 1);
+      return;
+    case ast::NodeKind::ExpressionConditional: {
+      const auto& c = static_cast<const ast::ExpressionConditional&>(*value);
+      markPlacesOfValue(path, c.Then, depth + 1);
+      markPlacesOfValue(path, c.Else, depth + 1);
+      return;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*value);
+      if (u.Operator == ast::ExpressionUnaryOperatorKind::Reference ||
+          u.Operator == ast::ExpressionUnaryOperatorKind::Dereference) {
+        markPlacesOfValue(path, u.X, depth + 1);
+      }
+      return;
+    }
+    case ast::NodeKind::ExpressionFieldValue: {
+      const auto& f = static_cast<const ast::ExpressionFieldValue&>(*value);
+      path.sharedObjects.Set("." + f.Field, true);
+      markPlacesOfValue(path, f.Value, depth + 1);
+      return;
+    }
+    case ast::NodeKind::LiteralComposite:
+      for (const auto& v : static_cast<const ast::LiteralComposite&>(*value).Values) {
+        markPlacesOfValue(path, v, depth + 1);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+std::string sharedObjectPlace(const ast::ExpressionPtr& object) {
+  ast::ExpressionPtr e = object;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  if (e == nullptr) return "";
+  switch (e->KindId()) {
+    case ast::NodeKind::VariableReference:
+      return baseNameOf(static_cast<const ast::VariableReference&>(*e).Reference);
+    case ast::NodeKind::Variable:
+      return baseNameOf(static_cast<const ast::Variable&>(*e).Name);
+    case ast::NodeKind::ExpressionSelect:
+      return "." + static_cast<const ast::ExpressionSelect&>(*e).Selector;
+    case ast::NodeKind::ExpressionIndex:
+      return "[]";
+    default:
+      return "";
+  }
+}
+
+// Whether value is the only hold on the object it refers to: a reference
+// whose name is no longer bound to that object (the local of a call that has
+// returned, such as the object a constructor made), to an object that no
+// other place holds a copy of.
+bool movedObject(Path& path, const ast::ExpressionPtr& value) {
+  ast::ExpressionPtr e = value;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(e);
+  if (r == nullptr) return false;
+  const std::string object = baseNameOf(r->Reference);
+  if (const bool* shared = path.sharedObjects.Find(object); shared != nullptr && *shared) return false;
+  auto bound = std::dynamic_pointer_cast<ast::VariableReference>(path.scope.Get(baseNameOf(r->Name)));
+  return bound == nullptr || baseNameOf(bound->Reference) != object;
+}
+
+void noteObjectCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value,
+                    const std::string& destination) {
+  if (freshValue(value) || movedObject(path, value)) {
+    if (!destination.empty() && destination[0] != '.' && destination != "[]") {
+      if (const bool* shared = path.sharedObjects.Find(destination); shared != nullptr && *shared) {
+        path.sharedObjects.Set(destination, false);
+      }
+    }
+    return;
+  }
+  if (!carriesObjects(path.scope, typ, 0)) return;
+  markPlacesOfValue(path, value, 0);
+  if (!destination.empty()) path.sharedObjects.Set(destination, true);
+}
+
 void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value) {
   if (path.sharedArrayCopied || freshValue(value)) return;
   if (carriesArrayElements(path.scope, typ, 0)) path.sharedArrayCopied = true;
@@ -532,6 +665,12 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     return nullptr;
   }
   if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) == nullptr) noteArrayCopy(path, t, value);
+  // A memory object made from the address of a value starts as that value.
+  const bool madeFromAddress = variable->Name.starts_with("@m") && value != nullptr &&
+                               value->KindId() == ast::NodeKind::ExpressionUnary &&
+                               static_cast<const ast::ExpressionUnary&>(*value).Operator ==
+                                   ast::ExpressionUnaryOperatorKind::Reference;
+  if (!madeFromAddress) noteObjectCopy(path, t, value, baseNameOf(variable->Name));
   if (value == nullptr && isDynamicArray(t)) {
     path.addOptimization(OptimizationItem{variable, t, OptimizeMinimize, ""});
     path.Reference(variable, nameOfSSAVariableName(variable->Name));

@@ -56,6 +56,70 @@ bool javaRuntimeException(std::string_view name) { return name == "java.lang.Nul
 
 std::string dotted(std::string_view modelName) { return ast::ConvertPackagePathToJavaPackagePath(modelName); }
 
+constexpr std::string_view kThrowable = "java/lang/Throwable";
+
+// Whether t is java.lang.Throwable or one of its subclasses.
+bool isThrowable(mast::Scope& scope, const mast::TypePtr& t) {
+  auto s = std::dynamic_pointer_cast<mast::TypeStruct>(t);
+  if (s == nullptr || s->IsInterface()) return false;
+  if (s->Name == kThrowable) return true;
+  auto throwable = std::make_shared<mast::TypeReference>();
+  throwable->Name = std::string(kThrowable);
+  auto inherits = mast::Inherits(scope, s, throwable);
+  return inherits.ok() && inherits.value;
+}
+
+// The part of an object value that is its Throwable: the composite reached
+// through the "@"-named entries of its inherited parts, if any.
+std::shared_ptr<mast::LiteralComposite> throwablePart(const mast::ExpressionPtr& value, int depth = 0) {
+  mast::ExpressionPtr e = value;
+  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+      u != nullptr && u->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+    e = u->X;
+  }
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(e);
+  if (composite == nullptr || depth > 32) return nullptr;
+  if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(composite->Type);
+      named != nullptr && named->TypeName() == kThrowable) {
+    return composite;
+  }
+  for (const auto& entry : composite->Values) {
+    auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+    if (field == nullptr) continue;
+    if (field->Field == "@" + std::string(kThrowable)) {
+      auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(field->Value);
+      auto inner = std::dynamic_pointer_cast<mast::LiteralComposite>(u != nullptr ? u->X : field->Value);
+      return inner != nullptr ? inner : std::make_shared<mast::LiteralComposite>();
+    }
+    if (field->Field.starts_with("@")) {
+      if (auto part = throwablePart(field->Value, depth + 1)) return part;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the runtime composes the exception's message itself (the model
+// leaves it out), so that the message cannot be compared.
+bool messageComposedByRuntime(const mast::LiteralComposite& throwable) {
+  for (const auto& entry : throwable.Values) {
+    auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+    if (field == nullptr || field->Field != "messageComposedByRuntime") continue;
+    auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value);
+    return literal != nullptr && literal->Value == "true";
+  }
+  return false;
+}
+
+// The fields of java.lang.Throwable that every constructor of the runtime
+// sets (its stack trace, the list of suppressed exceptions, and the cause,
+// which a throwable made without one holds as itself): an expected object
+// cannot be made equal to them field by field, so they are compared through
+// the methods that read them.
+const std::vector<std::string>& throwableFieldsLeftToMethods() {
+  static const std::vector<std::string> names = {"detailMessage", "cause", "stackTrace", "suppressedExceptions"};
+  return names;
+}
+
 // The first part of the package of a named type ("com" of com/example/Calc),
 // through arrays and variadic parameters; empty for a type of no package.
 std::string packageHead(const mast::TypePtr& type) {
@@ -441,6 +505,8 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
       if (!assertion.ok()) return assertion.err;
       body.push_back(Generator::EmptyLineStatement());
       body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+      append(body, ThrowableAssertions(resultType, after.ReturnArguments[0], Generator::Identifier(expected),
+                                       Generator::Identifier(actual)));
     }
   } else {
     body.push_back(Generator::WrapExpressionToStatement(call));
@@ -479,6 +545,7 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
       auto assertion = Assertion(type, Generator::Identifier(local), field);
       if (!assertion.ok()) return assertion.err;
       statements.push_back(Generator::WrapExpressionToStatement(assertion.value));
+      append(statements, ThrowableAssertions(type, value, Generator::Identifier(local), field));
     }
     if (!statements.empty()) {
       body.push_back(Generator::EmptyLineStatement());
@@ -500,6 +567,8 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
     append(body, declaration.Statements);
     body.push_back(Generator::EmptyLineStatement());
     body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+    append(body, ThrowableAssertions(receiverType, after.Receiver, Generator::Identifier(expected),
+                                     Generator::Identifier(receiverName)));
   }
 
   if (g.MockGenerator != nullptr) {
@@ -520,6 +589,7 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
   const auto& t = resolved.value;
   auto plain = [&] { return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {expected, actual})); };
   bool reflection = false;
+  bool throwable = false;
   switch (t->KindId()) {
     case mast::NodeKind::TypeArray:
       reflection = true;
@@ -529,6 +599,7 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       // Boxed values and strings compare by equals: the reflection of their
       // private fields is closed on current JDKs.
       reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0;
+      throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }
     case mast::NodeKind::TypePrimitive: {
@@ -545,9 +616,43 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
   }
   if (!reflection) return plain();
   Generator->AddImport("org.apache.commons.lang3.builder.EqualsBuilder", false, false);
+  std::vector<ast::ExpressionPtr> arguments = {expected, actual, Generator::False(), Generator::Null(),
+                                               Generator::True()};
+  if (throwable) {
+    for (const auto& name : throwableFieldsLeftToMethods()) arguments.push_back(Generator::StringLiteral(name));
+  }
   auto equals = Generator::MethodCall(Generator::Identifier("EqualsBuilder"), Generator::SimpleName("reflectionEquals"),
-                                      {}, {expected, actual, Generator::False(), Generator::Null(), Generator::True()});
+                                      {}, arguments);
   return ast::ExpressionPtr(Generator::Call("assertTrue", {}, {equals}));
+}
+
+std::vector<ast::StatementPtr> TestGeneratorJUnit::ThrowableAssertions(const mast::TypePtr& typ,
+                                                                       const mast::ExpressionPtr& value,
+                                                                       const ast::ExpressionPtr& expected,
+                                                                       const ast::ExpressionPtr& actual) {
+  auto resolved = mast::ResolveWithPointers(*Generator->Scope, typ);
+  if (!resolved.ok() || !isThrowable(*Generator->Scope, resolved.value)) return {};
+  auto part = throwablePart(value);
+  if (part == nullptr) return {};
+  auto statement = [](const std::string& method, std::vector<ast::ExpressionPtr> arguments) {
+    return ast::StatementPtr(Generator::WrapExpressionToStatement(Generator::Call(method, {}, std::move(arguments))));
+  };
+  auto read = [](const ast::ExpressionPtr& object, const std::string& method) {
+    return ast::ExpressionPtr(Generator::MethodCall(object, Generator::SimpleName(method), {}, {}));
+  };
+  // String.valueOf gives the class and the message, and "null" for none.
+  auto text = [](const ast::ExpressionPtr& e) {
+    return ast::ExpressionPtr(
+        Generator::MethodCall(Generator::Identifier("java.lang.String"), Generator::SimpleName("valueOf"), {}, {e}));
+  };
+  std::vector<ast::StatementPtr> out;
+  if (messageComposedByRuntime(*part)) {
+    out.push_back(statement("assertEquals", {read(expected, "getClass"), read(actual, "getClass")}));
+  } else {
+    out.push_back(statement("assertEquals", {text(expected), text(actual)}));
+  }
+  out.push_back(statement("assertEquals", {text(read(expected, "getCause")), text(read(actual, "getCause"))}));
+  return out;
 }
 
 }  // namespace quillmark::language::java::unittest

@@ -61,6 +61,15 @@ class TestGeneratorJUnit {
   [[nodiscard]] base::Result<ast::ExpressionPtr> Assertion(const model::ast::TypePtr& typ,
                                                            const ast::ExpressionPtr& expected,
                                                            const ast::ExpressionPtr& actual);
+  // For a Throwable, whose fields the runtime sets in every constructor and
+  // which Assertion therefore leaves out: its class and message (through
+  // String.valueOf, only the class where the runtime composes the message)
+  // and its cause the same way. value is the expected model value; nothing
+  // for other types or a null value.
+  [[nodiscard]] std::vector<ast::StatementPtr> ThrowableAssertions(const model::ast::TypePtr& typ,
+                                                                   const model::ast::ExpressionPtr& value,
+                                                                   const ast::ExpressionPtr& expected,
+                                                                   const ast::ExpressionPtr& actual);
 
  private:
   [[nodiscard]] base::ErrorPtr addTest(model::AnalyzeTest& t);
