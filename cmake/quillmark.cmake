@@ -17,6 +17,20 @@
 #     make the executables of one label alone (`ctest -L <label>` then runs
 #     their tests).
 #
+#   Precompiled headers (QUILLMARK_PCH, on by default; clang++ only): every
+#   library and every test executable reuses one precompiled header of the
+#   standard and third-party headers most files include
+#   (QUILLMARK_PCH_HEADERS; the tests' one adds GoogleTest and GoogleMock).
+#   Parsing those headers is about half of a file's compile time; the
+#   sanitizer build (clang++) compiles in about half the time with them. Two
+#   headers, because the tests' own files are compiled at -O0 and a
+#   precompiled header serves only files compiled with its options. g++ gains
+#   nothing: loading its precompiled header (over 100 MB) costs what parsing
+#   saves, and GCC 12 forgets that headers read from one are system headers,
+#   so its optimiser's false positives inside <string> would fail the build.
+#   A file still includes what it uses: the g++ build, without them, shows
+#   what one forgot.
+#
 #   quillmark_gcc12_no_restrict(<folder> a.cpp ...)
 #   quillmark_gcc12_no_maybe_uninitialized(<folder> a.cpp ...)
 #     Turn GCC 12's -Wrestrict or -Wmaybe-uninitialized off for the given
@@ -28,11 +42,49 @@
 #     coverage instrumentation, the executable (which defines
 #     LLVMFuzzerTestOneInput) is linked with the libFuzzer runtime.
 
+set(QUILLMARK_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
+  <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>
+  <nlohmann/json.hpp>)
+
+# quillmark_pch(<target> library|test): the target reuses the precompiled
+# header of its kind, made once by an object library of its own with the
+# same options.
+set(QUILLMARK_USE_PCH OFF)
+if(QUILLMARK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QUILLMARK_USE_PCH ON)
+  # Some libraries' package flags bring -pthread, others don't; a precompiled
+  # header is refused by a file compiled with the other setting, so every
+  # file is compiled with it.
+  add_compile_options(-pthread)
+endif()
+function(quillmark_pch name kind)
+  if(NOT QUILLMARK_USE_PCH)
+    return()
+  endif()
+  set(holder qm_pch_${kind})
+  if(NOT TARGET ${holder})
+    add_library(${holder} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(${holder} PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+    # Without its time stamp the header can be served from the compiler cache.
+    target_compile_options(${holder} PRIVATE -Xclang -fno-pch-timestamp)
+    set(headers ${QUILLMARK_PCH_HEADERS})
+    if(kind STREQUAL "test")
+      target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+      target_compile_options(${holder} PRIVATE -O0)
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${holder})
+endfunction()
+
 function(quillmark_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  quillmark_pch(${name} library)
 endfunction()
 
 function(quillmark_test name)
@@ -59,6 +111,7 @@ function(quillmark_test name)
   # GoogleTest's macros costs two to three times the compile time and exposes
   # nothing of the program's.
   target_compile_options(${name} PRIVATE -O0)
+  quillmark_pch(${name} test)
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
