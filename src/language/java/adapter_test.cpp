@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "language/cache.h"
+#include "model/analyze.h"
+#include "model/symbol.h"
 #include "language/temp_dir_test.h"
 #include "model/ast/builders.h"
 #include "model/ast/json.h"
@@ -152,6 +156,38 @@ TEST(JavaAdapter, StandardLibraryWithoutItsFolder) {
   EXPECT_TRUE(errs::ContainsError(r.err, errs::ErrNoSuchFileOrDirectory)) << base::ErrorText(r.err);
   EXPECT_NE(base::ErrorText(r.err).find(root.path() + "/conf/language/java/dependencies/stdlib"), std::string::npos)
       << base::ErrorText(r.err);
+}
+
+// A call of a standard-library method that the model lacks costs its
+// method alone, reported by name; the file's other methods keep their
+// symbols.
+TEST(JavaAdapter, UnmodelledLibraryCallCostsItsMethod) {
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
+  TempDir project;
+  ASSERT_EQ(std::system(("mkdir -p " + project.path() + "/demo").c_str()), 0);
+  {
+    std::ofstream out(project.path() + "/demo/Calls.java");
+    out << "package demo;\n\nimport java.util.Objects;\n\npublic class Calls {\n"
+           "  public static String check(String s) {\n    Objects.requireNonNull(s);\n    return s;\n  }\n\n"
+           "  public static int sign(int x) {\n    return x > 0 ? 1 : 0;\n  }\n}\n";
+  }
+  auto analyzed = std::make_shared<model::AnalyzeProject>();
+  analyzed->Project = std::make_shared<model::Project>();
+  analyzed->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
+  Adapter a;
+  auto r = a.Symbols(QUILLMARK_JAVA_STDLIB_CACHE_DIR, project.path(), analyzed, true);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  std::vector<std::string> texts;
+  for (const auto& p : r.problems) texts.push_back(base::ErrorText(p));
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("(unsupported) java.util.Objects.requireNonNull is not modelled"), std::string::npos)
+      << texts[0];
+  std::set<std::string> symbols;
+  for (const auto& [path, file] : r.files) {
+    for (const auto& symbol : file->Symbols) symbols.insert(symbol->Symbol->Function->Name);
+  }
+  ASSERT_EQ(symbols.size(), 1u) << ::testing::PrintToString(symbols);
+  EXPECT_EQ(symbols.begin()->rfind("demo/Calls//sign!", 0), 0u) << *symbols.begin();
 }
 
 // The declaration cache the build wrote from our model of the standard library.
