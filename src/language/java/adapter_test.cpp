@@ -10,9 +10,8 @@
 #include <string>
 
 #include "language/cache.h"
-#include "model/analyze.h"
-#include "model/symbol.h"
 #include "language/temp_dir_test.h"
+#include "model/analyze.h"
 #include "model/ast/builders.h"
 #include "model/ast/json.h"
 #include "model/ast/kinds.h"
@@ -21,6 +20,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "model/symbol.h"
 
 namespace quillmark::language::java {
 namespace {

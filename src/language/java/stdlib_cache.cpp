@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(work, ec);
     const std::string model = (fs::path(root) / "conf/language/java/dependencies/stdlib/src/stdlib").string();
-    auto jdk = language::java::symbol::translateJdk(output, argv[3], model,
-                                                    language::java::symbol::declaredTypeNames(dependency->Packages), work);
+    auto jdk = language::java::symbol::translateJdk(
+        output, argv[3], model, language::java::symbol::declaredTypeNames(dependency->Packages), work);
     if (jdk.err != nullptr) {
       std::fprintf(stderr, "the JDK's declarations: %s\n", shortText(jdk.err, 12).c_str());
       return 1;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     // A JDK type that does not translate is left out with the reason; the
     // rest of the JDK is declared.
     for (const auto& p : jdk.leftOut) std::printf("left out: %s\n", shortText(p, 2).c_str());
-    std::printf("JDK: %zu sources, %zu stubs in %d rounds, %zu types left out\n", jdk.sources, jdk.stubs,
-                jdk.rounds, jdk.excluded.size());
+    std::printf("JDK: %zu sources, %zu stubs in %d rounds, %zu types left out\n", jdk.sources, jdk.stubs, jdk.rounds,
+                jdk.excluded.size());
     dependency->Packages = std::move(jdk.packages);
     fs::remove_all(work, ec);
   }

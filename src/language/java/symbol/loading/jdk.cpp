@@ -7,18 +7,18 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "base/file.h"
 #include "language/fileutil.h"
-#include "log/log.h"
 #include "language/java/ast/names.h"
 #include "language/java/ast/stub/stub.h"
 #include "language/java/symbol/loading/dependency.h"
 #include "language/java/symbol/loading/stub.h"
 #include "language/java/symbol/loading/symbols.h"
+#include "log/log.h"
 #include "model/analyze.h"
 #include "model/ast/kinds.h"
 #include "model/ast/walk.h"
@@ -261,7 +261,8 @@ bool computedPrimitiveConstant(const std::shared_ptr<mast::Variable>& v, const T
   const auto& written = declarator->Initializer;
   if (written == nullptr || jast::Implements<jast::LiteralExpr>(written->kind)) return false;
   const auto* unary = jast::As<jast::UnaryExpr>(written.get());
-  return unary == nullptr || unary->Expression == nullptr || !jast::Implements<jast::LiteralExpr>(unary->Expression->kind);
+  return unary == nullptr || unary->Expression == nullptr ||
+         !jast::Implements<jast::LiteralExpr>(unary->Expression->kind);
 }
 
 // A copy of the type with only its public and protected members whose
@@ -422,8 +423,8 @@ jdkLibraryResult translateJdk(const std::string& cachePath, const std::string& j
   const std::string reducedPath = fileutil::JoinPath(workPath, "declarations");
   if ((out.err = writeDeclarationSources(jdkPath, reducedPath, &out.sources))) return out;
   dependencyScope signatureScope = newDependencyScope();
-  signaturesResult signatures =
-      signaturesWithDependencies(cachePath, &signatureScope, reducedPath, standardLibraryProject(), true);
+  signaturesResult signatures = signaturesWithDependencies(cachePath, &signatureScope, reducedPath,
+                                                           standardLibraryProject(), true);
   if (signatures.err != nullptr) {
     out.err = signatures.err;
     return out;

@@ -127,25 +127,24 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   if (receiver.rfind("java/", 0) == 0) {
     // A method of the standard library that our model lacks costs the
     // method that calls it, not its file.
-    return {nullptr,
-            {},
-            {},
-            std::make_shared<errs::Problem>(
-                nullptr,
-                jast::ConvertPackagePathToJavaPackagePath(receiver) + "." +
-                    (name.rfind("//") != std::string::npos ? name.substr(name.rfind("//") + 2) : name) +
-                    " is not modelled",
-                errs::ProblemSeverityUnsupported)};
+    return {
+        nullptr,
+        {},
+        {},
+        std::make_shared<errs::Problem>(
+            nullptr,
+            jast::ConvertPackagePathToJavaPackagePath(receiver) + "." +
+                (name.rfind("//") != std::string::npos ? name.substr(name.rfind("//") + 2) : name) + " is not modelled",
+            errs::ProblemSeverityUnsupported)};
   }
   return {nullptr,
           {},
           {},
-          problemOf(errs::ErrUnknownFunction,
-                    {receiverType == nullptr ? PrettyValue::Nil()
-                     : receiver.empty()      ? receiverType->ToPretty()
-                                             : PrettyValue::String(receiver),
-                     PrettyValue::String(name), prettyList("[]ast.Type", typeArguments),
-                     prettyList("[]ast.Expression", arguments)})};
+          problemOf(errs::ErrUnknownFunction, {receiverType == nullptr ? PrettyValue::Nil()
+                                               : receiver.empty()      ? receiverType->ToPretty()
+                                                                       : PrettyValue::String(receiver),
+                                               PrettyValue::String(name), prettyList("[]ast.Type", typeArguments),
+                                               prettyList("[]ast.Expression", arguments)})};
 }
 
 resolvedCall transpiler::getConstructor(const std::string& path, const mast::Types& typeArguments,
