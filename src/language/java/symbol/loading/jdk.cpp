@@ -423,8 +423,14 @@ jdkLibraryResult translateJdk(const std::string& cachePath, const std::string& j
   const std::string reducedPath = fileutil::JoinPath(workPath, "declarations");
   if ((out.err = writeDeclarationSources(jdkPath, reducedPath, &out.sources))) return out;
   dependencyScope signatureScope = newDependencyScope();
-  signaturesResult signatures = signaturesWithDependencies(cachePath, &signatureScope, reducedPath,
-                                                           standardLibraryProject(), true);
+  signaturesResult signatures;
+  try {
+    signatures = signaturesWithDependencies(cachePath, &signatureScope, reducedPath, standardLibraryProject(), true);
+  } catch (const base::InternalFailure& failure) {
+    // A broken invariant in the JDK's signatures fails the build with it.
+    out.err = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
+    return out;
+  }
   if (signatures.err != nullptr) {
     out.err = signatures.err;
     return out;
@@ -447,7 +453,13 @@ jdkLibraryResult translateJdk(const std::string& cachePath, const std::string& j
     out.stubs = written.stubs;
     if (round == 1) out.leftOut.insert(out.leftOut.end(), written.problems.begin(), written.problems.end());
     auto project = standardLibraryProject();
-    SymbolsAndPackagesResult translated = Symbols(cachePath, stubPath, project, false);
+    SymbolsAndPackagesResult translated;
+    try {
+      translated = Symbols(cachePath, stubPath, project, false);
+    } catch (const base::InternalFailure& failure) {
+      out.err = failure.error() != nullptr ? failure.error() : base::NewError(failure.what());
+      return out;
+    }
     if (translated.err != nullptr) {
       out.err = translated.err;
       return out;
