@@ -80,7 +80,8 @@ TEST(TranslateJdk, StubsTheApiBesideTheModelAndLeavesOutWhatFails) {
 
   auto model = language::Dependency(QUILLMARK_JAVA_STDLIB_CACHE_DIR, "java", "stdlib");
   ASSERT_EQ(model.err, nullptr) << base::ErrorText(model.err);
-  const std::string modelPath = std::string(QUILLMARK_SOURCE_DIR) + "/conf/language/java/dependencies/stdlib/src/stdlib";
+  const std::string modelPath = std::string(QUILLMARK_SOURCE_DIR) +
+                                "/conf/language/java/dependencies/stdlib/src/stdlib";
   auto r = translateJdk(dir.path() + "/cache", jdk, modelPath, declaredTypeNames(model.value->Packages),
                         dir.path() + "/work");
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
