@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     dependency->Packages = std::move(jdk.packages);
     fs::remove_all(work, ec);
   }
+  // A run decodes only the packages its lookups reach.
+  dependency->MetaData[language::kPackagesMetaDataKey] = language::kPackagesOnDemandValue;
   if (base::ErrorPtr err = language::SaveDependency(output, adapter->ID(), "stdlib", dependency)) {
     std::fprintf(stderr, "%s\n", base::ErrorText(err).c_str());
     return 1;
