@@ -79,16 +79,54 @@ base::Result<std::string> EncodeDependency(const ast::Dependency& dependency) {
   encoding::Value meta = encoding::Value::object();
   for (const auto& [k, v] : dependency.MetaData) meta[k] = v;
   value["MetaData"] = std::move(meta);
+  auto onDemand = dependency.MetaData.find(kPackagesMetaDataKey);
+  const bool perPackage = onDemand != dependency.MetaData.end() && onDemand->second == kPackagesOnDemandValue;
   encoding::Value pkgs = encoding::Value::object();
   for (const auto& [path, pkg] : dependency.Packages) {
     if (base::ShutdownRequested()) return base::ErrStopped;
-    pkgs[path] = ast::ToBinaryValue(pkg);
+    if (pkg != nullptr) ast::LoadDeferredPackage(*pkg);
+    if (!perPackage || pkg == nullptr) {
+      pkgs[path] = ast::ToBinaryValue(pkg);
+      continue;
+    }
+    auto bytes = encoding::NewEncoding().EncodeBytes(ast::ToBinaryValue(pkg));
+    if (!bytes.ok()) return bytes.err;
+    pkgs[path] = encoding::Value::binary(std::move(bytes.value));
   }
   value["Packages"] = std::move(pkgs);
   auto bytes = encoding::NewEncoding().EncodeBytes(value);
   if (!bytes.ok()) return bytes.err;
   return std::string(bytes.value.begin(), bytes.value.end());
 }
+
+namespace {
+
+// The package stored as its own bytes under path: only its Path until a
+// lookup reaches it. Bytes that do not decode to that package leave it empty
+// (logged): its names are then unknown, as if the library lacked them.
+ast::PackagePtr deferredPackage(const std::string& path, const encoding::Bytes& stored) {
+  auto pkg = std::make_shared<ast::Package>();
+  pkg->Path = path;
+  auto bytes = std::make_shared<const encoding::Bytes>(stored);
+  ast::DeferPackage(pkg, [bytes, path](ast::Package& target) {
+    auto fail = [&](const std::string& why) {
+      log::Write(log::Level::Error,
+                 base::Format("Ignoring the unreadable package %s of a dependency cache: %s", path, why));
+    };
+    encoding::Value value;
+    if (auto err = encoding::NewEncoding().DecodeBytes(*bytes, value)) return fail(base::ErrorText(err));
+    auto node = ast::FromBinaryValue(value);
+    if (!node.ok()) return fail(base::ErrorText(node.err));
+    auto decoded = std::dynamic_pointer_cast<ast::Package>(node.value);
+    if (decoded == nullptr || decoded->Path != path) return fail("not the package's record");
+    target.Declarations = std::move(decoded->Declarations);
+    target.Dependencies = std::move(decoded->Dependencies);
+    target.FileSet = std::move(decoded->FileSet);
+  });
+  return pkg;
+}
+
+}  // namespace
 
 base::Result<DependencyPtr> DecodeDependency(const std::string& bytes) {
   encoding::Value value;
@@ -105,6 +143,10 @@ base::Result<DependencyPtr> DecodeDependency(const std::string& bytes) {
   if (auto pkgs = value.find("Packages"); pkgs != value.end() && !pkgs->is_null()) {
     if (!pkgs->is_object()) return ErrNotADependency;
     for (const auto& [path, raw] : pkgs->items()) {
+      if (raw.is_binary()) {
+        dependency->Packages[path] = deferredPackage(path, raw.get_binary());
+        continue;
+      }
       auto node = ast::FromBinaryValue(raw);
       if (!node.ok()) return node.err;
       auto pkg = std::dynamic_pointer_cast<ast::Package>(node.value);

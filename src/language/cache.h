@@ -25,6 +25,12 @@ namespace quillmark::language {
 using DependencyPtr = std::shared_ptr<model::ast::Dependency>;
 using Dependencies = std::map<std::string, DependencyPtr>;
 
+// A record whose MetaData holds this key with the value
+// kPackagesOnDemandValue stores each package as its own encoded bytes, and
+// reading it decodes a package only when a lookup first reaches it.
+inline constexpr const char* kPackagesMetaDataKey = "packages";
+inline constexpr const char* kPackagesOnDemandValue = "on demand";
+
 // The environment variable naming the folder of the stored standard-library
 // caches, read when a cache file is missing from the cache directory.
 inline constexpr const char* kDependencyCacheAlternativePathVariable =

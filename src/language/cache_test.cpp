@@ -17,6 +17,7 @@
 #include "language/temp_dir_test.h"
 #include "log/log.h"
 #include "model/ast/json.h"
+#include "model/ast/package.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -261,6 +262,43 @@ TEST(DeclarationCache, EmptyCachePath) {
   auto after = Dependency("", "golang", "stdlib");
   ASSERT_EQ(after.err, nullptr);
   EXPECT_EQ(after.value->Packages.count("fmt"), 1U);
+}
+
+// A record of packages on demand: reading it decodes no package; a lookup
+// decodes the one package it reaches, and encoding the record again gives
+// the same packages.
+TEST(DeclarationCache, PackagesOnDemandAreDecodedWhenReached) {
+  auto saved = std::make_shared<ast::Dependency>();
+  saved->MetaData[kPackagesMetaDataKey] = kPackagesOnDemandValue;
+  for (const std::string path : {"lib/a", "lib/b"}) {
+    auto pkg = std::make_shared<ast::Package>();
+    pkg->Path = path;
+    auto type = std::make_shared<ast::TypeStruct>();
+    type->Name = path + "/T";
+    pkg->Declarations.push_back(type);
+    saved->Packages[path] = pkg;
+  }
+  auto bytes = EncodeDependency(*saved);
+  ASSERT_EQ(bytes.err, nullptr);
+  auto read = DecodeDependency(bytes.value);
+  ASSERT_EQ(read.err, nullptr) << base::ErrorText(read.err);
+  ASSERT_EQ(read.value->Packages.size(), 2U);
+  EXPECT_TRUE(read.value->Packages.at("lib/a")->Declarations.empty());
+  EXPECT_TRUE(read.value->Packages.at("lib/b")->Declarations.empty());
+
+  ast::Scope scope = ast::NewScope();
+  scope.MarkDependency();
+  scope.AddDependency(read.value->Packages);
+  EXPECT_NE(scope.Get("lib/a/T"), nullptr);
+  EXPECT_EQ(read.value->Packages.at("lib/a")->Declarations.size(), 1U);
+  EXPECT_TRUE(read.value->Packages.at("lib/b")->Declarations.empty());
+
+  auto again = EncodeDependency(*read.value);
+  ASSERT_EQ(again.err, nullptr);
+  auto reread = DecodeDependency(again.value);
+  ASSERT_EQ(reread.err, nullptr);
+  for (const auto& [path, pkg] : reread.value->Packages) ast::LoadDeferredPackage(*pkg);
+  EXPECT_EQ(packagesJSON(*reread.value), packagesJSON(*saved));
 }
 
 TEST(LoadDependenciesFromMap, RecursiveOncePerNameDependenciesFirst) {

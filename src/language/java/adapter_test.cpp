@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -9,6 +11,7 @@
 
 #include "language/cache.h"
 #include "language/temp_dir_test.h"
+#include "model/analyze.h"
 #include "model/ast/builders.h"
 #include "model/ast/json.h"
 #include "model/ast/kinds.h"
@@ -17,6 +20,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "model/symbol.h"
 
 namespace quillmark::language::java {
 namespace {
@@ -153,6 +157,106 @@ TEST(JavaAdapter, StandardLibraryWithoutItsFolder) {
   EXPECT_NE(base::ErrorText(r.err).find(root.path() + "/conf/language/java/dependencies/stdlib"), std::string::npos)
       << base::ErrorText(r.err);
 }
+
+// The symbols of a one-file project "demo" (names without their mangling)
+// and the texts of its problems, translated against the stored cache.
+struct OneFileSymbols {
+  std::set<std::string> symbols;
+  std::vector<std::string> problems;
+};
+
+OneFileSymbols symbolsOfOneFile(const std::string& fileName, const std::string& source) {
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", QUILLMARK_JAVA_JAR_DIR, 0);
+  TempDir project;
+  OneFileSymbols out;
+  EXPECT_EQ(std::system(("mkdir -p " + project.path() + "/demo").c_str()), 0);
+  std::ofstream(project.path() + "/demo/" + fileName) << source;
+  auto analyzed = std::make_shared<model::AnalyzeProject>();
+  analyzed->Project = std::make_shared<model::Project>();
+  analyzed->Project->Configuration = std::make_shared<model::ProjectConfiguration>();
+  Adapter a;
+  auto r = a.Symbols(QUILLMARK_JAVA_STDLIB_CACHE_DIR, project.path(), analyzed, true);
+  EXPECT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  for (const auto& p : r.problems) out.problems.push_back(base::ErrorText(p));
+  for (const auto& [path, file] : r.files) {
+    for (const auto& symbol : file->Symbols) {
+      const std::string& name = symbol->Symbol->Function->Name;
+      out.symbols.insert(name.substr(0, name.find('!')));
+    }
+  }
+  return out;
+}
+
+// A call of a standard-library method that the model lacks costs its
+// method alone, reported by name, whether the type is imported or written
+// qualified; the file's other methods keep their symbols.
+TEST(JavaAdapter, UnmodelledLibraryCallCostsItsMethod) {
+  const struct {
+    const char* name;
+    const char* import;
+    const char* call;
+  } cases[] = {
+      {"imported", "import java.util.Objects;\n", "Objects.requireNonNull(s);"},
+      {"qualified", "", "java.util.Objects.requireNonNull(s);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = symbolsOfOneFile("Calls.java",
+                              std::string("package demo;\n\n") + c.import +
+                                  "\npublic class Calls {\n"
+                                  "  public static String check(String s) {\n    " +
+                                  c.call +
+                                  "\n    return s;\n  }\n\n"
+                                  "  public static int sign(int x) {\n    return x > 0 ? 1 : 0;\n  }\n}\n");
+    ASSERT_EQ(r.problems.size(), 1u) << ::testing::PrintToString(r.problems);
+    EXPECT_NE(r.problems[0].find("(unsupported) java.util.Objects.requireNonNull is not modelled"), std::string::npos)
+        << r.problems[0];
+    EXPECT_EQ(r.symbols, std::set<std::string>{"demo/Calls//sign"});
+  }
+}
+
+// A qualified name of a modelled type in a body reaches the type through its
+// packages: the method keeps its symbol.
+TEST(JavaAdapter, QualifiedLibraryTypeInABody) {
+  auto r = symbolsOfOneFile(
+      "Qualified.java",
+      "package demo;\n\npublic class Qualified {\n"
+      "  public static int larger(int a, int b) {\n    return java.lang.Math.max(a, b);\n  }\n}\n");
+  EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(r.problems);
+  EXPECT_EQ(r.symbols, std::set<std::string>{"demo/Qualified//larger"});
+}
+
+#ifdef QUILLMARK_JAVA_JDK_DECLARATIONS
+// With the JDK's declarations, an import of a type of every declared package
+// resolves: the one method of the file gets its symbol.
+TEST(JavaAdapter, ImportsOfEveryDeclaredJdkPackageResolve) {
+  const char* imports[] = {"java.lang.Runnable",
+                           "java.lang.reflect.Method",
+                           "java.util.HashMap",
+                           "java.util.function.Function",
+                           "java.util.concurrent.Callable",
+                           "java.util.stream.Stream",
+                           "java.util.regex.Pattern",
+                           "java.io.Serializable",
+                           "java.nio.ByteBuffer",
+                           "java.nio.file.Path",
+                           "java.nio.charset.Charset",
+                           "java.math.BigInteger",
+                           "java.text.DecimalFormat",
+                           "java.time.Duration",
+                           "java.net.URI",
+                           "java.security.MessageDigest",
+                           "java.util.logging.Logger",
+                           "java.sql.Connection",
+                           "java.beans.PropertyChangeListener"};
+  std::string source = "package demo;\n\n";
+  for (const char* i : imports) source += std::string("import ") + i + ";\n";
+  source += "\npublic class Imports {\n  public static int one(int x) {\n    return x + 1;\n  }\n}\n";
+  auto r = symbolsOfOneFile("Imports.java", source);
+  EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(r.problems);
+  EXPECT_EQ(r.symbols, std::set<std::string>{"demo/Imports//one"});
+}
+#endif
 
 // The declaration cache the build wrote from our model of the standard library.
 TEST(JavaAdapter, StoredStandardLibraryCache) {

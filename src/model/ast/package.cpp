@@ -2,7 +2,10 @@
 #include "model/ast/package.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "model/ast/names.h"
 #include "model/ast/scope.h"
@@ -10,6 +13,42 @@
 #include "model/errors/vocabulary.h"
 
 namespace quillmark::model::ast {
+
+namespace {
+
+// The packages still to be decoded, by node; a package leaves the table once
+// filled. Never destroyed: worker threads may outlive main.
+struct DeferredPackages {
+  std::shared_mutex lock;
+  std::unordered_map<const Package*, std::function<void(Package&)>> fills;
+};
+DeferredPackages& Deferred() {
+  static auto* deferred = new DeferredPackages();
+  return *deferred;
+}
+
+}  // namespace
+
+void DeferPackage(const PackagePtr& pkg, std::function<void(Package&)> fill) {
+  if (pkg == nullptr) return;
+  std::unique_lock write(Deferred().lock);
+  Deferred().fills[pkg.get()] = std::move(fill);
+}
+
+void LoadDeferredPackage(const Package& pkg) {
+  auto& deferred = Deferred();
+  {
+    std::shared_lock read(deferred.lock);
+    if (deferred.fills.empty() || deferred.fills.count(&pkg) == 0) return;
+  }
+  // Filled under the lock, so that no reader sees a half-filled package.
+  std::unique_lock write(deferred.lock);
+  auto it = deferred.fills.find(&pkg);
+  if (it == deferred.fills.end()) return;
+  auto fill = std::move(it->second);
+  deferred.fills.erase(it);
+  fill(const_cast<Package&>(pkg));
+}
 
 namespace {
 base::DataPtr DependencyData(const DependencyMap& deps) {
@@ -29,6 +68,7 @@ base::DataPtr DependencyData(const DependencyMap& deps) {
 }  // namespace
 
 ErrorPtr Package::Verify(Scope& scope) {
+  LoadDeferredPackage(*this);
   for (const auto& d : Declarations) {
     if (d == nullptr) {
       return NewInternal(errors::ErrNodeNotDefined, shared_from_this());
@@ -66,6 +106,7 @@ ErrorPtr Package::AddDeclaration(const DeclarationPtr& d) {
 }
 
 void Package::IterateDeclarations(const std::function<void(const DeclarationPtr&)>& fn) {
+  LoadDeferredPackage(*this);
   for (const auto& d : Declarations) fn(d);
 }
 

@@ -2,6 +2,7 @@
 // declaration cache holds.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,5 +37,13 @@ struct Dependency {
 };
 
 [[nodiscard]] inline Dependency NewDependency() { return {}; }
+
+// A package read from a declaration cache whose contents are decoded on first
+// need: until then pkg holds its Path alone, and `fill` gives it its
+// declarations, dependencies and files (once, whichever thread asks first).
+void DeferPackage(const PackagePtr& pkg, std::function<void(Package&)> fill);
+// Fills pkg if it is deferred; nothing for any other package. Every reader
+// of a library package's contents calls it first.
+void LoadDeferredPackage(const Package& pkg);
 
 }  // namespace quillmark::model::ast

@@ -92,8 +92,7 @@ void CheckNotSelfReferential(const std::string& name, const NodePtr& node) {
   if (node != nullptr && KindHasRole(node->KindId(), RoleType)) {
     const Node* t = node.get();
     if (t->KindId() == NodeKind::TypePointer) t = dynamic_cast<const TypePointer&>(*t).Type.get();
-    if (t != nullptr && t->KindId() == NodeKind::TypeReference &&
-        dynamic_cast<const TypeReference&>(*t).Name == name) {
+    if (t != nullptr && t->KindId() == NodeKind::TypeReference && dynamic_cast<const TypeReference&>(*t).Name == name) {
       base::Raise(errors::ErrSelfReferentialTypeReference);
     }
   }
@@ -192,7 +191,9 @@ std::shared_ptr<Package> PackageBoundAt(const ScopeLevel& level, const std::stri
   } else if (level.Hidden == nullptr || level.Hidden->count(path) == 0) {
     bound = FindIn(level.Packages.get(), path);
   }
-  return std::dynamic_pointer_cast<Package>(bound);
+  auto pkg = std::dynamic_pointer_cast<Package>(bound);
+  if (pkg != nullptr) LoadDeferredPackage(*pkg);
+  return pkg;
 }
 
 // The number of a temporary name ("_quillmarkT" and a number as the names
@@ -363,7 +364,9 @@ void Scope::addToLevel(int levelIndex, const std::string& name, const NodePtr& n
   (*level.Entries)[name] = node;
 }
 
-void Scope::Add(const std::string& name, const NodePtr& node) { addToLevel(CurrentScopeLevel() - 1, name, node, false); }
+void Scope::Add(const std::string& name, const NodePtr& node) {
+  addToLevel(CurrentScopeLevel() - 1, name, node, false);
+}
 void Scope::AddIfNotExists(const std::string& name, const NodePtr& node) {
   addToLevel(CurrentScopeLevel() - 1, name, node, true);
 }

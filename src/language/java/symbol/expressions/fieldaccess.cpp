@@ -17,6 +17,7 @@
 #include "language/java/symbol/tables.h"
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
+#include "model/ast/package.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -64,6 +65,7 @@ base::Result<mast::ExpressionPtr> packageMember(const mast::Package& pkg, const 
                                                 const std::string& field,
                                                 const mast::location::CompactFileRange& range) {
   const std::string name = qualifier.empty() ? field : qualifier + "/" + field;
+  mast::LoadDeferredPackage(pkg);
   for (const auto& d : pkg.Declarations) {
     if (d != nullptr && d->DeclarationName() == name) return identifierAt(name, range);
   }
@@ -105,6 +107,13 @@ base::Result<mast::ExpressionPtr> enumConstantOfCompanion(transpiler& t, const m
   const std::string constant = id->Name.substr(split + 2);
   if (e == nullptr || !e->Enumerators.has_value() || e->Enumerators->count(constant) == 0) return found;
   return withRange(mast::NewUnary(U::Reference, enumValue(e->Name, constant)), range);
+}
+
+// Whether a package of the translation's scope has a path below name.
+bool isPackageRoot(const transpiler& t, const std::string& name) {
+  const std::string prefix = name + "/";
+  auto it = t.Packages.lower_bound(prefix);
+  return it != t.Packages.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
 base::Result<mast::ExpressionPtr> structAccess(transpiler& t, const mast::TypeStructPtr& s,
@@ -151,17 +160,34 @@ base::Result<mast::ExpressionPtr> desugarFieldAccess(transpiler& t, const mast::
       return enumConstantOfCompanion(t, identifierAt(v->Name, nodeRange), nodeRange);
     }
     mast::NodePtr self = t.Scope->Get(std::string(jast::ThisIdentifier->Name));
+    // The first name of a qualified name whose packages a library binds by
+    // their whole paths ("java" of java.util.Objects), unless a member of
+    // the class has that name.
+    const bool packageRoot = found == nullptr && isPackageRoot(t, field);
     if (self == nullptr) {
       // A static context: a type, a function or a package by its name.
-      if (found != nullptr) return identifierAt(field, nodeRange);
+      if (found != nullptr || packageRoot) return identifierAt(field, nodeRange);
       return problemOf(errs::ErrUnknownIdentifier, base::MakeData(field));
     }
     if (std::dynamic_pointer_cast<mast::Variable>(self) == nullptr) return problemOf(errs::ErrNotAVariable, self);
     on = mast::InSlot(jast::ThisIdentifier);
+    if (packageRoot) {
+      auto member = desugarFieldAccess(t, on, field, nodeRange);
+      if (member.ok()) return member;
+      return identifierAt(field, nodeRange);
+    }
   }
 
   if (auto id = std::dynamic_pointer_cast<mast::Identifier>(on)) {
     mast::NodePtr named = t.Scope->Get(id->Name);
+    if (named == nullptr || std::dynamic_pointer_cast<mast::Package>(named) != nullptr) {
+      // A qualified name walks down the packages: a library's packages are
+      // bound by their whole paths, with no node for a prefix ("java").
+      const std::string subpackage = id->Name + "/" + field;
+      if (std::dynamic_pointer_cast<mast::Package>(t.Scope->Get(subpackage)) != nullptr) {
+        return identifierAt(subpackage, nodeRange);
+      }
+    }
     if (named == nullptr) return problemOf(errs::ErrUnknownIdentifier, base::MakeData(id->Name));
     if (auto pkg = std::dynamic_pointer_cast<mast::Package>(named))
       return packageMember(*pkg, id->Name, field, nodeRange);

@@ -9,6 +9,7 @@
 #include "language/java/ast/names.h"
 #include "language/java/symbol/transpiler.h"
 #include "model/ast/names.h"
+#include "model/ast/package.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
@@ -256,6 +257,7 @@ ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {
   if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(r.node)) {
     members = &ts->Declarations;
   } else if (auto pkg = std::dynamic_pointer_cast<mast::Package>(r.node)) {
+    mast::LoadDeferredPackage(*pkg);
     members = &pkg->Declarations;
   }
   if (members == nullptr) return nullptr;

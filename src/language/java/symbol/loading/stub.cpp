@@ -404,14 +404,16 @@ base::Result<jast::BodyDeclarationPtr> StubGenerator::convertToMethodDeclaration
   }
 
   // A non-static method of a generic type carries the type's parameters
-  // first; the stub declares them on the type alone.
+  // first; the stub declares them on the type alone. The function itself
+  // stays as it is, so the type can be stubbed again.
+  mast::NodeList<mast::TypeGenericParameter> ownTypeParameters = function->TypeParameters;
   if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(parent);
       s != nullptr && !function->IsStatic() && !s->TypeParameters.empty()) {
-    auto& own = function->TypeParameters.Items();
+    auto& own = ownTypeParameters.Items();
     const auto drop = std::min(own.size(), s->TypeParameters.size());
     own.erase(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(drop));
   }
-  auto typeParameters = convertToTypeParameters(function->TypeParameters, usedTypes);
+  auto typeParameters = convertToTypeParameters(ownTypeParameters, usedTypes);
   if (!typeParameters.ok()) return typeParameters.err;
 
   std::vector<jast::ReferenceTypePtr> thrown;
@@ -435,7 +437,8 @@ base::Result<jast::BodyDeclarationPtr> StubGenerator::convertToMethodDeclaration
     return jast::BodyDeclarationPtr(d);
   }
   auto d = std::make_shared<jast::MethodDeclaration>();
-  d->Modifiers = Generator->ConvertToJavaModifier(function->Modifier);
+  // A stub method has a body, which a native method cannot have.
+  d->Modifiers = Generator->ConvertToJavaModifier(mast::Modifier(function->Modifier.bits & ~mast::ModifierNative.bits));
   d->TypeParameters = std::move(typeParameters.value);
   d->Type = resultType;
   d->Name = simpleName(name);

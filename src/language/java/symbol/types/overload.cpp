@@ -41,6 +41,23 @@ ErrorPtr problemOf(const ErrorPtr& err, std::vector<PrettyValue> data) {
       errs::ProblemSeverityError);
 }
 
+// The name of the named type behind pointers and generic instances; empty
+// for any other type.
+std::string receiverTypeName(const mast::TypePtr& type) {
+  mast::TypePtr current = type;
+  for (int depth = 0; current != nullptr && depth < 8; depth++) {
+    if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(current)) {
+      current = pointer->Type;
+    } else if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(current)) {
+      current = instance->Type;
+    } else {
+      break;
+    }
+  }
+  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(current);
+  return named != nullptr ? named->TypeName() : std::string();
+}
+
 // The pointer to java/lang/Object that stands for a type parameter without
 // binding.
 mast::TypePtr pointerToObject() {
@@ -105,12 +122,29 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   const std::vector<mast::FunctionPtr> candidates = found.value;
   resolvedCall chosen = matchOverloadingFunction(candidates, receiverType, typeArguments, arguments);
   if (chosen.err != nullptr || chosen.function != nullptr) return chosen;
+  // The receiver is named, not printed: a model class is long.
+  const std::string receiver = receiverTypeName(receiverType);
+  if (receiver.rfind("java/", 0) == 0) {
+    // A method of the standard library that our model lacks costs the
+    // method that calls it, not its file.
+    return {
+        nullptr,
+        {},
+        {},
+        std::make_shared<errs::Problem>(
+            nullptr,
+            jast::ConvertPackagePathToJavaPackagePath(receiver) + "." +
+                (name.rfind("//") != std::string::npos ? name.substr(name.rfind("//") + 2) : name) + " is not modelled",
+            errs::ProblemSeverityUnsupported)};
+  }
   return {nullptr,
           {},
           {},
-          problemOf(errs::ErrUnknownFunction,
-                    {receiverType == nullptr ? PrettyValue::Nil() : receiverType->ToPretty(), PrettyValue::String(name),
-                     prettyList("[]ast.Type", typeArguments), prettyList("[]ast.Expression", arguments)})};
+          problemOf(errs::ErrUnknownFunction, {receiverType == nullptr ? PrettyValue::Nil()
+                                               : receiver.empty()      ? receiverType->ToPretty()
+                                                                       : PrettyValue::String(receiver),
+                                               PrettyValue::String(name), prettyList("[]ast.Type", typeArguments),
+                                               prettyList("[]ast.Expression", arguments)})};
 }
 
 resolvedCall transpiler::getConstructor(const std::string& path, const mast::Types& typeArguments,
