@@ -1,6 +1,8 @@
 // The expression encoder's comparisons of text lengths in integer
 // arithmetic (see smtLibv2TextLengthsAsBitVectors).
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -105,7 +107,9 @@ std::optional<LengthBounds> lengthBounds(Path& path, const ast::ExpressionPtr& e
       if (u.Operator != UOp::Length) break;
       auto text = ast::ResolveExpressionType(path.scope, u.X);
       auto p = text.err ? nullptr : std::dynamic_pointer_cast<ast::TypePrimitive>(text.value);
-      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, kTextLengthBound, true};
+      // A text is never longer than its length type can count (a Java
+      // string's length is an int).
+      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, std::min(kTextLengthBound, range->second), true};
       break;
     }
     case ast::NodeKind::ExpressionBinary: {
@@ -153,6 +157,16 @@ EncodedTerm encodeLengthArithmetic(Path& path, const ast::ExpressionPtr& e) {
   }
 }
 
+// The integer a bit-vector of an integer type stands for: its unsigned
+// value, less 2^size when the type is signed and the top bit is set.
+smt::TermPtr integerValue(const smt::TermPtr& v, const ast::TypePrimitive& typ) {
+  auto unsignedValue = smt::ConvertBitVectorToNat(v);
+  if (typ.Unsigned) return unsignedValue;
+  auto zero = smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(typ.Size), '0'));
+  return smt::If(smt::BitVectorSignedLess(v, zero),
+                 smt::Minus(unsignedValue, smt::Integer(decimalText(Wide{1} << typ.Size))), unsignedValue);
+}
+
 }  // namespace
 
 namespace encoder {
@@ -174,12 +188,22 @@ EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
   auto typ = ast::ResolveExpressionType(path.scope, b.X);
   if (typ.err || !integerRange(typ.value)) return ok(nullptr);
   auto x = lengthBounds(path, b.X, typ.value);
-  if (!x) return ok(nullptr);
   auto y = lengthBounds(path, b.Y, typ.value);
-  if (!y || !(x->hasLength || y->hasLength)) return ok(nullptr);
-  auto X = encodeLengthArithmetic(path, b.X);
+  const bool xLength = x && x->hasLength, yLength = y && y->hasLength;
+  if (!xLength && !yLength) return ok(nullptr);
+  // The other side may be any expression of the type (an index, a sum that
+  // wraps): its bit-vector value is compared as the integer it stands for.
+  auto encodeSide = [&](const ast::ExpressionPtr& e, bool inLengths) -> EncodedTerm {
+    if (inLengths) return encodeLengthArithmetic(path, e);
+    auto v = smtLibv2Expression(path, e);
+    if (v.err) return v;
+    auto other = ast::ResolveExpressionType(path.scope, e);
+    if (other.err || !sameIntegerType(other.value, typ.value)) return fail(errors::ErrUnknownType, e, other.value);
+    return ok(integerValue(v.term, *std::static_pointer_cast<ast::TypePrimitive>(typ.value)), v.additional);
+  };
+  auto X = encodeSide(b.X, x.has_value());
   if (X.err) return X;
-  auto Y = encodeLengthArithmetic(path, b.Y);
+  auto Y = encodeSide(b.Y, y.has_value());
   if (Y.err) return Y;
   std::string additional = X.additional + Y.additional;
   switch (b.Operator) {
