@@ -1,10 +1,13 @@
 // The expression encoder's comparisons of text lengths in integer
-// arithmetic (see smtLibv2TextLengthsAsBitVectors).
+// arithmetic (see smtLibv2TextLengthsAsBitVectors), and the bit-vectors of
+// integer terms of texts (smtLibv2IntegerAsBitVector).
 #include <algorithm>
+#include <any>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -223,5 +226,60 @@ EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
 }
 
 }  // namespace encoder
+
+namespace {
+
+constexpr const char* kIntegerBitVectors = "integerBitVectors";
+
+// The constants of integer terms of one query, in the order they were made:
+// the term's text, the constant's name and width.
+struct IntegerBitVector {
+  std::string name;
+  int64_t width = 0;
+};
+using IntegerBitVectors = std::vector<std::pair<std::string, IntegerBitVector>>;
+
+IntegerBitVectors& integerBitVectors(Path& path) {
+  auto it = path.stash.find(kIntegerBitVectors);
+  if (it == path.stash.end()) it = path.stash.emplace(kIntegerBitVectors, std::make_shared<IntegerBitVectors>()).first;
+  return **std::any_cast<std::shared_ptr<IntegerBitVectors>>(&it->second);
+}
+
+}  // namespace
+
+EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer) {
+  if (width <= 0 || width > 64 || path.stash.contains(smtLibv2TextLengthsAsBitVectors)) {
+    return ok(smt::ConvertIntToBitVector(width, integer));
+  }
+  auto& made = integerBitVectors(path);
+  const std::string text = integer->StringOneLine();
+  std::string name;
+  for (const auto& [term, constant] : made) {
+    if (term == text && constant.width == width) name = constant.name;
+  }
+  if (name.empty()) {
+    name = "@ib_" + std::to_string(made.size());
+    made.push_back({text, {name, width}});
+  }
+  // The integer itself when it fits, the rest of its division by 2^width
+  // otherwise (where int2bv wraps).
+  auto k = smt::Symbol(name);
+  auto value = smt::ConvertBitVectorToNat(k);
+  auto modulus = smt::Integer(decimalText(Wide{1} << width));
+  auto fits = smt::And({smt::LessOrEqual(smt::Integer("0"), integer), smt::Less(integer, modulus)});
+  auto rest = smt::Minus(integer, smt::List(smt::Atom("*"), modulus, smt::List(smt::Atom("div"), integer, modulus)));
+  return ok(k,
+            smt::Assert(smt::Or({smt::Equals(integer, value), smt::And({smt::Not(fits), smt::Equals(value, rest)})})));
+}
+
+std::string smtLibv2DeclareIntegerBitVectors(Path& path) {
+  auto it = path.stash.find(kIntegerBitVectors);
+  if (it == path.stash.end()) return "";
+  std::string out;
+  for (const auto& [term, constant] : integerBitVectors(path)) {
+    out += smt::DeclareConstant(smt::Symbol(constant.name), smt::TypeBitVector(constant.width));
+  }
+  return out;
+}
 
 }  // namespace quillmark::symbolicexecution
