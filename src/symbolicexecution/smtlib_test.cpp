@@ -821,7 +821,8 @@ TEST(SMTExpressions, TextLengthsInIntegerArithmeticAgreeWithBitVectors) {
   for (const auto& c : cases) {
     const std::string integer = query(c, false, std::nullopt);
     const std::string bitVectors = query(c, true, std::nullopt);
-    EXPECT_EQ(integer.find("int2bv") == std::string::npos, c.integer) << c.name << "\n" << integer;
+    // The bit-vector of a length is a constant of the query tied to it.
+    EXPECT_EQ(integer.find("@ib_") == std::string::npos, c.integer) << c.name << "\n" << integer;
     EXPECT_NE(bitVectors.find("int2bv"), std::string::npos) << c.name;
     if (!c.sat) {
       EXPECT_FALSE(solve(query(c, false, "")).satisfiable) << c.name;
