@@ -3,8 +3,8 @@
 
 #include <re2/re2.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -244,7 +244,7 @@ std::string fileNameOfLine(std::string_view line) {
 // standard output, which carries the trees.
 struct ClassArchive {
   std::vector<std::string> options;
-  std::string made;    // the file the run writes, renamed to path when it succeeds
+  std::string made;  // the file the run writes, renamed to path when it succeeds
   std::string path;
 };
 

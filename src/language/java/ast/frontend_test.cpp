@@ -335,7 +335,7 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
   ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
   EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"src/A.java"});
   EXPECT_EQ(withoutArchiveOptions(fakeJavaArgs()), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
-                                "\n-e\nISO-8859-1\n-m\n16777216\n-p\n" + workspace() + "/\n");
+                                                       "\n-e\nISO-8859-1\n-m\n16777216\n-p\n" + workspace() + "/\n");
 
   // A file the reader refuses is that file's problem; the others are read.
   fakeJava("", line + "\n" + R"({"filename":"@DIR@src/B.java","contents":{"!":"no.such.Record"}})" + "\n");
@@ -356,7 +356,7 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
   EXPECT_TRUE(result.Files.empty());
   EXPECT_EQ(result.Problems.size(), 1u);
   EXPECT_EQ(withoutArchiveOptions(fakeJavaArgs()), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
-                                "\n-m\n16777216\n-p\n" + workspace() + "/\n");
+                                                       "\n-m\n16777216\n-p\n" + workspace() + "/\n");
 }
 
 TEST_F(FrontendTest, JarPathFromTheEnvironment) {
