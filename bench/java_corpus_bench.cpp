@@ -3,11 +3,14 @@
 // classes the way a user runs them. Prints per method of the corpus: the
 // tests generated, how many of them compile and pass, the branch coverage
 // they reach (covered and all branches as JaCoCo counts them, through our
-// coverage runner), the line coverage and the exploration time; per class
-// the same summed; then the totals: tests generated, compile-and-pass rate,
-// branch coverage, median and maximum time per class; then every test that
-// does not compile or pass, every method below 60% branch coverage with the
-// reasons the run shows, and the translation's problems of each file.
+// coverage runner), the line coverage, the exploration time, the engine's
+// solver queries and the time it waited for the solver (time-outs marked);
+// per class the same summed; then the totals: tests generated,
+// compile-and-pass rate, branch coverage, median and maximum time per class
+// and method, methods at their time-out, solver queries and waiting time;
+// then every test that does not compile or pass, every method below 60%
+// branch coverage with the reasons the run shows, and the translation's
+// problems of each file.
 //
 // Generation: one `quillmark --workspace <copy> --output json` run with the
 // time-out per function, as a user runs the program on a project. The
@@ -120,6 +123,8 @@ struct Method {
   int first = 0, last = 0;
   bool translated = false;              // the program listed it as a function of the file
   double seconds = 0;                   // exploration time
+  uint64_t queries = 0;                 // the engine's solver queries
+  double solverSeconds = 0;             // the time the engine waited for the solver
   std::vector<std::string> tests;       // test method names
   std::map<std::string, int> problems;  // distinct problem lines of the log
   bool timedOut = false;
@@ -215,7 +220,11 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
       if (it == methods.end()) continue;  // without a body
       it->second.translated = true;
       const auto& metrics = symbol.value("Metrics", nlohmann::json());
-      if (metrics.is_object()) it->second.seconds += metrics.value("ExecutionTime", 0.0) / 1e9;
+      if (metrics.is_object()) {
+        it->second.seconds += metrics.value("ExecutionTime", 0.0) / 1e9;
+        it->second.queries += metrics.value("SolverCalls", uint64_t{0});
+        it->second.solverSeconds += metrics.value("SolverTime", 0.0) / 1e9;
+      }
     }
   }
   if (result.value("Tests", nlohmann::json()).is_array()) {
@@ -543,15 +552,16 @@ int main(int argc, char** argv) {
   // its methods' exploration times.
   struct Totals {
     int methods = 0, withTests = 0, refused = 0, tests = 0, compiled = 0, passed = 0, branches = 0, coveredBranches = 0,
-        lines = 0, coveredLines = 0;
-    double seconds = 0;
+        lines = 0, coveredLines = 0, atTimeout = 0;
+    uint64_t queries = 0;
+    double seconds = 0, solverSeconds = 0;
     std::map<std::string, int> reasons;  // why its methods were refused
   };
   std::map<std::string, bool> classCompiles;  // source file → its generated class compiles
   for (const TestClass& c : classes) classCompiles[c.file] = c.compileError.empty();
   std::map<std::string, Totals> perFile;
-  print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s\n", "file", "method", "tests", "passed", "pass", "branches", "branch",
-        "line", "time s");
+  print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s %7s %8s\n", "file", "method", "tests", "passed", "pass", "branches",
+        "branch", "line", "time s", "queries", "solver s");
   int withBranches = 0, atGoal = 0, allPassing = 0, withTests = 0, translated = 0, atTimeout = 0;
   double branchSum = 0;
   std::vector<double> methodSeconds;
@@ -565,9 +575,11 @@ int main(int argc, char** argv) {
     const std::string file = key.file.starts_with("src/") ? key.file.substr(4) : key.file;
     const int n = static_cast<int>(m.tests.size());
     const std::string branchText = std::to_string(m.coveredBranches) + "/" + std::to_string(m.branches);
-    print("%-36s %-14s %5d %6d %4.0f%% %9s %7s %5.0f%% %8.3f\n", file.c_str(), key.name.c_str(), n, m.passed,
-          percent(m.passed, n), m.branches > 0 ? branchText.c_str() : "-",
-          branchPercent(m.coveredBranches, m.branches).c_str(), percent(m.coveredLines, m.lines), m.seconds);
+    const bool timedOut = m.timedOut || m.seconds >= static_cast<double>(timeout);
+    print("%-36s %-14s %5d %6d %4.0f%% %9s %7s %5.0f%% %8.3f %7llu %8.3f%s\n", file.c_str(), key.name.c_str(), n,
+          m.passed, percent(m.passed, n), m.branches > 0 ? branchText.c_str() : "-",
+          branchPercent(m.coveredBranches, m.branches).c_str(), percent(m.coveredLines, m.lines), m.seconds,
+          static_cast<unsigned long long>(m.queries), m.solverSeconds, timedOut ? " time-out" : "");
     const std::string refusal = n > 0 ? "" : refusalOf(m, fileProblems[key.file]);
     for (Totals* t : {&perFile[file], &all}) {
       ++t->methods;
@@ -584,6 +596,9 @@ int main(int argc, char** argv) {
         ++t->refused;
         ++t->reasons[refusal];
       }
+      t->queries += m.queries;
+      t->solverSeconds += m.solverSeconds;
+      t->atTimeout += timedOut ? 1 : 0;
     }
     withTests += n > 0 ? 1 : 0;
     allPassing += n > 0 && m.passed == n ? 1 : 0;
@@ -594,18 +609,20 @@ int main(int argc, char** argv) {
       atGoal += percent(m.coveredBranches, m.branches) >= kBranchGoal ? 1 : 0;
     }
     if (m.translated) methodSeconds.push_back(m.seconds);
-    atTimeout += m.timedOut || m.seconds >= static_cast<double>(timeout) ? 1 : 0;
+    atTimeout += timedOut ? 1 : 0;
   }
   // Per class: its methods, those with tests and those refused, its tests,
-  // how many compile, pass and fail, its coverage and exploration time.
-  print("\n%-36s %7s %6s %7s %5s %7s %6s %4s %9s %7s %5s %8s\n", "class", "methods", "tested", "refused", "tests",
-        "compile", "passed", "fail", "branches", "branch", "line", "time s");
+  // how many compile, pass and fail, its coverage, exploration time,
+  // methods at their time-out and what the solver cost.
+  print("\n%-36s %7s %6s %7s %5s %7s %6s %4s %9s %7s %5s %8s %8s %7s %8s\n", "class", "methods", "tested", "refused",
+        "tests", "compile", "passed", "fail", "branches", "branch", "line", "time s", "time-out", "queries", "solver s");
   std::vector<double> perClass;
   for (const auto& [file, t] : perFile) {
     const std::string branchText = std::to_string(t.coveredBranches) + "/" + std::to_string(t.branches);
-    print("%-36s %7d %6d %7d %5d %7d %6d %4d %9s %7s %4.0f%% %8.3f\n", file.c_str(), t.methods, t.withTests, t.refused,
-          t.tests, t.compiled, t.passed, t.tests - t.passed, branchText.c_str(),
-          branchPercent(t.coveredBranches, t.branches).c_str(), percent(t.coveredLines, t.lines), t.seconds);
+    print("%-36s %7d %6d %7d %5d %7d %6d %4d %9s %7s %4.0f%% %8.3f %8d %7llu %8.3f\n", file.c_str(), t.methods,
+          t.withTests, t.refused, t.tests, t.compiled, t.passed, t.tests - t.passed, branchText.c_str(),
+          branchPercent(t.coveredBranches, t.branches).c_str(), percent(t.coveredLines, t.lines), t.seconds,
+          t.atTimeout, static_cast<unsigned long long>(t.queries), t.solverSeconds);
     perClass.push_back(t.seconds);
   }
   print("\nmethods refused, by class and reason:\n");
@@ -644,6 +661,9 @@ int main(int argc, char** argv) {
       median(methodSeconds),
       methodSeconds.empty() ? 0.0 : *std::max_element(methodSeconds.begin(), methodSeconds.end()), atTimeout,
       generation.seconds);
+  print("solver: %llu queries, waiting for the solver %.2f s of %.2f s of exploration (%.0f%%)\n",
+        static_cast<unsigned long long>(all.queries), all.solverSeconds, all.seconds,
+        all.seconds > 0 ? 100.0 * all.solverSeconds / all.seconds : 0.0);
   std::vector<std::pair<int, std::string>> frequent;
   for (const auto& [reason, count] : all.reasons) frequent.emplace_back(-count, reason);
   std::sort(frequent.begin(), frequent.end());

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "base/format.h"
 #include "executil/executil.h"
@@ -339,6 +341,49 @@ void finish(executil::Process& process, RunT& run) {
 }
 
 }  // namespace
+
+std::shared_future<void> WarmUpZ3() {
+  static std::once_flag once;
+  static std::shared_future<void> finished;
+  std::call_once(once, [] {
+    auto promise = std::make_shared<std::promise<void>>();
+    finished = promise->get_future().share();
+    std::thread([promise] {
+      struct Done {
+        std::promise<void>& promise;
+        ~Done() { promise.set_value(); }
+      } done{*promise};
+      auto program = LocateZ3();
+      if (!program.ok()) return;
+      auto pool = poolFor(program.value);
+      bool started = false;
+      auto taken = pool->Take(started);
+      if (!taken.ok()) return;
+      if (started) ++processTotals().ProcessesStarted;
+      auto kept = std::move(taken.value);
+      // A first check-sat makes the process load what every later query
+      // needs; a process that does not answer in time is dropped.
+      const std::string markerLine = kept->tag + "-" + std::to_string(++kept->queries) + "\n";
+      std::string input = "(declare-const x Int)\n(assert (> x 0))\n(check-sat)\n(reset)\n";
+      input.append(kRestoreFreshState).append("(echo \"").append(markerLine, 0, markerLine.size() - 1).append("\")\n");
+      kept->linesSent += static_cast<uint64_t>(std::count(input.begin(), input.end(), '\n'));
+      executil::ExchangeOptions options;
+      options.input = input;
+      options.deadline = executil::DeadlineAfter(std::chrono::steady_clock::now(), std::chrono::seconds(30));
+      options.max_output = MaxAnswerBytes;
+      options.done = [&markerLine](std::string_view out) {
+        return out.size() >= markerLine.size() && out.substr(out.size() - markerLine.size()) == markerLine;
+      };
+      executil::ExchangeResult ex = kept->process->Exchange(options);
+      if (ex.done && ex.err.empty()) {
+        pool->Give(std::move(kept));
+        return;
+      }
+      (void)kept->process->KillGroup();
+    }).detach();
+  });
+  return finished;
+}
 
 Z3::Z3(uint64_t timeoutInSeconds) : TimeoutInSeconds(timeoutInSeconds), program_(LocateZ3()) {
   if (program_.ok()) pool_ = poolFor(program_.value);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,13 @@ class Z3 final : public Solver {
 // What every Z3 of this process has done since the process started (for
 // benchmarks that reach the solver only through the engine).
 [[nodiscard]] Z3Counters Z3ProcessCounters();
+
+// Starts, in the background, one kept solver process of the program
+// LocateZ3 finds and has it answer a trivial query, so that the first query
+// of the engine finds a process that is ready. The warm-up is not counted
+// as a query. Starts nothing after its first call or when there is no
+// solver; every call returns the end of the one warm-up.
+std::shared_future<void> WarmUpZ3();
 
 // A Z3 with the default time limit (the process layer alone; DefaultSolver in
 // chain.h gives the usual chain).

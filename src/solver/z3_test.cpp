@@ -474,6 +474,24 @@ TEST(Z3RealTest, QueriesWithoutModelsRunKeptAndTheNextQueryGetsItsModel) {
   EXPECT_EQ(z3.Counters().OneShotQueries, 0u);
 }
 
+// The warmed-up process waits in the pool: the first query of a solver finds
+// it, starts none and answers as a fresh process; the warm-up is no query.
+TEST(Z3RealTest, WarmedUpProcessAnswersTheFirstQuery) {
+  ASSERT_TRUE(LocateZ3().ok());
+  const std::string formula = "(declare-const x Int)\n(assert (> x 3))\n(check-sat)\n(get-value (x))\n";
+  const std::string expected = FreshAnswer(formula);
+  const uint64_t queriesBefore = Z3ProcessCounters().Queries;
+  auto warm = WarmUpZ3();
+  ASSERT_EQ(warm.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(WarmUpZ3().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(Z3ProcessCounters().Queries, queriesBefore);
+  Z3 z3(LocateZ3().value, 30);
+  SolveResult answer = z3.SolveSMTLibv2(formula);
+  ASSERT_EQ(answer.err, nullptr) << base::ErrorText(answer.err);
+  EXPECT_EQ(answer.output, expected);
+  EXPECT_EQ(z3.Counters().ProcessesStarted, 0u);
+}
+
 TEST(Z3RealTest, ReadsAModelOfAHundredThousandEntries) {
   // The solver prints such an array as some 25,000 lets nested in each other.
   const int entries = 100000;

@@ -276,7 +276,8 @@ EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<ast::Expre
     auto w = textPositionWidth(*p);
     if (w.err) return fail(w.err);
     auto at = smt::StringAt(e.term, smt::ConvertBitVectorToInt(w.value, i.term));
-    return ok(smt::ConvertIntToBitVector(8, smt::StringToCode(at)), additional);
+    auto code = smtLibv2IntegerAsBitVector(path, 8, smt::StringToCode(at));
+    return ok(code.term, additional + code.additional);
   }
   if (auto m = std::dynamic_pointer_cast<ast::TypeMap>(typ)) {
     auto valueSort = smtLibv2Type(path, m->ValueType);

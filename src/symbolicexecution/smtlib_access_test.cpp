@@ -204,6 +204,8 @@ TEST(SMTTexts, IndexSearchAndSubstringAsTheSolverComputesThem) {
   };
   const Case cases[] = {
       {"abc[1]", index(S("abc"), I(1)), smt::BitVectorLiteralHex("62")},
+      // No character there: the code -1 wraps to the byte's largest value.
+      {"abc[5] past the end", index(S("abc"), I(5)), smt::BitVectorLiteralHex("ff")},
       {"indexof c", indexOf(S("abcabc"), S("c"), I(0)), smt::BitVectorLiteralHex("0000000000000002")},
       {"indexof c from 3", indexOf(S("abcabc"), S("c"), I(3)), smt::BitVectorLiteralHex("0000000000000005")},
       {"indexof char", indexOf(S("abc"), Lit("'b'", Char32()), I(0)), smt::BitVectorLiteralHex("0000000000000001")},

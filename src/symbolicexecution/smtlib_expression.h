@@ -43,6 +43,17 @@ struct EncodedTerm {
 // keeps the bit-vector form throughout (to compare the two).
 inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBitVectors";
 
+// The bit-vector of width bits of an integer term of texts (a length, a
+// character code, a position): a constant of the query, declared before the
+// formula (smtLibv2DeclareIntegerBitVectors) and tied to the integer by the
+// returned command: "(= t (bv2nat k))" when t fits, else the rest of t's
+// division by 2^width. That is the value of "((_ int2bv width) t)", but the
+// solver decides it without dividing t bit by bit as int2bv makes it do. One
+// integer term gets one constant per query.
+[[nodiscard]] EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const model::smtlib::TermPtr& integer);
+// The declarations of those constants (one line each), for the query's frame.
+[[nodiscard]] std::string smtLibv2DeclareIntegerBitVectors(Path& path);
+
 // The encoders of collections and texts that the dispatcher calls
 // (smtlib_access.cpp). A struct literal must give every field a value
 // (positionally or by name), else ErrMissingValue / ErrMissingField /

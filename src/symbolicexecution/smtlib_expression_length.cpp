@@ -1,8 +1,13 @@
 // The expression encoder's comparisons of text lengths in integer
-// arithmetic (see smtLibv2TextLengthsAsBitVectors).
+// arithmetic (see smtLibv2TextLengthsAsBitVectors), and the bit-vectors of
+// integer terms of texts (smtLibv2IntegerAsBitVector).
+#include <algorithm>
+#include <any>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -105,7 +110,9 @@ std::optional<LengthBounds> lengthBounds(Path& path, const ast::ExpressionPtr& e
       if (u.Operator != UOp::Length) break;
       auto text = ast::ResolveExpressionType(path.scope, u.X);
       auto p = text.err ? nullptr : std::dynamic_pointer_cast<ast::TypePrimitive>(text.value);
-      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, kTextLengthBound, true};
+      // A text is never longer than its length type can count (a Java
+      // string's length is an int).
+      if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, std::min(kTextLengthBound, range->second), true};
       break;
     }
     case ast::NodeKind::ExpressionBinary: {
@@ -153,6 +160,16 @@ EncodedTerm encodeLengthArithmetic(Path& path, const ast::ExpressionPtr& e) {
   }
 }
 
+// The integer a bit-vector of an integer type stands for: its unsigned
+// value, less 2^size when the type is signed and the top bit is set.
+smt::TermPtr integerValue(const smt::TermPtr& v, const ast::TypePrimitive& typ) {
+  auto unsignedValue = smt::ConvertBitVectorToNat(v);
+  if (typ.Unsigned) return unsignedValue;
+  auto zero = smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(typ.Size), '0'));
+  return smt::If(smt::BitVectorSignedLess(v, zero),
+                 smt::Minus(unsignedValue, smt::Integer(decimalText(Wide{1} << typ.Size))), unsignedValue);
+}
+
 }  // namespace
 
 namespace encoder {
@@ -174,12 +191,22 @@ EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
   auto typ = ast::ResolveExpressionType(path.scope, b.X);
   if (typ.err || !integerRange(typ.value)) return ok(nullptr);
   auto x = lengthBounds(path, b.X, typ.value);
-  if (!x) return ok(nullptr);
   auto y = lengthBounds(path, b.Y, typ.value);
-  if (!y || !(x->hasLength || y->hasLength)) return ok(nullptr);
-  auto X = encodeLengthArithmetic(path, b.X);
+  const bool xLength = x && x->hasLength, yLength = y && y->hasLength;
+  if (!xLength && !yLength) return ok(nullptr);
+  // The other side may be any expression of the type (an index, a sum that
+  // wraps): its bit-vector value is compared as the integer it stands for.
+  auto encodeSide = [&](const ast::ExpressionPtr& e, bool inLengths) -> EncodedTerm {
+    if (inLengths) return encodeLengthArithmetic(path, e);
+    auto v = smtLibv2Expression(path, e);
+    if (v.err) return v;
+    auto other = ast::ResolveExpressionType(path.scope, e);
+    if (other.err || !sameIntegerType(other.value, typ.value)) return fail(errors::ErrUnknownType, e, other.value);
+    return ok(integerValue(v.term, *std::static_pointer_cast<ast::TypePrimitive>(typ.value)), v.additional);
+  };
+  auto X = encodeSide(b.X, x.has_value());
   if (X.err) return X;
-  auto Y = encodeLengthArithmetic(path, b.Y);
+  auto Y = encodeSide(b.Y, y.has_value());
   if (Y.err) return Y;
   std::string additional = X.additional + Y.additional;
   switch (b.Operator) {
@@ -199,5 +226,60 @@ EncodedTerm encodeLengthComparison(Path& path, const ast::ExpressionBinary& b) {
 }
 
 }  // namespace encoder
+
+namespace {
+
+constexpr const char* kIntegerBitVectors = "integerBitVectors";
+
+// The constants of integer terms of one query, in the order they were made:
+// the term's text, the constant's name and width.
+struct IntegerBitVector {
+  std::string name;
+  int64_t width = 0;
+};
+using IntegerBitVectors = std::vector<std::pair<std::string, IntegerBitVector>>;
+
+IntegerBitVectors& integerBitVectors(Path& path) {
+  auto it = path.stash.find(kIntegerBitVectors);
+  if (it == path.stash.end()) it = path.stash.emplace(kIntegerBitVectors, std::make_shared<IntegerBitVectors>()).first;
+  return **std::any_cast<std::shared_ptr<IntegerBitVectors>>(&it->second);
+}
+
+}  // namespace
+
+EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer) {
+  if (width <= 0 || width > 64 || path.stash.contains(smtLibv2TextLengthsAsBitVectors)) {
+    return ok(smt::ConvertIntToBitVector(width, integer));
+  }
+  auto& made = integerBitVectors(path);
+  const std::string text = integer->StringOneLine();
+  std::string name;
+  for (const auto& [term, constant] : made) {
+    if (term == text && constant.width == width) name = constant.name;
+  }
+  if (name.empty()) {
+    name = "@ib_" + std::to_string(made.size());
+    made.push_back({text, {name, width}});
+  }
+  // The integer itself when it fits, the rest of its division by 2^width
+  // otherwise (where int2bv wraps).
+  auto k = smt::Symbol(name);
+  auto value = smt::ConvertBitVectorToNat(k);
+  auto modulus = smt::Integer(decimalText(Wide{1} << width));
+  auto fits = smt::And({smt::LessOrEqual(smt::Integer("0"), integer), smt::Less(integer, modulus)});
+  auto rest = smt::Minus(integer, smt::List(smt::Atom("*"), modulus, smt::List(smt::Atom("div"), integer, modulus)));
+  return ok(k,
+            smt::Assert(smt::Or({smt::Equals(integer, value), smt::And({smt::Not(fits), smt::Equals(value, rest)})})));
+}
+
+std::string smtLibv2DeclareIntegerBitVectors(Path& path) {
+  auto it = path.stash.find(kIntegerBitVectors);
+  if (it == path.stash.end()) return "";
+  std::string out;
+  for (const auto& [term, constant] : integerBitVectors(path)) {
+    out += smt::DeclareConstant(smt::Symbol(constant.name), smt::TypeBitVector(constant.width));
+  }
+  return out;
+}
 
 }  // namespace quillmark::symbolicexecution

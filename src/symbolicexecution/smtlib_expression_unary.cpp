@@ -239,7 +239,8 @@ EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>&
       if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
       auto size = p->StringSize();
       if (size.err) return fail(size.err);
-      return ok(smt::ConvertIntToBitVector(size.value->Size, smt::StringLength(X)), C);
+      auto length = smtLibv2IntegerAsBitVector(path, size.value->Size, smt::StringLength(X));
+      return ok(length.term, C + length.additional);
     }
     default:
       return fail(errors::ErrUnknownType, u, typ);

@@ -17,6 +17,7 @@ using base::ErrorPtr;
 
 ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
   path.stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
+  path.stash.erase("integerBitVectors");
   for (const auto& node : path.constraints.Items()) {
     if (node == nullptr) continue;
     switch (node->KindId()) {
@@ -92,6 +93,7 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
   }
   out += smt::DefineFunctionsRecursive(smt::List(signatures), smt::List(bodies));
   out += "\n";
+  out += smtLibv2DeclareIntegerBitVectors(path);
   out += formula;
   return out;
 }

@@ -697,75 +697,149 @@ TEST(SMTExpressions, FloatToIntegerCastsTakeOnlyValuesThatFit) {
 }
 
 // Comparisons of text lengths run in integer arithmetic where no value can
-// wrap, and keep the bit-vector form where one can. Both forms agree on
-// satisfiability, and the strings of each form's model satisfy the other
-// form's query.
+// wrap, and keep the bit-vector form where one can; an integer of any form
+// (an index, a sum that wraps) compared with a length takes part as the
+// integer its bit-vector stands for. Both forms agree on satisfiability, and
+// the values of each form's model satisfy the other form's query. Go's texts
+// count their length in int64, Java's in int.
 TEST(SMTExpressions, TextLengthsInIntegerArithmeticAgreeWithBitVectors) {
-  auto len = [](const std::string& name) {
-    auto u = std::make_shared<ast::ExpressionUnary>();
-    u->Operator = UnOp("len");
-    u->X = Var(name, Str());
-    return u;
-  };
-  auto n = [](const std::string& value) { return Lit(value, I64()); };
   struct Case {
     const char* name;
-    std::vector<ast::ExpressionPtr> conditions;
+    std::function<std::vector<ast::ExpressionPtr>(const std::function<ast::ExpressionPtr(const std::string&)>& len,
+                                                  const std::function<ast::ExpressionPtr(const std::string&)>& n,
+                                                  const ast::ExpressionPtr& i)>
+        conditions;
     bool sat;
     bool integer;  // encoded without bit-vector lengths
+    bool java = false;
+    // The bit-vector form of the query is solved too; one that takes the
+    // solver many seconds (the reason for the integer form) is not.
+    bool solveBitVectors = true;
   };
+  using L = const std::function<ast::ExpressionPtr(const std::string&)>&;
+  using I = const ast::ExpressionPtr&;
   const Case cases[] = {
-      {"shorter than five", {Bin("<", len("s"), n("5"))}, true, true},
-      {"longer than any text", {Bin(">", len("s"), n("300"))}, false, true},
-      {"one shorter is two longer", {Bin("==", Bin("-", len("s"), n("1")), Bin("+", len("t"), n("2")))}, true, true},
-      {"together at least 12", {Bin(">=", Bin("+", len("s"), len("t")), n("12"))}, true, true},
-      {"apart by more than 3, one short", {Bin(">", Bin("-", len("s"), len("t")), n("3")), Bin("<", len("s"), n("6"))},
-       true,
-       true},
-      {"apart by more than 3, both short", {Bin(">", Bin("-", len("s"), len("t")), n("3")), Bin("<", len("s"), n("3"))},
-       false,
-       true},
+      {"shorter than five", [](L len, L n, I) { return std::vector<ast::ExpressionPtr>{Bin("<", len("s"), n("5"))}; },
+       true, true},
+      {"longer than any text",
+       [](L len, L n, I) { return std::vector<ast::ExpressionPtr>{Bin(">", len("s"), n("300"))}; }, false, true},
+      {"one shorter is two longer",
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin("==", Bin("-", len("s"), n("1")), Bin("+", len("t"), n("2")))};
+       },
+       true, true},
+      {"together at least 12",
+       [](L len, L n, I) { return std::vector<ast::ExpressionPtr>{Bin(">=", Bin("+", len("s"), len("t")), n("12"))}; },
+       true, true},
+      {"apart by more than 3, one short",
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin(">", Bin("-", len("s"), len("t")), n("3")),
+                                                Bin("<", len("s"), n("6"))};
+       },
+       true, true},
+      {"apart by more than 3, both short",
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin(">", Bin("-", len("s"), len("t")), n("3")),
+                                                Bin("<", len("s"), n("3"))};
+       },
+       false, true},
       {"three and one more",
-       {Bin("<=", len("s"), n("3")), Bin(">=", len("s"), n("3")), Bin("==", len("t"), Bin("+", len("s"), n("1")))},
-       true,
-       true},
-      {"different lengths, one empty", {Bin("!=", len("s"), len("t")), Bin("==", len("t"), n("0"))}, true, true},
-      {"below a negative bound", {Bin("<", len("s"), n("-1"))}, false, true},
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin("<=", len("s"), n("3")), Bin(">=", len("s"), n("3")),
+                                                Bin("==", len("t"), Bin("+", len("s"), n("1")))};
+       },
+       true, true},
+      {"different lengths, one empty",
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin("!=", len("s"), len("t")), Bin("==", len("t"), n("0"))};
+       },
+       true, true},
+      {"below a negative bound",
+       [](L len, L n, I) { return std::vector<ast::ExpressionPtr>{Bin("<", len("s"), n("-1"))}; }, false, true},
       // Eight bytes and more wrap past the largest int: only bit-vectors say so.
-      {"wraps past the largest int", {Bin("<", Bin("+", len("s"), n("9223372036854775800")), n("0"))}, true, false},
+      {"wraps past the largest int",
+       [](L len, L n, I) {
+         return std::vector<ast::ExpressionPtr>{Bin("<", Bin("+", len("s"), n("9223372036854775800")), n("0"))};
+       },
+       true, false},
+      {"index at the end of a text",
+       [](L len, L n, I i) {
+         return std::vector<ast::ExpressionPtr>{Bin(">=", i, len("s")), Bin("==", i, n("2"))};
+       },
+       true, true},
+      {"index 0 past the end of a text that is not empty",
+       [](L len, L n, I i) {
+         return std::vector<ast::ExpressionPtr>{Bin("==", i, n("0")), Bin("!=", len("s"), n("0")),
+                                                Bin(">=", i, len("s"))};
+       },
+       false, true, true, false},
+      {"negative index below the length",
+       [](L len, L n, I i) {
+         return std::vector<ast::ExpressionPtr>{Bin("<", i, n("0")), Bin("<", i, len("s")), Bin("<", len("s"), n("1"))};
+       },
+       true, true, true},
+      // The largest int plus one wraps to the smallest: below every length.
+      {"index sum that wraps",
+       [](L len, L n, I i) {
+         return std::vector<ast::ExpressionPtr>{Bin("==", i, n("2147483647")), Bin("<", Bin("+", i, n("1")), len("s"))};
+       },
+       true, true, true},
+      {"index sum that wraps is not past the end",
+       [](L len, L n, I i) {
+         return std::vector<ast::ExpressionPtr>{Bin("==", i, n("2147483647")),
+                                                Bin(">=", Bin("+", i, n("1")), len("s"))};
+       },
+       false, true, true},
+      {"java length within its int range",
+       [](L len, L n, I) { return std::vector<ast::ExpressionPtr>{Bin(">", len("s"), n("3"))}; }, true, true, true},
   };
   // The query of the case's conditions in one form: the feasibility query
-  // with the strings fixed to pins, or the full query that asks for them.
+  // with the values fixed to pins, or the full query that asks for them.
   auto query = [](const Case& c, bool bitVectors, const std::optional<std::string>& pins) {
+    const ast::TypePtr text = c.java ? ast::TypeString32WithUCS2 : Str();
+    const ast::TypePrimitivePtr integer = c.java ? Prim("int", 32) : I64();
+    auto len = [&](const std::string& name) -> ast::ExpressionPtr {
+      auto u = std::make_shared<ast::ExpressionUnary>();
+      u->Operator = UnOp("len");
+      u->X = Var(name, text);
+      return u;
+    };
+    auto n = [&](const std::string& value) -> ast::ExpressionPtr { return Lit(value, integer); };
     auto path = functionPath();
     if (bitVectors) path->stash[smtLibv2TextLengthsAsBitVectors] = true;
-    path->AddConstraint(Decl("s", Str()));
-    path->AddConstraint(Decl("t", Str()));
-    for (const auto& condition : c.conditions) path->AddConstraint(condition);
-    path->parameters.Arguments = {Var("s", Str()), Var("t", Str())};
+    path->AddConstraint(Decl("s", text));
+    path->AddConstraint(Decl("t", text));
+    path->AddConstraint(Decl("i", integer));
+    for (const auto& condition : c.conditions(len, n, Var("i", integer))) path->AddConstraint(condition);
+    path->parameters.Arguments = {Var("s", text), Var("t", text), Var("i", integer)};
     auto q = pins ? SATSMTLibv2(*path) : SMTLibv2(*path);
     EXPECT_EQ(q.err, nullptr) << c.name << base::ErrorText(q.err);
-    std::string text = q.value;
-    if (pins) text.insert(text.rfind("(check-sat)"), *pins);
-    return text;
+    std::string out = q.value;
+    if (pins) out.insert(out.rfind("(check-sat)"), *pins);
+    return out;
   };
   for (const auto& c : cases) {
     const std::string integer = query(c, false, std::nullopt);
     const std::string bitVectors = query(c, true, std::nullopt);
-    EXPECT_EQ(integer.find("int2bv") == std::string::npos, c.integer) << c.name << "\n" << integer;
+    // The bit-vector of a length is a constant of the query tied to it.
+    EXPECT_EQ(integer.find("@ib_") == std::string::npos, c.integer) << c.name << "\n" << integer;
     EXPECT_NE(bitVectors.find("int2bv"), std::string::npos) << c.name;
     if (!c.sat) {
       EXPECT_FALSE(solve(query(c, false, "")).satisfiable) << c.name;
-      EXPECT_FALSE(solve(query(c, true, "")).satisfiable) << c.name;
+      if (c.solveBitVectors) {
+        EXPECT_FALSE(solve(query(c, true, "")).satisfiable) << c.name;
+      }
       continue;
     }
     auto a = solve(integer);
     auto b = solve(bitVectors);
     ASSERT_TRUE(a.satisfiable && b.satisfiable) << c.name;
     for (const auto& [model, other] : {std::pair{&a, true}, std::pair{&b, false}}) {
-      ASSERT_TRUE(model->values.contains("s") && model->values.contains("t")) << c.name;
-      const std::string pins = "(assert (= s " + model->values["s"]->Text() + "))\n(assert (= t " +
-                               model->values["t"]->Text() + "))\n";
+      std::string pins;
+      for (const char* name : {"s", "t", "i"}) {
+        ASSERT_TRUE(model->values.contains(name)) << c.name << ": " << name;
+        pins += std::string("(assert (= ") + name + " " + model->values[name]->Text() + "))\n";
+      }
       EXPECT_TRUE(solve(query(c, other, pins)).satisfiable) << c.name << ": " << pins;
     }
   }

@@ -94,6 +94,25 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
   ExpectJavaAgrees(methods, ValueText, Found);
 }
 
+// A text checked for null and emptiness before charAt(0) gives its three
+// paths: the solver decides the index against the length in a fraction of a
+// second instead of dividing the length bit by bit.
+TEST_F(StandardLibraryEngineTest, CharAtAfterAnEmptinessCheckGivesEveryPath) {
+  auto s = symbol::testing::FindMethod(symbols_, "Engine//firstCode");
+  ASSERT_NE(s, nullptr);
+  auto r = symbol::testing::ExploreSymbol(s, cache_.path());
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  for (const auto& p : r.problems) ADD_FAILURE() << base::ErrorText(p).substr(0, 600);
+  std::vector<std::string> found;
+  for (const auto& t : r.tests) found.push_back(Found(t));
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found.size(), 3u);
+  // null and "" give -1; a text of one or more characters its first code.
+  EXPECT_EQ(found[0], "-1");
+  EXPECT_EQ(found[1], "-1");
+  EXPECT_NE(found[2], "-1");
+}
+
 // The tests found for methods that call the model, written as one JUnit class
 // by the adapter, compiled with the fixture and run by JUnit in one JVM: every
 // test passes, or ends with exactly the exception its comment names.
@@ -109,7 +128,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "rethrownEither",    "containsText",     "sameIgnoringCase",
       "characters",        "inserted",         "deleted",
       "replacedCharacter", "lengthSet",        "sorted",
-      "sortedLetters",
+      "sortedLetters",     "firstCode",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

@@ -11,6 +11,7 @@
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "model/symbol.h"
+#include "solver/z3.h"
 
 namespace quillmark::cmd::quillmark_local::generate {
 
@@ -99,6 +100,9 @@ SourceFiles CollectSourceFiles(const Generator& generator, SourceQuery query, co
                                const std::vector<AdapterPtr>& adapters,
                                const std::shared_ptr<model::AnalyzeProject>& project) {
   SourceFiles out;
+  // The solver's first query costs most in a fresh process: it is paid while
+  // the sources are read and translated (the Java parser's run above all).
+  if (query == SourceQuery::Symbols && !adapters.empty()) solver::WarmUpZ3();
   const std::string url = project->Project != nullptr && project->Project->Configuration != nullptr
                               ? project->Project->Configuration->URL
                               : "";

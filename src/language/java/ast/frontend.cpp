@@ -4,9 +4,11 @@
 #include <re2/re2.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -260,6 +262,56 @@ std::string fileNameOfLine(std::string_view line) {
   return name != value.end() && name->is_string() ? name->get<std::string>() : "";
 }
 
+// The runtime's class-data archive of the parser program: made beside the
+// jar by the first run that finds none (or one older than the jar) and a
+// folder it may write, then mapped by every later run, which starts the
+// program faster. The runtime takes an archive only for the jar path it was
+// made with, so it lives where the jar is run from. Its log is switched off:
+// an archive it cannot use (another runtime) is dropped without a word on
+// standard output, which carries the trees.
+struct ClassArchive {
+  std::vector<std::string> options;
+  std::string made;  // the file the run writes, renamed to path when it succeeds
+  std::string path;
+};
+
+// Set while a run makes the archive, and for good when making it failed.
+std::atomic<bool> makingClassArchive{false};
+
+ClassArchive classArchiveFor(const std::string& jar) {
+  ClassArchive archive;
+  archive.path = jar + ".jsa";
+  std::error_code error;
+  auto jarTime = fs::last_write_time(jar, error);
+  if (error) return archive;
+  auto archiveTime = fs::last_write_time(archive.path, error);
+  if (!error && fs::is_regular_file(archive.path, error) && archiveTime >= jarTime) {
+    archive.options = {"-Xshare:auto", "-XX:SharedArchiveFile=" + archive.path, "-Xlog:disable"};
+    return archive;
+  }
+  const std::string folder = fs::path(jar).parent_path().string();
+  if (access(folder.c_str(), W_OK) != 0 || makingClassArchive.exchange(true)) return archive;
+  archive.made = archive.path + ".tmp-" + std::to_string(getpid());
+  archive.options = {"-XX:ArchiveClassesAtExit=" + archive.made, "-Xlog:disable"};
+  return archive;
+}
+
+// Puts a newly made archive in place after a run that ended well; anything
+// else is removed.
+void finishClassArchive(const ClassArchive& archive, bool succeeded) {
+  if (archive.made.empty()) return;
+  std::error_code error;
+  if (succeeded && fs::is_regular_file(archive.made, error)) {
+    fs::rename(archive.made, archive.path, error);
+    if (!error) {
+      makingClassArchive = false;
+      return;
+    }
+    log::Debugf("Cannot keep the parser's class archive %q: %s", archive.path, error.message());
+  }
+  fs::remove(archive.made, error);
+}
+
 ParsePathResult runParser(const std::string& parseDirectory, const std::string& charset) {
   ParsePathResult result;
   base::Result<std::string> java = executil::LookPath("java");
@@ -274,7 +326,10 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   executil::Command command;
   command.Cmd = {java.value};
   command.Cmd.insert(command.Cmd.end(), JavaParserRuntimeOptions.begin(), JavaParserRuntimeOptions.end());
-  command.Cmd.insert(command.Cmd.end(), {"-jar", JARFilePath()});
+  const std::string jar = JARFilePath();
+  const ClassArchive archive = classArchiveFor(jar);
+  command.Cmd.insert(command.Cmd.end(), archive.options.begin(), archive.options.end());
+  command.Cmd.insert(command.Cmd.end(), {"-jar", jar});
   if (!charset.empty()) command.Cmd.insert(command.Cmd.end(), {"-e", charset});
   command.Cmd.insert(command.Cmd.end(), {"-m", std::to_string(fileutil::MaxSourceFileSize)});
   // The newest level the parser knows: Java 8 code parses alike, and later
@@ -289,6 +344,7 @@ ParsePathResult runParser(const std::string& parseDirectory, const std::string& 
   // The runtime decodes file names by the locale; ours may be unset.
   command.Env = {{"LC_ALL", "C.UTF-8"}};
   auto run = executil::Run(command);
+  finishClassArchive(archive, run.ok() && run.value.has_value() && run.value->ExitStatus == 0);
   // A stop killed the parser: its output is cut short.
   if (base::ShutdownRequested()) {
     result.Err = base::ErrStopped;

@@ -275,6 +275,57 @@ TEST_F(FrontendTest, StandardErrorLines) {
   }
 }
 
+// The arguments less the class archive's, which depend on what is beside
+// the jar.
+std::string withoutArchiveOptions(const std::string& args) {
+  std::string out;
+  std::istringstream lines(args);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("-Xshare:", 0) == 0 || line.rfind("-XX:SharedArchiveFile=", 0) == 0 ||
+        line.rfind("-XX:ArchiveClassesAtExit=", 0) == 0 || line == "-Xlog:disable") {
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The first run beside a writable jar makes its class archive, later runs
+// map it; an archive the runtime cannot use (here one that is no archive)
+// changes nothing on the output; one older than the jar is made again.
+TEST_F(FrontendTest, ClassArchiveBesideTheJarLeavesTheOutputAsItIs) {
+  const std::string jars = dir_.path() + "/jars";
+  fs::create_directories(jars);
+  fs::copy_file(JARFilePath(), jars + "/FrontendJava.jar");
+  const std::string saved = std::getenv("QUILLMARK_JAVA_JAR_PATH");
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", jars.c_str(), 1);
+  ASSERT_EQ(InitJARFilePaths(), nullptr);
+  const std::string archive = jars + "/FrontendJava.jar.jsa";
+  const std::string source = ProgramFixture("broken/broken") + "/Good.java";
+  auto dumped = [&] {
+    ParseFileResult result = JavaParserParseFile(source);
+    EXPECT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
+    EXPECT_TRUE(result.Problems.empty());
+    return result.Unit == nullptr ? std::string() : Dump(*result.Unit);
+  };
+  const std::string first = dumped();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(fs::is_regular_file(archive));
+  EXPECT_EQ(dumped(), first);
+  fs::remove(archive);
+  WriteAll(archive, "no archive");
+  EXPECT_EQ(dumped(), first);
+  fs::last_write_time(archive, fs::last_write_time(jars + "/FrontendJava.jar") - std::chrono::hours(1));
+  EXPECT_EQ(dumped(), first);
+  EXPECT_GT(fs::file_size(archive), 1000u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(jars)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FrontendJava.jar", "FrontendJava.jar.jsa"}));
+  ::setenv("QUILLMARK_JAVA_JAR_PATH", saved.c_str(), 1);
+  ASSERT_EQ(InitJARFilePaths(), nullptr);
+}
+
 TEST_F(FrontendTest, OutputAndCommandLine) {
   const std::string line =
       R"({"filename":"@DIR@src/A.java","contents":{"!":"com.github.javaparser.ast.CompilationUnit",)"
@@ -283,8 +334,9 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
   ParsePathResult result = JavaParserParsePath(workspace(), "ISO-8859-1");
   ASSERT_EQ(result.Err, nullptr) << base::ErrorText(result.Err);
   EXPECT_EQ(FileNames(result.Files), std::vector<std::string>{"src/A.java"});
-  EXPECT_EQ(fakeJavaArgs(), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
-                                "\n-e\nISO-8859-1\n-m\n16777216\n-v\nJAVA_14\n-p\n" + workspace() + "/\n");
+  EXPECT_EQ(withoutArchiveOptions(fakeJavaArgs()),
+            "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
+                "\n-e\nISO-8859-1\n-m\n16777216\n-v\nJAVA_14\n-p\n" + workspace() + "/\n");
 
   // A file the reader refuses is that file's problem; the others are read.
   fakeJava("", line + "\n" + R"({"filename":"@DIR@src/B.java","contents":{"!":"no.such.Record"}})" + "\n");
@@ -304,8 +356,9 @@ TEST_F(FrontendTest, OutputAndCommandLine) {
       << base::ErrorText(result.Err);
   EXPECT_TRUE(result.Files.empty());
   EXPECT_EQ(result.Problems.size(), 1u);
-  EXPECT_EQ(fakeJavaArgs(), "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
-                                "\n-m\n16777216\n-v\nJAVA_14\n-p\n" + workspace() + "/\n");
+  EXPECT_EQ(withoutArchiveOptions(fakeJavaArgs()),
+            "-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n-jar\n" + JARFilePath() +
+                "\n-m\n16777216\n-v\nJAVA_14\n-p\n" + workspace() + "/\n");
 }
 
 TEST_F(FrontendTest, JarPathFromTheEnvironment) {

@@ -15,6 +15,13 @@ class Engine {
     return "abc".charAt(index);
   }
 
+  static int firstCode(String s) {
+    if (s == null || s.isEmpty()) {
+      return -1;
+    }
+    return s.charAt(0);
+  }
+
   static int parseMinimum() {
     return Integer.parseInt("-2147483648");
   }
