@@ -64,27 +64,6 @@ base::Result<smt::TermPtr> boxConstraint(Path& path, const std::shared_ptr<ast::
   return smt::And({tester, inner.value});
 }
 
-// Whether F is a pointer to a struct whose restrictions are being written
-// (the next node of a linked list). The probe of such a field stops at the
-// repeated type and gives nothing, yet a pointer that is not nil must still
-// point at a value of its type: otherwise the solver may give it any content,
-// a read through it is no value of the field, and the test builds another
-// node than the path read. The field then calls that type's own function,
-// which the solver unfolds as deep as the path needs.
-base::Result<bool> pointsBackToVisitedStruct(Path& path, const ast::TypePtr& F, const TypeVisitCounter& visited) {
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(F);
-  if (pointer == nullptr) return false;
-  auto it = visited.find(smtLibv2TypeIDString(F));
-  if (it == visited.end() || it->second <= 0) return false;
-  auto boxed = smtLibv2PointerIsBoxed(path, F);
-  if (boxed.err) return boxed.err;
-  if (boxed.value) return false;
-  auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-  if (to.err) return to.err;
-  auto structure = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
-  return structure != nullptr && !structure->IsInterface();
-}
-
 // The constraints of a value of the Any-valued type u on the subject s
 // (step "tester and extras").
 base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt::TermPtr s, TypeVisitCounter& visited) {
@@ -127,11 +106,7 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
         }
         auto c = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, F, visited);
         if (c.err) return c.err;
-        if (c.value == nullptr) {
-          auto back = pointsBackToVisitedStruct(path, F, visited);
-          if (back.err) return back.err;
-          if (!back.value) continue;
-        }
+        if (c.value == nullptr) continue;
         // The call needs the field type's function in the query.
         if (auto err = path.AddType(F)) return err;
         if (isPointerLike(F)) {
