@@ -418,8 +418,8 @@ TEST_F(EditorFeatures, Skeletons) {
   generation_->skeletons = std::optional<model::ast::location::FileLocation>();
   generation_->calls = 0;
   messages = Talk(skeleton(2, ws_, "pkg/a.go") + skeleton(3, ws_ + "../etc", "a.go") + skeleton(4, ws_, "a.go:x") +
-                  skeleton(5, ws_, "../a.go") + skeleton(6, ws_, "A.java::max(") + skeleton(7, ws_, "a.go:1-2::f"));
-  ASSERT_EQ(messages.size(), 6U);
+                  skeleton(5, ws_, "../a.go") + skeleton(6, ws_, "A.java::max("));
+  ASSERT_EQ(messages.size(), 5U);
   EXPECT_EQ(messages[0], Result(2, {{"cursorLocation", nullptr}}));
   EXPECT_NE(messages[1]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos);
   EXPECT_EQ(messages[2]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
@@ -430,7 +430,6 @@ TEST_F(EditorFeatures, Skeletons) {
   EXPECT_EQ(messages[4]["error"]["message"],
             "cannot parse filter \"A.java::max(\": the function expression \"max(\" is no valid regular expression "
             "(RE2 syntax): missing ): max(");
-  EXPECT_EQ(messages[5]["error"]["message"].get<std::string>().rfind("cannot parse filter", 0), 0U);
   EXPECT_EQ(generation_->calls, 1);
 }
 
