@@ -82,6 +82,20 @@ bool isOfClass(const std::string& exceptionLine, const std::string& expected) {
   return thrown == expected || thrown.ends_with("." + expected);
 }
 
+// Every test of a JUnitCore run failed only with the exception its comment
+// expects, and every test that expects one failed with it.
+void expectOnlyTheExpectedExceptions(const std::string& output, const std::map<std::string, std::string>& expected) {
+  const auto failed = failures(output);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
+
 class JavaWorkspaces : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -231,15 +245,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
   EXPECT_EQ(ran.out.find("Tests run: 0,"), std::string::npos) << ran.out;
 
-  const auto failed = failures(ran.out);
-  for (const auto& [test, exception] : failed) {
-    auto it = expected.find(test);
-    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
-        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
-  }
-  for (const auto& [test, exception] : expected) {
-    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
-  }
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 // Compiles the sources and test classes below folder (test classes: the
@@ -376,15 +382,7 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
       << ran.out << ran.err;
-  const auto failed = failures(ran.out);
-  for (const auto& [test, exception] : failed) {
-    auto it = expected.find(test);
-    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
-        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
-  }
-  for (const auto& [test, exception] : expected) {
-    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
-  }
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 // Files that cannot be translated or read cost only themselves: the good
@@ -468,15 +466,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   ASSERT_GE(classes.size(), 6U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
-  const auto failed = failures(ran.out);
-  for (const auto& [test, exception] : failed) {
-    auto it = expected.find(test);
-    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
-        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
-  }
-  for (const auto& [test, exception] : expected) {
-    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
-  }
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 }  // namespace
