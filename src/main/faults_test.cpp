@@ -267,30 +267,37 @@ TEST_F(Faults, UnreadableWorkspaceAndFolder) {
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to run as another user";
     launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
-  WriteAll(workspace + "/calc/calc.go", functions(1));
-  WriteAll(workspace + "/hidden/h.go", "package hidden\n\nfunc H(a int) int { return a }\n");
-  WriteAll(workspace + "/java/p/Good.java",
-           "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
-  WriteAll(workspace + "/java/q/Q.java", "package q;\npublic class Q { public static int g(int a) { return a; } }\n");
-  fs::permissions(root, fs::perms::all);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+  // The Java parser reads a workspace named as a Java identifier in place and
+  // any other through a copy: both say which folder they left out.
+  for (const std::string folderName : {"ws", "my-ws"}) {
+    SCOPED_TRACE(folderName);
+    workspace = root + "/" + folderName;
+    WriteAll(workspace + "/calc/calc.go", functions(1));
+    WriteAll(workspace + "/hidden/h.go", "package hidden\n\nfunc H(a int) int { return a }\n");
+    WriteAll(workspace + "/java/p/Good.java",
+             "package p;\npublic class Good { public static int f(int a) { return a; } }\n");
+    WriteAll(workspace + "/java/q/Q.java", "package q;\npublic class Q { public static int g(int a) { return a; } }\n");
+    // Open to the other user: the folders, and the workspace's files (not
+    // the programs the first run installed in the home folder).
+    for (const std::string& folder : {root, home, tmp}) fs::permissions(folder, fs::perms::all);
+    fs::permissions(workspace, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(workspace)) {
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+    }
+    fs::permissions(workspace + "/hidden", fs::perms::none);
+    fs::permissions(workspace + "/java/q", fs::perms::none);
+    Outcome folder = run({"--test-generation-timeout", "20"});
+    fs::permissions(workspace + "/java/q", fs::perms::all);
+    fs::permissions(workspace + "/hidden", fs::perms::all);
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.err.find("Skipping folder \"" + workspace + "/hidden\": open: Permission denied"),
+              std::string::npos)
+        << folder.err;
+    EXPECT_NE(folder.err.find("java/q: warning: not parsed: cannot read it: permission denied"), std::string::npos)
+        << folder.err;
+    EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go")) << folder.err;
+    EXPECT_TRUE(fs::exists(workspace + "/java/p/GoodQuillmarkTest.java")) << folder.err;
   }
-  fs::permissions(workspace + "/hidden", fs::perms::none);
-  fs::permissions(workspace + "/java/q", fs::perms::none);
-  Outcome folder = run({"--test-generation-timeout", "20"});
-  fs::permissions(workspace + "/java/q", fs::perms::all);
-  EXPECT_EQ(folder.status, 0) << folder.err;
-  EXPECT_NE(folder.err.find("Skipping folder \"" + workspace + "/hidden\": open: Permission denied"), std::string::npos)
-      << folder.err;
-  // The Java road names the folder too: the parser program reports it as a
-  // problem, or the copy of the sources fails on it.
-  EXPECT_TRUE(folder.err.find("java/q: warning: not parsed: cannot read it: permission denied") != std::string::npos ||
-              folder.err.find("open " + workspace + "/java/q: permission denied") != std::string::npos)
-      << folder.err;
-  EXPECT_TRUE(fs::exists(workspace + "/calc/calc_quillmark_test.go"));
-
-  fs::permissions(workspace + "/hidden", fs::perms::all);
 
   const std::string closed = root + "/closed";
   WriteAll(closed + "/calc/calc.go", functions(1));
@@ -491,10 +498,12 @@ TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
     int classes;
     const char* seen;  // the log line after which the signal comes
     int delayMs;
+    const char* notYet;  // a log line of a later phase, which must not come
   } rounds[] = {
-      {400, "Search for Java files", 300},  // the parser program runs
-      {400, "Search for Java files", std::uniform_int_distribution<int>(1000, 12000)(random)},  // translation
-      {20, ": computing test cases", 1000},  // exploration
+      {400, "Search for Java files", 300, "Translating"},  // the parser program runs
+      // The translation of 10,000 methods takes seconds: the signal lands in it.
+      {400, "Translating 400 Java files", std::uniform_int_distribution<int>(0, 1000)(random), "Found 400 Java files"},
+      {20, ": computing test cases", 1000, "Generated "},  // exploration
   };
   const std::string errors = root + "/stderr";
   for (const Round& round : rounds) {
@@ -524,6 +533,7 @@ TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
     const auto stopped = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent);
     EXPECT_LT(stopped.count(), 10);
     const std::string err = ReadAll(errors);
+    EXPECT_EQ(err.find(round.notYet), std::string::npos) << "the signal came after its phase: " << err;
     EXPECT_TRUE(status.value.exited && status.value.exit_code == 130) << err;
     EXPECT_TRUE(err.ends_with("interrupted: the run was stopped; test files are either as before or complete\n"))
         << err;

@@ -403,7 +403,9 @@ TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(seconds, 120) << run.err;
-  EXPECT_NE(run.err.find("already defined"), std::string::npos) << run.err;
+  // The source's own error, said as such.
+  EXPECT_NE(run.err.find("p/Dup.java: error: variable "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nested deeper than 2000 levels"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_regular_file(workspace + "/p/GoodQuillmarkTest.java")) << run.err;
   for (const char* name : {"Dup", "Deep", "Pipe", "Zero"}) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "cmd/quillmark-local/format/format.h"
 #include "cmd/quillmark-local/generate/generate.h"
 #include "cmd/version.h"
+#include "executil/executil.h"
 #include "language/fileutil.h"
 #include "log/log.h"
 #include "model/errors/errors.h"
@@ -443,8 +446,15 @@ bool IsSolverVersionAnswer(const std::string& answer) {
 }
 
 base::ErrorPtr CheckEnvironment() {
-  solver::Z3 z3(solver::Z3DefaultTimeoutInSeconds.load());
+  // A version answers at once: a solver that does not is named within the
+  // time the lookup of its version gets, not after a query's time-out.
+  const uint64_t seconds = std::min<uint64_t>(
+      solver::Z3DefaultTimeoutInSeconds.load(),
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(executil::DefaultExecTimeout).count()));
+  solver::Z3 z3(seconds);
   solver::SolveResult answer = z3.SolveSMTLibv2("(get-info :version)");
+  // A stop while the solver starts is the stop, not a failing solver.
+  if (base::ShutdownRequested()) return generate::ErrInterrupted;
   if (answer.err && base::As<model::errors::InternalError>(answer.err) != nullptr &&
       model::errors::ContainsError(answer.err, solver::ErrTimeout)) {
     return base::NewError(base::Format("solver cannot execute formulas: the solver did not answer within %d seconds",

@@ -288,7 +288,7 @@ base::ErrorPtr Server::handleRequestQuillmarkTestReviewGenerate(Call& call) {
   auto source = fileInWorkspace(sourcePath);
   if (!source.ok()) return source.err;
   if (sourcePath.size() <= reviewWorkspace.size() || sourcePath.compare(0, reviewWorkspace.size(), reviewWorkspace) != 0) {
-    return errors::NewInternalError(errors::ErrNoWorkspaceForFile, base::MakeData(sourcePath));
+    return noWorkspaceFor(sourcePath);
   }
   std::string relativePath = sourcePath.substr(reviewWorkspace.size());
 
@@ -448,7 +448,7 @@ base::ErrorPtr Server::appendUnitTestToExistingTestFile(const language::AdapterP
   auto target = fileInWorkspace(path);
   if (!target.ok()) return target.err;
   if (path.compare(0, workspace.size(), workspace) != 0) {
-    return errors::NewInternalError(errors::ErrNoWorkspaceForFile, base::MakeData(path));
+    return noWorkspaceFor(path);
   }
   return language::fileutil::WriteFile(path, rendered.value.Data, 0644);
 }

@@ -421,7 +421,8 @@ TEST_F(EditorFeatures, Skeletons) {
                   skeleton(5, ws_, "../a.go") + skeleton(6, ws_, "A.java::max("));
   ASSERT_EQ(messages.size(), 5U);
   EXPECT_EQ(messages[0], Result(2, {{"cursorLocation", nullptr}}));
-  EXPECT_NE(messages[1]["error"]["message"].get<std::string>().find("file does not have a workspace"), std::string::npos);
+  // A folder outside the workspace is refused by name, with no internal-error wording or trace.
+  EXPECT_EQ(messages[1]["error"]["message"], "\"" + root_ + "/etc\": file does not have a workspace");
   EXPECT_EQ(messages[2]["error"]["message"].get<std::string>().rfind("cannot parse filters: ", 0), 0U);
   // A refused filter is said in the user's terms, as the command line says it.
   EXPECT_EQ(messages[3]["error"]["message"],

@@ -468,7 +468,12 @@ base::Result<WorkspaceFile> Server::fileInWorkspace(std::string_view filePath) c
       return WorkspaceFile{workspace, clean, relative};
     }
   }
-  return base::ErrorPtr(errors::NewInternalError(errors::ErrNoWorkspaceForFile, base::MakeData(std::string(filePath))));
+  return noWorkspaceFor(!filePath.empty() && filePath[0] == '/' ? lsp::CleanPath(filePath) : std::string(filePath));
+}
+
+base::ErrorPtr Server::noWorkspaceFor(std::string_view filePath) {
+  return base::WrapError(base::Format("%q: %s", filePath, errors::ErrNoWorkspaceForFile),
+                         errors::ErrNoWorkspaceForFile);
 }
 
 base::Result<std::string> Server::workspacePathFromFilePath(std::string_view filePath) const {

@@ -119,8 +119,11 @@ class Server {
   // ("/ws/../etc/x.go" is "/etc/x.go").
   [[nodiscard]] static std::string convertURIPathToFilePath(std::string_view uriPath);
   // The first accepted workspace folder, in "initialize" order, that holds
-  // the file path; ErrNoWorkspaceForFile in an internal error otherwise.
+  // the file path; noWorkspaceFor(filePath) otherwise.
   [[nodiscard]] base::Result<std::string> workspacePathFromFilePath(std::string_view filePath) const;
+  // A path outside every accepted workspace folder: a refusal of the
+  // editor's request, named with the path (ErrNoWorkspaceForFile).
+  [[nodiscard]] static base::ErrorPtr noWorkspaceFor(std::string_view filePath);
   // The one test of "is this file inside an accepted workspace folder": the
   // path is cleaned first, then compared with each folder byte by byte
   // (letter case significant, whole path elements only); a file whose

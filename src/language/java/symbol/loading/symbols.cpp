@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/path.h"
+#include "base/shutdown.h"
 #include "base/strconv.h"
 #include "language/fileutil.h"
 #include "language/java/ast/frontend.h"
@@ -423,6 +424,14 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
     out.problems.push_back(problem);
   }
 
+  // Translating a large project takes a while: it is said, and a stop is
+  // obeyed from here on.
+  if (base::ShutdownRequested()) {
+    out.err = base::ErrStopped;
+    return out;
+  }
+  log::Infof("Translating %d Java files", parsed.size());
+
   // Default imports and the global level.
   if (!configuration.Code.DoNotLoadStandardLibrary) {
     if (auto err = loadDefaultImportsOfStandardLibrary()) {
@@ -438,6 +447,10 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   std::stable_sort(parsed.begin(), parsed.end(),
                    [](const parsedFile& a, const parsedFile& b) { return a.name < b.name; });
   for (const auto& file : parsed) {
+    if (base::ShutdownRequested()) {
+      out.err = base::ErrStopped;
+      return out;
+    }
     auto analyzeFile = newAnalyzeFile(project, file.name, "");
     const bool resolutionOnly = ResolutionOnlyFiles.count(file.name) != 0;
     if (!resolutionOnly) {

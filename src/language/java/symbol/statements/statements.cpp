@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "base/format.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions/conversions.h"
 #include "language/java/symbol/declarations/methods.h"
@@ -655,6 +656,13 @@ statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
     variable->Type = type.value;
     variable->Modifier = n->Modifier;
     variable->SetCompactFileRange(t.location(ctx, declarator->Range));
+    // A name declared twice in one block is the source's error, which javac
+    // refuses too: said as such, not as a failure of the translation.
+    if (t.Scope->GetLocal(variable->Name) != nullptr) {
+      return failed(std::make_shared<errs::Problem>(
+          base::NewError(base::Format("variable %s is already defined in this block", variable->Name)), "",
+          errs::ProblemSeverityError));
+    }
     t.Scope->Add(variable->Name, variable);
   }
   return {n, coverageNode(*e, std::move(children)), nullptr};
