@@ -451,6 +451,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
       << run.err;
   // A library constant of unknown value ends the path: no test claims it.
   EXPECT_EQ(computed["Constants.utf8"], 0) << run.err;
+  EXPECT_EQ(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
   EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: internal error: unsupported field initializer\n"
