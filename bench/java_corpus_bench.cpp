@@ -368,11 +368,14 @@ ClassRun runTestClass(const execute::JavaTools& tools, const TestClass& c, const
 
 // Why a method got no tests, in a form that groups alike methods: its
 // first problem (a time-out counts only when nothing else is known), or
-// for a method the translation dropped, the file's first problem; names
+// for a method the translation dropped, the refusal that names it, else the
+// file's first problem; names
 // in quotes and numbers are kept, so that one missing class or call is
 // one reason.
 std::string refusalOf(const Method& m, const std::map<std::string, int>& fileProblems) {
   if (!m.translated) {
+    // A refusal that names the method is its own reason.
+    if (!m.problems.empty()) return "not translated: " + firstLine(m.problems.begin()->first, 120);
     if (fileProblems.empty()) return "not translated";
     return "not translated: " + firstLine(fileProblems.begin()->first, 120);
   }

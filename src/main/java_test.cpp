@@ -437,19 +437,26 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
   // The unrelated method of every file, and each translated construct.
   for (const char* name :
-       {"Compare.step", "Inferred.step", "Switches.step", "Tables.step", "Semicolons.step", "Level.step",
-        "Lambdas.step", "Compare.order", "Inferred.twice", "Inferred.textLength", "Inferred.sum", "Tables.prime",
-        "Tables.cell", "Tables.nameLength", "Tables.first", "Semicolons.same", "Level.@@weight"}) {
+       {"Compare.step",      "Inferred.step",   "Switches.step",   "Tables.step",       "Semicolons.step",
+        "Level.step",        "Lambdas.step",    "Compare.order",   "Inferred.twice",    "Inferred.textLength",
+        "Inferred.sum",      "Tables.prime",    "Tables.cell",     "Tables.nameLength", "Tables.first",
+        "Semicolons.same",   "Level.@@weight",  "Switches.code",   "Switches.blocks",   "Switches.groups",
+        "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  // A switch expression refuses its method alone, saying what it is.
-  EXPECT_EQ(computed.count("Switches.code"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Switches.java: internal error: unsupported AST node\n\tdata: SwitchExpr"),
+  // A yield the translation cannot place refuses its method alone; the
+  // line names the method and what it is.
+  EXPECT_EQ(computed.count("Switches.looped"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Switches.java: p.Switches.looped: internal error: unsupported AST node\n"
+                         "\tdata: YieldStmt inside ForStmt"),
             std::string::npos)
       << run.err;
+  // A library constant of unknown value ends the path: no test claims it.
+  EXPECT_EQ(computed["Constants.utf8"], 0) << run.err;
+  EXPECT_EQ(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Lambdas.java: internal error: unsupported field initializer\n"
+  EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: internal error: unsupported field initializer\n"
                          "\tdata: p/Lambdas//DOUBLE is initialized with a lambda"),
             std::string::npos)
       << run.err;

@@ -127,6 +127,10 @@ class AnalyzeProblem : public errors::Problem {
   uint64_t ID = 0;
   uint64_t ProjectID = 0;
   model::Origin Origin;
+  // The qualified name of the function whose translation the problem cost,
+  // when it cost that function alone; empty otherwise. Lines that report
+  // the problem name the function with it.
+  std::string FunctionName;
 
   // Moves the error's text into the message and clears the error; nothing
   // when there is no error.

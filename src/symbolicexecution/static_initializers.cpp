@@ -100,8 +100,17 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
     composed->IterateDeclarations([&](const ast::DeclarationPtr& d) {
       if (auto* v = dynamic_cast<ast::Variable*>(d.get())) {
         if (!needsComputedDefault(*v)) return;
+        // What the default reads is initialised before it: a static field
+        // of another type read first would be an unconstrained value.
+        auto wrapper = staticFieldWrapper(*v);
+        auto inner = forFunction(scope, std::dynamic_pointer_cast<ast::Function>(wrapper->Function), visited);
+        if (inner.err) {
+          last = inner.err;
+          return;
+        }
+        append(out, inner.value);
         log::Debugf("Added assignment for static initializer %q", v->Name);
-        out.push_back(staticFieldWrapper(*v));
+        out.push_back(wrapper);
         return;
       }
       auto f = std::dynamic_pointer_cast<ast::Function>(d);

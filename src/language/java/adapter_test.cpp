@@ -230,31 +230,25 @@ TEST(JavaAdapter, QualifiedLibraryTypeInABody) {
 // With the JDK's declarations, an import of a type of every declared package
 // resolves: the one method of the file gets its symbol.
 TEST(JavaAdapter, ImportsOfEveryDeclaredJdkPackageResolve) {
-  const char* imports[] = {"java.lang.Runnable",
-                           "java.lang.reflect.Method",
-                           "java.util.HashMap",
-                           "java.util.function.Function",
-                           "java.util.concurrent.Callable",
-                           "java.util.stream.Stream",
-                           "java.util.regex.Pattern",
-                           "java.io.Serializable",
-                           "java.nio.ByteBuffer",
-                           "java.nio.file.Path",
-                           "java.nio.charset.Charset",
-                           "java.math.BigInteger",
-                           "java.text.DecimalFormat",
-                           "java.time.Duration",
-                           "java.net.URI",
-                           "java.security.MessageDigest",
-                           "java.util.logging.Logger",
-                           "java.sql.Connection",
-                           "java.beans.PropertyChangeListener"};
+  const char* imports[] = {
+      "java.lang.Runnable", "java.lang.reflect.Method", "java.util.HashMap", "java.util.function.Function",
+      "java.util.concurrent.Callable", "java.util.stream.Stream", "java.util.regex.Pattern", "java.io.Serializable",
+      "java.nio.ByteBuffer", "java.nio.file.Path", "java.nio.charset.Charset", "java.math.BigInteger",
+      "java.text.DecimalFormat", "java.time.Duration", "java.net.URI", "java.security.MessageDigest",
+      "java.util.logging.Logger", "java.sql.Connection", "java.beans.PropertyChangeListener",
+      // Types whose declarations name the generic Enum
+      // or inherit a default method of Map.
+      "java.util.EnumMap", "java.util.EnumSet", "java.util.TreeMap", "java.util.WeakHashMap",
+      "java.util.IdentityHashMap", "java.util.jar.Attributes"};
   std::string source = "package demo;\n\n";
   for (const char* i : imports) source += std::string("import ") + i + ";\n";
-  source += "\npublic class Imports {\n  public static int one(int x) {\n    return x + 1;\n  }\n}\n";
+  source +=
+      "\npublic class Imports {\n  public static int one(int x) {\n    return x + 1;\n  }\n\n"
+      "  public static <E extends Enum<E>> E same(E e) {\n    return e;\n  }\n}\n";
   auto r = symbolsOfOneFile("Imports.java", source);
   EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(r.problems);
-  EXPECT_EQ(r.symbols, std::set<std::string>{"demo/Imports//one"});
+  EXPECT_EQ(r.symbols.count("demo/Imports//one"), 1u) << ::testing::PrintToString(r.symbols);
+  EXPECT_EQ(r.symbols.size(), 2u) << ::testing::PrintToString(r.symbols);
 }
 #endif
 

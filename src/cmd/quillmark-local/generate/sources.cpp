@@ -50,7 +50,19 @@ std::string ProblemLine(const model::ProjectConfigurationFeatureFlags& flags, co
     }
   }
   if (!identifier.empty()) identifier += ": ";
-  return identifier + format::Error(adapter, err, flags.HideInternalDebugInformation);
+  std::string text = format::Error(adapter, err, flags.HideInternalDebugInformation);
+  // A problem of the translation that cost one function names it after
+  // the file, as the function's own problems do.
+  if (model::AnalyzeProblemPtr problem = model::AsAnalyzeProblem(err);
+      symbol == nullptr && problem != nullptr && !problem->FunctionName.empty()) {
+    const std::string name = adapter != nullptr ? adapter->ReadableSymbolName(problem->FunctionName)
+                                                : problem->FunctionName;
+    const size_t file = text.find(": ");
+    const bool withFile = problem->Origin.File != nullptr && !problem->Origin.File->Path.empty() &&
+                          text.starts_with(problem->Origin.File->Path) && file != std::string::npos;
+    text = withFile ? text.substr(0, file + 2) + name + ": " + text.substr(file + 2) : name + ": " + text;
+  }
+  return identifier + text;
 }
 
 void AddProblemToResults(const model::ProjectConfigurationFeatureFlags& flags, const language::Adapter* adapter,

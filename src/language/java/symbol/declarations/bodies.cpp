@@ -98,6 +98,7 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     }
     if (!r.taint && r.err == nullptr) continue;
     ErrorPtr problem = r.err != nullptr ? ctx.AddProblem(r.err) : nullptr;
+    nameRefusedFunction(problem, member);
     t.Taint(mast::NodePtr(member), problem);
     auto [before, err] = removeTaintedDeclarationFromStruct(t, type, i);
     if (err != nullptr) return err;

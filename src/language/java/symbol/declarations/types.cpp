@@ -6,6 +6,7 @@
 #include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/tables.h"
 #include "log/log.h"
+#include "model/analyze.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -53,11 +54,23 @@ ErrorPtr resolveSupertypes(transpiler& t, Context& ctx,
   return nullptr;
 }
 
+}  // namespace
+
+void nameRefusedFunction(const ErrorPtr& problem, const mast::DeclarationPtr& member) {
+  auto refused = model::AsAnalyzeProblem(problem);
+  if (refused == nullptr || !refused->FunctionName.empty()) return;
+  if (std::dynamic_pointer_cast<mast::Function>(member) == nullptr) return;
+  refused->FunctionName = member->DeclarationName();
+}
+
+namespace {
+
 // The member's error as a problem: it is tainted and removed; the position
 // to go on with.
 base::Result<size_t> removeFailedMember(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, size_t i,
                                         const ErrorPtr& err) {
   ErrorPtr problem = err != nullptr ? ctx.AddProblem(err) : nullptr;
+  nameRefusedFunction(problem, type->Declarations[i]);
   t.Taint(mast::NodePtr(type->Declarations[i]), problem);
   auto [before, removeErr] = removeTaintedDeclarationFromStruct(t, type, i);
   if (removeErr != nullptr) return removeErr;
@@ -182,7 +195,10 @@ std::pair<bool, ErrorPtr> handleEnumDeclarationResolveTypeDeclarations(transpile
 // it never becomes a member.
 void resolveFunctionTypes(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
   ErrorPtr err = t.Handlers.Members.MethodResolveTypes(t, ctx, type, f);
-  if (err != nullptr) t.Taint(mast::NodePtr(f), ctx.AddProblem(err));
+  if (err == nullptr) return;
+  ErrorPtr problem = ctx.AddProblem(err);
+  nameRefusedFunction(problem, f);
+  t.Taint(mast::NodePtr(f), problem);
 }
 
 // The phase-3 member loop: fields get their types; then the recorded

@@ -24,6 +24,10 @@ namespace quillmark::language::java::symbol {
 
 // --- Shared pieces of the member translation ---
 
+// Records on the problem that it cost the member, when the member is a
+// function and the problem names none yet.
+void nameRefusedFunction(const ErrorPtr& problem, const mast::DeclarationPtr& member);
+
 // One accepted set of modifier keywords with its default.
 struct modifierRow {
   mast::Modifier defaultModifier;

@@ -176,7 +176,12 @@ const std::map<std::string, Native>& table() {
         {"java/lang/Quillmark//unsupported",
          {"", {}, nullptr, [] { return mast::StatementPtr(std::make_shared<mast::Unsupported>()); }}},
         {"java/lang/Quillmark//unsupportedObject",
-         {"", {}, pointerTo("java/lang/Object"), [] { return returns(std::make_shared<mast::Nil>()); }}},
+         // The value of a library constant the declarations do not know: the
+         // path ends as unsupported, never with a null Java would not have.
+         {"",
+          {},
+          pointerTo("java/lang/Object"),
+          [] { return mast::StatementPtr(std::make_shared<mast::Unsupported>()); }}},
         {"quillmark/Quillmark//nativeAssume",
          {"",
           {{"condition", boolean}},

@@ -6,6 +6,7 @@
 #include "language/java/symbol/expressions/handlers.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "base/format.h"
@@ -94,6 +95,11 @@ statementResult handleStatementBranch(transpiler& t, Context& ctx, const jast::N
 }
 
 statementResult handleStatementReturn(transpiler& t, Context& ctx, const std::shared_ptr<jast::ReturnStmt>& s) {
+  if (s->Expression != nullptr && s->Expression->kind == jast::Kind::SwitchExpr) {
+    statementResult r = handleSwitchExpressionStatement(t, ctx, jast::As<jast::SwitchExpr>(s->Expression), nullptr);
+    if (r.err != nullptr) return r;
+    return {r.statement, coverageNode(*s, {r.coverage}), nullptr};
+  }
   auto n = ranged<mast::StatementReturn>(t, ctx, *s);
   coverageList children;
   if (s->Expression != nullptr) {
@@ -410,10 +416,71 @@ blockResult handleBlock(transpiler& t, Context& ctx, const std::shared_ptr<jast:
   return {n, coverageNode(*block, std::move(statements.coverage)), nullptr};
 }
 
+namespace {
+
+// `T x = switch (...) {...};` as the declaration of x with its zero value
+// and the assignment of the switch expression to x; none for any other
+// statement (`var x = switch ...` has no type to declare x with first).
+std::optional<std::pair<jast::StatementPtr, jast::StatementPtr>> declarationOfASwitchValue(
+    const jast::StatementPtr& s) {
+  if (s == nullptr || s->kind != jast::Kind::ExpressionStmt) return std::nullopt;
+  auto e = jast::As<jast::ExpressionStmt>(s)->Expression;
+  if (e == nullptr || e->kind != jast::Kind::VariableDeclarationExpr) return std::nullopt;
+  auto declaration = jast::As<jast::VariableDeclarationExpr>(e);
+  if (declaration->Variables.size() != 1) return std::nullopt;
+  const auto& variable = declaration->Variables.front();
+  if (variable == nullptr || variable->Initializer == nullptr ||
+      variable->Initializer->kind != jast::Kind::SwitchExpr || variable->Type == nullptr ||
+      variable->Type->kind == jast::Kind::VarType || variable->Name == nullptr) {
+    return std::nullopt;
+  }
+  // The variable is assigned once, in the switch: a final one is declared
+  // without final.
+  auto declared = std::make_shared<jast::VariableDeclarationExpr>();
+  declared->Range = declaration->Range;
+  for (const auto& m : declaration->Modifiers) {
+    if (m != nullptr && m->Keyword != jast::ModifierKeyword::Final) declared->Modifiers.push_back(m);
+  }
+  auto uninitialized = std::make_shared<jast::VariableDeclarator>();
+  uninitialized->Range = variable->Range;
+  uninitialized->Type = variable->Type;
+  uninitialized->Name = variable->Name;
+  declared->Variables.push_back(uninitialized);
+  auto declaredStatement = std::make_shared<jast::ExpressionStmt>();
+  declaredStatement->Range = variable->Name->Range;
+  declaredStatement->Expression = declared;
+
+  auto name = std::make_shared<jast::NameExpr>();
+  name->Range = variable->Name->Range;
+  name->Name = variable->Name;
+  auto assign = std::make_shared<jast::AssignExpr>();
+  assign->Range = variable->Range;
+  assign->Target = name;
+  assign->Value = variable->Initializer;
+  assign->Operator = jast::AssignExprOperator::Assign;
+  auto assignStatement = std::make_shared<jast::ExpressionStmt>();
+  assignStatement->Range = variable->Initializer->Range;
+  assignStatement->Expression = assign;
+  return std::make_pair(jast::StatementPtr(declaredStatement), jast::StatementPtr(assignStatement));
+}
+
+}  // namespace
+
 statementsResult handleStatements(transpiler& t, Context& ctx, const std::vector<jast::StatementPtr>& statements) {
   statementsResult out;
   bool flowEnded = false;
   for (const auto& s : statements) {
+    if (auto parts = declarationOfASwitchValue(s)) {
+      flowEnded = false;
+      statementResult declared = handleStatement(t, ctx, parts->first);
+      if (declared.err != nullptr) return {{}, {}, declared.err};
+      statementResult assigned = handleStatement(t, ctx, parts->second);
+      if (assigned.err != nullptr) return {{}, {}, assigned.err};
+      out.statements.push_back(declared.statement);
+      out.statements.push_back(assigned.statement);
+      out.coverage.push_back(coverageNode(*s, {declared.coverage, assigned.coverage}));
+      continue;
+    }
     // An empty statement right after a return, throw, break or continue
     // (`return x;;`, which javac calls unreachable) is left out, so that the
     // body still ends with the return; elsewhere it is an empty block.
@@ -460,8 +527,17 @@ statementResult handleStatementExpression(transpiler& t, Context& ctx, const jas
       if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, r.expression));
       return {statement, r.coverage, nullptr};
     }
-    case jast::Kind::AssignExpr:
-      return handleAssignment(t, ctx, jast::As<jast::AssignExpr>(e), true);
+    case jast::Kind::AssignExpr: {
+      auto a = jast::As<jast::AssignExpr>(e);
+      // `x = switch (...) {...}`: the name is assigned in each case.
+      if (a->Operator == jast::AssignExprOperator::Assign && a->Value != nullptr &&
+          a->Value->kind == jast::Kind::SwitchExpr && a->Target != nullptr && a->Target->kind == jast::Kind::NameExpr) {
+        statementResult r = handleSwitchExpressionStatement(t, ctx, jast::As<jast::SwitchExpr>(a->Value), a->Target);
+        if (r.err != nullptr) return r;
+        return {r.statement, coverageNode(*e, {r.coverage}), nullptr};
+      }
+      return handleAssignment(t, ctx, a, true);
+    }
     case jast::Kind::VariableDeclarationExpr:
       return handleExpressionVariableDeclaration(t, ctx, jast::As<jast::VariableDeclarationExpr>(e));
     case jast::Kind::UnaryExpr: {

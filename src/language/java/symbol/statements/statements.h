@@ -136,6 +136,11 @@ struct argumentsResult {
 // switch (switch.cpp).
 [[nodiscard]] statementResult handleStatementSwitch(transpiler& t, Context& ctx,
                                                     const std::shared_ptr<jast::SwitchStmt>& s);
+// A switch expression whose value is returned (target null) or assigned to
+// target: the switch statement whose cases do so with each value (switch.cpp).
+[[nodiscard]] statementResult handleSwitchExpressionStatement(transpiler& t, Context& ctx,
+                                                              const std::shared_ptr<jast::SwitchExpr>& e,
+                                                              const jast::ExpressionPtr& target);
 // try and throw (exceptions.cpp).
 [[nodiscard]] statementResult handleStatementTry(transpiler& t, Context& ctx, const std::shared_ptr<jast::TryStmt>& s);
 [[nodiscard]] statementResult handleStatementThrow(transpiler& t, Context& ctx,

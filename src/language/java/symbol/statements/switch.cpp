@@ -120,7 +120,10 @@ entryResult handleStatementSwitchEntry(transpiler& t, Context& ctx, const std::s
     bodyCoverage->Location.End = {r.EndLine, r.EndColumn};
   }
   children.push_back(bodyCoverage);
-  if (clause->Body->List.empty() || !endsAbruptly(clause->Body->List[clause->Body->List.size() - 1])) {
+  // Only a group of statements after `case L:` falls into the next group;
+  // the body of `case L ->` ends the switch.
+  if (e->Type == jast::SwitchEntryType::StatementGroup &&
+      (clause->Body->List.empty() || !endsAbruptly(clause->Body->List[clause->Body->List.size() - 1]))) {
     auto fallthrough = std::make_shared<mast::StatementBranch>();
     fallthrough->Kind = "fallthrough";
     clause->Body->List.push_back(fallthrough);
@@ -156,7 +159,151 @@ base::Result<mast::ExpressionPtr> labelCondition(transpiler& t, const mast::Expr
   return mast::ExpressionPtr(equal);
 }
 
+ErrorPtr unsupportedNode(const jast::Node& node) {
+  return errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(std::string(jast::KindName(node.kind))));
+}
+
+template <class N>
+std::shared_ptr<N> at(const std::optional<jast::Range>& range) {
+  auto n = std::make_shared<N>();
+  n->Range = range;
+  return n;
+}
+
+// The value of a yield statement, or null for any other node. The parser
+// reads `yield x;` in some places as the declaration of a variable x of a
+// type named yield, which Java forbids (yield names no type since Java 14):
+// that is a yield of x too.
+jast::ExpressionPtr yieldedValue(const jast::NodePtr& node) {
+  if (node == nullptr) return nullptr;
+  if (node->kind == jast::Kind::YieldStmt) return jast::As<jast::YieldStmt>(node)->Expression;
+  if (node->kind != jast::Kind::ExpressionStmt) return nullptr;
+  auto declaration = jast::As<jast::VariableDeclarationExpr>(jast::As<jast::ExpressionStmt>(node)->Expression);
+  if (declaration == nullptr || declaration->Variables.size() != 1) return nullptr;
+  const auto& variable = declaration->Variables.front();
+  if (variable == nullptr || variable->Initializer != nullptr || variable->Name == nullptr) return nullptr;
+  auto type = jast::As<jast::ClassOrInterfaceType>(variable->Type);
+  if (type == nullptr || type->Scope != nullptr || type->TypeArguments.has_value() || type->Name == nullptr ||
+      type->Name->Identifier != "yield") {
+    return nullptr;
+  }
+  auto name = std::make_shared<jast::NameExpr>();
+  name->Range = variable->Name->Range;
+  name->Name = variable->Name;
+  return name;
+}
+
+// Whether a yield of the switch expression lies inside node; the yields of
+// a switch expression nested in it are that one's.
+bool containsYield(const jast::NodePtr& node) {
+  if (node == nullptr || node->kind == jast::Kind::SwitchExpr) return false;
+  if (yieldedValue(node) != nullptr) return true;
+  bool found = false;
+  jast::ForEachChild(*node, [&](std::string_view, std::ptrdiff_t, const jast::NodePtr& child) {
+    if (!found) found = containsYield(child);
+  });
+  return found;
+}
+
+// The statements that hand a value of the switch expression on: its
+// return, or its assignment to target and the end of the switch.
+std::vector<jast::StatementPtr> handOn(const jast::ExpressionPtr& value, const jast::ExpressionPtr& target,
+                                       const std::optional<jast::Range>& range) {
+  if (target == nullptr) {
+    auto r = at<jast::ReturnStmt>(range);
+    r->Expression = value;
+    return {r};
+  }
+  auto assign = at<jast::AssignExpr>(range);
+  assign->Target = target;
+  assign->Value = value;
+  assign->Operator = jast::AssignExprOperator::Assign;
+  auto statement = at<jast::ExpressionStmt>(range);
+  statement->Expression = assign;
+  return {statement, at<jast::BreakStmt>(range)};
+}
+
+// A copy of the statement with each yield of the switch expression replaced
+// by handOn; statements without one are shared. A yield inside a loop, a
+// switch statement or a try statement is refused: a break there would end
+// the wrong statement.
+base::Result<jast::StatementPtr> replaceYields(const jast::StatementPtr& s, const jast::ExpressionPtr& target) {
+  if (s == nullptr || !containsYield(s)) return s;
+  if (auto value = yieldedValue(s)) {
+    auto parts = handOn(value, target, s->Range);
+    if (parts.size() == 1) return parts.front();
+    auto block = at<jast::BlockStmt>(s->Range);
+    block->Statements = std::move(parts);
+    return jast::StatementPtr(block);
+  }
+  switch (s->kind) {
+    case jast::Kind::BlockStmt: {
+      auto block = at<jast::BlockStmt>(s->Range);
+      for (const auto& inner : jast::As<jast::BlockStmt>(s)->Statements) {
+        auto replaced = replaceYields(inner, target);
+        if (!replaced.ok()) return replaced.err;
+        block->Statements.push_back(replaced.value);
+      }
+      return jast::StatementPtr(block);
+    }
+    case jast::Kind::IfStmt: {
+      auto from = jast::As<jast::IfStmt>(s);
+      auto then = replaceYields(from->ThenStmt, target);
+      if (!then.ok()) return then.err;
+      auto otherwise = replaceYields(from->ElseStmt, target);
+      if (!otherwise.ok()) return otherwise.err;
+      auto n = at<jast::IfStmt>(s->Range);
+      n->Condition = from->Condition;
+      n->ThenStmt = then.value;
+      n->ElseStmt = otherwise.value;
+      return jast::StatementPtr(n);
+    }
+    default:
+      return ErrorPtr(errs::NewInternalError(
+          errs::ErrUnsupportedASTNode, base::MakeData("YieldStmt inside " + std::string(jast::KindName(s->kind)))));
+  }
+}
+
+// The switch statement that runs the switch expression and hands each of
+// its values on. A switch expression without default covers every constant
+// of its enum (javac checks it): its last entry becomes the default.
+base::Result<std::shared_ptr<jast::SwitchStmt>> switchExpressionStatement(const std::shared_ptr<jast::SwitchExpr>& e,
+                                                                          const jast::ExpressionPtr& target) {
+  auto n = at<jast::SwitchStmt>(e->Range);
+  n->Selector = e->Selector;
+  bool hasDefault = false;
+  for (const auto& entry : e->Entries) {
+    auto copy = at<jast::SwitchEntry>(entry->Range);
+    copy->Labels = entry->Labels;
+    copy->Type = entry->Type;
+    hasDefault = hasDefault || entry->Labels.empty();
+    if (entry->Type == jast::SwitchEntryType::Expression) {
+      if (entry->Statements.size() != 1 || entry->Statements.front()->kind != jast::Kind::ExpressionStmt) {
+        return unsupportedNode(*e);
+      }
+      const auto& statement = entry->Statements.front();
+      copy->Statements = handOn(jast::As<jast::ExpressionStmt>(statement)->Expression, target, statement->Range);
+    } else {
+      for (const auto& s : entry->Statements) {
+        auto replaced = replaceYields(s, target);
+        if (!replaced.ok()) return replaced.err;
+        copy->Statements.push_back(replaced.value);
+      }
+    }
+    n->Entries.push_back(copy);
+  }
+  if (!hasDefault && !n->Entries.empty()) n->Entries.back()->Labels.clear();
+  return n;
+}
+
 }  // namespace
+
+statementResult handleSwitchExpressionStatement(transpiler& t, Context& ctx, const std::shared_ptr<jast::SwitchExpr>& e,
+                                                const jast::ExpressionPtr& target) {
+  auto s = switchExpressionStatement(e, target);
+  if (!s.ok()) return failed(s.err);
+  return handleStatementSwitch(t, ctx, s.value);
+}
 
 statementResult handleStatementSwitch(transpiler& t, Context& ctx, const std::shared_ptr<jast::SwitchStmt>& s) {
   expressionResult selector = handleExpression(t, ctx, s->Selector);

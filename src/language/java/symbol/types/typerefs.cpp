@@ -215,7 +215,9 @@ base::Result<mast::TypePtr> resolveClassOrInterfaceType(transpiler& t, Context& 
     return ErrorPtr(errs::NewInternalError(errs::ErrUnknownType, type_));
   }
   if (count == 0) {
-    if (type->TypeArguments.has_value() && !type->TypeArguments->empty()) {
+    // Our Enum takes no type parameter (an enum's companion inherits it
+    // plain): `Enum<E>`, as in `<E extends Enum<E>>`, is the plain Enum.
+    if (type->TypeArguments.has_value() && !type->TypeArguments->empty() && named->TypeName() != "java/lang/Enum") {
       return ErrorPtr(declarationError(errs::NewInternalError(ErrTooManyTypeArguments, base::MakeData(name))));
     }
     return convertPointerTypes(t, type_);

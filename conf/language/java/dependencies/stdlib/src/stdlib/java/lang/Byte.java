@@ -3,6 +3,8 @@ package java.lang;
 public final class Byte extends Number implements Comparable<Byte> {
   public static final byte MIN_VALUE = (byte) -128;
   public static final byte MAX_VALUE = (byte) 127;
+  public static final int SIZE = 8;
+  public static final int BYTES = 1;
 
   private final byte value;
 

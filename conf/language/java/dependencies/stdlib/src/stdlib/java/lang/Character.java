@@ -6,6 +6,10 @@ package java.lang;
 public final class Character implements Comparable<Character> {
   public static final char MIN_VALUE = '\u0000';
   public static final char MAX_VALUE = '\uffff';
+  public static final int SIZE = 16;
+  public static final int BYTES = 2;
+  public static final int MIN_RADIX = 2;
+  public static final int MAX_RADIX = 36;
 
   private final char value;
 

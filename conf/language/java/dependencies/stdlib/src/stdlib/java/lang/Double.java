@@ -6,6 +6,8 @@ package java.lang;
 public final class Double extends Number implements Comparable<Double> {
   public static final double MIN_VALUE = 4.9e-324;
   public static final double MAX_VALUE = 1.7976931348623157e+308;
+  public static final int SIZE = 64;
+  public static final int BYTES = 8;
 
   private final double value;
 

@@ -6,6 +6,8 @@ package java.lang;
 public final class Float extends Number implements Comparable<Float> {
   public static final float MIN_VALUE = 1.4e-45f;
   public static final float MAX_VALUE = 3.4028235e+38f;
+  public static final int SIZE = 32;
+  public static final int BYTES = 4;
 
   private final float value;
 

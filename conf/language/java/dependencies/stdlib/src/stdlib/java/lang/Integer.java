@@ -3,6 +3,8 @@ package java.lang;
 public final class Integer extends Number implements Comparable<Integer> {
   public static final int MIN_VALUE = 0x80000000;
   public static final int MAX_VALUE = 0x7fffffff;
+  public static final int SIZE = 32;
+  public static final int BYTES = 4;
 
   private final int value;
 

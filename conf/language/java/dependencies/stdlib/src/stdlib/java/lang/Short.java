@@ -3,6 +3,8 @@ package java.lang;
 public final class Short extends Number implements Comparable<Short> {
   public static final short MIN_VALUE = (short) -32768;
   public static final short MAX_VALUE = (short) 32767;
+  public static final int SIZE = 16;
+  public static final int BYTES = 2;
 
   private final short value;
 

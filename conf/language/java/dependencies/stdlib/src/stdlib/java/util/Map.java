@@ -15,7 +15,13 @@ public interface Map<K, V> {
 
   V remove(Object key);
 
-  V getOrDefault(Object key, V defaultValue);
+  default V getOrDefault(Object key, V defaultValue) {
+    V v = get(key);
+    if (v != null || containsKey(key)) {
+      return v;
+    }
+    return defaultValue;
+  }
 
   void clear();
 }

@@ -1,0 +1,14 @@
+package p;
+
+import java.nio.charset.StandardCharsets;
+
+// A static field whose value comes from a library constant the
+// declarations do not hold: every path through the static initialisation
+// ends as unsupported, none claims a NullPointerException.
+public class Latin {
+  public static final String NAME = StandardCharsets.ISO_8859_1.name();
+
+  public static int one(int x) {
+    return x + 1;
+  }
+}
