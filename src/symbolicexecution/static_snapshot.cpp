@@ -311,7 +311,8 @@ void explore(quillmarkExecution& ex, ast::Scope& scope, const Statements& initia
 }  // namespace
 
 Statements quillmarkExecution::staticInitialization(ast::Scope& scope, const Statements& initializers) {
-  if (initializers.empty()) return initializers;
+  // Without a solver there is nothing to ask: the initializers run as they are.
+  if (initializers.empty() || Solver == nullptr) return initializers;
   auto key = keyOf(scope, initializers);
   std::shared_ptr<Snapshot> snapshot;
   {
