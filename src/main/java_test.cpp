@@ -478,5 +478,45 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
+// Static initialisation runs once per class, not once per method: a class
+// whose initializer fills a table in a 16-iteration loop gets tests for every
+// method, and they pass under JUnit. A class whose initialisation alone takes
+// the whole time-out costs that time once, and each of its methods reports
+// the time-out instead of running the initialisation again.
+TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
+  const std::string workspace = root + "/javastatic";
+  fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/javastatic", workspace, fs::copy_options::recursive);
+  constexpr int timeout = 20;
+  const auto start = std::chrono::steady_clock::now();
+  Ran run = runIn(workspace,
+                  {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", std::to_string(timeout)},
+                  {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;
+  re2::StringPiece log(run.err);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  for (const char* name : {"Squares.square", "Squares.last", "Squares.max"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+    EXPECT_EQ(run.err.find(std::string("p.") + name + ": warning: test generation timed out"), std::string::npos)
+        << name << "\n"
+        << run.err;
+  }
+  // Three methods of the slow class: one time-out for the class, not three.
+  EXPECT_LT(seconds, 3 * timeout) << run.err;
+
+  Ran ran = compileAndRun(root, workspace, {"p.SquaresQuillmarkTest"},
+                          {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
+  // The table's values are the JVM's.
+  const std::string written = readFile(workspace + "/p/SquaresQuillmarkTest.java");
+  EXPECT_NE(written.find("int expected = 225;"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -17,7 +17,8 @@ set(engine
   allocation.cpp analyze.h assignment.cpp call.cpp coverage.h execution.h execution.cpp expression_access.cpp
   expression_binary.cpp expression_cast.cpp expression_overflow.cpp expression_unary.cpp handlers.h loop.h
   loop.cpp node_coverage.cpp optimize.cpp render.h render.cpp solve.cpp statement.cpp statement_assert.cpp
-  statement_conditional.cpp statement_flow.cpp static_initializers.cpp step.cpp symbol.cpp tracelog.h
+  statement_conditional.cpp statement_flow.cpp static_initializers.cpp static_snapshot.cpp step.cpp symbol.cpp
+  tracelog.h
   tracelog.cpp worker.cpp)
 # The path metrics are a library of their own below the path state.
 set(allowed_state ${state} metrics/path.h)

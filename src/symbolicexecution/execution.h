@@ -136,6 +136,16 @@ class quillmarkExecution {
   std::shared_ptr<TraceLog> traceLog;
   // Recognised counting loops, per loop statement.
   std::map<model::ast::NodePtr, std::shared_ptr<simpleLoop>> simpleLoopCache;
+  // Iterations a loop may start before its path ends with the loop-depth
+  // problem; 0: ExecutionMaxLoopDepth.
+  int64_t loopDepthLimit = 0;
+  // Whether an arithmetic overflow, which wraps around, opens no path of its
+  // own: the path goes on with the wrapped value alone.
+  bool overflowOpensNoPath = false;
+  // Whether the side of a fork whose other side is infeasible goes on without
+  // a check of its own: it is as feasible as the path before the fork. Only
+  // where every path that is kept is checked at its end.
+  bool forcedSidesUnchecked = false;
 
   // When the exploration of the function must end (set by the worker from
   // the configured time-out); every query ends by then.
@@ -173,6 +183,18 @@ class quillmarkExecution {
   [[nodiscard]] base::ErrorPtr validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial);
   [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test, bool isPartial);
   void close();
+
+  // --- Static initialisation (static_snapshot.cpp) ---
+  // What runs before the function's body for the static initialisation
+  // initializers: the assignments of the values it leaves, taken once per
+  // class and shared by every function, or initializers themselves when
+  // those values are not one fixed outcome. Never fails: every reason not to
+  // take the values keeps initializers.
+  // When the initialisation alone took the whole time-out, the function
+  // ends at once with the time-out (staticInitializationTimedOut).
+  [[nodiscard]] std::vector<model::ast::StatementPtr> staticInitialization(
+      model::ast::Scope& scope, const std::vector<model::ast::StatementPtr>& initializers);
+  bool staticInitializationTimedOut = false;
 
   // --- Path solving and test registration (solve.cpp) ---
   [[nodiscard]] base::Result<bool> isPathSAT(Path& path);

@@ -244,7 +244,14 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
   falsePath->assumption = PathAssumptionFalse;
   ex.addConstraint(*falsePath, NewNot(condition));
   falsePath->Cover(n, NodeCoverageFalse);
-  ex.addPath(std::move(falsePath));
+  bool forced = false;
+  if (ex.forcedSidesUnchecked) {
+    auto sat = ex.isPathSAT(*falsePath);
+    if (sat.err) return handlerFailure(sat.err);
+    forced = !sat.value;
+  }
+  if (!forced) ex.addPath(std::move(falsePath));
+  path.forcedSide = forced;
 
   path.assumption = PathAssumptionTrue;
   ex.addConstraint(path, condition);

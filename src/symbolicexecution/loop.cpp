@@ -241,6 +241,10 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
 
   ex.addConstraint(path, c);
   if (rules) coverEntering(ex, path, n);
+  if (!leavingSAT.value && !unchecked && ex.forcedSidesUnchecked) {
+    setNextPathItemPhase(*path.entryPoint, stay);
+    return handlerRequeue();
+  }
   auto stayingSAT = ex.isPathSAT(path);
   if (stayingSAT.err) return handlerFailure(stayingSAT.err);
   if (!stayingSAT.value) {
@@ -561,7 +565,9 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
     case loopPhaseIterationStart:
       path.metrics.LoopIteration();
       // 30 iterations pass; the start of the 31st is refused.
-      if (path.metrics.CurrentLoopIterations() > ExecutionMaxLoopDepth) return handlerFailure(loopDepthProblem());
+      if (path.metrics.CurrentLoopIterations() > (ex.loopDepthLimit > 0 ? ex.loopDepthLimit : ExecutionMaxLoopDepth)) {
+        return handlerFailure(loopDepthProblem());
+      }
       setNextPathItemPhase(*item, loopPhasePost);
       if (n->Body != nullptr) return handlerNext(childFrame(item, n->Body));
       return handlerNext(item);

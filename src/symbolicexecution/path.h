@@ -162,6 +162,11 @@ class Path {
   // path's model query answers for it: closes the branch when its check finds
   // it infeasible. Clones do not inherit it.
   std::function<base::ErrorPtr(Path&)> uncheckedBranch;
+  // Set when the path took the side of a fork whose other side is
+  // infeasible, so it is as feasible as before the fork: with forced sides
+  // unchecked, its next check takes that for the answer. Clones do not
+  // inherit it.
+  bool forcedSide = false;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -218,6 +219,7 @@ base::Result<SolveAnswer> quillmarkExecution::solveSMTLibv2(Path& path, const st
 base::Result<bool> quillmarkExecution::isPathSAT(Path& path) {
   // A check answers for an unchecked branch too.
   path.uncheckedBranch = nullptr;
+  if (std::exchange(path.forcedSide, false) && forcedSidesUnchecked) return {true, nullptr};
   auto q = SATSMTLibv2(path);
   if (q.err) return {false, q.err};
   auto a = solveSMTLibv2(path, q.value);
@@ -653,6 +655,7 @@ base::ErrorPtr quillmarkExecution::markUNSATandUpdateReachability(Path& path, co
 
 base::ErrorPtr quillmarkExecution::withNewErrorPath(Path& path, const ast::NodePtr& node, NodeCoverage outcome,
                                                     const ErrorPathHandler& handler) {
+  if (outcome == NodeCoverageErrorTypeOverflow && overflowOpensNoPath) return nullptr;
   if (!coverage.needsCoverage(path, node, outcome)) return nullptr;
   if (auto f = path.scope.Function(); f.err == nullptr && f.value != nullptr && f.value->Modifier.IsTrusted()) {
     path.Cover(node, outcome);

@@ -94,7 +94,7 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
 
       ex.addConstraint(path, c);
-      if (takeUncheckedSide(ex, path, path.entryPoint, n, n->Body)) {
+      if ((!elseSAT.value && ex.forcedSidesUnchecked) || takeUncheckedSide(ex, path, path.entryPoint, n, n->Body)) {
         path.entryPoint = childFrame(path.entryPoint, n->Body);
         return handlerRequeue();
       }

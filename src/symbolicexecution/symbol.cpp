@@ -97,7 +97,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   ast::StatementBlockPtr body = function->Body;
   auto initializers = relevantStaticInitializersForFunction(path->scope, function);
   if (initializers.err) return initializers.err;
-  if (!initializers.value.empty()) body = entryBlock(initializers.value, body);
+  if (!initializers.value.empty()) body = entryBlock(staticInitialization(scope, initializers.value), body);
 
   // The path's scope: only it binds the receiver and the parameters that the
   // body's operators are typed by.

@@ -230,6 +230,11 @@ void quillmarkExecution::startWorker() {
 
 void quillmarkExecution::runWorker() {
   try {
+    if (staticInitializationTimedOut) {
+      log::Debugf("We exit early because the static initialisation takes longer than the timeout.");
+      sendProblem(timeoutProblem());
+      emptyScheduler(PathClosedReasonTimeout);
+    }
     while (true) {
       auto path = nextPath();
       if (path == nullptr) break;
