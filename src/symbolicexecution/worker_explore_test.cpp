@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
