@@ -96,6 +96,22 @@ int64_t smallDomain(const ast::TypePtr& key) {
   return 0;
 }
 
+// The restrictions of what a pointer that is no variable points to, for a
+// path that reads through it. A variable's declaration constrains its
+// pointee, but a type's restrictions stop at a pointer back to a type being
+// constrained (the next node of a linked list) and do not reach the elements
+// of a slice: the solver could give such a pointer any content, so the field
+// read through it would be no value of the node the test builds.
+base::Result<std::string> pointeeConstraints(Path& path, const ast::ExpressionPtr& pointer, const smt::TermPtr& term,
+                                             const ast::TypePtr& typ) {
+  if (pointer == nullptr || pointer->KindId() == ast::NodeKind::Identifier ||
+      pointer->KindId() == ast::NodeKind::Variable || isComposite(pointer)) {
+    return std::string();
+  }
+  if (auto err = path.AddType(typ)) return err;
+  return smtLibv2ValueTypeConstraints(path, term, typ);
+}
+
 }  // namespace encoder
 
 using namespace encoder;
@@ -127,12 +143,18 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
     return fail(errors::ErrNotATypeNamed, structType != nullptr ? ast::NodePtr(structType) : ast::NodePtr(s));
   }
   smt::TermPtr read = smtLibv2FieldAccess(structType, s->Selector, subject);
+  std::string additional = element.additional;
+  if (throughPointer) {
+    auto pointee = pointeeConstraints(path, s->Element, element.term, t.value);
+    if (pointee.err) return fail(pointee.err);
+    additional += pointee.value;
+  }
   if (throughPointer && structType->KindId() == ast::NodeKind::TypeStruct) {
     auto followed = selectThroughObjectClass(path, r.value, structType, s->Selector, subject, read);
     if (followed.err) return fail(followed.err);
     read = followed.value;
   }
-  return ok(read, element.additional);
+  return ok(read, additional);
 }
 
 // ---- Binary expressions ----

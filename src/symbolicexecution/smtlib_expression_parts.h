@@ -38,6 +38,11 @@ namespace encoder {
 [[nodiscard]] smt::TermPtr mapValue(const model::ast::ExpressionPtr& e, const smt::TermPtr& term);
 // How many values a key type has, when that is fewer than 32 (0: 32 or more).
 [[nodiscard]] int64_t smallDomain(const model::ast::TypePtr& key);
+// The assertions that restrict what the pointer expression (encoded as term,
+// of type typ) points to, to a value of its type when it is not nil; none
+// for a variable, whose declaration restricts it already.
+[[nodiscard]] base::Result<std::string> pointeeConstraints(Path& path, const model::ast::ExpressionPtr& pointer,
+                                                           const smt::TermPtr& term, const model::ast::TypePtr& typ);
 
 // A comparison of two integer expressions of text lengths in integer
 // arithmetic; no term when the bit-vector form is needed

@@ -67,6 +67,9 @@ EncodedTerm encodeDereference(Path& path, const ast::ExpressionUnary& u, Encoded
   if (t.err || t.value == nullptr || t.value->KindId() != ast::NodeKind::TypePointer) {
     return ok(contents, x.additional);
   }
+  auto pointee = pointeeConstraints(path, u.X, x.term, t.value);
+  if (pointee.err) return fail(pointee.err);
+  x.additional += pointee.value;
   auto boxed = smtLibv2PointerIsBoxed(path, t.value);
   if (boxed.err) return fail(boxed.err);
   if (!boxed.value) return ok(contents, x.additional);

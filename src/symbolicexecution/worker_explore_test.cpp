@@ -3,11 +3,13 @@
 // for their inputs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "model/errors/vocabulary.h"
 #include "solver/z3.h"
 #include "symbolicexecution/errors.h"
+#include "symbolicexecution/execution.h"
+#include "symbolicexecution/scheduler.h"
 #include "symbolicexecution/test_explore.h"
 
 namespace quillmark::symbolicexecution {
@@ -127,6 +131,44 @@ TEST(EngineExplore, EveryQueryRunsInAKeptSolverProcess) {
   EXPECT_EQ(counted.OneShotQueries, 0U);
   ASSERT_NE(r.symbolMetrics, nullptr);
   EXPECT_GT(r.symbolMetrics->SolverTime, 0);
+}
+
+// A function's budget counts its exploration, not the setup before it (its
+// package's declarations bound and checked, its scheduler made): a setup that
+// outlasts the whole budget still leaves the exploration all of it.
+TEST(EngineExplore, BudgetStartsAfterTheSetup) {
+  std::chrono::steady_clock::time_point setUp;
+  std::chrono::steady_clock::time_point started;
+  std::chrono::steady_clock::time_point deadline;
+  auto analyze = [&](const std::string& cachePath, const std::shared_ptr<model::AnalyzeSymbol>& symbol) {
+    auto scope = ast::NewScope();
+    scope.Push();
+    const auto* configuration = symbol->Project != nullptr ? symbol->Project->Configuration.get() : nullptr;
+    AnalyzeResultValue out;
+    if (auto loaded = language::LoadDependencies(configuration, cachePath, scope, *symbol->Symbol); loaded.err) {
+      out.err = loaded.err;
+      return out;
+    }
+    // The scheduler is made last in the setup; this one takes longer than
+    // the budget.
+    auto slowSetup = [&](quillmarkExecution& ex, ast::Scope& s, const ast::FunctionPtr& f) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      setUp = std::chrono::steady_clock::now();
+      return defaultScheduler(ex, s, f);
+    };
+    auto ex = analyzeInternal(std::move(scope), symbol, slowSetup);
+    if (ex.err != nullptr || ex.value == nullptr) {
+      out.err = ex.err != nullptr ? ex.err : model::errors::NewInternalError(errors::ErrArgumentIsNil);
+      return out;
+    }
+    started = ex.value->startTime;
+    deadline = ex.value->deadline;
+    return collectResults(*ex.value);
+  };
+  auto r = testing::exploreGoFiles({{"src/example/p/p.go", testing::fixture("explore.go")}}, "Max", 1, analyze);
+  ASSERT_EQ(r.err, nullptr) << r.err->Message();
+  EXPECT_GE(started, setUp);
+  EXPECT_GE(deadline, setUp + std::chrono::seconds(1));
 }
 
 // A branch after which the function returns at once is not checked on its
