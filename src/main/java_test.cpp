@@ -275,6 +275,67 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Constructs whose Java meaning is easy to get wrong, each run under JUnit:
+// every generated test must state what the JVM does. Runtime exceptions of
+// array indexes and lengths are caught by the method's handlers with the
+// JVM's messages; an array store evaluates its value before the array's
+// checks; % on doubles truncates its quotient; & | ^ on booleans evaluate
+// both sides; a char that does not fit a byte is never cut into a string.
+TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
+  Ran sound = generate("javasound");
+  ASSERT_EQ(sound.status, 0) << sound.err;
+  EXPECT_EQ(sound.err.find("unsupported operator"), std::string::npos) << sound.err;
+
+  const std::string folder = root + "/javasound/com/example/sound/";
+  std::vector<std::string> classes;
+  std::map<std::string, std::string> expected;
+  std::map<std::string, std::string> texts;
+  for (const char* name : {"Caught", "Chars", "Floats", "Logic", "Order"}) {
+    const std::string testClass = std::string("com.example.sound.") + name + "QuillmarkTest";
+    const std::string text = readFile(folder + name + "QuillmarkTest.java");
+    ASSERT_FALSE(text.empty()) << name << "\n" << sound.err;
+    classes.push_back(testClass);
+    expected.merge(expectedExceptions(testClass, text));
+    texts[name] = text;
+  }
+
+  // What the JVM computes, present among the expected values.
+  const struct {
+    const char* testClass;
+    const char* line;
+  } values[] = {
+      {"Caught", "int expected = 2;"},   // the index failure caught
+      {"Caught", "int expected = -1;"},  // caught as an IndexOutOfBoundsException
+      {"Caught", "java.lang.String expected = \"Index 0 out of bounds for length 0\";"},
+      {"Caught", "int expected = -7;"},  // the negative length caught
+      {"Floats", "double expected = 2.0D;"},
+      {"Floats", "double expected = -13.0D;"},
+      {"Floats", "float expected = 1.5F;"},
+  };
+  for (const auto& [testClass, line] : values) {
+    EXPECT_NE(texts[testClass].find(line), std::string::npos) << line << "\n" << texts[testClass];
+  }
+  // Evaluated before the store's checks: the division's exception, never the
+  // array's.
+  EXPECT_NE(sound.err.find("com.example.sound.Order.storeDivided: critical: uncaught java.lang.ArithmeticException: "
+                           "/ by zero\n"),
+            std::string::npos)
+      << sound.err;
+
+  const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
+  Ran ran = compileAndRun(root, root + "/javasound", classes, env);
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  const auto failed = failures(ran.out);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
+
 // The second run and later ones: a generated class is merged, a user's class
 // is never touched, and a class whose source no longer has a method goes.
 TEST_F(JavaWorkspaces, RunsInARowKeepOneClassWhoseTestsPass) {
