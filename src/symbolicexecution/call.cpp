@@ -240,6 +240,10 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       if (auto checked = lookup.receiver != nullptr ? receiverCheckedAtCall(lookup.receiver, *call) : nullptr) {
         if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMissingExpression, call));
         if (auto err = checkEnsuredNotNil(ex, path, item, checked, item->Results[0])) return handlerFailure(err);
+        // The check never runs as a frame of its own: its outcome on the
+        // path that goes on is covered here, or the search would keep looking
+        // for a path that reaches it.
+        path.Cover(checked, NodeCoverageTrue);
       }
       return enterCallee(ex, path, item, call);
     }

@@ -411,6 +411,9 @@ HandlerResult handleArrayElementAssignment(quillmarkExecution& ex, Path& path, c
   const auto value = item->Results[2];
   auto element = checkedIndex(ex, path, item, target, item->Results[0], item->Results[1]);
   if (element.err) return handlerFailure(element.err);
+  // The element is reached without a frame of its own: its coverage is
+  // given here, as its own completion would give it.
+  path.Cover(target, NodeCoverageTrue);
   if (auto err = ex.addAssignment(path, element.value, value)) return handlerFailure(err);
   if (auto err = path.WriteAccess(element.value)) return handlerFailure(err);
   return completeWithValue(path, item, value);
