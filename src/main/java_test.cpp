@@ -5,6 +5,7 @@
 // that exception, as our own test runs judge it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,12 +113,13 @@ class JavaWorkspaces : public ::testing::Test {
   }
 
   // Copies a fixture of testdata and generates its tests.
-  Ran generate(const std::string& fixture) {
+  Ran generate(const std::string& fixture, const std::vector<std::string>& more = {}) {
     const std::string workspace = root + "/" + fixture;
     fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/" + fixture, workspace,
              fs::copy_options::recursive);
-    return runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "60"},
-                 {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+    std::vector<std::string> command = {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "60"};
+    command.insert(command.end(), more.begin(), more.end());
+    return runIn(workspace, command, {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
   }
 
   std::string root, systemPath;
@@ -282,9 +284,28 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 // checks; % on doubles truncates its quotient; & | ^ on booleans evaluate
 // both sides; a char that does not fit a byte is never cut into a string.
 TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
-  Ran sound = generate("javasound");
+  Ran sound = generate("javasound", {"--output", "json"});
   ASSERT_EQ(sound.status, 0) << sound.err;
   EXPECT_EQ(sound.err.find("unsupported operator"), std::string::npos) << sound.err;
+
+  // The result's tests name their exceptions as the log does, never in the
+  // engine's own form of a thrown object.
+  const auto result = nlohmann::json::parse(sound.out, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << sound.out.substr(0, 2000);
+  std::set<std::string> storeDivided;
+  for (const auto& test : result.value("Tests", nlohmann::json::array())) {
+    nlohmann::json problems;
+    if (test.contains("Result") && test["Result"].is_object()) problems = test["Result"].value("Problems", problems);
+    if (!problems.is_array()) continue;
+    const bool divided = test.value("Symbol", nlohmann::json()).dump().find("storeDivided") != std::string::npos;
+    for (const auto& problem : problems) {
+      const std::string message = problem.value("Message", "");
+      EXPECT_FALSE(message.starts_with("{")) << message;
+      if (divided) storeDivided.insert(message);
+    }
+  }
+  EXPECT_TRUE(storeDivided.contains("uncaught java.lang.ArithmeticException: / by zero"))
+      << ::testing::PrintToString(storeDivided);
 
   const std::string folder = root + "/javasound/com/example/sound/";
   std::vector<std::string> classes;
