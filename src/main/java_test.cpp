@@ -5,10 +5,10 @@
 // that exception, as our own test runs judge it.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
