@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -40,6 +41,24 @@ class RuntimeProblemNilDereference final : public RuntimeProblem {};
 
 // An integer is divided by zero (a quotient or a remainder).
 class RuntimeProblemDivisionByZero final : public RuntimeProblem {};
+
+// An index outside [0, length) reads or writes an array element. Index and
+// Length name temporaries of the path, so that a node built from them
+// evaluates to what the failing operation saw.
+class RuntimeProblemIndexOutOfRange final : public RuntimeProblem {
+ public:
+  RuntimeProblemIndexOutOfRange(model::ast::ExpressionPtr index, model::ast::ExpressionPtr length)
+      : Index(std::move(index)), Length(std::move(length)) {}
+  model::ast::ExpressionPtr Index;
+  model::ast::ExpressionPtr Length;
+};
+
+// An array is made with a negative length (named by a temporary of the path).
+class RuntimeProblemNegativeLength final : public RuntimeProblem {
+ public:
+  explicit RuntimeProblemNegativeLength(model::ast::ExpressionPtr length) : Length(std::move(length)) {}
+  model::ast::ExpressionPtr Length;
+};
 
 // Source files by path, as the adapters hand them to the driver.
 using FilesWithSymbols = std::map<std::string, std::shared_ptr<model::AnalyzeFileWithSymbols>>;

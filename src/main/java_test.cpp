@@ -8,6 +8,7 @@
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -112,12 +113,13 @@ class JavaWorkspaces : public ::testing::Test {
   }
 
   // Copies a fixture of testdata and generates its tests.
-  Ran generate(const std::string& fixture) {
+  Ran generate(const std::string& fixture, const std::vector<std::string>& more = {}) {
     const std::string workspace = root + "/" + fixture;
     fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/" + fixture, workspace,
              fs::copy_options::recursive);
-    return runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "60"},
-                 {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
+    std::vector<std::string> command = {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "60"};
+    command.insert(command.end(), more.begin(), more.end());
+    return runIn(workspace, command, {{"HOME", root + "/home"}, {"PATH", systemPath}}, std::chrono::seconds(600));
   }
 
   std::string root, systemPath;
@@ -274,6 +276,86 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
 }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Constructs whose Java meaning is easy to get wrong, each run under JUnit:
+// every generated test must state what the JVM does. Runtime exceptions of
+// array indexes and lengths are caught by the method's handlers with the
+// JVM's messages; an array store evaluates its value before the array's
+// checks; % on doubles truncates its quotient; & | ^ on booleans evaluate
+// both sides; a char that does not fit a byte is never cut into a string.
+TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
+  Ran sound = generate("javasound", {"--output", "json"});
+  ASSERT_EQ(sound.status, 0) << sound.err;
+  EXPECT_EQ(sound.err.find("unsupported operator"), std::string::npos) << sound.err;
+
+  // The result's tests name their exceptions as the log does, never in the
+  // engine's own form of a thrown object.
+  const auto result = nlohmann::json::parse(sound.out, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << sound.out.substr(0, 2000);
+  std::set<std::string> storeDivided;
+  for (const auto& test : result.value("Tests", nlohmann::json::array())) {
+    nlohmann::json problems;
+    if (test.contains("Result") && test["Result"].is_object()) problems = test["Result"].value("Problems", problems);
+    if (!problems.is_array()) continue;
+    const bool divided = test.value("Symbol", nlohmann::json()).dump().find("storeDivided") != std::string::npos;
+    for (const auto& problem : problems) {
+      const std::string message = problem.value("Message", "");
+      EXPECT_FALSE(message.starts_with("{")) << message;
+      if (divided) storeDivided.insert(message);
+    }
+  }
+  EXPECT_TRUE(storeDivided.contains("uncaught java.lang.ArithmeticException: / by zero"))
+      << ::testing::PrintToString(storeDivided);
+
+  const std::string folder = root + "/javasound/com/example/sound/";
+  std::vector<std::string> classes;
+  std::map<std::string, std::string> expected;
+  std::map<std::string, std::string> texts;
+  for (const char* name : {"Caught", "Chars", "Floats", "Logic", "Order"}) {
+    const std::string testClass = std::string("com.example.sound.") + name + "QuillmarkTest";
+    const std::string text = readFile(folder + name + "QuillmarkTest.java");
+    ASSERT_FALSE(text.empty()) << name << "\n" << sound.err;
+    classes.push_back(testClass);
+    expected.merge(expectedExceptions(testClass, text));
+    texts[name] = text;
+  }
+
+  // What the JVM computes, present among the expected values.
+  const struct {
+    const char* testClass;
+    const char* line;
+  } values[] = {
+      {"Caught", "int expected = 2;"},   // the index failure caught
+      {"Caught", "int expected = -1;"},  // caught as an IndexOutOfBoundsException
+      {"Caught", "java.lang.String expected = \"Index 0 out of bounds for length 0\";"},
+      {"Caught", "int expected = -7;"},  // the negative length caught
+      {"Floats", "double expected = 2.0D;"},
+      {"Floats", "double expected = -13.0D;"},
+      {"Floats", "float expected = 1.5F;"},
+  };
+  for (const auto& [testClass, line] : values) {
+    EXPECT_NE(texts[testClass].find(line), std::string::npos) << line << "\n" << texts[testClass];
+  }
+  // Evaluated before the store's checks: the division's exception, never the
+  // array's.
+  EXPECT_NE(sound.err.find("com.example.sound.Order.storeDivided: critical: uncaught java.lang.ArithmeticException: "
+                           "/ by zero\n"),
+            std::string::npos)
+      << sound.err;
+
+  const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
+  Ran ran = compileAndRun(root, root + "/javasound", classes, env);
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  const auto failed = failures(ran.out);
+  for (const auto& [test, exception] : failed) {
+    auto it = expected.find(test);
+    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
+        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
+  }
+  for (const auto& [test, exception] : expected) {
+    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
+  }
+}
 
 // The second run and later ones: a generated class is merged, a user's class
 // is never touched, and a class whose source no longer has a method goes.

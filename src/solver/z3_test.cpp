@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <bitset>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <thread>
 
 #include "executil/executil.h"
 #include "log/log.h"
-#include "solver/chain.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/smtlib/smtlib.h"
+#include "solver/chain.h"
 
 namespace quillmark::solver {
 namespace {
@@ -348,6 +353,35 @@ TEST(Z3RealTest, ReadsValuesOfEverySort) {
   EXPECT_EQ(r.values["e"]->Text(), "empty");
   EXPECT_EQ(r.values["f"]->String(), "(fp #b0 #x7f #b10000000000000000000000)");
   EXPECT_EQ(r.mappings["f"]->Items()[1]->Text(), "Float32");
+}
+
+// A double as an SMT-LIB floating-point literal, bit for bit.
+std::string DoubleLiteral(double v) {
+  const auto bits = std::bit_cast<uint64_t>(v);
+  const std::string all = std::bitset<64>(bits).to_string();
+  return "(fp #b" + all.substr(0, 1) + " #b" + all.substr(1, 11) + " #b" + all.substr(12) + ")";
+}
+
+// The encoding of the remainder of floating-point values gives what C's fmod
+// (and Java's %) gives, bit for bit: signs of zeros, NaN and infinities too.
+TEST(Z3RealTest, TruncatedRemainderIsFmod) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double cases[][2] = {{5.0, 3.0},    {-5.0, 3.0},   {5.0, -3.0},  {-5.0, -3.0},   {5.5, 2.0},  {7.5, 2.0},
+                             {-7.5, 2.0},   {6.0, 3.0},    {-6.0, 3.0},  {0.0, 3.0},     {-0.0, 3.0}, {3.0, 0.0},
+                             {inf, 2.0},    {2.0, inf},    {-2.0, inf},  {nan, 1.0},     {1.0, nan},  {1e300, 3.0},
+                             {1e-300, 3.0}, {3.0, 1e-300}, {1.0, 0.1},   {-1.0, 0.1},    {2.5, 1.25}, {0.3, 0.1},
+                             {-1e10, 7.0},  {1.0, -inf},   {-inf, -inf}, {4.9e-324, 1.0}};
+  std::string query = "(assert (or";
+  for (const auto& [x, y] : cases) {
+    namespace smt = model::smtlib;
+    const auto term = smt::FloatingPointTruncatedRemainder(smt::Atom(DoubleLiteral(x)), smt::Atom(DoubleLiteral(y)));
+    query += "\n  (not (= " + term->StringOneLine() + " " + DoubleLiteral(std::fmod(x, y)) + "))";
+  }
+  query += "))\n(check-sat)\n";
+  SolveResult r = NewZ3()->SolveSMTLibv2(query);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(r.output, "unsat\n") << query;
 }
 
 TEST(Z3RealTest, UnsatUnknownAndErrorsAsAFreshProcessGivesThem) {

@@ -2,6 +2,7 @@
 // deliver references to them.
 #include <memory>
 
+#include "language/adapter.h"
 #include "model/ast/builders.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
@@ -80,8 +81,18 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       zero->Value = "0";
       // The negative length is split off before the path is constrained, so
       // the two paths differ exactly in the sign of the length.
-      auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) {
+      // A language that raises an exception here goes on with it, so that a
+      // handler of the function can catch it.
+      auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) -> base::ErrorPtr {
         ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
+        if (ex.languageAdapter != nullptr) {
+          auto value = errorPath.AddTemporary("length", length);
+          if (value.err) return internalError(value.err, n);
+          return ex.continueWithRuntimeProblem(
+              errorPath, item, n, NodeCoverageErrorOutOfRange,
+              language::RuntimeProblemNegativeLength(ast::NewIdentifier(value.value->Name)),
+              PathResultLengthOutOfRange);
+        }
         auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
         return solved.err;
       });

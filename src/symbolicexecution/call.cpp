@@ -44,6 +44,16 @@ ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
 
 bool hasNamedReceiver(const ast::Function& f) { return f.Receiver != nullptr && !f.Receiver->Name.empty(); }
 
+// A receiver that must not be nil, checked when the call is made: after the
+// arguments are evaluated, whose own failures come first. Null without
+// arguments (nothing to put first) or without such a check.
+std::shared_ptr<ast::ExpressionUnary> receiverCheckedAtCall(const ast::ExpressionPtr& receiver, const ast::Call& call) {
+  if (call.Arguments.empty()) return nullptr;
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(receiver);
+  if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::EnsureNotNil || u->X == nullptr) return nullptr;
+  return u;
+}
+
 // A method called on a nil pointer: where the call still needs that outcome,
 // a copy of the path with a nil receiver is solved as a nil dereference; the
 // path itself goes on with a receiver that is not nil.
@@ -207,7 +217,10 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
     case callPhaseReceiver: {
       auto lookup = lookupCallee(path, *call);
       if (lookup.err) return handlerFailure(lookup.err);
-      if (lookup.receiver != nullptr) return handlerNext(nextFlowNode(item, lookup.receiver, callPhaseArguments));
+      if (lookup.receiver != nullptr) {
+        auto checked = receiverCheckedAtCall(lookup.receiver, *call);
+        return handlerNext(nextFlowNode(item, checked != nullptr ? checked->X : lookup.receiver, callPhaseArguments));
+      }
       setNextPathItemPhase(*item, callPhaseArguments);
       return handlerNext(item);
     }
@@ -221,8 +234,19 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       setNextFlexiblePathItemPhase(*item, count, callPhaseEnter);
       return handlerNext(child);
     }
-    case callPhaseEnter:
+    case callPhaseEnter: {
+      auto lookup = lookupCallee(path, *call);
+      if (lookup.err) return handlerFailure(lookup.err);
+      if (auto checked = lookup.receiver != nullptr ? receiverCheckedAtCall(lookup.receiver, *call) : nullptr) {
+        if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMissingExpression, call));
+        if (auto err = checkEnsuredNotNil(ex, path, item, checked, item->Results[0])) return handlerFailure(err);
+        // The check never runs as a frame of its own: its outcome on the
+        // path that goes on is covered here, or the search would keep looking
+        // for a path that reaches it.
+        path.Cover(checked, NodeCoverageTrue);
+      }
       return enterCallee(ex, path, item, call);
+    }
     case callPhaseReturned:
       return returnFromCallee(path, item, call);
     default:

@@ -243,10 +243,14 @@ class quillmarkExecution {
   // Constrains element, and for objects their outer instance and base
   // parts, to be not nil; ErrUnknownType for a type that is never nil.
   [[nodiscard]] base::ErrorPtr ensureExpressionIsNotNil(Path& path, const model::ast::ExpressionPtr& element);
-  // Forks the out-of-range error path of an index or slice node (solved at
-  // once as a test) and constrains the path that goes on to inRange.
+  // Forks the out-of-range error path of an index or slice node and
+  // constrains the path that goes on to inRange. Without a problem the error
+  // path is solved at once as a test; with one (an array index, whose frame
+  // is item) it goes on as continueWithRuntimeProblem says.
   [[nodiscard]] base::ErrorPtr handleOutOfRange(Path& path, const model::ast::NodePtr& n,
-                                                const model::ast::ExpressionPtr& inRange);
+                                                const model::ast::ExpressionPtr& inRange,
+                                                const PathItemPtr& item = nullptr,
+                                                const language::RuntimeProblem* problem = nullptr);
 
   // --- Symbol set-up (symbol.cpp) ---
   // Prepares the analysed function and schedules its first path.

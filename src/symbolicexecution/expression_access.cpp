@@ -6,6 +6,7 @@
 // out-of-range error path, solved at once as a test.
 #include <memory>
 
+#include "language/adapter.h"
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
@@ -33,12 +34,17 @@ HandlerResult missingOperand(const ast::NodePtr& n) {
   return handlerFailure(internalError(errors::ErrMissingExpression, n));
 }
 
-HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
-                            const std::shared_ptr<ast::ExpressionIndex>& n) {
-  if (!hasResults(item, 2)) return missingOperand(n);
-  const auto& collection = item->Results[0];
+}  // namespace
+
+// The checks of reading or writing collection[position] at the index node n
+// (whose frame is item): a nil collection, an index out of range and a
+// missing map key fork their paths; the path that goes on gets the element.
+base::Result<ast::ExpressionPtr> checkedIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                              const std::shared_ptr<ast::ExpressionIndex>& n,
+                                              const ast::ExpressionPtr& collection,
+                                              const ast::ExpressionPtr& position) {
   auto resolved = ex.resolveExpression(path, collection);
-  if (resolved.err) return handlerFailure(resolved.err);
+  if (resolved.err) return resolved.err;
   const auto& [element, elementType] = resolved.value;
   std::shared_ptr<ast::TypeMap> map = std::dynamic_pointer_cast<ast::TypeMap>(elementType);
   ast::TypePrimitivePtr indexType;
@@ -47,29 +53,27 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
       indexType = a->IndexType;
     } else if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType)) {
       auto size = p->StringSize();
-      if (size.err) return handlerFailure(size.err);
+      if (size.err) return size.err;
       indexType = size.value;
     } else {
-      return handlerFailure(internalError(errors::ErrUnsupportedType, collection));
+      return internalError(errors::ErrUnsupportedType, collection);
     }
   }
   auto coverage = ex.coverage.initialCoverageOfNode(path.scope, n);
-  if (coverage.err) return handlerFailure(coverage.err);
+  if (coverage.err) return coverage.err;
   if ((coverage.value & NodeCoverageErrorNilDereference) != 0) {
     // Where a nil slice is an empty one, indexing it fails as out of range.
     const PathResult revealed = map == nullptr && ex.nilSlicesAreEmpty ? PathResultIndexOutOfRange
                                                                        : PathResultNilDereference;
-    if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element, revealed)) {
-      return handlerFailure(err);
-    }
+    if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element, revealed)) return err;
   }
-  auto index = path.AddTemporary("index", item->Results[1]);
-  if (index.err) return handlerFailure(internalError(index.err, n));
+  auto index = path.AddTemporary("index", position);
+  if (index.err) return internalError(index.err, n);
   auto read = std::make_shared<ast::ExpressionIndex>();
   read->Element = collection;
   read->Index = index.value;
   if (map != nullptr) {
-    if (item->Parent == nullptr) return missingOperand(n);
+    if (item->Parent == nullptr) return internalError(errors::ErrMissingExpression, n);
     auto existsKey = NewBinary(BOp::ExistsKey, collection, index.value);
     // The key-missing path resumes at the parent, which already holds the
     // read's value (the value type's zero).
@@ -82,11 +86,26 @@ HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPt
     ex.addConstraint(path, existsKey);
     ex.isControlFlowAnalysisSupported = false;
   } else {
+    auto length = path.AddTemporary("length", NewUnary(UOp::Length, element));
+    if (length.err) return internalError(length.err, n);
     auto inRange = NewBinary(BOp::And, NewBinary(BOp::LessOrEqual, ast::NewLiteral("0", indexType), index.value),
-                             NewBinary(BOp::Less, index.value, NewUnary(UOp::Length, element)));
-    if (auto err = ex.handleOutOfRange(path, n, inRange)) return handlerFailure(err);
+                             NewBinary(BOp::Less, index.value, length.value));
+    // The exception's message reads the temporaries by name.
+    const language::RuntimeProblemIndexOutOfRange problem(ast::NewIdentifier(index.value->Name),
+                                                          ast::NewIdentifier(length.value->Name));
+    if (auto err = ex.handleOutOfRange(path, n, inRange, item, &problem)) return err;
   }
-  return completeWithValue(path, item, read);
+  return ast::ExpressionPtr(read);
+}
+
+namespace {
+
+HandlerResult completeIndex(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                            const std::shared_ptr<ast::ExpressionIndex>& n) {
+  if (!hasResults(item, 2)) return missingOperand(n);
+  auto read = checkedIndex(ex, path, item, n, item->Results[0], item->Results[1]);
+  if (read.err) return handlerFailure(read.err);
+  return completeWithValue(path, item, read.value);
 }
 
 HandlerResult completeSlice(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -162,9 +181,14 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
 }  // namespace
 
 base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodePtr& n,
-                                                    const ast::ExpressionPtr& inRange) {
+                                                    const ast::ExpressionPtr& inRange, const PathItemPtr& item,
+                                                    const language::RuntimeProblem* problem) {
   auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
     addConstraint(pathError, NewUnary(UOp::Not, inRange));
+    if (problem != nullptr && languageAdapter != nullptr) {
+      return continueWithRuntimeProblem(pathError, item, n, NodeCoverageErrorOutOfRange, *problem,
+                                        PathResultIndexOutOfRange);
+    }
     return solveCompletePathAndSendTest(pathError, PathResultIndexOutOfRange).err;
   });
   if (err) return err;

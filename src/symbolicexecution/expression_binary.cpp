@@ -390,12 +390,64 @@ HandlerResult handleLiteralComposite(quillmarkExecution& /*ex*/, Path& path, con
   return completeWithValue(path, item, c);
 }
 
+namespace {
+
+// The target of an assignment when it is an array element.
+base::Result<std::shared_ptr<ast::ExpressionIndex>> arrayElementTarget(
+    Path& path, const std::shared_ptr<ast::ExpressionBinary>& n) {
+  auto index = std::dynamic_pointer_cast<ast::ExpressionIndex>(n->X);
+  if (index == nullptr) return std::shared_ptr<ast::ExpressionIndex>();
+  auto t = ast::ResolveExpressionType(path.scope, index->Element);
+  if (t.err) return internalError(t.err, n);
+  auto resolved = ast::ResolveReferencesAndPointers(path.scope, t.value);
+  if (resolved.err) return internalError(resolved.err, n);
+  if (std::dynamic_pointer_cast<ast::TypeArray>(resolved.value) == nullptr) {
+    return std::shared_ptr<ast::ExpressionIndex>();
+  }
+  return index;
+}
+
+// a[i] = v evaluates a, then i, then v, and only then checks a for nil and i
+// against a's range: the value's own failures (a division by zero) come
+// first.
+HandlerResult handleArrayElementAssignment(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                           const std::shared_ptr<ast::ExpressionBinary>& n,
+                                           const std::shared_ptr<ast::ExpressionIndex>& target) {
+  if (auto step = evaluateOperands(item, n, {target->Element, target->Index, n->Y})) return *step;
+  if (item->Results.size() < 3) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  const auto value = item->Results[2];
+  auto element = checkedIndex(ex, path, item, target, item->Results[0], item->Results[1]);
+  if (element.err) return handlerFailure(element.err);
+  // The element is reached without a frame of its own: its coverage is
+  // given here, as its own completion would give it.
+  path.Cover(target, NodeCoverageTrue);
+  if (auto err = ex.addAssignment(path, element.value, value)) return handlerFailure(err);
+  if (auto err = path.WriteAccess(element.value)) return handlerFailure(err);
+  return completeWithValue(path, item, value);
+}
+
+}  // namespace
+
 HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                      const std::shared_ptr<ast::ExpressionBinary>& n) {
   const Op op = n->Operator;
   if (op == Op::And) return handleExpressionBinaryShortCircuit(ex, path, item, n, true);
   if (op == Op::Or) return handleExpressionBinaryShortCircuit(ex, path, item, n, false);
   if (isComparison(op)) return handleExpressionBinaryWithBooleanResult(ex, path, item, n);
+  if (op == Op::Assign) {
+    auto element = arrayElementTarget(path, n);
+    if (element.err) return handlerFailure(element.err);
+    if (element.value != nullptr) return handleArrayElementAssignment(ex, path, item, n, element.value);
+  }
+  if (op == Op::BitwiseAnd || op == Op::BitwiseOr || op == Op::BitwiseXor) {
+    // On booleans (both sides evaluated), the value is a condition: the
+    // operands' own forks must not decide a branch that tests it.
+    auto t = ast::ExpressionPrimitiveType(path.scope, n->X);
+    if (t.err) return handlerFailure(internalError(t.err, n));
+    if (t.value != nullptr && t.value->Kind == ast::TypePrimitiveKind::Bool) {
+      return handleExpressionBinaryWithBooleanResult(ex, path, item, n);
+    }
+  }
 
   if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));

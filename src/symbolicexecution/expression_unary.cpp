@@ -156,23 +156,7 @@ HandlerResult handleExpressionUnaryEnsureNotNil(quillmarkExecution& ex, Path& pa
   if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  auto resolved = ex.resolveExpression(path, v);
-  if (resolved.err) return handlerFailure(resolved.err);
-  const auto& element = resolved.value.expression;
-  if (auto variable = std::dynamic_pointer_cast<ast::Variable>(element)) {
-    auto mock = path.parameters.GetMock(path.scope, variable);
-    if (mock.err) return handlerFailure(mock.err);
-    if (mock.value != nullptr) {
-      // A mock is an object the test makes: both outcomes count as shown.
-      path.Cover(n, NodeCoverageTrue | NodeCoverageErrorNilDereference);
-      if (item->Parent != nullptr) item->Parent->Results.push_back(v);
-      return handlerNext(item->Parent);
-    }
-  }
-  auto nilable = ast::IsNilable(path.scope, resolved.value.type);
-  if (nilable.err) return handlerFailure(nilable.err);
-  if (!nilable.value) return handlerFailure(internalError(errors::ErrUnsupportedType, n));
-  if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, n, element)) return handlerFailure(err);
+  if (auto err = checkEnsuredNotNil(ex, path, item, n, v)) return handlerFailure(err);
   return completeWithValue(path, item, v);
 }
 
@@ -351,6 +335,26 @@ base::ErrorPtr quillmarkExecution::continueWithRuntimeProblem(Path& pathError, c
   pathError.entryPoint = resume;
   addPath(std::make_unique<Path>(std::move(pathError)));
   return nullptr;
+}
+
+base::ErrorPtr checkEnsuredNotNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                  const std::shared_ptr<ast::ExpressionUnary>& n, const ast::ExpressionPtr& v) {
+  auto resolved = ex.resolveExpression(path, v);
+  if (resolved.err) return resolved.err;
+  const auto& element = resolved.value.expression;
+  if (auto variable = std::dynamic_pointer_cast<ast::Variable>(element)) {
+    auto mock = path.parameters.GetMock(path.scope, variable);
+    if (mock.err) return mock.err;
+    if (mock.value != nullptr) {
+      // A mock is an object the test makes: both outcomes count as shown.
+      path.Cover(n, NodeCoverageTrue | NodeCoverageErrorNilDereference);
+      return nullptr;
+    }
+  }
+  auto nilable = ast::IsNilable(path.scope, resolved.value.type);
+  if (nilable.err) return nilable.err;
+  if (!nilable.value) return internalError(errors::ErrUnsupportedType, n);
+  return ex.checkExpressionForNilDereferenceProblem(path, item, n, element);
 }
 
 HandlerResult handleExpressionUnary(quillmarkExecution& ex, Path& path, const PathItemPtr& item,

@@ -101,6 +101,21 @@ enum : PathItemPhase {
   return handlerNext(nextFlowNode(item, operands[phase], present(phase + 1)));
 }
 
+// The checks of reading or writing collection[position] at the index node n
+// (whose frame is item) in expression_access.cpp: a nil collection, an index
+// out of range and a missing map key fork their paths; the path that goes on
+// gets the element expression.
+[[nodiscard]] base::Result<model::ast::ExpressionPtr> checkedIndex(
+    quillmarkExecution& ex, Path& path, const PathItemPtr& item, const std::shared_ptr<model::ast::ExpressionIndex>& n,
+    const model::ast::ExpressionPtr& collection, const model::ast::ExpressionPtr& position);
+
+// The check of the EnsureNotNil node n on its evaluated operand v at frame
+// item (expression_unary.cpp): forks the nil-dereference path and constrains
+// the path that goes on to a value that is not nil; a mock is never nil.
+[[nodiscard]] base::ErrorPtr checkEnsuredNotNil(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                                const std::shared_ptr<model::ast::ExpressionUnary>& n,
+                                                const model::ast::ExpressionPtr& v);
+
 #define QUILLMARK_NODE_HANDLER(K)                                                            \
   [[nodiscard]] HandlerResult handle##K(quillmarkExecution& ex, Path& path, const PathItemPtr& item, \
                                         const std::shared_ptr<model::ast::K>& n)

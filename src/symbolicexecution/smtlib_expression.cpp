@@ -374,8 +374,10 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
     case PK::Bool:
       switch (b->Operator) {
         case Op::And:
+        case Op::BitwiseAnd:
           return ok(smt::And({X, Y}), additional);
         case Op::Or:
+        case Op::BitwiseOr:
           return ok(smt::Or({X, Y}), additional);
         case Op::BitwiseXor:
           return ok(smt::Xor(X, Y), additional);
@@ -397,7 +399,7 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
         case Op::Divide:
           return ok(smt::FloatingPointDivision(X, Y), additional);
         case Op::Remainder:
-          return ok(smt::FloatingPointRemainder(X, Y), additional);
+          return ok(smt::FloatingPointTruncatedRemainder(X, Y), additional);
         case Op::Less:
           return ok(smt::FloatingPointLess(X, Y), additional);
         case Op::LessOrEqual:

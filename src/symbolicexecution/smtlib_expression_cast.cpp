@@ -124,8 +124,16 @@ EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConve
       auto magnitude = smt::ConvertIntToString(smt::ConvertBitVectorToNat(smt::BitVectorNegation(X)));
       return ok(smt::If(negative, smt::StringConcat(smt::StringLiteral("-"), magnitude), digits), x.additional);
     }
-    case PK::Char:
-      return ok(smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X))), x.additional);
+    case PK::Char: {
+      auto code = smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X)));
+      if (n <= 8) return ok(code, x.additional);
+      // A string holds bytes only: a wider character would lose its high
+      // bits, so the path takes only characters that fit, and no expected
+      // text is made up.
+      auto fits = smt::Equals(smt::BitVectorExtract(n - 1, 8, X),
+                              smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(n - 8), '0')));
+      return ok(code, x.additional + smt::Assert(fits));
+    }
     case PK::Bool:
       return ok(smt::If(X, smt::StringLiteral("true"), smt::StringLiteral("false")), x.additional);
     default:

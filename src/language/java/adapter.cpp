@@ -142,16 +142,57 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTestSkeletons(const std::
   return notProvided("Java.GenerateUnitTestSkeletons");
 }
 
+namespace {
+
+// A primitive string value as a java.lang.String object.
+base::Result<mast::ExpressionPtr> stringObject(model::ast::Scope& scope, mast::ExpressionPtr text) {
+  auto value = std::make_shared<mast::Variable>();
+  value->Name = "value";
+  value->Type = mast::TypeString32WithUCS2;
+  auto constructor = symbol::MangledName(scope, "java/lang/String//String", {value});
+  if (!constructor.ok()) return constructor.err;
+  auto call = std::make_shared<mast::Call>();
+  call->Function = mast::NewIdentifier(constructor.value);
+  call->Arguments.push_back(std::move(text));
+  return mast::ExpressionPtr(call);
+}
+
+// The decimal text of an int value of the path, as "" + value gives it.
+mast::ExpressionPtr decimalText(const mast::ExpressionPtr& value) {
+  auto convert = std::make_shared<mast::ExpressionConvert>();
+  convert->X = value;
+  convert->Type = mast::TypeString32WithUCS2;
+  return convert;
+}
+
+mast::ExpressionPtr join(mast::ExpressionPtr x, mast::ExpressionPtr y) {
+  return mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, std::move(x), std::move(y));
+}
+
+mast::ExpressionPtr text(const std::string& literal) { return mast::NewLiteral(literal, mast::TypeString32WithUCS2); }
+
+}  // namespace
+
 base::Result<model::ast::NodePtr> Adapter::HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                             const RuntimeProblem& problem) {
-  // The NullPointerException the JVM raises for a null dereference, or new
-  // ArithmeticException("/ by zero") as it throws it for an integer division
-  // by zero.
+  // The exceptions the JVM raises, with the messages it gives them: a null
+  // dereference's NullPointerException (whose message the runtime composes),
+  // ArithmeticException("/ by zero") for an integer division by zero,
+  // ArrayIndexOutOfBoundsException("Index i out of bounds for length n") and
+  // NegativeArraySizeException("n").
   std::string constructor;
   mast::NodeList<mast::Variable> parameters;
   mast::Expressions arguments;
+  // The one parameter of the constructors that take a message.
+  auto message = std::make_shared<mast::Variable>();
+  message->Name = "message";
+  auto string = std::make_shared<mast::TypePointer>();
+  auto stringClass = std::make_shared<mast::TypeReference>();
+  stringClass->Name = "java/lang/String";
+  string->Type = stringClass;
+  message->Type = string;
+  mast::ExpressionPtr messageText;
   if (dynamic_cast<const RuntimeProblemNilDereference*>(&problem) != nullptr) {
-    // The runtime's own exception, whose message the runtime composes.
     constructor = "java/lang/NullPointerException//NullPointerException";
     auto raised = std::make_shared<mast::Variable>();
     raised->Name = "raisedByRuntime";
@@ -160,25 +201,26 @@ base::Result<model::ast::NodePtr> Adapter::HandleRuntimeProblemSymbolically(mode
     arguments.push_back(mast::NewLiteral("true", mast::TypeBoolean));
   } else if (dynamic_cast<const RuntimeProblemDivisionByZero*>(&problem) != nullptr) {
     constructor = "java/lang/ArithmeticException//ArithmeticException";
-    auto message = std::make_shared<mast::Variable>();
-    message->Name = "message";
-    auto string = std::make_shared<mast::TypePointer>();
-    auto stringClass = std::make_shared<mast::TypeReference>();
-    stringClass->Name = "java/lang/String";
-    string->Type = stringClass;
-    message->Type = string;
-    parameters.push_back(message);
-    auto text = std::make_shared<mast::Variable>();
-    text->Name = "value";
-    text->Type = mast::TypeString32WithUCS2;
-    auto stringConstructor = symbol::MangledName(scope, "java/lang/String//String", {text});
-    if (!stringConstructor.ok()) return stringConstructor.err;
-    auto makeString = std::make_shared<mast::Call>();
-    makeString->Function = mast::NewIdentifier(stringConstructor.value);
-    makeString->Arguments.push_back(mast::NewLiteral("/ by zero", mast::TypeString32WithUCS2));
-    arguments.push_back(makeString);
+    messageText = text("/ by zero");
+  } else if (const auto* index = dynamic_cast<const RuntimeProblemIndexOutOfRange*>(&problem)) {
+    if (index->Index == nullptr || index->Length == nullptr) {
+      return ErrorPtr(errs::NewInternalError(errs::ErrMissingExpression));
+    }
+    constructor = "java/lang/ArrayIndexOutOfBoundsException//ArrayIndexOutOfBoundsException";
+    messageText = join(join(join(text("Index "), decimalText(index->Index)), text(" out of bounds for length ")),
+                       decimalText(index->Length));
+  } else if (const auto* negative = dynamic_cast<const RuntimeProblemNegativeLength*>(&problem)) {
+    if (negative->Length == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrMissingExpression));
+    constructor = "java/lang/NegativeArraySizeException//NegativeArraySizeException";
+    messageText = decimalText(negative->Length);
   } else {
     return model::ast::NodePtr{};
+  }
+  if (messageText != nullptr) {
+    parameters.push_back(message);
+    auto made = stringObject(scope, messageText);
+    if (!made.ok()) return made.err;
+    arguments.push_back(made.value);
   }
   auto name = symbol::MangledName(scope, constructor, parameters);
   if (!name.ok()) return name.err;

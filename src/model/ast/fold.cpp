@@ -293,6 +293,15 @@ Evaluation ExpressionBinary::Evaluate(Scope&) {
         },
         errors::RuntimeExceptionOverflowDivision);
   }
+  if ((Operator == Binary::BitwiseAnd || Operator == Binary::BitwiseOr || Operator == Binary::BitwiseXor) &&
+      KindOf(*x) == TypePrimitiveKind::Bool && KindOf(*y) == TypePrimitiveKind::Bool) {
+    const bool a = x->Value == "true", b = y->Value == "true";
+    return {BoolConstant(Operator == Binary::BitwiseAnd  ? a && b
+                         : Operator == Binary::BitwiseOr ? a || b
+                                                         : a != b),
+            {},
+            nullptr};
+  }
   if (Operator == Binary::BitwiseAnd) {
     return EvaluateBinaryIntegral(x, y, plain([](const mpz_class& a, const mpz_class& b) { return a & b; }), "");
   }

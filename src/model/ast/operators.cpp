@@ -158,8 +158,12 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
       case TypePrimitiveKind::Float:
         return accept(InClass(Operator, {OperatorClass::Arithmetic, OperatorClass::Comparison}));
       case TypePrimitiveKind::Bool:
-        return accept(equality || In(Operator, {Binary::BitwiseXor, Binary::And, Binary::Or}) ||
-                      ClassOf(Operator) == OperatorClass::OverflowPredicate);
+        // The bitwise forms evaluate both operands (Java's non-short-circuit
+        // & and | on booleans).
+        return accept(
+            equality ||
+            In(Operator, {Binary::BitwiseAnd, Binary::BitwiseOr, Binary::BitwiseXor, Binary::And, Binary::Or}) ||
+            ClassOf(Operator) == OperatorClass::OverflowPredicate);
       case TypePrimitiveKind::String:
         return accept(equality || In(Operator, {Binary::Add, Binary::HasPrefix, Binary::HasSuffix}));
       case TypePrimitiveKind::None: break;

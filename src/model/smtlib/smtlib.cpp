@@ -343,6 +343,24 @@ QM_ROUNDED(FloatingPointMultiplication, atomFloatingPointMultiplication)
 QM_ROUNDED(FloatingPointDivision, atomFloatingPointDivision)
 QM_BINARY(FloatingPointRemainder, atomFloatingPointRemainder)
 QM_BINARY(FloatingPointEquals, atomFloatingPointEquals)
+
+// fp.rem's quotient n and the truncated quotient t differ by at most one, in
+// the direction away from zero; where they differ, the nearest remainder r
+// has the other sign than x, and x - t*y = r + sign(x)*|y|, which is exact
+// because the truncated remainder is always representable. A zero, NaN or
+// same-signed r (infinite divisors and zero dividends included) is the result.
+TermPtr FloatingPointTruncatedRemainder(TermPtr x, TermPtr y) {
+  const TermPtr rx = Atom("rem.x");
+  const TermPtr ry = Atom("rem.y");
+  const TermPtr r = Atom("rem.r");
+  const TermPtr negativeX = List(Atom("fp.isNegative"), rx);
+  const TermPtr magnitude = List(Atom("fp.abs"), ry);
+  const TermPtr keep = Or(
+      {List(Atom("fp.isZero"), r), List(Atom("fp.isNaN"), r), Equals(List(Atom("fp.isNegative"), r), negativeX)});
+  const TermPtr adjusted = FloatingPointAddition(r, If(negativeX, FloatingPointNegation(magnitude), magnitude));
+  const TermPtr inner = Let(List(List(r, FloatingPointRemainder(rx, ry))), If(keep, r, adjusted));
+  return Let(List(List(rx, std::move(x)), List(ry, std::move(y))), inner);
+}
 QM_BINARY(FloatingPointLess, atomFloatingPointLess)
 QM_BINARY(FloatingPointLessOrEqual, atomFloatingPointLessOrEqual)
 QM_BINARY(FloatingPointGreater, atomFloatingPointGreater)

@@ -127,6 +127,9 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr FloatingPointMultiplication(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr FloatingPointDivision(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr FloatingPointRemainder(TermPtr x, TermPtr y);
+// The remainder of a quotient truncated towards zero (C's fmod): the sign of
+// x, magnitude below |y|. fp.rem rounds the quotient to nearest instead.
+[[nodiscard]] TermPtr FloatingPointTruncatedRemainder(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr FloatingPointEquals(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr FloatingPointLess(TermPtr x, TermPtr y);
 [[nodiscard]] TermPtr FloatingPointLessOrEqual(TermPtr x, TermPtr y);

@@ -444,6 +444,18 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
       for (const std::string& line : written) log::Infof("%s", line);
     }
   }
+  // The files are rendered: the result's tests now state their problems as
+  // the log does (a thrown object as the runtime reports it, not in the
+  // engine's own form that the renderers read).
+  for (const auto& [source, list] : tests) {
+    for (const auto& t : list) {
+      if (t == nullptr || t->File == nullptr || t->Test == nullptr || t->Test->Result == nullptr) continue;
+      const AdapterPtr adapter = AdapterOf(lookup, t->File->Language);
+      for (const auto& problem : t->Test->Result->Problems) {
+        if (problem != nullptr && !problem->Text.empty()) problem->Text = adapter->ReadableProblemMessage(*problem);
+      }
+    }
+  }
   if (base::ShutdownRequested()) outcome.Interrupted = true;
   return outcome;
 }

@@ -75,7 +75,8 @@ TEST(JavaEngineTest, TestsReachEveryBranchAndAgreeWithJava) {
 
   // Every test becomes one line of the driver: the call and its expected
   // result as the engine found them.
-  const std::vector<std::string> methods = {"overflow", "shifts", "pick", "loop", "calls", "sequential", "element"};
+  const std::vector<std::string> methods = {"overflow", "shifts",     "pick",    "loop",
+                                            "calls",    "sequential", "element", "stored"};
   std::ostringstream driver;
   driver << "package p;\nclass Driver {\n  static void check(String call, int got, int want) {\n"
          << "    System.out.println(call + \" \" + (got == want ? \"ok\" : \"got \" + got + \" want \" + want));\n  }\n"

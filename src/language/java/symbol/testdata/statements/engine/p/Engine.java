@@ -60,4 +60,21 @@ class Engine {
     a[i++] += 10;
     return i * 100 + a[0] + a[1] + a[2];
   }
+
+  int bump(int d) {
+    return d + 1;
+  }
+
+  // A call with arguments on an object and a store into an array element:
+  // the receiver's and the element's checks run as part of the call and the
+  // store.
+  static int stored(int i) {
+    int[] a = new int[2];
+    Engine e = new Engine();
+    if (i < 0 || i > 1) {
+      return -1;
+    }
+    a[i] = e.bump(i);
+    return a[0] + a[1] * 10;
+  }
 }
