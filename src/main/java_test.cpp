@@ -281,7 +281,7 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 // every generated test must state what the JVM does. Runtime exceptions of
 // array indexes and lengths are caught by the method's handlers with the
 // JVM's messages; an array store evaluates its value before the array's
-// checks; % on doubles truncates its quotient; & | ^ on booleans evaluate
+// checks, a field store before its object's; % on doubles truncates its quotient; & | ^ on booleans evaluate
 // both sides; a char that does not fit a byte is never cut into a string.
 TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   Ran sound = generate("javasound", {"--output", "json"});
@@ -340,6 +340,11 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   // array's.
   EXPECT_NE(sound.err.find("com.example.sound.Order.storeDivided: critical: uncaught java.lang.ArithmeticException: "
                            "/ by zero\n"),
+            std::string::npos)
+      << sound.err;
+  // A field store on null evaluates its value before the null check.
+  EXPECT_NE(sound.err.find("com.example.sound.Order.fieldStoreOnNull: critical: uncaught "
+                           "java.lang.ArithmeticException: / by zero\n"),
             std::string::npos)
       << sound.err;
 

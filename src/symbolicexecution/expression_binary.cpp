@@ -7,6 +7,7 @@
 
 #include "language/adapter.h"
 #include "model/ast/builders.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -52,8 +53,7 @@ bool isIntegralLiteral(const ast::ExpressionPtr& e, std::shared_ptr<ast::Literal
 
 // Hands value to the parent and makes the parent the path's entry point
 // (the frame at which every path of a fork resumes).
-ErrorPtr handUpAtParent(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& value,
-                        const ast::NodePtr& n) {
+ErrorPtr handUpAtParent(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& value, const ast::NodePtr& n) {
   if (item->Parent == nullptr) return internalError(errors::ErrMalformedData, n);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(value);
@@ -426,6 +426,42 @@ HandlerResult handleArrayElementAssignment(quillmarkExecution& ex, Path& path, c
   return completeWithValue(path, item, value);
 }
 
+// The target of an assignment when it is a field read through a reference
+// that must not be null (Java's p.f = v): the select and its check.
+std::shared_ptr<ast::ExpressionSelect> checkedFieldTarget(const std::shared_ptr<ast::ExpressionBinary>& n) {
+  auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(n->X);
+  if (select == nullptr || ast::IsInheritedFieldName(select->Selector) ||
+      select->Selector == ast::ReservedIdentifier("outer")) {
+    return nullptr;
+  }
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(select->Element);
+  if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::EnsureNotNil || u->X == nullptr) return nullptr;
+  return select;
+}
+
+// p.f = v evaluates p, then v, and only then checks p for null: the value's
+// own failures (a division by zero) come first.
+HandlerResult handleFieldAssignment(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                    const std::shared_ptr<ast::ExpressionBinary>& n,
+                                    const std::shared_ptr<ast::ExpressionSelect>& target) {
+  auto checked = std::static_pointer_cast<ast::ExpressionUnary>(target->Element);
+  if (auto step = evaluateOperands(item, n, {checked->X, n->Y})) return *step;
+  if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  const auto object = item->Results[0];
+  const auto value = item->Results[1];
+  if (auto err = checkEnsuredNotNil(ex, path, item, checked, object)) return handlerFailure(err);
+  // The check and the field are reached without frames of their own: their
+  // coverage is given here, as their own completions would give it.
+  path.Cover(checked, NodeCoverageTrue);
+  path.Cover(target, NodeCoverageTrue);
+  auto field = std::make_shared<ast::ExpressionSelect>();
+  field->Element = object;
+  field->Selector = target->Selector;
+  if (auto err = ex.addAssignment(path, field, value)) return handlerFailure(err);
+  if (auto err = path.WriteAccess(field)) return handlerFailure(err);
+  return completeWithValue(path, item, value);
+}
+
 }  // namespace
 
 HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -438,6 +474,7 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
     auto element = arrayElementTarget(path, n);
     if (element.err) return handlerFailure(element.err);
     if (element.value != nullptr) return handleArrayElementAssignment(ex, path, item, n, element.value);
+    if (auto field = checkedFieldTarget(n)) return handleFieldAssignment(ex, path, item, n, field);
   }
   if (op == Op::BitwiseAnd || op == Op::BitwiseOr || op == Op::BitwiseXor) {
     // On booleans (both sides evaluated), the value is a condition: the

@@ -17,6 +17,14 @@ public class Order {
     return p.mix(10 / d);
   }
 
+  public static int fieldStoreOnNull(Order p, int d) {
+    if (p != null) {
+      return 0;
+    }
+    p.base = 10 / d;
+    return 1;
+  }
+
   public static int compoundStore(int[] a, int d) {
     a[0] += 10 / d;
     return a[0];
