@@ -426,37 +426,54 @@ HandlerResult handleArrayElementAssignment(quillmarkExecution& ex, Path& path, c
   return completeWithValue(path, item, value);
 }
 
-// The target of an assignment when it is a field read through a reference
-// that must not be null (Java's p.f = v): the select and its check.
-std::shared_ptr<ast::ExpressionSelect> checkedFieldTarget(const std::shared_ptr<ast::ExpressionBinary>& n) {
+// The target of an assignment when it is a field reached through a pointer
+// that may be nil (p.f = v, also in a check node that must not be nil), with
+// the pointer expression whose evaluation comes first; none for other targets.
+struct fieldTarget {
+  std::shared_ptr<ast::ExpressionSelect> select;
+  std::shared_ptr<ast::ExpressionUnary> check;  // the node that must not be nil, if any
+  ast::ExpressionPtr object;                    // what is evaluated before the value
+};
+
+base::Result<fieldTarget> fieldThroughPointer(Path& path, const std::shared_ptr<ast::ExpressionBinary>& n) {
   auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(n->X);
-  if (select == nullptr || ast::IsInheritedFieldName(select->Selector) ||
+  if (select == nullptr || select->Element == nullptr || ast::IsInheritedFieldName(select->Selector) ||
       select->Selector == ast::ReservedIdentifier("outer")) {
-    return nullptr;
+    return fieldTarget{};
   }
   auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(select->Element);
-  if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::EnsureNotNil || u->X == nullptr) return nullptr;
-  return select;
+  if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+    return fieldTarget{select, u, u->X};
+  }
+  if (auto id = std::dynamic_pointer_cast<ast::Identifier>(select->Element); id != nullptr && id->Name == "this") {
+    return fieldTarget{};
+  }
+  auto t = ast::ResolveExpressionType(path.scope, select->Element);
+  if (t.err) return internalError(t.err, n);
+  if (t.value == nullptr || t.value->KindId() != ast::NodeKind::TypePointer) return fieldTarget{};
+  return fieldTarget{select, nullptr, select->Element};
 }
 
-// p.f = v evaluates p, then v, and only then checks p for null: the value's
+// p.f = v evaluates p, then v, and only then checks p for nil: the value's
 // own failures (a division by zero) come first.
 HandlerResult handleFieldAssignment(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
-                                    const std::shared_ptr<ast::ExpressionBinary>& n,
-                                    const std::shared_ptr<ast::ExpressionSelect>& target) {
-  auto checked = std::static_pointer_cast<ast::ExpressionUnary>(target->Element);
-  if (auto step = evaluateOperands(item, n, {checked->X, n->Y})) return *step;
+                                    const std::shared_ptr<ast::ExpressionBinary>& n, const fieldTarget& target) {
+  if (auto step = evaluateOperands(item, n, {target.object, n->Y})) return *step;
   if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
   const auto object = item->Results[0];
   const auto value = item->Results[1];
-  if (auto err = checkEnsuredNotNil(ex, path, item, checked, object)) return handlerFailure(err);
-  // The check and the field are reached without frames of their own: their
-  // coverage is given here, as their own completions would give it.
-  path.Cover(checked, NodeCoverageTrue);
-  path.Cover(target, NodeCoverageTrue);
+  if (target.check != nullptr) {
+    if (auto err = checkEnsuredNotNil(ex, path, item, target.check, object)) return handlerFailure(err);
+    path.Cover(target.check, NodeCoverageTrue);
+  } else if (auto err = ex.checkExpressionForNilDereferenceProblem(path, item, target.select, object)) {
+    return handlerFailure(err);
+  }
+  // The field is reached without a frame of its own: its coverage is given
+  // here, as its own completion would give it.
+  path.Cover(target.select, NodeCoverageTrue);
   auto field = std::make_shared<ast::ExpressionSelect>();
   field->Element = object;
-  field->Selector = target->Selector;
+  field->Selector = target.select->Selector;
   if (auto err = ex.addAssignment(path, field, value)) return handlerFailure(err);
   if (auto err = path.WriteAccess(field)) return handlerFailure(err);
   return completeWithValue(path, item, value);
@@ -474,7 +491,9 @@ HandlerResult handleExpressionBinary(quillmarkExecution& ex, Path& path, const P
     auto element = arrayElementTarget(path, n);
     if (element.err) return handlerFailure(element.err);
     if (element.value != nullptr) return handleArrayElementAssignment(ex, path, item, n, element.value);
-    if (auto field = checkedFieldTarget(n)) return handleFieldAssignment(ex, path, item, n, field);
+    auto field = fieldThroughPointer(path, n);
+    if (field.err) return handlerFailure(field.err);
+    if (field.value.select != nullptr) return handleFieldAssignment(ex, path, item, n, field.value);
   }
   if (op == Op::BitwiseAnd || op == Op::BitwiseOr || op == Op::BitwiseXor) {
     // On booleans (both sides evaluated), the value is a condition: the
