@@ -351,15 +351,7 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
   Ran ran = compileAndRun(root, root + "/javasound", classes, env);
   ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
-  const auto failed = failures(ran.out);
-  for (const auto& [test, exception] : failed) {
-    auto it = expected.find(test);
-    EXPECT_TRUE(it != expected.end() && isOfClass(exception, it->second))
-        << test << " failed with " << exception << (it != expected.end() ? ", expected " + it->second : "");
-  }
-  for (const auto& [test, exception] : expected) {
-    EXPECT_TRUE(failed.contains(test)) << test << " expected " << exception << " but ended normally";
-  }
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 // The second run and later ones: a generated class is merged, a user's class
