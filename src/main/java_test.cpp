@@ -483,7 +483,9 @@ TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(seconds, 120) << run.err;
   // The source's own error, said as such.
-  EXPECT_NE(run.err.find("p/Dup.java: error: variable "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("p/Dup.java: p.Dup.twice: error: variable y is already defined in this block"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nested deeper than 2000 levels"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_regular_file(workspace + "/p/GoodQuillmarkTest.java")) << run.err;

@@ -309,6 +309,10 @@ TEST(StaticInitializers, AncestorsFirstFieldsWithComputedDefaultsAndEachTypeOnce
     return t;
   };
   auto a = makeType("p/A");
+  auto compute = Func("p/A//compute", nullptr, ast::ModifierStatic);
+  compute->Body = Block({});
+  a->Declarations.push_back(compute);
+  scope.Add(compute->Name, compute);
   auto b = Struct("p/B");
   b->Inherits.push_back(Ref("p/A"));
   auto computed = Var("p/B//X", Int32(), ast::ModifierStatic | ast::ModifierFinal);
@@ -323,6 +327,9 @@ TEST(StaticInitializers, AncestorsFirstFieldsWithComputedDefaultsAndEachTypeOnce
     b->Declarations.push_back(d);
   }
   scope.Add("p/B", b);
+  // The fields are declared in the scope as a translated package declares
+  // them: a computed default's own reads resolve there.
+  for (const auto& v : {computed, literal, notFinal}) scope.Add(v->Name, v);
   makeType("p/C");
   scope.Add("p/C//V", Var("p/C//V", Int32(), ast::ModifierStatic));
 
