@@ -21,8 +21,8 @@
 
 #include "base/format.h"
 #include "executil/executil.h"
-#include "language/temp_dir_test.h"
 #include "executil/process.h"
+#include "language/temp_dir_test.h"
 
 namespace quillmark {
 namespace {
@@ -423,6 +423,19 @@ bool runningProcess(int pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// After a stopped run: its children end within 5 s, and its cache folder in
+// tmp is gone.
+void expectNothingLeftBehind(const std::vector<int>& children, const std::string& tmp) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    bool any = false;
+    for (int child : children) any = any || runningProcess(child);
+    if (!any) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (int child : children) EXPECT_FALSE(runningProcess(child)) << "child " << child << " still runs";
+  EXPECT_TRUE(fs::is_empty(tmp)) << "cache folder left behind";
+}
+
 // SIGINT at random moments: the run ends promptly with status 130, leaves
 // no child running and no cache folder, and the test file is the complete
 // earlier one or a complete new one.
@@ -458,14 +471,7 @@ TEST_F(Faults, InterruptAtRandomMoments) {
     EXPECT_TRUE((status.value.exited && status.value.exit_code == 130) ||
                 (!status.value.exited && status.value.signal == SIGINT) ||
                 (status.value.exited && status.value.exit_code == 0));
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      bool any = false;
-      for (int child : children) any = any || runningProcess(child);
-      if (!any) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    for (int child : children) EXPECT_FALSE(runningProcess(child)) << "child " << child << " still runs";
-    EXPECT_TRUE(fs::is_empty(tmp)) << "cache folder left behind";
+    expectNothingLeftBehind(children, tmp);
     std::string text = ReadAll(testFile);
     EXPECT_TRUE(text == earlier || (text.starts_with(kMarker) && text.ends_with("}\n"))) << text;
     for (const auto& entry : fs::directory_iterator(workspace + "/calc")) {
@@ -511,8 +517,8 @@ TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
     fs::remove_all(workspace);
     writeJavaProject(workspace, round.classes, 25);
     executil::ProcessOptions options;
-    options.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$QM_ERRORS\"", QUILLMARK_BINARY,
-                    "--test-generation-timeout", "20"};
+    options.argv = {
+        "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$QM_ERRORS\"", QUILLMARK_BINARY, "--test-generation-timeout", "20"};
     options.directory = workspace;
     for (const auto& [name, value] : env) options.env.push_back(name + "=" + value);
     options.env.push_back("QM_ERRORS=" + errors);
@@ -540,14 +546,7 @@ TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
     // What a cut-short phase left (a parser's output ending mid-line, failed
     // queries) is no finding.
     EXPECT_EQ(err.find("nternal error"), std::string::npos) << err;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      bool any = false;
-      for (int child : children) any = any || runningProcess(child);
-      if (!any) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    for (int child : children) EXPECT_FALSE(runningProcess(child)) << "child " << child << " still runs";
-    EXPECT_TRUE(fs::is_empty(tmp)) << "cache folder left behind";
+    expectNothingLeftBehind(children, tmp);
     for (const auto& entry : fs::directory_iterator(workspace + "/p")) {
       EXPECT_TRUE(entry.path().filename().string().rfind("C", 0) == 0 && entry.path().extension() == ".java")
           << "written: " << entry.path();

@@ -61,6 +61,22 @@ std::map<std::string, std::string> expectedExceptions(const std::string& testCla
   return out;
 }
 
+// The generated test classes below a workspace, named in package (ending in
+// '.'), and the exceptions their tests expect.
+struct GeneratedClasses {
+  std::vector<std::string> classes;
+  std::map<std::string, std::string> expected;
+};
+GeneratedClasses generatedClasses(const std::string& workspace, const std::string& package) {
+  GeneratedClasses found;
+  for (const std::string& path : javaFiles(workspace, true)) {
+    const std::string name = package + fs::path(path).stem().string();
+    found.classes.push_back(name);
+    found.expected.merge(expectedExceptions(name, readFile(path)));
+  }
+  return found;
+}
+
 // The failures a JUnitCore run lists: "Class.method" to the exception line.
 std::map<std::string, std::string> failures(const std::string& output) {
   static const RE2 failed(R"(\d+\) (\w+)\(([\w.$]+)\))");
@@ -450,13 +466,7 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
   EXPECT_NE(oops.find("org.objenesis.ObjenesisHelper.newInstance(com.example.objects.Oops.class)"), std::string::npos)
       << oops;
 
-  std::vector<std::string> classes;
-  std::map<std::string, std::string> expected;
-  for (const std::string& path : javaFiles(workspace, true)) {
-    const std::string name = "com.example.objects." + fs::path(path).stem().string();
-    classes.push_back(name);
-    expected.merge(expectedExceptions(name, readFile(path)));
-  }
+  const auto [classes, expected] = generatedClasses(workspace, "com.example.objects.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
@@ -546,13 +556,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
     EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
   }
 
-  std::vector<std::string> classes;
-  std::map<std::string, std::string> expected;
-  for (const std::string& path : javaFiles(workspace, true)) {
-    const std::string name = "p." + fs::path(path).stem().string();
-    classes.push_back(name);
-    expected.merge(expectedExceptions(name, readFile(path)));
-  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_GE(classes.size(), 6U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
