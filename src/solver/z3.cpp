@@ -67,7 +67,7 @@ std::string filteredErrorLines(std::string_view stderrText) {
 // input; error messages are renumbered as a fresh process would number them.
 std::string renumberErrorLines(std::string text, uint64_t offset) {
   if (offset == 0) return text;
-  static const std::string prefix = "(error \"line ";
+  constexpr std::string_view prefix = "(error \"line ";
   size_t pos = 0;
   while ((pos = text.find(prefix, pos)) != std::string::npos) {
     size_t digits = pos + prefix.size(), end = digits;
@@ -266,7 +266,9 @@ std::vector<std::string> Z3Arguments(std::string_view version) {
 }
 
 base::Result<Z3Program> LocateZ3() {
-  static const base::Result<Z3Program> located = []() -> base::Result<Z3Program> {
+  // Never destroyed: the detached warm-up thread reads it and may outlive
+  // main (a short run ends before the solver has answered its first query).
+  static const auto* located = new base::Result<Z3Program>([]() -> base::Result<Z3Program> {
     auto path = executil::LookPath("z3");
     if (!path.ok()) return path.err;
     executil::Command command;
@@ -288,8 +290,8 @@ base::Result<Z3Program> LocateZ3() {
                                          run.value ? run.value->StdOut : std::string()));
     }
     return Z3Program{path.value, Z3Arguments(version)};
-  }();
-  return located;
+  }());
+  return *located;
 }
 
 // ---- Z3 ----
@@ -305,9 +307,10 @@ struct ProcessTotals {
   std::atomic<uint64_t> Timeouts{0};
 };
 
+// Never destroyed: the warm-up thread may still count while the process exits.
 ProcessTotals& processTotals() {
-  static ProcessTotals totals;
-  return totals;
+  static auto* totals = new ProcessTotals();
+  return *totals;
 }
 
 }  // namespace
