@@ -414,6 +414,13 @@ class transpiler : public Transpiler {
 // The node an imported name (slash form) names: a bound node, else the first
 // static function of that name; none when neither.
 [[nodiscard]] mast::NodePtr resolveJavaImport(mast::Scope& scope, const std::string& fqn);
+// Whether a qualified type name (slash form) is one of the JDK's.
+[[nodiscard]] bool isStandardLibraryTypeName(const std::string& name);
+// The refusal of a use of simpleName that the file statically imports from a
+// type of the standard library whose model lacks that member ("... is not
+// modelled", severity unsupported): it costs the method, not the file. None
+// when no such import is in scope.
+[[nodiscard]] ErrorPtr unmodelledStaticImport(mast::Scope& scope, const std::string& simpleName);
 
 // Pops, when it leaves scope, the type it pushed.
 class TypeStackGuard {

@@ -5,6 +5,7 @@
 // up-casts and the type arguments of a diamond constructor call.
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions/conversions.h"
+#include "mathutil/mathutil.h"
 #include "model/ast/builders.h"
 #include "model/ast/fold.h"
 #include "model/ast/predicates.h"
@@ -66,11 +67,20 @@ base::Result<mast::ExpressionPtr> primitiveConversion(transpiler& t, const mast:
 }
 
 // The elements of an array initializer converted in place to the element
-// type; an element that is no number ends the visit.
+// type, the rows of a nested initializer ({{0, 1}, {2}} for a byte[][]) to
+// theirs; an element that is no number ends the visit.
 ErrorPtr convertArrayInitializer(transpiler& t, const mast::TypeArray& array, mast::LiteralComposite& values,
                                  javaConversionAndPromotion flags) {
   auto resolved = mast::ResolveWithPointers(*t.Scope, array.Type);
   if (!resolved.ok()) return resolved.err;
+  if (auto rows = std::dynamic_pointer_cast<mast::TypeArray>(resolved.value)) {
+    for (auto& v : values.Values) {
+      if (auto row = std::dynamic_pointer_cast<mast::LiteralComposite>(v)) {
+        if (auto err = convertArrayInitializer(t, *rows, *row, flags)) return err;
+      }
+    }
+    return nullptr;
+  }
   auto element = std::dynamic_pointer_cast<mast::TypePrimitive>(resolved.value);
   if (element == nullptr || !isNumeric(*element)) return nullptr;
   for (auto& v : values.Values) {
@@ -277,9 +287,17 @@ base::Result<mast::ExpressionPtr> insertNarrowingPrimitiveConversionForAssignmen
                                                                                   const mast::TypePrimitivePtr& rhs,
                                                                                   const mast::ExpressionPtr& value) {
   if (lhs->Size > rhs->Size || rhs->Size > 32) return mast::ExpressionPtr();
-  // A retyped literal is a new node: literals may stand in several trees.
+  // A retyped literal is a new node: literals may stand in several trees. A
+  // char constant given an integer type ('=' for a byte) takes its code as
+  // decimal text, the model's form of an integer.
   auto retyped = [&](const std::string& text) -> base::Result<mast::ExpressionPtr> {
-    auto literal = mast::NewLiteral(text, lhs);
+    std::string value = text;
+    if (lhs->Kind == K::Int && !text.empty() && text[0] == '\'') {
+      auto code = mathutil::QuotedCharacterToBigInt(text);
+      if (!code.ok()) return code.err;
+      value = code.value.get_str(10);
+    }
+    auto literal = mast::NewLiteral(value, lhs);
     if (auto err = literal->Verify(*t.Scope)) return err;
     return mast::ExpressionPtr(literal);
   };

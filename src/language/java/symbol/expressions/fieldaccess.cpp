@@ -160,6 +160,14 @@ base::Result<mast::ExpressionPtr> desugarFieldAccess(transpiler& t, const mast::
       return enumConstantOfCompanion(t, identifierAt(v->Name, nodeRange), nodeRange);
     }
     mast::NodePtr self = t.Scope->Get(std::string(jast::ThisIdentifier->Name));
+    // A static import of a library field our model lacks refuses the read,
+    // unless a field of this object has the name.
+    if (auto refused = found == nullptr ? unmodelledStaticImport(*t.Scope, field) : nullptr) {
+      if (std::dynamic_pointer_cast<mast::Variable>(self) == nullptr) return refused;
+      auto member = desugarFieldAccess(t, mast::InSlot(jast::ThisIdentifier), field, nodeRange);
+      if (member.ok()) return member;
+      return refused;
+    }
     // The first name of a qualified name whose packages a library binds by
     // their whole paths ("java" of java.util.Objects), unless a member of
     // the class has that name.

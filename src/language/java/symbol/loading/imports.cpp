@@ -8,10 +8,12 @@
 #include "base/shutdown.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/transpiler.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/package.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -220,8 +222,34 @@ mast::NodePtr resolveJavaImport(mast::Scope& scope, const std::string& fqn) {
   return nullptr;
 }
 
+bool isStandardLibraryTypeName(const std::string& name) {
+  return name.rfind("java/", 0) == 0 || name.rfind("javax/", 0) == 0;
+}
+
+std::string unmodelledMemberKey(const std::string& simpleName) { return "@@unmodelled/" + simpleName; }
+
+ErrorPtr unmodelledStaticImport(mast::Scope& scope, const std::string& simpleName) {
+  auto marker = std::dynamic_pointer_cast<mast::Literal>(scope.Get(unmodelledMemberKey(simpleName)));
+  if (marker == nullptr) return nullptr;
+  return std::make_shared<errs::Problem>(nullptr, marker->Value + " is not modelled", errs::ProblemSeverityUnsupported);
+}
+
 transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& impt) {
   mast::NodePtr node = resolveJavaImport(*Scope, impt.Path);
+  if (node == nullptr && impt.Static && !impt.Wildcard) {
+    // A member that a type of the standard library has but our model of it
+    // lacks (Integer.rotateLeft): the import binds a marker under which a use
+    // of the name refuses its method alone, as a qualified call would.
+    std::vector<std::string> parts = split(impt.Path, '/');
+    const std::string member = parts.back();
+    parts.pop_back();
+    auto [owner, isType] = resolveJavaNameQualifier(*Scope, parts);
+    if (isType && isStandardLibraryTypeName(owner)) {
+      auto marker = mast::NewLiteral(jast::ConvertPackagePathToJavaPackagePath(owner) + "." + member,
+                                     mast::TypeString32WithUCS2);
+      return {unmodelledMemberKey(member), marker, nullptr};
+    }
+  }
   if (impt.Wildcard) {
     if (node != nullptr) return {"", node, nullptr};
     auto it = Packages.find(dotsToSlashes(impt.Path));
@@ -251,6 +279,15 @@ ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {
   if (IsTaintedNode(r.node)) return nullptr;
   if (!impt.Wildcard) {
     Scope->AddIfNotExists(r.name, r.node);
+    // A statically imported method brings every static overload of its name.
+    if (auto f = std::dynamic_pointer_cast<mast::Function>(r.node); f != nullptr && Scope->KeepsOverloads()) {
+      const std::vector<mast::FunctionPtr> overloads = Scope->GetFunctionsWithoutMangling(mast::SplitMangledName(f->Name));
+      for (const auto& overload : overloads) {
+        if (overload != nullptr && overload != f && overload->Modifier.IsStatic()) {
+          Scope->AddIfNotExists(simpleName(overload), overload);
+        }
+      }
+    }
     return nullptr;
   }
   const mast::NodeList<mast::Declaration>* members = nullptr;

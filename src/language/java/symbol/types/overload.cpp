@@ -123,8 +123,11 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   resolvedCall chosen = matchOverloadingFunction(candidates, receiverType, typeArguments, arguments);
   if (chosen.err != nullptr || chosen.function != nullptr) return chosen;
   // The receiver is named, not printed: a model class is long.
+  if (receiverType == nullptr) {
+    if (auto refused = unmodelledStaticImport(*Scope, name)) return {nullptr, {}, {}, refused};
+  }
   const std::string receiver = receiverTypeName(receiverType);
-  if (receiver.rfind("java/", 0) == 0) {
+  if (isStandardLibraryTypeName(receiver)) {
     // A method of the standard library that our model lacks costs the
     // method that calls it, not its file.
     return {

@@ -154,4 +154,21 @@ public final class Integer extends Number implements Comparable<Integer> {
   public static int sum(int a, int b) {
     return a + b;
   }
+
+  public static int rotateLeft(int i, int distance) {
+    // The shift by -distance, without negating MIN_VALUE.
+    return (i << distance) | (i >>> ((32 - (distance & 31)) & 31));
+  }
+
+  public static int rotateRight(int i, int distance) {
+    return (i >>> distance) | (i << ((32 - (distance & 31)) & 31));
+  }
+
+  public static int reverseBytes(int i) {
+    return (i << 24) | ((i & 0xff00) << 8) | ((i >>> 8) & 0xff00) | (i >>> 24);
+  }
+
+  public static int compareUnsigned(int x, int y) {
+    return compare(x ^ MIN_VALUE, y ^ MIN_VALUE);
+  }
 }

@@ -154,4 +154,18 @@ public final class Long extends Number implements Comparable<Long> {
   public static long sum(long a, long b) {
     return a + b;
   }
+
+  public static long rotateLeft(long i, int distance) {
+    // The shift by -distance, without negating MIN_VALUE.
+    return (i << distance) | (i >>> ((64 - (distance & 63)) & 63));
+  }
+
+  public static long rotateRight(long i, int distance) {
+    return (i >>> distance) | (i << ((64 - (distance & 63)) & 63));
+  }
+
+  public static long reverseBytes(long i) {
+    i = (i & 0x00ff00ff00ff00ffL) << 8 | (i >>> 8) & 0x00ff00ff00ff00ffL;
+    return (i << 48) | ((i & 0xffff0000L) << 16) | ((i >>> 16) & 0xffff0000L) | (i >>> 48);
+  }
 }
