@@ -563,6 +563,51 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
+// Constants and imports of everyday library code: char constants where a
+// byte or short is declared, int constants in the rows of a byte[][], static
+// imports of the JDK's methods and fields, javax types. Every file translates;
+// a member our model lacks costs only the method that uses it, with a message
+// naming it; every written test states what the JVM computes.
+TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
+  Ran run = generate("javacodes");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javacodes";
+  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;
+  re2::StringPiece log(run.err);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  for (const char* name :
+       {"Alphabet.step", "Alphabet.code", "Alphabet.isPad", "Alphabet.escape", "Alphabet.separator", "Alphabet.letter",
+        "Alphabet.quote", "Alphabet.pair", "Alphabet.blank", "Schedule.step", "Schedule.at", "Schedule.wide",
+        "Rotate.step", "Rotate.mix", "Rotate.spin", "Rotate.larger", "Rotate.flip", "Keyed.step"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  // A statically imported member the model lacks refuses its user alone.
+  for (const char* line : {"p/Rotate.java: p.Rotate.ones: unsupported: java.lang.Integer.bitCount is not modelled\n",
+                           "p/Rotate.java: p.Rotate.tiny: unsupported: java.lang.Double.MIN_NORMAL is not modelled\n"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  EXPECT_EQ(computed["Keyed.mac"], 0) << run.err;
+  EXPECT_EQ(computed["Keyed.key"], 0) << run.err;
+  for (const char* file : {"unknown import", "strconv", "not all elements have the same type", "found 0 symbols"}) {
+    EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 4U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  // Values only the JVM's reading of the constants gives.
+  const std::string alphabet = readFile(workspace + "/p/AlphabetQuillmarkTest.java");
+  for (const char* line : {"int expected = 65;", "byte expected = ((byte) 37);", "byte expected = ((byte) 113);"}) {
+    EXPECT_NE(alphabet.find(line), std::string::npos) << line << "\n" << alphabet;
+  }
+}
+
 // Static initialisation runs once per class, not once per method: a class
 // whose initializer fills a table in a 16-iteration loop gets tests for every
 // method, and they pass under JUnit. A class whose initialisation alone takes

@@ -236,6 +236,9 @@ TEST(JavaAdapter, ImportsOfEveryDeclaredJdkPackageResolve) {
       "java.nio.ByteBuffer", "java.nio.file.Path", "java.nio.charset.Charset", "java.math.BigInteger",
       "java.text.DecimalFormat", "java.time.Duration", "java.net.URI", "java.security.MessageDigest",
       "java.util.logging.Logger", "java.sql.Connection", "java.beans.PropertyChangeListener",
+      // The javax packages of java.base.
+      "javax.crypto.Mac", "javax.crypto.spec.SecretKeySpec", "javax.net.ssl.SSLContext",
+      "javax.security.auth.Subject",
       // Types whose declarations name the generic Enum
       // or inherit a default method of Map.
       "java.util.EnumMap", "java.util.EnumSet", "java.util.TreeMap", "java.util.WeakHashMap",

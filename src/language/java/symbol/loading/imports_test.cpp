@@ -205,6 +205,37 @@ TEST_F(ImportsTest, SingleStaticImports) {
   }
 }
 
+// A single static import of a member that a library type lacks resolves:
+// the file keeps its methods and a use of the name is refused as not
+// modelled. A missing member of an own type stays an unknown import.
+TEST_F(ImportsTest, StaticImportOfAMemberTheLibraryLacks) {
+  auto p = Package("p");
+  auto own = Own(p, "p/Own");
+  const importDeclaration missing{"java/util/Collections/nCopies", true, false};
+  auto r = t_->resolveImport(missing);
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+
+  auto fd = File(p, {missing, {"p/Own/absent", true, false}}, {own});
+  Context& ctx = *t_->Contexts[fd->AnalyzeFile];
+  ASSERT_EQ(validateImports(*t_, ctx, *fd, true), nullptr);
+  ASSERT_EQ(ctx.Problems.size(), 1U);
+  EXPECT_TRUE(errs::ContainsError(ctx.Problems[0], errs::ErrUnknownImport)) << base::ErrorText(ctx.Problems[0]);
+
+  const int level = t_->Scope->CurrentScopeLevel();
+  t_->Scope->Push();
+  ASSERT_EQ(t_->addFileToScope(*fd, true), nullptr);
+  auto refused = unmodelledStaticImport(*t_->Scope, "nCopies");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(base::ErrorText(refused).find("java.util.Collections.nCopies is not modelled"), std::string::npos)
+      << base::ErrorText(refused);
+  auto problem = std::dynamic_pointer_cast<const errs::Problem>(refused);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Severity, errs::ProblemSeverityUnsupported);
+  EXPECT_EQ(unmodelledStaticImport(*t_->Scope, "emptyList"), nullptr);
+  t_->Scope->PopToScopeLevel(level);
+  EXPECT_EQ(unmodelledStaticImport(*t_->Scope, "nCopies"), nullptr);
+}
+
 TEST_F(ImportsTest, AnUnknownImportIsDroppedAndMarksTheFile) {
   auto p = Package("p");
   auto a = Own(p, "p/A");

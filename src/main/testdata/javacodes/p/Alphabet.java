@@ -46,6 +46,13 @@ public class Alphabet {
     return both;
   }
 
+  public static int blank(byte b) {
+    if (Character.isWhitespace(b)) {
+      return 1;
+    }
+    return b < 0 ? -1 : 0;
+  }
+
   public static int step(int x) {
     if (x > 3) {
       return x + 1;

@@ -89,6 +89,17 @@ public final class Character implements Comparable<Character> {
     return ch == ' ' || (ch >= '\t' && ch <= '\r') || (ch >= '\u001c' && ch <= '\u001f');
   }
 
+  public static boolean isWhitespace(int codePoint) {
+    // A value that is no code point (a negative byte) is no whitespace.
+    if (codePoint < 0 || codePoint > 0x10ffff) {
+      return false;
+    }
+    if (codePoint > 127) {
+      Quillmark.unsupported();
+    }
+    return codePoint == ' ' || (codePoint >= '\t' && codePoint <= '\r') || (codePoint >= 0x1c && codePoint <= 0x1f);
+  }
+
   public static char toUpperCase(char ch) {
     asciiOnly(ch);
     if (ch >= 'a' && ch <= 'z') {
