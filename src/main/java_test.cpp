@@ -585,8 +585,9 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   // A statically imported member the model lacks refuses its user alone.
-  for (const char* line : {"p/Rotate.java: p.Rotate.ones: unsupported: java.lang.Integer.bitCount is not modelled\n",
-                           "p/Rotate.java: p.Rotate.tiny: unsupported: java.lang.Double.MIN_NORMAL is not modelled\n"}) {
+  for (const char* line :
+       {"p/Rotate.java: p.Rotate.ones: unsupported: java.lang.Integer.bitCount is not modelled\n",
+        "p/Rotate.java: p.Rotate.tiny: unsupported: java.lang.Double.MIN_NORMAL is not modelled\n"}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }
   EXPECT_EQ(computed["Keyed.mac"], 0) << run.err;

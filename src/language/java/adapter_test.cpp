@@ -237,8 +237,7 @@ TEST(JavaAdapter, ImportsOfEveryDeclaredJdkPackageResolve) {
       "java.text.DecimalFormat", "java.time.Duration", "java.net.URI", "java.security.MessageDigest",
       "java.util.logging.Logger", "java.sql.Connection", "java.beans.PropertyChangeListener",
       // The javax packages of java.base.
-      "javax.crypto.Mac", "javax.crypto.spec.SecretKeySpec", "javax.net.ssl.SSLContext",
-      "javax.security.auth.Subject",
+      "javax.crypto.Mac", "javax.crypto.spec.SecretKeySpec", "javax.net.ssl.SSLContext", "javax.security.auth.Subject",
       // Types whose declarations name the generic Enum
       // or inherit a default method of Map.
       "java.util.EnumMap", "java.util.EnumSet", "java.util.TreeMap", "java.util.WeakHashMap",

@@ -281,7 +281,8 @@ ErrorPtr transpiler::addImportToScope(const importDeclaration& impt) {
     Scope->AddIfNotExists(r.name, r.node);
     // A statically imported method brings every static overload of its name.
     if (auto f = std::dynamic_pointer_cast<mast::Function>(r.node); f != nullptr && Scope->KeepsOverloads()) {
-      const std::vector<mast::FunctionPtr> overloads = Scope->GetFunctionsWithoutMangling(mast::SplitMangledName(f->Name));
+      const std::vector<mast::FunctionPtr> overloads = Scope->GetFunctionsWithoutMangling(
+          mast::SplitMangledName(f->Name));
       for (const auto& overload : overloads) {
         if (overload != nullptr && overload != f && overload->Modifier.IsStatic()) {
           Scope->AddIfNotExists(simpleName(overload), overload);
