@@ -649,5 +649,31 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   EXPECT_NE(written.find("int expected = 225;"), std::string::npos) << written;
 }
 
+// Numbers written as text cost a few solver queries each: a builder with an
+// int appended and measured, and a long made text, are explored to the end
+// well inside the limit, and the texts and lengths the tests state (a
+// negative number's sign, a negative long of two digits) are the JVM's.
+TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
+  const std::string workspace = root + "/javatext";
+  fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/javatext", workspace, fs::copy_options::recursive);
+  const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
+  Ran run = runIn(workspace, {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", "30"}, env,
+                  std::chrono::seconds(600));
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"tag", "width"}) {
+    EXPECT_EQ(run.err.find(std::string("p.Tags.") + name + ": warning: test generation timed out"), std::string::npos)
+        << name << "\n"
+        << run.err;
+  }
+  const std::string written = readFile(workspace + "/p/TagsQuillmarkTest.java");
+  for (const char* line :
+       {"java.lang.String expected = \"long\";", "java.lang.String expected = \"neg", "int expected = -3;"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  }
+  Ran ran = compileAndRun(root, workspace, {"p.TagsQuillmarkTest"}, env);
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
+}
+
 }  // namespace
 }  // namespace quillmark

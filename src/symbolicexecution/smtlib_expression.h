@@ -51,6 +51,13 @@ inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBit
 // solver decides it without dividing t bit by bit as int2bv makes it do. One
 // integer term gets one constant per query.
 [[nodiscard]] EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const model::smtlib::TermPtr& integer);
+// The natural number a bit-vector term reads as unsigned, as an integer
+// constant of the query tied to it by the returned command
+// "(= k (bv2nat bits))". A conversion to decimal text of that constant is
+// decided several times faster than one of the "bv2nat" term itself, which
+// the solver's string theory expands anew wherever it meets it. One term gets
+// one constant per query.
+[[nodiscard]] EncodedTerm smtLibv2BitVectorAsNatural(Path& path, const model::smtlib::TermPtr& bits);
 // The declarations of those constants (one line each), for the query's frame.
 [[nodiscard]] std::string smtLibv2DeclareIntegerBitVectors(Path& path);
 

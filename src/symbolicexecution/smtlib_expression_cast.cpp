@@ -116,13 +116,18 @@ EncodedTerm encodeConvert(Path& path, const std::shared_ptr<ast::ExpressionConve
   const auto& X = x.term;
   switch (f->Kind) {
     case PK::Int: {
-      auto digits = smt::ConvertIntToString(smt::ConvertBitVectorToNat(X));
-      if (f->Unsigned) return ok(digits, x.additional);
-      // The negation of a negative value read unsigned is its magnitude, the
-      // most negative value included.
+      if (f->Unsigned) {
+        auto value = smtLibv2BitVectorAsNatural(path, X);
+        return ok(smt::ConvertIntToString(value.term), x.additional + value.additional);
+      }
+      // The sign, then the digits of the magnitude: one conversion of one
+      // integer constant, which the solver decides far faster than a choice
+      // between two conversions of terms. The negation of a negative value
+      // read unsigned is its magnitude, the most negative value included.
       auto negative = smt::Equals(smt::BitVectorExtract(n - 1, n - 1, X), smt::BitVectorLiteralBinary("1"));
-      auto magnitude = smt::ConvertIntToString(smt::ConvertBitVectorToNat(smt::BitVectorNegation(X)));
-      return ok(smt::If(negative, smt::StringConcat(smt::StringLiteral("-"), magnitude), digits), x.additional);
+      auto magnitude = smtLibv2BitVectorAsNatural(path, smt::If(negative, smt::BitVectorNegation(X), X));
+      auto sign = smt::If(negative, smt::StringLiteral("-"), smt::StringLiteral(""));
+      return ok(smt::StringConcat(sign, smt::ConvertIntToString(magnitude.term)), x.additional + magnitude.additional);
     }
     case PK::Char: {
       auto code = smt::StringFromCode(smt::ConvertBitVectorToInt(8, smt::BitVectorExtract(7, 0, X)));

@@ -1,6 +1,7 @@
 // The expression encoder's comparisons of text lengths in integer
 // arithmetic (see smtLibv2TextLengthsAsBitVectors), and the bit-vectors of
-// integer terms of texts (smtLibv2IntegerAsBitVector).
+// integer terms of texts (smtLibv2IntegerAsBitVector) and the integers of
+// bit-vectors that are written as text (smtLibv2BitVectorAsNatural).
 #include <algorithm>
 #include <any>
 #include <optional>
@@ -232,7 +233,8 @@ namespace {
 constexpr const char* kIntegerBitVectors = "integerBitVectors";
 
 // The constants of integer terms of one query, in the order they were made:
-// the term's text, the constant's name and width.
+// the term's text, the constant's name and width (0: an integer constant of
+// a bit-vector term, see smtLibv2BitVectorAsNatural).
 struct IntegerBitVector {
   std::string name;
   int64_t width = 0;
@@ -272,12 +274,29 @@ EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::Ter
             smt::Assert(smt::Or({smt::Equals(integer, value), smt::And({smt::Not(fits), smt::Equals(value, rest)})})));
 }
 
+EncodedTerm smtLibv2BitVectorAsNatural(Path& path, const smt::TermPtr& bits) {
+  auto& made = integerBitVectors(path);
+  const std::string text = bits->StringOneLine();
+  std::string name;
+  for (const auto& [term, constant] : made) {
+    if (term == text && constant.width == 0) name = constant.name;
+  }
+  if (name.empty()) {
+    name = "@in_" + std::to_string(made.size());
+    made.push_back({text, {name, 0}});
+  }
+  auto k = smt::Symbol(name);
+  return ok(k, smt::Assert(smt::Equals(k, smt::ConvertBitVectorToNat(bits))));
+}
+
 std::string smtLibv2DeclareIntegerBitVectors(Path& path) {
   auto it = path.stash.find(kIntegerBitVectors);
   if (it == path.stash.end()) return "";
+  static const smt::TermPtr integerSort = smt::Atom("Int");
   std::string out;
   for (const auto& [term, constant] : integerBitVectors(path)) {
-    out += smt::DeclareConstant(smt::Symbol(constant.name), smt::TypeBitVector(constant.width));
+    out += smt::DeclareConstant(smt::Symbol(constant.name),
+                                constant.width == 0 ? integerSort : smt::TypeBitVector(constant.width));
   }
   return out;
 }

@@ -854,14 +854,28 @@ TEST(SMTExpressions, ConversionsToText) {
     return c;
   };
   const std::pair<ast::ExpressionPtr, std::string> cases[] = {
-      {Lit("5", I8()), "5"},     {Lit("-5", I8()), "-5"},          {Lit("-128", I8()), "-128"},
-      {Lit("200", U8()), "200"}, {Lit("321", Prim("char", 16, true)), "A"},
-      {Lit("true", Prim("bool", 1)), "true"}, {Lit("false", Prim("bool", 1)), "false"},
+      {Lit("5", I8()), "5"},
+      {Lit("-5", I8()), "-5"},
+      {Lit("-128", I8()), "-128"},
+      {Lit("200", U8()), "200"},
+      {Lit("0", Int32()), "0"},
+      {Lit("-2147483648", Int32()), "-2147483648"},
+      {Lit("2147483647", Int32()), "2147483647"},
+      {Lit("-9223372036854775808", I64()), "-9223372036854775808"},
+      {Lit("18446744073709551615", Prim("int", 64, true)), "18446744073709551615"},
+      {Lit("321", Prim("char", 16, true)), "A"},
+      {Lit("true", Prim("bool", 1)), "true"},
+      {Lit("false", Prim("bool", 1)), "false"},
   };
   for (const auto& [value, want] : cases) {
     auto e = encode(*path, convert(value));
     ASSERT_NE(e.term, nullptr) << want;
-    EXPECT_TRUE(alwaysHolds("", smt::Equals(e.term, smt::StringLiteral(want)))) << want << ": " << text(e.term);
+    // The digits come from integer constants of the query, declared in its
+    // frame and tied to the value by the encoding's own commands.
+    EXPECT_TRUE(alwaysHolds(smtLibv2DeclareIntegerBitVectors(*path) + e.additional,
+                            smt::Equals(e.term, smt::StringLiteral(want))))
+        << want << ": " << text(e.term) << "\n"
+        << e.additional;
   }
   EXPECT_TRUE(errors::ContainsError(smtLibv2Expression(*path, convert(Lit("1.5", Prim("float", 64)))).err,
                                     errors::ErrUnsupportedTypeConversion));
