@@ -131,6 +131,10 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     }
     // A class whose constructors all failed keeps its static members, which
     // get tests; its instance methods need an object the tests cannot make.
+    if (!hasConstructor && t.WholeClassChecks) {
+      return model::NewAnalyzeProblem(errs::NewInternalError(errs::ErrNoSupportedConstructor, type),
+                                      errs::ProblemSeverityUnsupported, std::nullopt);
+    }
     if (!hasConstructor) {
       refuseInstanceMethods(t, ctx, type, errs::ErrNoSupportedConstructor,
                             "has no constructor the tests can call (none of them is translated)");

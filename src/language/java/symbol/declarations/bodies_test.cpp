@@ -178,6 +178,18 @@ TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
     EXPECT_EQ(problem->FunctionName, "p/C//size");
     TearDown();
   }
+  // The standard library's own translation fails the whole class instead.
+  SetUp();
+  t_->WholeClassChecks = true;
+  auto whole = type("p/W");
+  method(whole, "W", mast::ModifierConstructor);
+  method(whole, "size");
+  fail_["W"] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
+  ErrorPtr err = handleClassDeclarationBodies(*t_, ctx_, whole);
+  EXPECT_TRUE(errs::ContainsError(err, errs::ErrNoSupportedConstructor));
+  ASSERT_NE(model::AsAnalyzeProblem(err), nullptr);
+  EXPECT_EQ(model::AsAnalyzeProblem(err)->Severity, errs::ProblemSeverityUnsupported);
+  TearDown();
   SetUp();
   // An interface has no constructors and needs none.
   EXPECT_EQ(handleInterfaceDeclarationBodies(*t_, ctx_, type("p/I", mast::ModifierInterface)), nullptr);

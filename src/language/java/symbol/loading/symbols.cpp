@@ -627,6 +627,7 @@ SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, d
     return out;
   }
   transpiler& t = *made.value;
+  t.WholeClassChecks = configurationOf(project).Code.DoNotLoadStandardLibrary;
   transpiler::signaturesResult signatures = t.loadSignatures(project);
   out.problems = std::move(signatures.problems);
   if (signatures.err != nullptr) {
@@ -654,14 +655,15 @@ SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, d
     if (t.Tainted.count(mast::NodePtr(d)) != 0 && !t.IsStubbing) return ErrorPtr();
     auto report = [&](const ErrorPtr& err) { t.reportAndTaint(ctx, d, err); };
     if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d)) {
-      // The standard library's stubs keep the plain check: a type that fails
-      // it is left out of the cache.
+      // The standard library keeps the plain check: a type that fails it is
+      // left out of the library.
+      const bool whole = t.IsStubbing || t.WholeClassChecks;
       static const std::map<std::string, std::set<std::string>> none;
       std::string missing;
-      if (auto err = verifyTypeStruct(*t.Scope, ts, t.IsStubbing ? none : t.RemovedFunctions, &missing)) {
+      if (auto err = verifyTypeStruct(*t.Scope, ts, whole ? none : t.RemovedFunctions, &missing)) {
         // A method the class leaves out costs the methods that need its
         // objects; its static members keep their tests.
-        if (errs::ContainsError(err, errs::ErrAbstractMethodIsNotImplemented) && !t.IsStubbing) {
+        if (errs::ContainsError(err, errs::ErrAbstractMethodIsNotImplemented) && !whole) {
           refuseInstanceMethods(t, ctx, ts, errs::ErrAbstractMethodIsNotImplemented,
                                 "does not implement " + missing + ", so its objects cannot be made");
         } else {
