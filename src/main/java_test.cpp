@@ -675,5 +675,47 @@ TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
 }
 
+// Class shapes real libraries have, each beside a method that must keep its
+// tests: a class whose only constructor is not translated (its static method
+// is tested, its instance method refused by name); classes whose method that
+// implements an interface's (of the JDK, or an overload of the project's own)
+// is not translated (the rest of the class keeps its tests); a subclass of a
+// JDK stream; an exception with a constructor per argument type, whose
+// expected objects pass null to an overloaded constructor (each null is cast,
+// or javac finds the call ambiguous). Every written class compiles and passes.
+TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
+  Ran run = generate("javashapes");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javashapes";
+  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;
+  re2::StringPiece log(run.err);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  for (const char* name : {"Guarded.clamp", "Crc.mask", "Crc.getValue", "Crc.reset", "Upper.length", "Filtered.half",
+                           "Filtered.seen", "Failure.Failure", "Failure.code"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(computed.count("Guarded.plus"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Guarded.java: p.Guarded.plus: unsupported: no supported constructor available: p.Guarded "
+                         "has no constructor the tests can call"),
+            std::string::npos)
+      << run.err;
+  for (const char* text : {"abstract method is not implemented", "invalid AST", "found 0 symbols"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 5U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  const std::string failure = readFile(workspace + "/p/FailureQuillmarkTest.java");
+  EXPECT_NE(failure.find("new p.Failure(((java.lang.String) null), ((java.lang.Throwable) null))"), std::string::npos)
+      << failure;
+}
+
 }  // namespace
 }  // namespace quillmark

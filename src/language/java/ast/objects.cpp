@@ -221,29 +221,16 @@ mast::FunctionPtr Generator::findMinimalConstructor(const std::vector<mast::Func
 }
 
 bool Generator::isMethodAmbiguous(mast::Scope& scope, mast::TypeStruct& class_, const mast::Function& function) {
-  if (function.Parameters.empty()) return false;
-  std::vector<bool> reference;
   bool anyReference = false;
-  for (const auto& p : function.Parameters) {
-    reference.push_back(isReference(p->Type));
-    anyReference = anyReference || reference.back();
-  }
+  for (const auto& p : function.Parameters) anyReference = anyReference || isReference(p->Type);
   if (!anyReference) return false;
+  // Any other function of the name counts, whatever its parameters: the
+  // model may lack overloads the class has (one whose translation failed),
+  // and a variable-arity one competes with a null at other arities too.
   const std::string searched = mast::SplitMangledName(function.Name);
   for (const auto& other : class_.Methods(scope)) {
     if (other == nullptr || other->Compare(&function) == 0) continue;
-    if (other->Name != searched && !other->Name.starts_with(searched + "!")) continue;
-    if (other->Parameters.size() != function.Parameters.size()) continue;
-    bool matches = true;
-    for (std::size_t i = 0; i < reference.size() && matches; ++i) {
-      const auto& t = other->Parameters[i]->Type;
-      if (isReference(t)) {
-        matches = reference[i];
-      } else {
-        matches = !reference[i] && t->Compare(function.Parameters[i]->Type.get()) == 0;
-      }
-    }
-    if (matches) return true;
+    if (other->Name == searched || other->Name.starts_with(searched + "!")) return true;
   }
   return false;
 }
@@ -259,9 +246,9 @@ base::Result<std::vector<ExpressionPtr>> Generator::getConstructorArguments(
     if (value.err != nullptr) return value.err;
     ExpressionPtr argument = value.Expression;
     if (ambiguous && std::dynamic_pointer_cast<NullLiteralExpr>(argument) != nullptr) {
+      // A type the test cannot name leaves the null plain.
       auto javaType = ConvertTypeToJavaType(p->Type);
-      if (!javaType.ok()) return javaType.err;
-      argument = cast(javaType.value, Null());
+      if (javaType.ok()) argument = cast(javaType.value, Null());
     }
     arguments.push_back(argument);
   }
@@ -522,8 +509,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
       for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (std::dynamic_pointer_cast<NullLiteralExpr>(arguments[i]) == nullptr) continue;
         auto t = ConvertTypeToJavaType(parameterTypes[i]);
-        if (!t.ok()) return failed(t.err);
-        arguments[i] = cast(t.value, Null());
+        if (t.ok()) arguments[i] = cast(t.value, Null());
       }
     }
     if (function.Modifier.IsConstructor()) {

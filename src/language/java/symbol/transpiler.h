@@ -225,6 +225,14 @@ class transpiler : public Transpiler {
   std::map<std::string, std::string> RefusedStaticFields;
   // The functions declared for each type.
   OrderedMap<mast::NodePtr, std::vector<mast::FunctionPtr>> TypeFunctions;
+  // The simple names of the functions each type lost because their
+  // translation failed, by the type's model name: a method the class's code
+  // does implement is then not reported as missing.
+  std::map<std::string, std::set<std::string>> RemovedFunctions;
+  // The standard library's own translation: a class without a constructor,
+  // or one that leaves an abstract method out, fails as a whole (and is left
+  // out of the library) instead of refusing its instance methods.
+  bool WholeClassChecks = false;
   // The simple names declared more than once in a parent.
   OrderedMap<mast::NodePtr, std::set<std::string>> Overloads;
   // Every member registered under its parent, by simple name, in

@@ -129,9 +129,15 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
       auto f = std::dynamic_pointer_cast<mast::Function>(d);
       hasConstructor = hasConstructor || (f != nullptr && f->Modifier.IsConstructor());
     }
-    if (!hasConstructor) {
+    // A class whose constructors all failed keeps its static members, which
+    // get tests; its instance methods need an object the tests cannot make.
+    if (!hasConstructor && t.WholeClassChecks) {
       return model::NewAnalyzeProblem(errs::NewInternalError(errs::ErrNoSupportedConstructor, type),
                                       errs::ProblemSeverityUnsupported, std::nullopt);
+    }
+    if (!hasConstructor) {
+      refuseInstanceMethods(t, ctx, type, errs::ErrNoSupportedConstructor,
+                            "has no constructor the tests can call (none of them is translated)");
     }
   }
   return nullptr;
@@ -267,11 +273,23 @@ std::pair<bool, ErrorPtr> removeTaintedDeclarationFromStruct(transpiler& t, cons
   unbindGlobal(t, name);
 
   auto f = std::dynamic_pointer_cast<mast::Function>(member);
-  if (f == nullptr || !needsEnumCompanionMethod(type, *f)) return {false, nullptr};
+  if (f != nullptr) t.RemovedFunctions[type->Name].insert(mast::SplitMangledName(mast::FunctionName(name)));
+  if (f == nullptr) return {false, nullptr};
   const size_t slash = name.rfind('/');
   const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   std::string simpleName = slash == std::string::npos ? name : name.substr(slash + 1);
-  simpleName = simpleName.rfind("@@", 0) == 0 ? simpleName.substr(2) : "@@" + simpleName;
+  const bool constructor = f->Modifier.IsConstructor() && !needsEnumCompanionMethod(type, *f);
+  if (constructor) {
+    // A constructor's shadow (what creations and super calls run, named for
+    // the same parameters) goes with it: left without a body it would be an
+    // invalid declaration of its own.
+    const size_t bang = simpleName.find('!');
+    simpleName = "@@constructor" + (bang == std::string::npos ? std::string() : simpleName.substr(bang));
+  } else if (needsEnumCompanionMethod(type, *f)) {
+    simpleName = simpleName.rfind("@@", 0) == 0 ? simpleName.substr(2) : "@@" + simpleName;
+  } else {
+    return {false, nullptr};
+  }
   const std::string partnerName = prefix + simpleName;
   for (size_t i = 0; i < type->Declarations.size(); ++i) {
     const mast::DeclarationPtr partner = type->Declarations[i];
@@ -282,6 +300,7 @@ std::pair<bool, ErrorPtr> removeTaintedDeclarationFromStruct(transpiler& t, cons
     unbindGlobal(t, partnerName);
     return {i < index, nullptr};
   }
+  if (constructor) return {false, nullptr};
   return {false, errs::NewInternalError(errs::ErrMissingEnumCompanionFunction, member)};
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,23 +142,55 @@ TEST_F(JavaBodiesTest, AFailingMethodIsRemovedAndTheOthersKeepTheirBodies) {
 }
 
 TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
+  // A concrete class whose only constructor fails keeps its type, its static
+  // method and its failed constructor's shadow is gone; its instance method
+  // stays declared but is refused by name. An abstract class needs none.
   for (mast::Modifier modifier : {mast::Modifier(), mast::ModifierAbstract}) {
-    auto cls = type("p/C" + std::to_string(modifier.bits), modifier);
-    method(cls, "C", mast::ModifierConstructor);
-    fail_["C"] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
-    ErrorPtr err = handleClassDeclarationBodies(*t_, ctx_, cls);
-    EXPECT_TRUE(Members(cls).empty());
+    SCOPED_TRACE(modifier.bits);
+    SetUp();
+    auto cls = type("p/C", modifier);
+    const std::string hash = "!d41d8cd98f00b204e9800998ecf8427e";
+    method(cls, "C" + hash, mast::ModifierConstructor);
+    method(cls, "@@constructor" + hash, mast::ModifierVisibilityPrivate);
+    auto size = method(cls, "size");
+    method(cls, "make", mast::ModifierStatic);
+    fail_["C" + hash] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
+    EXPECT_EQ(handleClassDeclarationBodies(*t_, ctx_, cls), nullptr);
+    EXPECT_EQ(Members(cls), (std::vector<std::string>{"size", "make"}));
+    EXPECT_EQ(t_->RemovedFunctions["p/C"], (std::set<std::string>{"C"}));
     if (modifier.IsAbstract()) {
-      EXPECT_EQ(err, nullptr);
+      EXPECT_FALSE(t_->IsTaintedNode(mast::NodePtr(size)));
+      EXPECT_EQ(Problems().size(), 1U) << ::testing::PrintToString(Problems());
+      TearDown();
       continue;
     }
-    ASSERT_NE(err, nullptr);
-    EXPECT_TRUE(errs::ContainsError(err, errs::ErrNoSupportedConstructor));
-    auto problem = model::AsAnalyzeProblem(err);
+    EXPECT_TRUE(t_->IsTaintedNode(mast::NodePtr(size)));
+    EXPECT_FALSE(t_->IsTaintedFile(ctx_.AnalyzeFile));
+    ASSERT_EQ(ctx_.Problems.size(), 2U) << ::testing::PrintToString(Problems());
+    EXPECT_NE(Problems()[1].find("(unsupported) no supported constructor available: p.C has no constructor the tests "
+                                 "can call (none of them is translated)"),
+              std::string::npos)
+        << Problems()[1];
+    EXPECT_TRUE(errs::ContainsError(ctx_.Problems[1], errs::ErrNoSupportedConstructor));
+    auto problem = model::AsAnalyzeProblem(ctx_.Problems[1]);
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->Severity, errs::ProblemSeverityUnsupported);
-    EXPECT_FALSE(problem->Location.has_value());
+    EXPECT_EQ(problem->FunctionName, "p/C//size");
+    TearDown();
   }
+  // The standard library's own translation fails the whole class instead.
+  SetUp();
+  t_->WholeClassChecks = true;
+  auto whole = type("p/W");
+  method(whole, "W", mast::ModifierConstructor);
+  method(whole, "size");
+  fail_["W"] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
+  ErrorPtr err = handleClassDeclarationBodies(*t_, ctx_, whole);
+  EXPECT_TRUE(errs::ContainsError(err, errs::ErrNoSupportedConstructor));
+  ASSERT_NE(model::AsAnalyzeProblem(err), nullptr);
+  EXPECT_EQ(model::AsAnalyzeProblem(err)->Severity, errs::ProblemSeverityUnsupported);
+  TearDown();
+  SetUp();
   // An interface has no constructors and needs none.
   EXPECT_EQ(handleInterfaceDeclarationBodies(*t_, ctx_, type("p/I", mast::ModifierInterface)), nullptr);
   // The kind checks.

@@ -63,6 +63,26 @@ void nameRefusedFunction(const ErrorPtr& problem, const mast::DeclarationPtr& me
   refused->FunctionName = member->DeclarationName();
 }
 
+void refuseInstanceMethods(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const ErrorPtr& cause,
+                           const std::string& why) {
+  bool refused = false;
+  const std::string text = cause->Message() + ": " + jast::ConvertPackagePathToJavaPackagePath(type->Name) + " " + why;
+  for (const auto& member : type->Declarations) {
+    auto f = std::dynamic_pointer_cast<mast::Function>(member);
+    if (f == nullptr || f->Modifier.IsStatic() || f->Modifier.IsConstructor() || f->Modifier.IsInitializer()) continue;
+    if (t.IsTaintedNode(mast::NodePtr(f)) || mast::FunctionName(f->Name).rfind("@@constructor", 0) == 0) continue;
+    ErrorPtr problem = ctx.AddProblem(
+        std::make_shared<errs::Problem>(base::WrapError(text, cause), text, errs::ProblemSeverityUnsupported));
+    nameRefusedFunction(problem, member);
+    t.Taint(mast::NodePtr(f), problem);
+    refused = true;
+  }
+  if (!refused) {
+    (void)ctx.AddProblem(
+        std::make_shared<errs::Problem>(base::WrapError(text, cause), text, errs::ProblemSeverityUnsupported));
+  }
+}
+
 namespace {
 
 // The member's error as a problem: it is tainted and removed; the position

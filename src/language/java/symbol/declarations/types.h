@@ -28,6 +28,16 @@ namespace quillmark::language::java::symbol {
 // function and the problem names none yet.
 void nameRefusedFunction(const ErrorPtr& problem, const mast::DeclarationPtr& member);
 
+// Refuses the instance methods of a class whose objects the tests cannot
+// have (no constructor left, or a method it must implement missing). Each
+// stays declared, so its callers and subclasses keep it, but gets no tests:
+// it is tainted with a problem of severity unsupported that names it and
+// reads "<cause>: <Java class name> <why>". Static members, constructors,
+// initializers and nested types are left alone. A class without instance
+// methods gets the problem once, for itself.
+void refuseInstanceMethods(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const ErrorPtr& cause,
+                           const std::string& why);
+
 // One accepted set of modifier keywords with its default.
 struct modifierRow {
   mast::Modifier defaultModifier;

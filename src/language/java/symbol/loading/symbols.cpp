@@ -17,6 +17,7 @@
 #include "base/strconv.h"
 #include "language/fileutil.h"
 #include "language/java/ast/frontend.h"
+#include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types/overload.h"
 #include "log/log.h"
@@ -135,8 +136,8 @@ bool isEnumCompanion(const mast::TypeStruct& type) {
 // --- Entry ---------------------------------------------------------------------------
 
 SymbolsAndPackagesResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
-                      const translationHandlers& handlers) {
+                                 const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
+                                 const translationHandlers& handlers) {
   SymbolsAndPackagesResult out;
   if (dataPath.empty() || project == nullptr || project->Project == nullptr) return out;
   std::error_code ec;
@@ -572,7 +573,8 @@ mast::SymbolTable transpiler::packagesOfLocalRepository() const {
 
 // --- Whole translation -----------------------------------------------------------------
 
-ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type) {
+ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type,
+                          const std::map<std::string, std::set<std::string>>& removed, std::string* missing) {
   if (type->IsAbstract() || type->IsInterface()) return nullptr;
   if (auto err = type->ScopeVisit(scope)) return err;
   struct abstractMethod {
@@ -581,7 +583,9 @@ ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type) {
   };
   std::vector<abstractMethod> abstracts;
   std::set<std::string> implemented;
+  std::set<std::string> owners = {type->Name};  // the type and the supertypes the walk reached
   ErrorPtr err = type->WalkMethodsWithInherited(scope, [&](mast::Scope& s, const mast::FunctionPtr& method) {
+    owners.insert(mast::PathToSymbol(method->Name));
     auto erased = mangledBaseName(s, method, true);
     if (!erased.ok()) return erased.err;
     auto plain = mangledBaseName(s, method, false);
@@ -595,19 +599,27 @@ ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type) {
   });
   type->ScopeExit(scope);
   if (err != nullptr) return err;
-  for (const auto& m : abstracts) {
-    if (implemented.count(m.plain) == 0 && implemented.count(m.erased) == 0) {
-      return errs::NewInternalError(errs::ErrAbstractMethodIsNotImplemented,
-                                    base::MakeData(type->Name + " " + m.erased));
+  auto lost = [&](const std::string& simpleName) {
+    for (const auto& owner : owners) {
+      auto it = removed.find(owner);
+      if (it != removed.end() && it->second.count(simpleName) != 0) return true;
     }
+    return false;
+  };
+  for (const auto& m : abstracts) {
+    if (implemented.count(m.plain) != 0 || implemented.count(m.erased) != 0) continue;
+    const std::string simpleName = mast::SplitMangledName(m.erased);
+    if (lost(simpleName)) continue;
+    if (missing != nullptr) *missing = simpleName;
+    return errs::NewInternalError(errs::ErrAbstractMethodIsNotImplemented, base::MakeData(type->Name + " " + m.erased));
   }
   return nullptr;
 }
 
 SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
-                                      const std::string& dataPath,
-                                      const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
-                                      const translationHandlers& handlers) {
+                                                 const std::string& dataPath,
+                                                 const std::shared_ptr<model::AnalyzeProject>& project,
+                                                 bool collectSymbols, const translationHandlers& handlers) {
   SymbolsAndPackagesResult out;
   auto made = newTranspilerFromDataPath(cachePath, dependencies, dataPath, project, handlers);
   if (!made.ok()) {
@@ -615,6 +627,7 @@ SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, d
     return out;
   }
   transpiler& t = *made.value;
+  t.WholeClassChecks = configurationOf(project).Code.DoNotLoadStandardLibrary;
   transpiler::signaturesResult signatures = t.loadSignatures(project);
   out.problems = std::move(signatures.problems);
   if (signatures.err != nullptr) {
@@ -642,7 +655,21 @@ SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, d
     if (t.Tainted.count(mast::NodePtr(d)) != 0 && !t.IsStubbing) return ErrorPtr();
     auto report = [&](const ErrorPtr& err) { t.reportAndTaint(ctx, d, err); };
     if (auto ts = std::dynamic_pointer_cast<mast::TypeStruct>(d)) {
-      if (auto err = verifyTypeStruct(*t.Scope, ts)) report(err);
+      // The standard library keeps the plain check: a type that fails it is
+      // left out of the library.
+      const bool whole = t.IsStubbing || t.WholeClassChecks;
+      static const std::map<std::string, std::set<std::string>> none;
+      std::string missing;
+      if (auto err = verifyTypeStruct(*t.Scope, ts, whole ? none : t.RemovedFunctions, &missing)) {
+        // A method the class leaves out costs the methods that need its
+        // objects; its static members keep their tests.
+        if (errs::ContainsError(err, errs::ErrAbstractMethodIsNotImplemented) && !whole) {
+          refuseInstanceMethods(t, ctx, ts, errs::ErrAbstractMethodIsNotImplemented,
+                                "does not implement " + missing + ", so its objects cannot be made");
+        } else {
+          report(err);
+        }
+      }
       if (auto err = ts->Verify(*t.Scope)) report(err);
     } else if (auto te = std::dynamic_pointer_cast<mast::TypeEnum>(d)) {
       if (auto err = te->Verify(*t.Scope)) report(err);

@@ -3,7 +3,9 @@
 // file and declaration.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,8 +28,8 @@ inline const base::ErrorPtr ErrFilteredPathOutsideSourceRoot = base::NewError(
 // dataPath, its translated packages, the file of every declaration and every
 // problem met. Empty results for an empty dataPath or no project.
 [[nodiscard]] SymbolsAndPackagesResult Symbols(const std::string& cachePath, const std::string& dataPath,
-                                    const std::shared_ptr<model::AnalyzeProject>& project, bool collectSymbols,
-                                    const translationHandlers& handlers = {});
+                                               const std::shared_ptr<model::AnalyzeProject>& project,
+                                               bool collectSymbols, const translationHandlers& handlers = {});
 
 struct initDependenciesResult {
   dependencyScope scope;
@@ -43,10 +45,12 @@ struct initDependenciesResult {
                                                       const translationHandlers& handlers = {});
 
 // The whole translation of the tree at dataPath against the given libraries.
-[[nodiscard]] SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, dependencyScope* dependencies,
-                                                    const std::string& dataPath,
-                                                    const std::shared_ptr<model::AnalyzeProject>& project,
-                                                    bool collectSymbols, const translationHandlers& handlers = {});
+[[nodiscard]] SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath,
+                                                               dependencyScope* dependencies,
+                                                               const std::string& dataPath,
+                                                               const std::shared_ptr<model::AnalyzeProject>& project,
+                                                               bool collectSymbols,
+                                                               const translationHandlers& handlers = {});
 
 struct signaturesResult {
   mast::SymbolTable packages;
@@ -80,8 +84,13 @@ struct signaturesResult {
 
 // Fails with ErrAbstractMethodIsNotImplemented for a class that leaves an
 // abstract method without implementation: the first one of its own in
-// declaration order, then of the inherited ones.
-[[nodiscard]] ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type);
+// declaration order, then of the inherited ones. A method whose simple name
+// the class or one of its supertypes lost in translation (`removed`: simple
+// names by type name) counts as implemented: the code has it, the model not.
+// `missing`, when given, receives the simple name of the method reported.
+[[nodiscard]] ErrorPtr verifyTypeStruct(mast::Scope& scope, const mast::TypeStructPtr& type,
+                                        const std::map<std::string, std::set<std::string>>& removed = {},
+                                        std::string* missing = nullptr);
 
 // Whether the struct type is an enum's companion: no interface, and its one
 // inherited type is java/lang/Enum, directly or behind a pointer.

@@ -94,7 +94,7 @@ TEST_F(SymbolsTest, PhasesPackagesFilesAndDeclarationsInOrder) {
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
 
   SymbolsAndPackagesResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", project, false,
-                                            recorder_.handlers());
+                                                       recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   // The whole tree without its generated test class; the file that does not
@@ -177,10 +177,11 @@ TEST_F(SymbolsTest, ProblemsInTheirOrder) {
   EXPECT_NE(texts[5].find("unknown import"), std::string::npos);
 }
 
-TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
+TEST_F(SymbolsTest, AnUnimplementedAbstractMethodCostsTheInstanceMethods) {
   // b/B implements a/A//Shape, whose abstract method it lacks, and
   // declares a field twice; the abstract class a/Bad lacks the method too,
-  // which is allowed.
+  // which is allowed. The gap refuses B's instance method by name and leaves
+  // its static one; the field declared twice still fails the type.
   recorder_.onType = [](const mast::TypeStructPtr& ts) {
     auto shape = std::make_shared<mast::TypeReference>();
     shape->Name = "a/A//Shape";
@@ -188,6 +189,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
       ASSERT_EQ(ts->AddDeclaration(NewMethod("a/A//Shape//area", mast::ModifierAbstract)), nullptr);
     } else if (ts->Name == "b/B") {
       ts->Implements.push_back(shape);
+      ASSERT_EQ(ts->AddDeclaration(NewMethod("b/B//size")), nullptr);
+      ASSERT_EQ(ts->AddDeclaration(NewMethod("b/B//make", mast::ModifierStatic)), nullptr);
       ts->Declarations.push_back(testing::Field("twice", mast::TypeInteger32));
       ts->Declarations.push_back(testing::Field("twice", mast::TypeInteger32));
     } else if (ts->Name == "a/Bad") {
@@ -199,8 +202,8 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
   ASSERT_EQ(loaded.err, nullptr);
   loaded.scope.addDependency(Library("lib/org-sources", "org/lib", "Tool"));
   loaded.scope.addDependency(Library("lib/a-top", "zz/top", "Thing"));
-  SymbolsAndPackagesResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(), false,
-                                            recorder_.handlers());
+  SymbolsAndPackagesResult r = symbolsWithDependencies(cache_.path(), &loaded.scope, "testdata/project", NewProject(),
+                                                       false, recorder_.handlers());
   ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
 
   std::vector<ErrorPtr> unimplemented;
@@ -216,8 +219,11 @@ TEST_F(SymbolsTest, AnUnimplementedAbstractMethodDropsTheFile) {
   EXPECT_EQ(ofB.size(), 2U) << ::testing::PrintToString(ofB);
   auto problem = model::AsAnalyzeProblem(unimplemented[0]);
   ASSERT_NE(problem, nullptr);
-  EXPECT_EQ(problem->Severity, errs::ProblemSeverityError);
+  EXPECT_EQ(problem->Severity, errs::ProblemSeverityUnsupported);
   EXPECT_EQ(problem->Origin.File->Path, "b/B.java");
+  EXPECT_EQ(problem->FunctionName.substr(0, problem->FunctionName.find('!')), "b/B//size");
+  EXPECT_NE(base::ErrorText(unimplemented[0]).find("b.B does not implement area"), std::string::npos)
+      << base::ErrorText(unimplemented[0]);
   EXPECT_TRUE(r.packages["b"]->Declarations.empty());
   EXPECT_EQ(r.packages["a"]->Declarations.size(), 2U);
 }
@@ -514,6 +520,13 @@ TEST_F(VerifyTypeStructTest, FirstMissingAbstractMethodInAFixedOrder) {
     err = verifyTypeStruct(*scope_.Scope, ownFirst);
     EXPECT_NE(base::ErrorText(err).find("p/F z!" + hash), std::string::npos) << base::ErrorText(err);
   }
+  // A method the class or a supertype lost in translation is not missing; a
+  // name lost by an unrelated type does not count.
+  std::string missing;
+  EXPECT_EQ(verifyTypeStruct(*scope_.Scope, missingA, {{"p/D", {"a"}}}), nullptr);
+  EXPECT_EQ(verifyTypeStruct(*scope_.Scope, missingA, {{"p/J", {"a"}}}), nullptr);
+  EXPECT_NE(verifyTypeStruct(*scope_.Scope, missingA, {{"p/X", {"a"}}, {"p/D", {"b"}}}, &missing), nullptr);
+  EXPECT_EQ(missing, "a");
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+package p;
+
+public interface Coder {
+  Object encode(Object value) throws Exception;
+}
