@@ -112,6 +112,9 @@ function(quillmark_test name)
   # nothing of the program's.
   target_compile_options(${name} PRIVATE -O0)
   quillmark_pch(${name} test)
+  if(QUILLMARK_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMARK_UNITY_TESTS_BATCH})
+  endif()
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -139,6 +142,16 @@ endfunction()
 
 function(quillmark_gcc12_no_maybe_uninitialized folder)
   quillmark_gcc12_without(-Wno-maybe-uninitialized ${folder} ${ARGN})
+endfunction()
+
+function(quillmark_no_unity folder)
+  set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    return()
+  endif()
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${dir}/)
+  set_property(SOURCE ${files} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(quillmark_fuzz_instrument name)
