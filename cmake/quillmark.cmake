@@ -17,6 +17,20 @@
 #     make the executables of one label alone (`ctest -L <label>` then runs
 #     their tests).
 #
+#   Unity builds of the tests (QUILLMARK_UNITY_TESTS, off by default, on in
+#   scripts/test): each test executable's files are compiled in batches of
+#   QUILLMARK_UNITY_TESTS_BATCH (8) files, one translation unit a batch, so
+#   the headers they share (the standard library, GoogleTest, the code under
+#   test) are parsed and instantiated once a batch instead of once a file.
+#   The libraries are never batched: they are the program users run. A file
+#   with its own compile options is compiled alone anyway.
+#
+#   quillmark_no_unity(<folder> a_test.cpp ...)
+#     Compile the given files of src/<folder> alone under
+#     QUILLMARK_UNITY_TESTS: their file-local helpers share a name with those
+#     of another file of the same executable (a redefinition, or an overload
+#     that makes a call ambiguous). Renaming the helper works as well.
+#
 #   Precompiled headers (QUILLMARK_PCH, on by default; clang++ only): every
 #   library and every test executable reuses one precompiled header of the
 #   standard and third-party headers most files include
