@@ -17,6 +17,20 @@
 #     make the executables of one label alone (`ctest -L <label>` then runs
 #     their tests).
 #
+#   Unity builds of the tests (QUILLMARK_UNITY_TESTS, off by default, on in
+#   scripts/test): each test executable's files are compiled in batches of
+#   QUILLMARK_UNITY_TESTS_BATCH (8) files, one translation unit a batch, so
+#   the headers they share (the standard library, GoogleTest, the code under
+#   test) are parsed and instantiated once a batch instead of once a file.
+#   The libraries are never batched: they are the program users run. A file
+#   with its own compile options is compiled alone anyway.
+#
+#   quillmark_no_unity(<folder> a_test.cpp ...)
+#     Compile the given files of src/<folder> alone under
+#     QUILLMARK_UNITY_TESTS: their file-local helpers share a name with those
+#     of another file of the same executable (a redefinition, or an overload
+#     that makes a call ambiguous). Renaming the helper works as well.
+#
 #   Precompiled headers (QUILLMARK_PCH, on by default; clang++ only): every
 #   library and every test executable reuses one precompiled header of the
 #   standard and third-party headers most files include
@@ -112,6 +126,9 @@ function(quillmark_test name)
   # nothing of the program's.
   target_compile_options(${name} PRIVATE -O0)
   quillmark_pch(${name} test)
+  if(QUILLMARK_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMARK_UNITY_TESTS_BATCH})
+  endif()
   target_compile_definitions(${name} PRIVATE QUILLMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -139,6 +156,16 @@ endfunction()
 
 function(quillmark_gcc12_no_maybe_uninitialized folder)
   quillmark_gcc12_without(-Wno-maybe-uninitialized ${folder} ${ARGN})
+endfunction()
+
+function(quillmark_no_unity folder)
+  set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    return()
+  endif()
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${dir}/)
+  set_property(SOURCE ${files} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(quillmark_fuzz_instrument name)
