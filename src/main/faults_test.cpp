@@ -196,7 +196,7 @@ TEST_F(Faults, NothingAnalysedIsAnError) {
          "<version>1</version><properties><project.build.sourceEncoding>NO-SUCH-CHARSET</project.build.sourceEncoding>"
          "</properties></project>"},
         {"src/main/java/p/A.java", "package p;\npublic class A { public static int f(int a) { return a; } }\n"}},
-       "NO-SUCH-CHARSET"},
+       "pom.xml: error: unknown source encoding \"NO-SUCH-CHARSET\": Java knows no charset of that name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

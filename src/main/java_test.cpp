@@ -298,7 +298,8 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 // array indexes and lengths are caught by the method's handlers with the
 // JVM's messages; an array store evaluates its value before the array's
 // checks, a field store before its object's; % on doubles truncates its quotient; & | ^ on booleans evaluate
-// both sides; a char that does not fit a byte is never cut into a string.
+// both sides; a char that does not fit a byte is never cut into a string; a
+// lone surrogate is one char, and a string literal holding one is refused.
 TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   Ran sound = generate("javasound", {"--output", "json"});
   ASSERT_EQ(sound.status, 0) << sound.err;
@@ -348,6 +349,11 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
       {"Floats", "double expected = 2.0D;"},
       {"Floats", "double expected = -13.0D;"},
       {"Floats", "float expected = 1.5F;"},
+      // A lone surrogate is the one char it is, never U+FFFD.
+      {"Chars", "char expected = ((char) 0xD800);"},
+      {"Chars", "int expected = 57344;"},
+      {"Chars", "char c = ((char) 0xD800);\n\t\tint expected = 1;"},
+      {"Chars", "char c = ((char) 0xDBFF);\n\t\tboolean expected = true;"},
   };
   for (const auto& [testClass, line] : values) {
     EXPECT_NE(texts[testClass].find(line), std::string::npos) << line << "\n" << texts[testClass];
@@ -361,6 +367,10 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   // A field store on null evaluates its value before the null check.
   EXPECT_NE(sound.err.find("com.example.sound.Order.fieldStoreOnNull: critical: uncaught "
                            "java.lang.ArithmeticException: / by zero\n"),
+            std::string::npos)
+      << sound.err;
+  EXPECT_NE(sound.err.find("com.example.sound.Chars.loneInString: unsupported: string literals with an unpaired "
+                           "surrogate are not supported: \"a\\ud800\"\n"),
             std::string::npos)
       << sound.err;
 
