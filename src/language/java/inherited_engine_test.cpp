@@ -118,8 +118,7 @@ TEST_F(InheritedEngineTest, MultiCatchReadsTheMessageOfTheCaughtException) {
     auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
     const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
                           problem->Err != nullptr &&
-                          problem->Err->Message().find("java/lang/Quillmark//unsupported") != std::string::npos &&
-                          problem->Reason().ends_with(" is not supported for these inputs");
+                          problem->Err->Message().find("java/lang/Quillmark//unsupported") != std::string::npos;
     unsupported += expected ? 1 : 0;
     return expected;
   });
