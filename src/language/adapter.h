@@ -29,6 +29,12 @@ namespace quillmark::language {
 
 using base::ErrorPtr;
 
+// How the text of a problem ends that names a called function whose model
+// leaves the path's inputs out: "<function> is not supported for these
+// inputs", the function under its model name, which the problem texts for
+// users write with the adapter's ReadableSymbolName.
+inline constexpr std::string_view NotSupportedForTheseInputs = " is not supported for these inputs";
+
 // A runtime situation in which languages differ. The marker operation of the
 // interface is the class itself: C++ cannot give a member the class's name.
 class RuntimeProblem {

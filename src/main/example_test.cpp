@@ -131,13 +131,13 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
   // source: the function ends as unsupported instead of getting a test with
   // the old element. A row of a slice of slices is read.
   for (const char* method : {"SetFirst", "ReadOld", "CopyOfValue", "StoreThenWrite"}) {
-    EXPECT_NE(run.err.find(std::string("faults/Rows/.") + method + ": internal error: unsupported assignment\n"),
+    EXPECT_NE(run.err.find(std::string("faults/Rows/.") + method + ": unsupported: unsupported assignment\n"),
               std::string::npos)
         << run.err;
   }
   EXPECT_NE(run.err.find("faults.FirstOfRow: found 0 problems\n"), std::string::npos) << run.err;
   // A slice the method makes itself is written while it ranges over a field.
-  EXPECT_EQ(run.err.find("faults/Bytes/.Ints: internal error: unsupported assignment"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("faults/Bytes/.Ints: unsupported: unsupported assignment"), std::string::npos) << run.err;
   {
     std::ofstream out(root + "/result.json", std::ios::binary);
     out << run.out;

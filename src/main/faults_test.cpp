@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -196,7 +197,7 @@ TEST_F(Faults, NothingAnalysedIsAnError) {
          "<version>1</version><properties><project.build.sourceEncoding>NO-SUCH-CHARSET</project.build.sourceEncoding>"
          "</properties></project>"},
         {"src/main/java/p/A.java", "package p;\npublic class A { public static int f(int a) { return a; } }\n"}},
-       "NO-SUCH-CHARSET"},
+       "pom.xml: error: unknown source encoding \"NO-SUCH-CHARSET\": Java knows no charset of that name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -550,6 +551,91 @@ TEST_F(Faults, InterruptTheJavaRoadInEveryPhase) {
     for (const auto& entry : fs::directory_iterator(workspace + "/p")) {
       EXPECT_TRUE(entry.path().filename().string().rfind("C", 0) == 0 && entry.path().extension() == ".java")
           << "written: " << entry.path();
+    }
+  }
+}
+
+// A Go workspace large enough that loading and translating it takes far
+// longer than a stop may: packages of functions with loops and branches.
+void writeGoWorkspace(const std::string& root, int packages, int functions) {
+  for (int p = 0; p < packages; ++p) {
+    const std::string name = "p" + std::to_string(p);
+    std::string src = "package " + name + "\n";
+    for (int f = 0; f < functions; ++f) {
+      const std::string k = std::to_string(f + 2);
+      src += "\nfunc F" + std::to_string(f) + "(a, b int) int {\n\ts := 0\n\tfor i := 0; i < a && i < 5; i++ {\n" +
+             "\t\tif b > i*" + k + " {\n\t\t\ts += i\n\t\t} else {\n\t\t\ts -= b\n\t\t}\n\t}\n\treturn s + " + k +
+             "\n}\n";
+    }
+    WriteAll(root + "/" + name + "/" + name + ".go", src);
+  }
+}
+
+// Whether a descendant of pid runs a program whose command line holds name.
+bool runsChild(int pid, const std::string& name) {
+  for (int child : descendants(pid)) {
+    if (runningProcess(child) &&
+        ReadAll("/proc/" + std::to_string(child) + "/cmdline").find(name) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// SIGINT while the Go packages are loaded by the front-end program or read
+// and translated after it: the run ends within seconds, with status 130 and
+// its message, no child left, no test file written and no cache folder.
+TEST_F(Faults, InterruptTheGoRoadWhileLoadingAndTranslating) {
+  const std::string errors = root + "/stderr";
+  std::mt19937 random(std::random_device{}());
+  const struct {
+    const char* phase;
+    bool afterLoader;  // the signal comes once the front-end program ended
+    int delayMs;
+  } rounds[] = {
+      {"the front-end program loads the packages", false, 500},
+      {"the packages are read and translated", true, std::uniform_int_distribution<int>(0, 300)(random)},
+  };
+  fs::remove_all(workspace);
+  writeGoWorkspace(workspace, 400, 50);
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(base::Format("signal %d ms into: %s", round.delayMs, round.phase));
+    executil::ProcessOptions options;
+    options.argv = {
+        "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$QM_ERRORS\"", QUILLMARK_BINARY, "--test-generation-timeout", "20"};
+    options.directory = workspace;
+    for (const auto& [name, value] : env) options.env.push_back(name + "=" + value);
+    options.env.push_back("QM_ERRORS=" + errors);
+    options.stdout_mode = executil::Stream::Null;
+    auto started = executil::Process::Start(options);
+    ASSERT_TRUE(started.ok()) << started.err->Message();
+    executil::Process& process = *started.value;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto waitFor = [&](const std::function<bool()>& done) {
+      while (!done() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    };
+    waitFor([&] { return ReadAll(errors).find("Search for Go files") != std::string::npos; });
+    waitFor([&] { return runsChild(process.pid(), "quillmark-go"); });
+    if (round.afterLoader) waitFor([&] { return !runsChild(process.pid(), "quillmark-go"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(round.delayMs));
+    std::vector<int> children = descendants(process.pid());
+    ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    auto status = process.Wait();
+    ASSERT_TRUE(status.ok());
+    const auto stopped = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent);
+    EXPECT_LT(stopped.count(), 10);
+    const std::string err = ReadAll(errors);
+    EXPECT_EQ(err.find("Found 400 Go files"), std::string::npos) << "the signal came after its phase: " << err;
+    EXPECT_TRUE(status.value.exited && status.value.exit_code == 130) << err;
+    EXPECT_TRUE(err.ends_with("interrupted: the run was stopped; test files are either as before or complete\n"))
+        << err;
+    EXPECT_EQ(err.find("nternal error"), std::string::npos) << err;
+    expectNothingLeftBehind(children, tmp);
+    for (const auto& entry : fs::recursive_directory_iterator(workspace)) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with("_test.go")) << "written: " << entry.path();
     }
   }
 }

@@ -196,12 +196,12 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
   // An array field written through a second name ends as unsupported, not
   // with a test expecting the old element.
-  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: internal error: unsupported assignment\n"),
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: unsupported: unsupported assignment\n"),
             std::string::npos)
       << plain.err;
   // An inherited method that returns its receiver would return the object's
   // part, which is another reference than Java's: not followed.
-  EXPECT_NE(plain.err.find("com.example.calc.Grid.sameWall: internal error: unsupported access\n"), std::string::npos)
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.sameWall: unsupported: unsupported access\n"), std::string::npos)
       << plain.err;
   // A String returned as an Object is no plain Object: refused, not written as one.
   EXPECT_NE(plain.err.find("com.example.calc.Grid.pick: error: Internal error: unsupported type cast"),
@@ -298,7 +298,8 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 // array indexes and lengths are caught by the method's handlers with the
 // JVM's messages; an array store evaluates its value before the array's
 // checks, a field store before its object's; % on doubles truncates its quotient; & | ^ on booleans evaluate
-// both sides; a char that does not fit a byte is never cut into a string.
+// both sides; a char that does not fit a byte is never cut into a string; a
+// lone surrogate is one char, and a string literal holding one is refused.
 TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   Ran sound = generate("javasound", {"--output", "json"});
   ASSERT_EQ(sound.status, 0) << sound.err;
@@ -348,6 +349,11 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
       {"Floats", "double expected = 2.0D;"},
       {"Floats", "double expected = -13.0D;"},
       {"Floats", "float expected = 1.5F;"},
+      // A lone surrogate is the one char it is, never U+FFFD.
+      {"Chars", "char expected = ((char) 0xD800);"},
+      {"Chars", "int expected = 57344;"},
+      {"Chars", "char c = ((char) 0xD800);\n\t\tint expected = 1;"},
+      {"Chars", "char c = ((char) 0xDBFF);\n\t\tboolean expected = true;"},
   };
   for (const auto& [testClass, line] : values) {
     EXPECT_NE(texts[testClass].find(line), std::string::npos) << line << "\n" << texts[testClass];
@@ -361,6 +367,10 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   // A field store on null evaluates its value before the null check.
   EXPECT_NE(sound.err.find("com.example.sound.Order.fieldStoreOnNull: critical: uncaught "
                            "java.lang.ArithmeticException: / by zero\n"),
+            std::string::npos)
+      << sound.err;
+  EXPECT_NE(sound.err.find("com.example.sound.Chars.loneInString: unsupported: string literals with an unpaired "
+                           "surrogate are not supported: \"a\\ud800\"\n"),
             std::string::npos)
       << sound.err;
 
@@ -454,7 +464,7 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
                                          {"Oops.plain", false},
                                          {"Oops.wrapped", false}}) {
     const std::string method = std::string("com.example.objects.") + c.method;
-    EXPECT_EQ(run.err.find(method + ": internal error: unsupported assignment\n") != std::string::npos, c.refused)
+    EXPECT_EQ(run.err.find(method + ": unsupported: unsupported assignment\n") != std::string::npos, c.refused)
         << method << "\n"
         << run.err;
     if (!c.refused) {
@@ -538,7 +548,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   // A yield the translation cannot place refuses its method alone; the
   // line names the method and what it is.
   EXPECT_EQ(computed.count("Switches.looped"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Switches.java: p.Switches.looped: internal error: unsupported AST node\n"
+  EXPECT_NE(run.err.find("p/Switches.java: p.Switches.looped: unsupported: unsupported AST node\n"
                          "\tdata: YieldStmt inside ForStmt"),
             std::string::npos)
       << run.err;
@@ -547,7 +557,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   EXPECT_EQ(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: internal error: unsupported field initializer\n"
+  EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: unsupported: unsupported field initializer\n"
                          "\tdata: p/Lambdas//DOUBLE is initialized with a lambda"),
             std::string::npos)
       << run.err;

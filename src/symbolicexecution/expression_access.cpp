@@ -272,6 +272,15 @@ HandlerResult handleUnsupported(quillmarkExecution& ex, Path& path, const PathIt
                                                    "", errors::ProblemSeverityUnsupported);
   const auto& analysed = ex.symbol != nullptr ? ex.symbol->Function : nullptr;
   if (analysed == nullptr || f.value == analysed || f.value->Name == analysed->Name) return handlerFailure(problem);
+  // Reached in a callee, the problem names the method a user called: a
+  // library helper that only marks the spot names its caller.
+  const auto& stack = path.scope.Stack;
+  for (auto frame = stack.rbegin(); frame != stack.rend(); ++frame) {
+    if (*frame == nullptr || (*frame)->Name.find("/Quillmark//") != std::string::npos) continue;
+    if (analysed != nullptr && (*frame)->Name == analysed->Name) break;
+    problem->Text = (*frame)->Name + std::string(language::NotSupportedForTheseInputs);
+    break;
+  }
   return ex.endPathAsUnsupported(path, problem);
 }
 

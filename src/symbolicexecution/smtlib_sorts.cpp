@@ -2,10 +2,12 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/strconv.h"
 #include "mathutil/mathutil.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
+#include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 #include "parser/smtlibv2.h"
 #include "symbolicexecution/path.h"
@@ -311,6 +313,15 @@ EncodedTerm smtLibv2Literal(Path& /*path*/, const ast::Literal& literal) {
     }
     case ast::TypePrimitiveKind::String: {
       auto quoted = parser::SMTLibv2StringFromGo(literal.Value);
+      if (quoted.err == parser::ErrUnsupportedUnicode) {
+        // The solver's strings hold the first 256 code points only: a
+        // refusal of the function, not a fault.
+        return EncodedTerm{nullptr, "",
+                           std::make_shared<errors::Problem>(
+                               internalError(quoted.err, data),
+                               "strings with characters above U+00FF are not supported: " + base::Quote(literal.Value),
+                               errors::ProblemSeverityUnsupported)};
+      }
       if (quoted.err) return EncodedTerm{nullptr, "", internalError(quoted.err, data)};
       return EncodedTerm{smt::Atom(quoted.value), "", nullptr};
     }

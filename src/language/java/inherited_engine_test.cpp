@@ -117,7 +117,8 @@ TEST_F(InheritedEngineTest, MultiCatchReadsTheMessageOfTheCaughtException) {
   ExpectJavaAgrees({{"guarded", 4}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
     auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);
     const bool expected = problem != nullptr && problem->Severity == model::errors::ProblemSeverityUnsupported &&
-                          problem->Reason().find("java/lang/Quillmark//unsupported") != std::string::npos;
+                          problem->Err != nullptr &&
+                          problem->Err->Message().find("java/lang/Quillmark//unsupported") != std::string::npos;
     unsupported += expected ? 1 : 0;
     return expected;
   });

@@ -143,13 +143,21 @@ ErrorFormattingParameters problemParameters(const language::Adapter* adapter, co
     ErrorFormattingParameters inner = parametersFromError(adapter, problem.Err, hide);
     if (inner.FilePath.empty()) inner.FilePath = problem.File;
     if (!inner.Location.has_value()) inner.Location = problem.Location;
-    if (inner.Severity == model::errors::ProblemSeverityUnknown) inner.Severity = problem.Severity;
+    // A refusal stays a refusal, whatever error it wraps.
+    if (inner.Severity == model::errors::ProblemSeverityUnknown ||
+        problem.Severity == model::errors::ProblemSeverityUnsupported) {
+      inner.Severity = problem.Severity;
+    }
     return inner;
   }
   ErrorFormattingParameters p;
   p.FilePath = problem.File;
   p.Location = problem.Location;
   p.Message = adapter != nullptr ? adapter->ReadableProblemMessage(problem) : problem.Text;
+  if (adapter != nullptr && p.Message.ends_with(language::NotSupportedForTheseInputs)) {
+    const std::string name = p.Message.substr(0, p.Message.size() - language::NotSupportedForTheseInputs.size());
+    p.Message = adapter->ReadableSymbolName(name) + std::string(language::NotSupportedForTheseInputs);
+  }
   p.Severity = problem.Severity;
   return p;
 }
@@ -159,7 +167,11 @@ ErrorFormattingParameters parametersFromError(const language::Adapter* adapter, 
   ErrorFormattingParameters p;
   if (err == nullptr) return p;
   if (auto e = std::dynamic_pointer_cast<const InternalError>(err)) {
-    p.Severity = model::errors::ProblemSeverityInternal;
+    // What the run refuses reads as a refusal, as the result counts it (by
+    // the wrapped error's own text: data and stack trace have no say).
+    p.Severity = hiddenText(e->Err()).find("unsupported") != std::string::npos
+                     ? model::errors::ProblemSeverityUnsupported
+                     : model::errors::ProblemSeverityInternal;
     if (!hideInternalDebugInformation) {
       p.Message = FormatAsGoCode(errorRecord(err));
       return p;

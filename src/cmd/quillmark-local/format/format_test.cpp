@@ -54,10 +54,10 @@ TEST(FormatErrorTest, DataWhileHidden) {
   };
   const std::vector<Case> cases = {
       {model::ast::NewLiteral("\xc3\xa9t\xc3\xa9", model::ast::TypeString32WithUCS2),
-       "internal error: unsupported unicode character\n\tdata: \"\xc3\xa9t\xc3\xa9\""},
+       "unsupported: unsupported unicode character\n\tdata: \"\xc3\xa9t\xc3\xa9\""},
       {base::MakeData(base::PrettyValue::Int(60'000'000'000, "time.Duration")),
-       "internal error: unsupported unicode character\n\tdata: 1m0s"},
-      {base::MakeData("text"), "internal error: unsupported unicode character\n\tdata: text"},
+       "unsupported: unsupported unicode character\n\tdata: 1m0s"},
+      {base::MakeData("text"), "unsupported: unsupported unicode character\n\tdata: text"},
   };
   for (const Case& c : cases) {
     auto err = model::errors::NewInternalError(base::NewError("unsupported unicode character"), c.data);
@@ -68,7 +68,36 @@ TEST(FormatErrorTest, DataWhileHidden) {
   // Nested in another error, the literal is shown the same way.
   auto nested = model::errors::NewInternalError(model::errors::NewInternalError(
       base::NewError("unsupported"), model::ast::NewLiteral("x", model::ast::TypeString32WithUCS2)));
-  EXPECT_EQ(Error(nullptr, nested, true), "internal error: Internal error: unsupported:\n\t\t\"x\"");
+  EXPECT_EQ(Error(nullptr, nested, true), "unsupported: Internal error: unsupported:\n\t\t\"x\"");
+}
+
+// A refusal reads as one: an internal error whose own text says what is
+// unsupported, and a problem of that severity whatever it wraps. A true
+// fault stays an internal error, even where its data or trace names
+// something unsupported.
+TEST(FormatErrorTest, RefusalsAreNoInternalErrors) {
+  const auto internal = [](const char* text, base::DataPtr data = nullptr) {
+    return model::errors::NewInternalError(base::NewError(text), std::move(data));
+  };
+  const struct {
+    base::ErrorPtr err;
+    std::string want;
+  } cases[] = {
+      {internal("unsupported AST node", base::MakeData("SynchronizedStmt")),
+       "unsupported: unsupported AST node\n\tdata: SynchronizedStmt"},
+      {internal("malformed data", base::MakeData("java/lang/Quillmark//unsupported")),
+       "internal error: malformed data\n\tdata: java/lang/Quillmark//unsupported"},
+      {std::make_shared<Problem>(internal("unsupported node"), "", model::errors::ProblemSeverityUnsupported),
+       "unsupported: unsupported node"},
+      {std::make_shared<Problem>(internal("missing body"), "", model::errors::ProblemSeverityUnsupported),
+       "unsupported: missing body"},
+      {std::make_shared<Problem>(internal("missing body"), "", model::errors::ProblemSeverityCritical),
+       "internal error: missing body"},
+      {std::make_shared<Problem>(nullptr, "p/q//m is not supported for these inputs",
+                                 model::errors::ProblemSeverityUnsupported),
+       "unsupported: p/q//m is not supported for these inputs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Error(nullptr, c.err, true), c.want);
 }
 
 TEST(FormatErrorTest, InternalAndCompoundErrorsWhileHidden) {

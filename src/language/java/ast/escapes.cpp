@@ -1,6 +1,7 @@
 // Unicode escapes and the escapes of Java string and char literals.
 #include "language/java/ast/escapes.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/strconv.h"
@@ -50,9 +51,26 @@ unicodeEscape readUnicodeEscape(std::string_view s, size_t i) {
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-}  // namespace
+// The three bytes UTF-8 would give a surrogate if it allowed one: the form
+// in which an unpaired half passes the byte-wise escape step.
+void appendSurrogate(std::string& out, char32_t c) {
+  out += static_cast<char>(0xE0 | (c >> 12));
+  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
 
-base::Result<std::string> resolveUnicodeEscapes(std::string_view s) {
+// The surrogate that appendSurrogate wrote at the start of s, if any.
+std::optional<char16_t> readSurrogate(std::string_view s) {
+  if (s.size() < 3 || static_cast<unsigned char>(s[0]) != 0xED) return std::nullopt;
+  const auto b1 = static_cast<unsigned char>(s[1]);
+  const auto b2 = static_cast<unsigned char>(s[2]);
+  if (b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return std::nullopt;
+  return static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+}
+
+// resolveUnicodeEscapes, with unpaired surrogates kept in appendSurrogate's
+// form when keepSurrogates is set.
+base::Result<std::string> resolve(std::string_view s, bool keepSurrogates) {
   std::string out;
   bool oddBackslashes = false;
   size_t i = 0;
@@ -70,7 +88,14 @@ base::Result<std::string> resolveUnicodeEscapes(std::string_view s) {
           i += low.length;
         }
       }
-      if (code >= 0xD800 && code <= 0xDFFF) code = base::kRuneError;
+      if (code >= 0xD800 && code <= 0xDFFF) {
+        if (keepSurrogates) {
+          appendSurrogate(out, code);
+          oddBackslashes = false;
+          continue;
+        }
+        code = base::kRuneError;
+      }
       base::AppendRune(out, code);
       oddBackslashes = false;
       continue;
@@ -82,8 +107,9 @@ base::Result<std::string> resolveUnicodeEscapes(std::string_view s) {
   return out;
 }
 
-base::Result<std::string> StringLiteralUnescape(std::string_view s) {
-  auto resolved = resolveUnicodeEscapes(s);
+// StringLiteralUnescape, with unpaired surrogates kept as resolve does.
+base::Result<std::string> unescape(std::string_view s, bool keepSurrogates) {
+  auto resolved = resolve(s, keepSurrogates);
   if (!resolved.ok()) return resolved.err;
   std::string_view in = resolved.value;
   std::string out;
@@ -132,6 +158,36 @@ base::Result<std::string> StringLiteralUnescape(std::string_view s) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+base::Result<std::string> resolveUnicodeEscapes(std::string_view s) { return resolve(s, false); }
+
+base::Result<std::string> StringLiteralUnescape(std::string_view s) { return unescape(s, false); }
+
+base::Result<std::u16string> StringLiteralUnits(std::string_view s) {
+  auto text = unescape(s, true);
+  if (!text.ok()) return text.err;
+  std::u16string units;
+  std::string_view rest = text.value;
+  while (!rest.empty()) {
+    if (auto surrogate = readSurrogate(rest)) {
+      units += *surrogate;
+      rest.remove_prefix(3);
+      continue;
+    }
+    const auto decoded = base::DecodeRuneInString(rest);
+    rest.remove_prefix(static_cast<size_t>(std::max(1, decoded.size)));
+    if (decoded.rune > 0xFFFF) {
+      const char32_t v = decoded.rune - 0x10000;
+      units += static_cast<char16_t>(0xD800 + (v >> 10));
+      units += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(decoded.rune);
+    }
+  }
+  return units;
 }
 
 }  // namespace quillmark::language::java::ast

@@ -20,5 +20,10 @@ namespace quillmark::language::java::ast {
 // first, then the escapes \" \' \\ \b \f \n \r \t and octal ones. Any other
 // escape, or a backslash at the end, fails with ErrMalformedData.
 [[nodiscard]] base::Result<std::string> StringLiteralUnescape(std::string_view s);
+// The UTF-16 code units a string or char literal's inside denotes, as Java
+// reads it: escapes as StringLiteralUnescape reads them, but an unpaired
+// surrogate stays the one unit it is (never U+FFFD). Fails as
+// StringLiteralUnescape does.
+[[nodiscard]] base::Result<std::u16string> StringLiteralUnits(std::string_view s);
 
 }  // namespace quillmark::language::java::ast

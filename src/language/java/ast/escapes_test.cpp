@@ -59,6 +59,36 @@ TEST(JavaEscapes, Unescape) {
   }
 }
 
+// Java's char is one UTF-16 unit: an unpaired surrogate is a unit of its
+// own, never U+FFFD; a pair of halves and a character beyond U+FFFF are
+// two units.
+TEST(JavaEscapes, CodeUnits) {
+  const struct {
+    std::string in;
+    std::u16string want;
+  } cases[] = {
+      {R"(\ud800)", u"\xd800"},
+      {R"(a\uDC00b)",
+       u"a\xdc00"
+       u"b"},
+      {R"(\uuud800)", u"\xd800"},
+      {R"(\udbff\u0041)",
+       u"\xdbff"
+       u"A"},
+      {R"(\udc00\ud800)", u"\xdc00\xd800"},
+      {R"(\ud83d\ude00)", u"\xd83d\xde00"},
+      {"\xF0\x9F\x98\x80", u"\xd83d\xde00"},
+      {R"(\\ud800)", u"\\ud800"},
+      {R"(\u00e9\377\n)", u"\xe9\xff\n"},
+  };
+  for (const auto& c : cases) {
+    auto got = StringLiteralUnits(c.in);
+    ASSERT_EQ(got.err, nullptr) << c.in;
+    EXPECT_TRUE(got.value == c.want) << c.in;
+  }
+  EXPECT_NE(StringLiteralUnits(R"(\ud8)").err, nullptr);
+}
+
 TEST(JavaEscapes, EscapeAndBack) {
   struct Case {
     std::string text;

@@ -44,6 +44,7 @@ const RE2 reProblemLexing(R"(^Problem: Lexical error at line (\d+), column (\d+)
 const RE2 reProblemParsing(R"(^Problem:(?: \(line (\d+),col (\d+)\))? (.+)$)");
 const RE2 reSkipped(R"re(^Skipped (.+) \(folder "(.+)" is no Java identifier\)$)re");
 const RE2 reSkippedFile(R"re(^Skipped (.+) \((not a regular file|larger than \d+ bytes)\)$)re");
+const RE2 reUnknownCharset("^Error: Unknown charset `(.*)`$");
 const RE2 reUnreadable(R"re(^Skipped (.+) \(cannot read it: (.+)\)$)re");
 const RE2 isASCIIJavaIdentifier("^[a-zA-Z_$][a-zA-Z_$0-9]*$");
 
@@ -222,6 +223,14 @@ std::vector<ErrorPtr> readDiagnostics(std::string_view stderrText, const std::st
       problems.push_back(newProblem(nullptr, "not parsed: the folder \"" + b + "\" is no Java identifier",
                                     model::errors::ProblemSeverityWarning, stripPrefix(a, parseDirectory),
                                     std::nullopt));
+    } else if (RE2::FullMatch(line, reUnknownCharset, &a)) {
+      // The user's setting, not the program's fault: named as the user
+      // wrote it.
+      std::string text = "unknown source encoding " + base::Quote(a) + ": Java knows no charset of that name";
+      ErrorPtr err = base::WrapError(text, ErrUnknownCharset);
+      problems.push_back(
+          newProblem(std::move(err), std::move(text), model::errors::ProblemSeverityError, "", std::nullopt));
+      if (hasPrefix(raw, "Error:")) break;
     } else if (hasPrefix(line, "IO Error:") || hasPrefix(line, "Error:")) {
       problems.push_back(unknownLine(line, model::errors::ProblemSeverityError));
       // Unindented, it is the program's (or the Java launcher's) error exit:

@@ -27,6 +27,9 @@ inline constexpr std::string_view JavaParserLanguageLevel = "JAVA_14";
 inline const base::ErrorPtr ErrNotExactlyOneFile = base::NewError("not exactly one parsed Java file");
 inline const base::ErrorPtr ErrNotAJavaSourceFile = base::NewError("not a Java source code file");
 inline const base::ErrorPtr ErrUnknownResultFromParser = base::NewError("unknown result from parser");
+// The sources' charset is none the Java runtime knows: the problem the parse
+// reports instead of any file's.
+inline const base::ErrorPtr ErrUnknownCharset = base::NewError("unknown source encoding");
 
 // Sets the path of the parser program's jar: FrontendJava.jar in the folder
 // that QUILLMARK_JAVA_JAR_PATH names (made absolute against the working

@@ -258,7 +258,7 @@ TEST_F(FrontendTest, StandardErrorLines) {
        {"warning  unknown result from parser: Picked up JAVA_TOOL_OPTIONS: -Xmx1g"}},
       {"an error exit is one error, its help text is not read",
        "Error: Unknown charset `nope`\n\nQuillmarkFrontendJava\n\nUsages:\n",
-       {"error  unknown result from parser: Error: Unknown charset `nope`"}},
+       {"error  unknown source encoding \"nope\": Java knows no charset of that name"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

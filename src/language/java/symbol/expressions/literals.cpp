@@ -24,24 +24,59 @@ ErrorPtr conversionError(const ErrorPtr& err, const std::string& data) {
   return errs::NewInternalError(err, base::MakeData(data));
 }
 
+bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// A char is one UTF-16 unit, a lone surrogate included: the model writes
+// such a unit as its \u escape, which no code point has.
 base::Result<mast::ExpressionPtr> characterLiteral(const std::string& text) {
-  auto unescaped = jast::StringLiteralUnescape(text);
-  if (!unescaped.ok()) return unescaped.err;
-  std::string_view rest = unescaped.value;
-  std::vector<char32_t> codes;
-  while (!rest.empty()) {
-    auto decoded = base::DecodeRuneInString(rest);
-    codes.push_back(decoded.rune);
-    rest.remove_prefix(static_cast<size_t>(std::max(1, decoded.size)));
-  }
-  if (codes.size() != 1) {
+  auto units = jast::StringLiteralUnits(text);
+  if (!units.ok()) return units.err;
+  if (units.value.size() != 1) {
     std::string list;
-    for (char32_t c : codes) list += (list.empty() ? "" : " ") + base::FormatInt(static_cast<int64_t>(c), 10);
+    for (char16_t c : units.value) list += (list.empty() ? "" : " ") + base::FormatInt(static_cast<int64_t>(c), 10);
     return ErrorPtr(errs::NewInternalError(errs::ErrInvalidEncodingForData, base::MakeData("[" + list + "]")));
   }
+  const char16_t unit = units.value[0];
   auto literal = std::make_shared<mast::Literal>();
   literal->Type = mast::TypeCharacterUnsigned16;
-  literal->Value = base::QuoteRune(codes[0]);
+  if (isSurrogate(unit)) {
+    auto quoted = mathutil::BigIntToQuotedCharacter(mpz_class(static_cast<unsigned long>(unit)), 16, true);
+    if (!quoted.ok()) return quoted.err;
+    literal->Value = quoted.value;
+  } else {
+    literal->Value = base::QuoteRune(unit);
+  }
+  return mast::ExpressionPtr(literal);
+}
+
+// The model's strings are UTF-8 text, which has no form for a surrogate
+// without its other half: such a literal is refused rather than read as
+// U+FFFD, which Java would not compare equal.
+ErrorPtr unpairedSurrogate(const std::string& text) {
+  return std::make_shared<errs::Problem>(
+      nullptr, "string literals with an unpaired surrogate are not supported: \"" + text + "\"",
+      errs::ProblemSeverityUnsupported);
+}
+
+base::Result<mast::ExpressionPtr> stringLiteral(const std::string& text) {
+  auto units = jast::StringLiteralUnits(text);
+  if (!units.ok()) return units.err;
+  const std::u16string& u = units.value;
+  std::string value;
+  for (size_t i = 0; i < u.size(); ++i) {
+    char32_t code = u[i];
+    if (isSurrogate(u[i])) {
+      if (u[i] > 0xDBFF || i + 1 >= u.size() || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) {
+        return unpairedSurrogate(text);
+      }
+      code = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (static_cast<char32_t>(u[i + 1]) - 0xDC00);
+      ++i;
+    }
+    base::AppendRune(value, code);
+  }
+  auto literal = std::make_shared<mast::Literal>();
+  literal->Type = mast::TypeString32WithUCS2;
+  literal->Value = std::move(value);
   return mast::ExpressionPtr(literal);
 }
 
@@ -118,18 +153,9 @@ expressionResult handleExpressionLiteral(transpiler& t, Context& ctx, const jast
     case jast::Kind::DoubleLiteralExpr:
       made = floatingLiteral(jast::As<jast::DoubleLiteralExpr>(e)->Value);
       break;
-    case jast::Kind::StringLiteralExpr: {
-      auto unescaped = jast::StringLiteralUnescape(jast::As<jast::StringLiteralExpr>(e)->Value);
-      if (!unescaped.ok()) {
-        made = unescaped.err;
-        break;
-      }
-      auto literal = std::make_shared<mast::Literal>();
-      literal->Type = mast::TypeString32WithUCS2;
-      literal->Value = unescaped.value;
-      made = mast::ExpressionPtr(literal);
+    case jast::Kind::StringLiteralExpr:
+      made = stringLiteral(jast::As<jast::StringLiteralExpr>(e)->Value);
       break;
-    }
     default:
       break;
   }

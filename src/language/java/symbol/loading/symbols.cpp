@@ -185,6 +185,15 @@ initDependenciesResult initDependencies(const std::string& cachePath, const std:
   return out;
 }
 
+// The source charset the workspace's pom.xml sets, or "" (no pom, none set,
+// or a pom that does not read).
+static std::string charsetOfPOM(const std::string& dataPath) {
+  std::ifstream in(fileutil::JoinPath(dataPath, "pom.xml"), std::ios::binary);
+  if (!in.is_open()) return "";
+  auto pom = parser::ParseMavenPOM(in);
+  return pom.ok() ? pom.value.SourceCharset : "";
+}
+
 ErrorPtr parseProjectConfiguration(const std::string& dataPath, const std::shared_ptr<model::AnalyzeProject>& project) {
   const std::string path = fileutil::JoinPath(dataPath, "pom.xml");
   std::error_code ec;
@@ -399,6 +408,11 @@ transpiler::signaturesResult transpiler::loadSignatures(const std::shared_ptr<mo
   for (const auto& problem : parseProblems) {
     auto p = model::AsAnalyzeProblem(problem);
     if (p == nullptr || p->File.empty()) {
+      // An unknown charset is the user's setting: named after the file that
+      // sets it.
+      if (p != nullptr && errs::ContainsError(problem, jast::ErrUnknownCharset) && charsetOfPOM(DataPath) == charset) {
+        p->File = "pom.xml";
+      }
       out.problems.push_back(problem);
       continue;
     }

@@ -1,7 +1,10 @@
 package com.example.sound;
 
-// Characters above the first 256 code points in strings.
+// Characters above the first 256 code points in strings, and chars that are
+// one half of a surrogate pair.
 public class Chars {
+  static final char HIGH = '\udbff';
+
   public static String wide() {
     return String.valueOf('\u0101');
   }
@@ -21,5 +24,36 @@ public class Chars {
     StringBuilder b = new StringBuilder();
     b.append(c);
     return b.toString();
+  }
+
+  public static char lone() {
+    return '\ud800';
+  }
+
+  public static int loneCode() {
+    return '\udfff' + 1;
+  }
+
+  public static int kind(char c) {
+    switch (c) {
+      case '\ud800':
+        return 1;
+      case '\ufffd':
+        return 2;
+      default:
+        return c >= '\udc00' && c <= '\udfff' ? 3 : 0;
+    }
+  }
+
+  public static boolean isHighest(char c) {
+    return c == HIGH;
+  }
+
+  public static char[] halves() {
+    return new char[] {'\ud83d', '\ude00'};
+  }
+
+  public static int loneInString() {
+    return "a\ud800".length();
   }
 }
