@@ -64,10 +64,13 @@ bodyResult functionBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& 
   return members.MethodBody(t, ctx, type, f);
 }
 
-// Whether a member's problem marks its whole file (Taint's rule).
+// Whether a body's problem marks its whole file: only what is missing from
+// the project (an unknown type, identifier or function, an abstract method
+// without implementation: severity error). An internal error or a construct
+// the model lacks is a gap of the translation and costs the one function.
 bool taintsFile(const ErrorPtr& problem) {
   auto p = std::dynamic_pointer_cast<const errs::Problem>(problem);
-  return p != nullptr && p->Severity <= errs::ProblemSeverityError;
+  return p != nullptr && p->Severity == errs::ProblemSeverityError;
 }
 
 // A block that ends every path reaching it as unsupported.
