@@ -203,7 +203,8 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
     return text + ")";
   };
   auto unsupported = [](std::string text) -> resolvedCall {
-    return {nullptr, {}, {}, std::make_shared<errs::Problem>(nullptr, std::move(text), errs::ProblemSeverityUnsupported)};
+    return {
+        nullptr, {}, {}, std::make_shared<errs::Problem>(nullptr, std::move(text), errs::ProblemSeverityUnsupported)};
   };
   // An array where a candidate takes an object (Object, a type parameter, an
   // interface): the model keeps arrays apart from objects.
@@ -226,9 +227,8 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   }
   // A method that every class inherits from java.lang.Object and that our
   // model of Object lacks, called without a receiver.
-  static const std::set<std::string, std::less<>> objectMethods = {"getClass", "hashCode", "equals",   "toString",
-                                                                   "clone",    "notify",   "notifyAll", "wait",
-                                                                   "finalize"};
+  static const std::set<std::string, std::less<>> objectMethods = {
+      "getClass", "hashCode", "equals", "toString", "clone", "notify", "notifyAll", "wait", "finalize"};
   if (receiverType == nullptr && receiver.empty() && objectMethods.contains(simpleName)) {
     return unsupported("java.lang.Object." + simpleName + " is not modelled");
   }
