@@ -573,17 +573,20 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
   Ran run = generate("javarefused");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javarefused";
-  const RE2 tests(R"((?m)^[pq]/\w+\.java: [pq]\.(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;  // "Class.method" → tests
+  const RE2 tests(R"((?m)^[pq]/\w+\.java: [pq]\.(?:\w+\.)*(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;  // "Class.method" (the innermost class) → tests
   re2::StringPiece log(run.err);
   std::string type, method;
   int n = 0;
   while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
   for (const char* name : {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child",
-                           "Child.made", "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check"}) {
+                           "Child.made", "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  for (const char* refused : {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal"}) {
+  // An instance method of a class whose field initializers are refused: its
+  // receiver cannot be built as the path assumes.
+  for (const char* refused :
+       {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal", "Inner.goodLength"}) {
     EXPECT_EQ(computed.count(refused), 0U) << refused << "\n" << run.err;
   }
   for (const char* line : {
@@ -592,6 +595,9 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
            "p/Calls.java: p.Calls.count: unsupported: an array passed as an object is not modelled: size(char[])\n",
            "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",
            "p/Calls.java: p.Calls.literal: unsupported: the class literal p.Calls.class is not modelled\n",
+           "p/Init.java: p.Init.Inner.goodLength: unsupported: the field initializers of p.Init.Inner are not "
+           "translated, "
+           "so no receiver can be built\n",
            "q/Uses.java: internal error: unknown import\n"
            "\tdata: p/Broken (not translated in p/Broken.java: unknown function (missing(int)))\n",
        }) {

@@ -123,6 +123,7 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
 
   bool stopped = false;
   size_t stoppedAt = 0;
+  mast::FunctionPtr refusedInitializer;
   for (size_t i = 0; i < type->Declarations.size() && !stopped; ++i) {
     const mast::DeclarationPtr member = type->Declarations[i];
     const auto kind = member->KindId();
@@ -148,12 +149,32 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     nameRefusedFunction(problem, member);
     if (auto f = std::dynamic_pointer_cast<mast::Function>(member); f != nullptr && !taintsFile(problem)) {
       keepRefusedFunction(t, type, f);
+      if (f->Modifier.IsInitializer() && !f->Modifier.IsStatic()) refusedInitializer = f;
       continue;
     }
     t.Taint(mast::NodePtr(member), problem);
     auto [before, err] = removeTaintedDeclarationFromStruct(t, type, i);
     if (err != nullptr) return err;
     i -= before ? 2 : 1;  // the member now at the same position (or one earlier) comes next
+  }
+  if (refusedInitializer != nullptr) {
+    // Constructors run the instance initializer, so their paths end there;
+    // an instance method's test needs a receiver that a constructor builds,
+    // whose fields the model cannot know: those methods give no tests.
+    for (const auto& d : type->Declarations) {
+      auto f = std::dynamic_pointer_cast<mast::Function>(d);
+      if (f == nullptr || f->Modifier.IsStatic() || f->Modifier.IsConstructor() || f->Modifier.IsInitializer() ||
+          t.Symbols.Get(f) == nullptr) {
+        continue;
+      }
+      t.Symbols.Erase(f);
+      ErrorPtr problem = ctx.AddProblem(std::make_shared<errs::Problem>(
+          nullptr,
+          "the field initializers of " + jast::ConvertPackagePathToJavaPackagePath(type->Name) +
+              " are not translated, so no receiver can be built",
+          errs::ProblemSeverityUnsupported));
+      nameRefusedFunction(problem, f);
+    }
   }
   if (stopped) {
     // The members after a field whose initializer folded with a critical
