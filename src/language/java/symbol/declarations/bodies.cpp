@@ -123,7 +123,8 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
 
   bool stopped = false;
   size_t stoppedAt = 0;
-  mast::FunctionPtr refusedInitializer;
+  bool refusedInitializer = false;
+  size_t refusedConstructors = 0;
   for (size_t i = 0; i < type->Declarations.size() && !stopped; ++i) {
     const mast::DeclarationPtr member = type->Declarations[i];
     const auto kind = member->KindId();
@@ -149,7 +150,8 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     nameRefusedFunction(problem, member);
     if (auto f = std::dynamic_pointer_cast<mast::Function>(member); f != nullptr && !taintsFile(problem)) {
       keepRefusedFunction(t, type, f);
-      if (f->Modifier.IsInitializer() && !f->Modifier.IsStatic()) refusedInitializer = f;
+      if (f->Modifier.IsInitializer() && !f->Modifier.IsStatic()) refusedInitializer = true;
+      if (f->Modifier.IsConstructor()) ++refusedConstructors;
       continue;
     }
     t.Taint(mast::NodePtr(member), problem);
@@ -157,7 +159,14 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     if (err != nullptr) return err;
     i -= before ? 2 : 1;  // the member now at the same position (or one earlier) comes next
   }
-  if (refusedInitializer != nullptr) {
+  size_t constructors = 0;
+  for (const auto& d : type->Declarations) {
+    auto f = std::dynamic_pointer_cast<mast::Function>(d);
+    if (f != nullptr && f->Modifier.IsConstructor() && !mast::IsReservedIdentifier(mast::FunctionName(f->Name))) {
+      ++constructors;
+    }
+  }
+  if (refusedInitializer || (constructors > 0 && refusedConstructors >= constructors)) {
     // Constructors run the instance initializer, so their paths end there;
     // an instance method's test needs a receiver that a constructor builds,
     // whose fields the model cannot know: those methods give no tests.
