@@ -115,7 +115,10 @@ TEST_F(JavaBodiesTest, AFailingMethodStaysDeclaredUnlessItsFileIsLeftOut) {
        {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)},
        "(unsupported) Internal error: unsupported AST node",
        true},
-      {"internal", {true, errs::NewInternalError(errs::ErrUnknownNode)}, "(internal) Internal error: unknown node", true},
+      {"internal",
+       {true, errs::NewInternalError(errs::ErrUnknownNode)},
+       "(internal) Internal error: unknown node",
+       true},
       {"error",
        {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)},
        "(error)",
@@ -247,7 +250,8 @@ TEST_F(JavaBodiesTest, AnEnumMethodLeavesWithItsShim) {
   method(companion, "k");
   method(companion, "E", mast::ModifierConstructor);
   // Something the project lacks removes the method with its shim.
-  fail_["m" + suffix] = {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)};
+  fail_["m" + suffix] = {true,
+                         std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)};
 
   EXPECT_EQ(handleEnumDeclarationBodies(*t_, ctx_, companion), nullptr);
   // The loop goes on with the member after "m".
