@@ -62,6 +62,17 @@ std::shared_ptr<model::AnalyzeSymbol> FunctionSymbols::Get(const ast::FunctionPt
   return it == index_.end() ? nullptr : entries_[it->second].second;
 }
 
+void FunctionSymbols::Erase(const ast::FunctionPtr& f) {
+  auto it = index_.find(f.get());
+  if (it == index_.end()) return;
+  const size_t at = it->second;
+  index_.erase(it);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [key, i] : index_) {
+    if (i > at) --i;
+  }
+}
+
 // --- Construction ------------------------------------------------------------------
 
 base::Result<Transpiler> NewTranspiler(const std::string& cachePath, const std::string& dataPath,

@@ -52,6 +52,8 @@ class FunctionSymbols {
   // Adds or replaces the entry of f.
   void Set(const model::ast::FunctionPtr& f, std::shared_ptr<model::AnalyzeSymbol> s);
   [[nodiscard]] std::shared_ptr<model::AnalyzeSymbol> Get(const model::ast::FunctionPtr& f) const;
+  // Drops the entry of f (nothing when it has none); the others keep their order.
+  void Erase(const model::ast::FunctionPtr& f);
   [[nodiscard]] size_t size() const { return entries_.size(); }
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }

@@ -727,5 +727,62 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
       << failure;
 }
 
+// A method whose body the model cannot translate costs that method alone:
+// its class stays declared with all its members, its siblings and callers
+// (whose paths through it end as unsupported), subclasses and importers get
+// tests, and each refusal says what the model lacks in one line. A file left
+// out for what is missing (a call of a method that exists nowhere) is named,
+// with its reason, by the import that cannot use it.
+TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
+  Ran run = generate("javarefused");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javarefused";
+  const RE2 tests(R"((?m)^[pq]/\w+\.java: [pq]\.(?:\w+\.)*(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  std::map<std::string, int> computed;  // "Class.method" (the innermost class) → tests
+  re2::StringPiece log(run.err);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  for (const char* name : {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child",
+                           "Child.made", "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  // An instance method of a class whose field initializers are refused: its
+  // receiver cannot be built as the path assumes.
+  for (const char* refused :
+       {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal", "Inner.goodLength"}) {
+    EXPECT_EQ(computed.count(refused), 0U) << refused << "\n" << run.err;
+  }
+  for (const char* line : {
+           "p/Digits.java: p.Digits.toDigit: unsupported: java.lang.Character.digit is not modelled\n",
+           "p/Calls.java: p.Calls.text: unsupported: java.lang.String.<init>(byte[], Charset) is not modelled\n",
+           "p/Calls.java: p.Calls.count: unsupported: an array passed as an object is not modelled: size(char[])\n",
+           "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",
+           "p/Calls.java: p.Calls.literal: unsupported: the class literal p.Calls.class is not modelled\n",
+           "p/Init.java: p.Init.Inner.goodLength: unsupported: the field initializers of p.Init.Inner are not "
+           "translated, "
+           "so no receiver can be built\n",
+           "q/Uses.java: internal error: unknown import\n"
+           "\tdata: p/Broken (not translated in p/Broken.java: unknown function (missing(int)))\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  // No refusal prints a record.
+  EXPECT_EQ(run.err.find("[<nil>"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("&{"), std::string::npos) << run.err;
+
+  fs::remove(workspace + "/p/Broken.java");
+  fs::remove(workspace + "/q/Uses.java");
+  auto [classes, expected] = generatedClasses(workspace + "/p", "p.");
+  auto [others, otherExpected] = generatedClasses(workspace + "/q", "q.");
+  ASSERT_GE(classes.size(), 6U) << run.err;
+  ASSERT_EQ(others, std::vector<std::string>{"q.UserQuillmarkTest"}) << run.err;
+  classes.insert(classes.end(), others.begin(), others.end());
+  expected.merge(otherExpected);
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+}
+
 }  // namespace
 }  // namespace quillmark

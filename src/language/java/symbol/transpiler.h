@@ -304,6 +304,9 @@ class transpiler : public Transpiler {
     ErrorPtr err;
   };
   [[nodiscard]] resolvedImport resolveImport(const importDeclaration& impt);
+  // Why a tainted declaration of the project was left out, for an import of
+  // it: " (not translated in <file>: <problem>)", or empty.
+  [[nodiscard]] std::string whyNotTranslated(const mast::NodePtr& node) const;
 
   // A declaration's members on the innermost level: its own, then those of
   // its superclasses, interfaces and (for an inner class) its outer class.

@@ -64,6 +64,53 @@ bodyResult functionBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& 
   return members.MethodBody(t, ctx, type, f);
 }
 
+// Whether a body's problem marks its whole file: only what is missing from
+// the project (an unknown type, identifier or function, an abstract method
+// without implementation: severity error). An internal error or a construct
+// the model lacks is a gap of the translation and costs the one function.
+bool taintsFile(const ErrorPtr& problem) {
+  auto p = std::dynamic_pointer_cast<const errs::Problem>(problem);
+  return p != nullptr && p->Severity == errs::ProblemSeverityError;
+}
+
+// A block that ends every path reaching it as unsupported.
+mast::StatementBlockPtr unsupportedBody() {
+  auto block = std::make_shared<mast::StatementBlock>();
+  block->List.push_back(std::make_shared<mast::Unsupported>());
+  return block;
+}
+
+// A function whose body the model cannot translate stays a member of its
+// type with a body that ends every path reaching it as unsupported, as a
+// library method without a body does: its callers, subclasses and importers
+// still resolve it, and only it is lost (it gives no symbol). A constructor's
+// shadow and an enum method's shim go the same way, since their bodies were
+// to be written from the refused one.
+void keepRefusedFunction(transpiler& t, const mast::TypeStructPtr& type, const mast::FunctionPtr& f) {
+  f->Body = unsupportedBody();
+  t.Symbols.Erase(f);
+  std::string partner;
+  const std::string name = f->Name;
+  const size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string simpleName = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (f->Modifier.IsConstructor()) {
+    constexpr size_t kSuffix = mast::ManglingHashLength + 1;
+    const bool mangled = name.size() >= kSuffix && name[name.size() - kSuffix] == '!';
+    partner = prefix + std::string(jast::ConstructorIdentifier) + "!" +
+              (mangled ? name.substr(name.size() - mast::ManglingHashLength) : std::string());
+  } else if (needsEnumCompanionMethod(type, *f)) {
+    partner = prefix + (simpleName.rfind("@@", 0) == 0 ? simpleName.substr(2) : "@@" + simpleName);
+  }
+  if (partner.empty() || partner == name) return;
+  for (const auto& d : type->Declarations) {
+    auto other = std::dynamic_pointer_cast<mast::Function>(d);
+    if (other == nullptr || other->Name != partner) continue;
+    other->Body = unsupportedBody();
+    t.Symbols.Erase(other);
+  }
+}
+
 // The member loop shared by classes, interfaces and enum companions.
 ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, const mast::TypeStructPtr& type) {
   if (type->IsLocal()) return nullptr;
@@ -76,6 +123,8 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
 
   bool stopped = false;
   size_t stoppedAt = 0;
+  bool refusedInitializer = false;
+  size_t refusedConstructors = 0;
   for (size_t i = 0; i < type->Declarations.size() && !stopped; ++i) {
     const mast::DeclarationPtr member = type->Declarations[i];
     const auto kind = member->KindId();
@@ -99,10 +148,49 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     if (!r.taint && r.err == nullptr) continue;
     ErrorPtr problem = r.err != nullptr ? ctx.AddProblem(r.err) : nullptr;
     nameRefusedFunction(problem, member);
+    if (auto f = std::dynamic_pointer_cast<mast::Function>(member); f != nullptr && !taintsFile(problem)) {
+      keepRefusedFunction(t, type, f);
+      if (f->Modifier.IsInitializer() && !f->Modifier.IsStatic()) refusedInitializer = true;
+      if (f->Modifier.IsConstructor()) ++refusedConstructors;
+      continue;
+    }
     t.Taint(mast::NodePtr(member), problem);
     auto [before, err] = removeTaintedDeclarationFromStruct(t, type, i);
     if (err != nullptr) return err;
     i -= before ? 2 : 1;  // the member now at the same position (or one earlier) comes next
+  }
+  size_t constructors = 0;
+  for (const auto& d : type->Declarations) {
+    auto f = std::dynamic_pointer_cast<mast::Function>(d);
+    if (f != nullptr && f->Modifier.IsConstructor() && !mast::IsReservedIdentifier(mast::FunctionName(f->Name))) {
+      ++constructors;
+    }
+  }
+  if (refusedInitializer || (constructors > 0 && refusedConstructors >= constructors)) {
+    // Constructors run the instance initializer, so their paths end there;
+    // an instance method's test needs a receiver that a constructor builds,
+    // whose fields the model cannot know: those methods give no tests.
+    for (const auto& d : type->Declarations) {
+      auto f = std::dynamic_pointer_cast<mast::Function>(d);
+      if (f == nullptr || f->Modifier.IsStatic() || f->Modifier.IsConstructor() || f->Modifier.IsInitializer() ||
+          t.Symbols.Get(f) == nullptr) {
+        continue;
+      }
+      t.Symbols.Erase(f);
+      const std::string className = jast::ConvertPackagePathToJavaPackagePath(type->Name);
+      ErrorPtr problem;
+      if (refusedInitializer) {
+        problem = ctx.AddProblem(std::make_shared<errs::Problem>(
+            nullptr, "the field initializers of " + className + " are not translated, so no receiver can be built",
+            errs::ProblemSeverityUnsupported));
+      } else {
+        const std::string text = errs::ErrNoSupportedConstructor->Message() + ": " + className +
+                                 " has no constructor the tests can call (none of them is translated)";
+        problem = ctx.AddProblem(std::make_shared<errs::Problem>(
+            base::WrapError(text, errs::ErrNoSupportedConstructor), text, errs::ProblemSeverityUnsupported));
+      }
+      nameRefusedFunction(problem, f);
+    }
   }
   if (stopped) {
     // The members after a field whose initializer folded with a critical

@@ -101,23 +101,30 @@ class JavaBodiesTest : public ::testing::Test {
   mast::ExpressionPtr initializer_;
 };
 
-TEST_F(JavaBodiesTest, AFailingMethodIsRemovedAndTheOthersKeepTheirBodies) {
+TEST_F(JavaBodiesTest, AFailingMethodStaysDeclaredUnlessItsFileIsLeftOut) {
+  // A method the translation cannot give a body stays a member with a body
+  // that ends paths as unsupported, and gives no symbol; only a problem of
+  // severity error (something the project lacks) removes it and marks its file.
   struct Case {
     std::string name;
     bodyResult failure;
     std::string problem;  // "" for none
-    bool fileMarked;
+    bool kept;
   };
   const std::vector<Case> cases = {
       {"unsupported",
        {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)},
        "(unsupported) Internal error: unsupported AST node",
-       false},
+       true},
+      {"internal",
+       {true, errs::NewInternalError(errs::ErrUnknownNode)},
+       "(internal) Internal error: unknown node",
+       true},
       {"error",
        {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)},
        "(error)",
-       true},
-      {"taint without error", {true, nullptr}, "", false},
+       false},
+      {"taint without error", {true, nullptr}, "", true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -127,44 +134,46 @@ TEST_F(JavaBodiesTest, AFailingMethodIsRemovedAndTheOthersKeepTheirBodies) {
     fail_["m2"] = c.failure;
     EXPECT_EQ(handleClassDeclarationBodies(*t_, ctx_, cls), nullptr) << c.name;
     EXPECT_EQ(called_, (std::vector<std::string>{"C", "m1", "m2", "m3"})) << c.name;
-    EXPECT_EQ(Members(cls), (std::vector<std::string>{"C", "m1", "m3"})) << c.name;
-    EXPECT_EQ(t_->Scope->Get("p/C//m2"), nullptr) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(Members(cls), (std::vector<std::string>{"C", "m1", "m2", "m3"})) << c.name;
+      auto m2 = std::dynamic_pointer_cast<mast::Function>(t_->Scope->Get("p/C//m2"));
+      ASSERT_NE(m2, nullptr) << c.name;
+      ASSERT_NE(m2->Body, nullptr) << c.name;
+      ASSERT_EQ(m2->Body->List.size(), 1U) << c.name;
+      EXPECT_EQ(m2->Body->List[0]->KindId(), mast::NodeKind::Unsupported) << c.name;
+      EXPECT_FALSE(t_->IsTaintedNode(m2)) << c.name;
+    } else {
+      EXPECT_EQ(Members(cls), (std::vector<std::string>{"C", "m1", "m3"})) << c.name;
+      EXPECT_EQ(t_->Scope->Get("p/C//m2"), nullptr) << c.name;
+    }
     if (c.problem.empty()) {
       EXPECT_TRUE(ctx_.Problems.empty()) << c.name;
     } else {
       ASSERT_EQ(Problems().size(), 1U) << c.name;
       EXPECT_EQ(Problems()[0].rfind(c.problem, 0), 0U) << c.name << ": " << Problems()[0];
     }
-    EXPECT_EQ(t_->IsTaintedFile(ctx_.AnalyzeFile), c.fileMarked) << c.name;
+    EXPECT_EQ(t_->IsTaintedFile(ctx_.AnalyzeFile), !c.kept) << c.name;
     EXPECT_TRUE(t_->TypeStack.empty());
     TearDown();
   }
 }
 
 TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
-  // A concrete class whose only constructor fails keeps its type, its static
-  // method and its failed constructor's shadow is gone; its instance method
-  // stays declared but is refused by name. An abstract class needs none.
-  for (mast::Modifier modifier : {mast::Modifier(), mast::ModifierAbstract}) {
-    SCOPED_TRACE(modifier.bits);
+  // A class whose only constructor is refused keeps it (with a body that ends
+  // its paths), its static method and its type; its instance method stays
+  // declared but gives no tests, refused by name.
+  {
+    SCOPED_TRACE("constructor refused");
     SetUp();
-    auto cls = type("p/C", modifier);
+    auto cls = type("p/C");
     const std::string hash = "!d41d8cd98f00b204e9800998ecf8427e";
     method(cls, "C" + hash, mast::ModifierConstructor);
     method(cls, "@@constructor" + hash, mast::ModifierVisibilityPrivate);
-    auto size = method(cls, "size");
+    method(cls, "size");
     method(cls, "make", mast::ModifierStatic);
     fail_["C" + hash] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
     EXPECT_EQ(handleClassDeclarationBodies(*t_, ctx_, cls), nullptr);
-    EXPECT_EQ(Members(cls), (std::vector<std::string>{"size", "make"}));
-    EXPECT_EQ(t_->RemovedFunctions["p/C"], (std::set<std::string>{"C"}));
-    if (modifier.IsAbstract()) {
-      EXPECT_FALSE(t_->IsTaintedNode(mast::NodePtr(size)));
-      EXPECT_EQ(Problems().size(), 1U) << ::testing::PrintToString(Problems());
-      TearDown();
-      continue;
-    }
-    EXPECT_TRUE(t_->IsTaintedNode(mast::NodePtr(size)));
+    EXPECT_EQ(Members(cls), (std::vector<std::string>{"C" + hash, "@@constructor" + hash, "size", "make"}));
     EXPECT_FALSE(t_->IsTaintedFile(ctx_.AnalyzeFile));
     ASSERT_EQ(ctx_.Problems.size(), 2U) << ::testing::PrintToString(Problems());
     EXPECT_NE(Problems()[1].find("(unsupported) no supported constructor available: p.C has no constructor the tests "
@@ -178,13 +187,14 @@ TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
     EXPECT_EQ(problem->FunctionName, "p/C//size");
     TearDown();
   }
-  // The standard library's own translation fails the whole class instead.
+  // A constructor that fails with an error leaves its class; the standard
+  // library's own translation then fails the whole class.
   SetUp();
   t_->WholeClassChecks = true;
   auto whole = type("p/W");
   method(whole, "W", mast::ModifierConstructor);
   method(whole, "size");
-  fail_["W"] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
+  fail_["W"] = {true, std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)};
   ErrorPtr err = handleClassDeclarationBodies(*t_, ctx_, whole);
   EXPECT_TRUE(errs::ContainsError(err, errs::ErrNoSupportedConstructor));
   ASSERT_NE(model::AsAnalyzeProblem(err), nullptr);
@@ -265,14 +275,16 @@ TEST_F(JavaBodiesTest, AnEnumMethodLeavesWithItsShim) {
   method(companion, "m" + suffix);
   method(companion, "k");
   method(companion, "E", mast::ModifierConstructor);
-  fail_["m" + suffix] = {true, errs::NewInternalError(errs::ErrUnsupportedASTNode)};
+  // Something the project lacks removes the method with its shim.
+  fail_["m" + suffix] = {true,
+                         std::make_shared<errs::Problem>(errs::ErrUnknownFunction, "", errs::ProblemSeverityError)};
 
   EXPECT_EQ(handleEnumDeclarationBodies(*t_, ctx_, companion), nullptr);
   // The loop goes on with the member after "m".
   EXPECT_EQ(called_, (std::vector<std::string>{"@@m" + suffix, "m" + suffix, "k", "E"}));
   EXPECT_EQ(Members(companion), (std::vector<std::string>{"k", "E"}));
   EXPECT_EQ(t_->Scope->Get("p/@@E//@@m" + suffix), nullptr);
-  EXPECT_FALSE(t_->IsTaintedFile(ctx_.AnalyzeFile));
+  EXPECT_TRUE(t_->IsTaintedFile(ctx_.AnalyzeFile));
 
   // Directly: the partner in front gives true; a missing partner fails.
   auto n = method(companion, "n");

@@ -157,7 +157,14 @@ expressionResult handleExpressionClass(transpiler& t, Context& ctx, const std::s
     literal->Value = text;
     creation->Arguments.push_back(literal);
   }
-  return handleExpression(t, ctx, creation);
+  expressionResult made = handleExpression(t, ctx, creation);
+  // Without a class model to create, the literal is what the user reads.
+  if (auto problem = std::dynamic_pointer_cast<const errs::Problem>(made.err);
+      problem != nullptr && problem->Severity == errs::ProblemSeverityUnsupported) {
+    return failed(std::make_shared<errs::Problem>(nullptr, "the class literal " + dotted + ".class is not modelled",
+                                                  errs::ProblemSeverityUnsupported));
+  }
+  return made;
 }
 
 }  // namespace quillmark::language::java::symbol

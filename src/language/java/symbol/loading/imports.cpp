@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "base/shutdown.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/transpiler.h"
@@ -234,6 +235,57 @@ ErrorPtr unmodelledStaticImport(mast::Scope& scope, const std::string& simpleNam
   return std::make_shared<errs::Problem>(nullptr, marker->Value + " is not modelled", errs::ProblemSeverityUnsupported);
 }
 
+namespace {
+
+// A problem in one line: its own text, or its error's text with the
+// error's data in parentheses; no record dumps, no stack.
+std::string reasonText(const ErrorPtr& err, int depth = 0) {
+  if (err == nullptr || depth > 8) return "";
+  if (auto p = std::dynamic_pointer_cast<const errs::Problem>(err)) {
+    if (p->Err == nullptr) return p->Text;
+    return reasonText(p->Err, depth + 1);
+  }
+  if (auto e = std::dynamic_pointer_cast<const errs::InternalError>(err)) {
+    std::string text = reasonText(e->Err(), depth + 1);
+    if (e->Data() != nullptr) text += " (" + base::Sprintf("%v", {*e->Data()}) + ")";
+    return text;
+  }
+  std::string text = err->Message();
+  if (const size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+  return text;
+}
+
+}  // namespace
+
+// Why a declaration of the project was left out, for the line of a file that
+// imports it: the first problem of its file that marks a file (else its
+// first problem), as " (not translated: <problem>)"; empty when unknown.
+std::string transpiler::whyNotTranslated(const mast::NodePtr& node) const {
+  auto file = FileOfDeclaration.find(node);
+  if (file == FileOfDeclaration.end()) return "";
+  auto context = Contexts.find(file->second);
+  if (context == Contexts.end() || context->second == nullptr) return "";
+  ErrorPtr reason;
+  for (const auto& problem : context->second->Problems) {
+    auto p = std::dynamic_pointer_cast<const errs::Problem>(problem);
+    if (p != nullptr && p->Severity <= errs::ProblemSeverityError) {
+      reason = problem;
+      break;
+    }
+    if (reason == nullptr) reason = problem;
+  }
+  if (reason == nullptr) return "";
+  std::string text = reasonText(reason);
+  if (text.size() > 200) {
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    text = text.substr(0, cut) + "...";
+  }
+  std::string where;
+  if (file->second != nullptr && file->second->File != nullptr) where = " in " + file->second->File->Path;
+  return " (not translated" + where + ": " + text + ")";
+}
+
 transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& impt) {
   mast::NodePtr node = resolveJavaImport(*Scope, impt.Path);
   if (node == nullptr && impt.Static && !impt.Wildcard) {
@@ -256,8 +308,9 @@ transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& im
     if (it != Packages.end() && it->second != nullptr) return {"", it->second, nullptr};
     return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
   }
-  if (node == nullptr || IsTaintedNode(node)) {
-    return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
+  if (node == nullptr) return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
+  if (IsTaintedNode(node)) {
+    return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path + whyNotTranslated(node)))};
   }
   if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(node)) {
     if (auto d = std::dynamic_pointer_cast<mast::Declaration>(node)) return {simpleName(d), node, nullptr};

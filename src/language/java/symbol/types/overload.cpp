@@ -1,6 +1,7 @@
 // Overload resolution: the candidates of a call, which of them take its
 // arguments, the most specific one, and the packing of variadic arguments.
 #include <algorithm>
+#include <set>
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/tables.h"
@@ -113,6 +114,56 @@ specificity comparePrimitives(const mast::TypePrimitive& a, const mast::TypePrim
   return {true, a.Size < b.Size ? -1 : a.Size > b.Size ? 1 : 0, nullptr};
 }
 
+// A model name in Java's dotted form: "/" and "//" both become ".".
+std::string dottedName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '/') {
+      out += name[i];
+    } else if (out.empty() || out.back() != '.') {
+      out += '.';
+    }
+  }
+  return out;
+}
+
+// A type as a Java reader writes it in a signature: primitive names, String,
+// arrays with "[]", classes by their simple (nested: dotted) name; "null"
+// for the null literal's missing type.
+std::string javaTypeText(const mast::TypePtr& type, int depth = 0) {
+  if (type == nullptr) return "null";
+  if (depth > 16) return "?";
+  if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(type)) return javaTypeText(pointer->Type, depth + 1);
+  if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(type)) return javaTypeText(array->Type, depth + 1) + "[]";
+  if (auto variadic = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(type)) {
+    return javaTypeText(variadic->Type, depth + 1);
+  }
+  if (auto p = std::dynamic_pointer_cast<mast::TypePrimitive>(type)) {
+    using K = mast::TypePrimitiveKind;
+    switch (p->Kind) {
+      case K::Bool:
+        return "boolean";
+      case K::Char:
+        return "char";
+      case K::String:
+        return "String";
+      case K::Float:
+        return p->Size == 32 ? "float" : "double";
+      case K::Int:
+        return p->Size == 8 ? "byte" : p->Size == 16 ? "short" : p->Size == 64 ? "long" : "int";
+      default:
+        return std::string(mast::Text(p->Kind));
+    }
+  }
+  const std::string name = receiverTypeName(type);
+  if (name.empty()) return "?";
+  // The package goes; nested classes keep their outer class.
+  const size_t nested = name.find("//");
+  const size_t slash = name.rfind('/', nested == std::string::npos ? std::string::npos : nested - 1);
+  return dottedName(name.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
 }  // namespace
 
 resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const std::string& name,
@@ -122,32 +173,79 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   const std::vector<mast::FunctionPtr> candidates = found.value;
   resolvedCall chosen = matchOverloadingFunction(candidates, receiverType, typeArguments, arguments);
   if (chosen.err != nullptr || chosen.function != nullptr) return chosen;
-  // The receiver is named, not printed: a model class is long.
   if (receiverType == nullptr) {
     if (auto refused = unmodelledStaticImport(*Scope, name)) return {nullptr, {}, {}, refused};
   }
-  const std::string receiver = receiverTypeName(receiverType);
-  if (isStandardLibraryTypeName(receiver)) {
-    // A method of the standard library that our model lacks costs the
-    // method that calls it, not its file.
+  // The receiver is named, not printed: a model class is long. A
+  // constructor, and a static method named with its class, carry the class
+  // in the name and come without receiver.
+  const size_t qualified = name.rfind("//");
+  std::string receiver = receiverTypeName(receiverType);
+  if (receiver.empty() && receiverType == nullptr && qualified != std::string::npos) {
+    receiver = name.substr(0, qualified);
+  }
+  const std::string simpleName = qualified != std::string::npos ? name.substr(qualified + 2) : name;
+  // The call as a reader finds it: Class.method(argument types), a
+  // constructor as Class.<init>(...).
+  // The argument types are named for a constructor (its name says nothing)
+  // and wherever asked.
+  auto callText = [&](const std::string& type, bool withArguments) {
+    const bool constructor = !type.empty() && simpleName == mast::FunctionName(type);
+    std::string text = type.empty() ? "" : dottedName(type) + ".";
+    text += constructor ? "<init>" : simpleName;
+    if (!constructor && !withArguments) return text;
+    text += "(";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      mast::TypePtr argumentType;
+      if (arguments[i] != nullptr && arguments[i]->KindId() != mast::NodeKind::Nil) {
+        auto typed = arguments[i]->ExpressionType(*Scope);
+        if (typed.ok()) argumentType = typed.value;
+      }
+      text += (i == 0 ? "" : ", ") + javaTypeText(argumentType);
+    }
+    return text + ")";
+  };
+  auto unsupported = [](std::string text) -> resolvedCall {
     return {
-        nullptr,
-        {},
-        {},
-        std::make_shared<errs::Problem>(
-            nullptr,
-            jast::ConvertPackagePathToJavaPackagePath(receiver) + "." +
-                (name.rfind("//") != std::string::npos ? name.substr(name.rfind("//") + 2) : name) + " is not modelled",
-            errs::ProblemSeverityUnsupported)};
+        nullptr, {}, {}, std::make_shared<errs::Problem>(nullptr, std::move(text), errs::ProblemSeverityUnsupported)};
+  };
+  // An array where a candidate takes an object (Object, a type parameter, an
+  // interface): the model keeps arrays apart from objects.
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == nullptr || arguments[i]->KindId() == mast::NodeKind::Nil) continue;
+    auto typed = arguments[i]->ExpressionType(*Scope);
+    if (!typed.ok() || std::dynamic_pointer_cast<mast::TypeArray>(typed.value) == nullptr) continue;
+    for (const auto& candidate : candidates) {
+      if (candidate == nullptr || candidate->Parameters.size() != arguments.size()) continue;
+      const auto& parameter = candidate->Parameters[i];
+      mast::TypePtr type = parameter != nullptr ? parameter->Type : nullptr;
+      if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(type)) type = pointer->Type;
+      if (type == nullptr || std::dynamic_pointer_cast<mast::TypeArray>(type) != nullptr ||
+          std::dynamic_pointer_cast<mast::TypePrimitive>(type) != nullptr ||
+          std::dynamic_pointer_cast<mast::TypeVariadicParameter>(type) != nullptr) {
+        continue;
+      }
+      return unsupported("an array passed as an object is not modelled: " + callText(receiver, true));
+    }
+  }
+  // A method that every class inherits from java.lang.Object and that our
+  // model of Object lacks, called without a receiver.
+  static const std::set<std::string, std::less<>> objectMethods = {
+      "getClass", "hashCode", "equals", "toString", "clone", "notify", "notifyAll", "wait", "finalize"};
+  if (receiverType == nullptr && receiver.empty() && objectMethods.contains(simpleName)) {
+    return unsupported("java.lang.Object." + simpleName + " is not modelled");
+  }
+  if (isStandardLibraryTypeName(receiver)) {
+    // A method or constructor of the standard library that our model lacks
+    // costs the method that calls it, not its file.
+    return unsupported(callText(receiver, false) + " is not modelled");
   }
   return {nullptr,
           {},
           {},
-          problemOf(errs::ErrUnknownFunction, {receiverType == nullptr ? PrettyValue::Nil()
-                                               : receiver.empty()      ? receiverType->ToPretty()
-                                                                       : PrettyValue::String(receiver),
-                                               PrettyValue::String(name), prettyList("[]ast.Type", typeArguments),
-                                               prettyList("[]ast.Expression", arguments)})};
+          std::make_shared<errs::Problem>(
+              errs::NewInternalError(errs::ErrUnknownFunction, base::MakeData(callText(receiver, true))), "",
+              errs::ProblemSeverityError)};
 }
 
 resolvedCall transpiler::getConstructor(const std::string& path, const mast::Types& typeArguments,

@@ -1,0 +1,40 @@
+package p;
+
+import java.nio.charset.Charset;
+
+public class Calls {
+  // A constructor of the standard library that the model lacks.
+  public static String text(byte[] bytes, Charset charset) {
+    return new String(bytes, charset);
+  }
+
+  // An array where the only overload takes an object.
+  public static int count(char[] chars) {
+    return count((Object) "x") + size(chars);
+  }
+
+  static int size(Object o) {
+    return o == null ? 0 : 1;
+  }
+
+  static int count(Object o) {
+    return 1;
+  }
+
+  // Methods every class inherits from Object, called without receiver.
+  public String name() {
+    return getClass().getName();
+  }
+
+  // A class literal.
+  public static String literal() {
+    return Calls.class.getName();
+  }
+
+  public static int step(int x) {
+    if (x > 3) {
+      return x + 1;
+    }
+    return x - 1;
+  }
+}

@@ -1,0 +1,9 @@
+package q;
+
+import p.Broken;
+
+public class Uses {
+  public static int three(int x) {
+    return Broken.two(x) + 1;
+  }
+}
