@@ -160,8 +160,7 @@ TEST_F(JavaBodiesTest, AFailingMethodStaysDeclaredUnlessItsFileIsLeftOut) {
 
 TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
   // A class whose only constructor is refused keeps it (with a body that ends
-  // its paths), its static method and its type; its instance method stays
-  // declared but gives no tests, refused by name.
+  // its paths), its members and its type, and its file is not marked.
   {
     SCOPED_TRACE("constructor refused");
     SetUp();
@@ -175,16 +174,9 @@ TEST_F(JavaBodiesTest, AConcreteClassNeedsAConstructorLeft) {
     EXPECT_EQ(handleClassDeclarationBodies(*t_, ctx_, cls), nullptr);
     EXPECT_EQ(Members(cls), (std::vector<std::string>{"C" + hash, "@@constructor" + hash, "size", "make"}));
     EXPECT_FALSE(t_->IsTaintedFile(ctx_.AnalyzeFile));
-    ASSERT_EQ(ctx_.Problems.size(), 2U) << ::testing::PrintToString(Problems());
-    EXPECT_NE(Problems()[1].find("(unsupported) no supported constructor available: p.C has no constructor the tests "
-                                 "can call (none of them is translated)"),
-              std::string::npos)
-        << Problems()[1];
-    EXPECT_TRUE(errs::ContainsError(ctx_.Problems[1], errs::ErrNoSupportedConstructor));
-    auto problem = model::AsAnalyzeProblem(ctx_.Problems[1]);
-    ASSERT_NE(problem, nullptr);
-    EXPECT_EQ(problem->Severity, errs::ProblemSeverityUnsupported);
-    EXPECT_EQ(problem->FunctionName, "p/C//size");
+    // Only the constructor's own problem here: the instance method has no
+    // symbol in this fixture; the workspace tests show its refusal line.
+    EXPECT_EQ(Problems().size(), 1U) << ::testing::PrintToString(Problems());
     TearDown();
   }
   // A constructor that fails with an error leaves its class; the standard
