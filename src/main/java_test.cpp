@@ -77,6 +77,19 @@ GeneratedClasses generatedClasses(const std::string& workspace, const std::strin
   return found;
 }
 
+// The tests a run's log says each method got: "Class.method" to the sum of
+// its "computed N unit tests" lines, as pattern captures them (class,
+// method, count).
+std::map<std::string, int> computedTests(const std::string& log, const char* pattern) {
+  const RE2 line(pattern);
+  std::map<std::string, int> computed;
+  re2::StringPiece rest(log);
+  std::string type, method;
+  int n = 0;
+  while (RE2::FindAndConsume(&rest, line, &type, &method, &n)) computed[type + "." + method] += n;
+  return computed;
+}
+
 // The failures a JUnitCore run lists: "Class.method" to the exception line.
 std::map<std::string, std::string> failures(const std::string& output) {
   static const RE2 failed(R"(\d+\) (\w+)\(([\w.$]+)\))");
@@ -196,8 +209,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
   // An array field written through a second name ends as unsupported, not
   // with a test expecting the old element.
-  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: unsupported: unsupported assignment\n"),
-            std::string::npos)
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: unsupported: unsupported assignment\n"), std::string::npos)
       << plain.err;
   // An inherited method that returns its receiver would return the object's
   // part, which is another reference than Java's: not followed.
@@ -530,12 +542,8 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   Ran run = generate("javaconstructs");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaconstructs";
-  const RE2 tests(R"((?m)^p/\w+\.java: p\.(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;  // "Class.method" → tests
-  re2::StringPiece log(run.err);
-  std::string type, method;
-  int n = 0;
-  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");  // "Class.method" → tests
   // The unrelated method of every file, and each translated construct.
   for (const char* name :
        {"Compare.step",      "Inferred.step",   "Switches.step",   "Tables.step",       "Semicolons.step",
@@ -582,12 +590,8 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
   Ran run = generate("javacodes");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javacodes";
-  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;
-  re2::StringPiece log(run.err);
-  std::string type, method;
-  int n = 0;
-  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   for (const char* name :
        {"Alphabet.step", "Alphabet.code", "Alphabet.isPad", "Alphabet.escape", "Alphabet.separator", "Alphabet.letter",
         "Alphabet.quote", "Alphabet.pair", "Alphabet.blank", "Schedule.step", "Schedule.at", "Schedule.wide",
@@ -635,12 +639,8 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(run.status, 0) << run.err;
-  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;
-  re2::StringPiece log(run.err);
-  std::string type, method;
-  int n = 0;
-  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   for (const char* name : {"Squares.square", "Squares.last", "Squares.max"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
     EXPECT_EQ(run.err.find(std::string("p.") + name + ": warning: test generation timed out"), std::string::npos)
@@ -697,12 +697,8 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
   Ran run = generate("javashapes");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javashapes";
-  const RE2 tests(R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;
-  re2::StringPiece log(run.err);
-  std::string type, method;
-  int n = 0;
-  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   for (const char* name : {"Guarded.clamp", "Crc.mask", "Crc.getValue", "Crc.reset", "Upper.length", "Filtered.half",
                            "Filtered.seen", "Failure.Failure", "Failure.code"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
@@ -737,12 +733,11 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
   Ran run = generate("javarefused");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javarefused";
-  const RE2 tests(R"((?m)^[pq]/\w+\.java: [pq]\.(?:\w+\.)*(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");
-  std::map<std::string, int> computed;  // "Class.method" (the innermost class) → tests
-  re2::StringPiece log(run.err);
-  std::string type, method;
-  int n = 0;
-  while (RE2::FindAndConsume(&log, tests, &type, &method, &n)) computed[type + "." + method] += n;
+  std::map<std::string, int> computed = computedTests(
+      run.err,
+      R"((?m)^[pq]/\w+\.java: [pq]\.(?:\w+\.)*(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");  // "Class.method"
+                                                                                                      // (the innermost
+                                                                                                      // class) → tests
   for (const char* name : {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child",
                            "Child.made", "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
