@@ -73,6 +73,10 @@ bool taintsFile(const ErrorPtr& problem) {
   return p != nullptr && p->Severity == errs::ProblemSeverityError;
 }
 
+// Why the instance methods of a class whose constructors are all refused
+// give no tests.
+constexpr std::string_view kNoConstructorLeft = "has no constructor the tests can call (none of them is translated)";
+
 // A block that ends every path reaching it as unsupported.
 mast::StatementBlockPtr unsupportedBody() {
   auto block = std::make_shared<mast::StatementBlock>();
@@ -184,10 +188,10 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
             nullptr, "the field initializers of " + className + " are not translated, so no receiver can be built",
             errs::ProblemSeverityUnsupported));
       } else {
-        const std::string text = errs::ErrNoSupportedConstructor->Message() + ": " + className +
-                                 " has no constructor the tests can call (none of them is translated)";
-        problem = ctx.AddProblem(std::make_shared<errs::Problem>(
-            base::WrapError(text, errs::ErrNoSupportedConstructor), text, errs::ProblemSeverityUnsupported));
+        const std::string text = errs::ErrNoSupportedConstructor->Message() + ": " + className + " " +
+                                 std::string(kNoConstructorLeft);
+        problem = ctx.AddProblem(std::make_shared<errs::Problem>(base::WrapError(text, errs::ErrNoSupportedConstructor),
+                                                                 text, errs::ProblemSeverityUnsupported));
       }
       nameRefusedFunction(problem, f);
     }
@@ -224,8 +228,7 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
                                       errs::ProblemSeverityUnsupported, std::nullopt);
     }
     if (!hasConstructor) {
-      refuseInstanceMethods(t, ctx, type, errs::ErrNoSupportedConstructor,
-                            "has no constructor the tests can call (none of them is translated)");
+      refuseInstanceMethods(t, ctx, type, errs::ErrNoSupportedConstructor, std::string(kNoConstructorLeft));
     }
   }
   return nullptr;
