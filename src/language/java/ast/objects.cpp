@@ -328,8 +328,8 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     // No constructor of the class can run on its own, and a mock would not
     // hold the state the path gives the object.
     const auto& refused = model::errors::ErrObjectCreationOnAbstractClass;
-    return failed(base::WrapError(refused->Message() + ": " + ConvertPackagePathToJavaPackagePath(class_->Name),
-                                  refused));
+    return failed(
+        base::WrapError(refused->Message() + ": " + ConvertPackagePathToJavaPackagePath(class_->Name), refused));
   }
   mast::ExpressionPtr objectValue = value;
   if (resolved.instance != nullptr && value != nullptr) {
