@@ -723,6 +723,42 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
       << failure;
 }
 
+// A value of an abstract class that no test can make (a digest of the JDK, a
+// shape of the project, as a receiver's field, a parameter or an array item)
+// costs the one test that needs it: the method's other tests, the class's
+// other methods and the file stay, each test left out is named with its
+// reason, and every written class compiles and passes.
+TEST_F(JavaWorkspaces, AbstractValuesCostOnlyTheirTest) {
+  Ran run = generate("javaabstract");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaabstract";
+  EXPECT_EQ(run.err.find("could not generate"), std::string::npos) << run.err;
+  for (const char* pattern : {
+           R"(p/Holder\.java: p\.Holder\.getDigest: test \d+ left out: cannot instantiate an abstract class: )"
+           R"(java\.security\.MessageDigest\n)",
+           R"(p/Shape\.java: p\.Shape\.sidesOf: test \d+ left out: cannot instantiate an abstract class: p\.Shape\n)",
+           R"(p/Shape\.java: p\.Shape\.count: test \d+ left out: cannot instantiate an abstract class: p\.Shape\n)",
+       }) {
+    EXPECT_TRUE(RE2::PartialMatch(run.err, pattern)) << pattern << "\n" << run.err;
+  }
+  const std::string holder = readFile(workspace + "/p/HolderQuillmarkTest.java");
+  const std::string shape = readFile(workspace + "/p/ShapeQuillmarkTest.java");
+  for (const auto& [text, method] : std::vector<std::pair<std::string, const char*>>{
+           {holder, "Holder"}, {holder, "twice"}, {shape, "count"}, {shape, "sidesOf"}}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, std::string(R"(public void )") + method + R"(\d+\()")) << method << "\n"
+                                                                                               << text;
+  }
+  EXPECT_EQ(holder.find("new java.security.MessageDigest"), std::string::npos) << holder;
+  EXPECT_EQ(shape.find("new p.Shape"), std::string::npos) << shape;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 3U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+}
+
 // A method whose body the model cannot translate costs that method alone:
 // its class stays declared with all its members, its siblings and callers
 // (whose paths through it end as unsupported), subclasses and importers get

@@ -15,6 +15,7 @@
 #include "language/java/unittest/mockito.h"
 #include "language/testfile.h"
 #include "language/transpiler.h"
+#include "log/log.h"
 #include "model/ast/builders.h"
 #include "model/ast/kinds.h"
 #include "model/ast/scope.h"
@@ -107,6 +108,12 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& c
   auto generator = unittest::NewTestGeneratorJUnit(cachePath, targets.package, targets.path,
                                                    std::make_shared<unittest::MockGeneratorMockito>());
   if (ErrorPtr err = generator->AddTests(ts)) return err;
+  // A test that could not be written costs itself alone; the user learns
+  // which one and why.
+  for (const auto& left : generator->LeftOut()) {
+    log::Infof("%s: %s: test %d left out: %s", left.File, ReadableSymbolName(left.Symbol), left.ID,
+               left.err->Message());
+  }
   auto text = generator->Format();
   if (!text.ok()) return text.err;
   if (ts.front() == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrMalformedData));

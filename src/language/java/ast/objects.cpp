@@ -314,6 +314,23 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     if (value == nullptr || isNil(value)) return {{}, Null(), {}, nullptr};
     return failed(NewInternalError(model::errors::ErrUnexpectedInterface, pairData(class_, value)));
   }
+  if (class_->IsAbstract()) {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    // An object of a concrete subclass is made as that class.
+    auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+    if (composite != nullptr && composite->Type != nullptr) {
+      auto own = mast::ResolveGenericInstanceAndStruct(*Scope, composite->Type);
+      if (own.err == nullptr && own.structure != nullptr && !own.structure->IsAbstract() &&
+          !own.structure->IsInterface() && own.structure->Name != class_->Name) {
+        return objectCreation(composite->Type, element, value);
+      }
+    }
+    // No constructor of the class can run on its own, and a mock would not
+    // hold the state the path gives the object.
+    const auto& refused = model::errors::ErrObjectCreationOnAbstractClass;
+    return failed(
+        base::WrapError(refused->Message() + ": " + ConvertPackagePathToJavaPackagePath(class_->Name), refused));
+  }
   mast::ExpressionPtr objectValue = value;
   if (resolved.instance != nullptr && value != nullptr) {
     auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);

@@ -236,6 +236,17 @@ struct Model {
     Field(tagged, "n", mast::TypeInteger32, mast::ModifierFinal | mast::ModifierVisibilityPrivate);
     // Stores 7 into the final n.
     Constructor(tagged, {}, {})->Body->List.push_back(SetField("n", Int("7")));
+    // An abstract class, a concrete subclass and a holder of one.
+    auto shape = Class("p/Shape");
+    shape->Modifier = mast::ModifierAbstract;
+    Field(shape, "sides", mast::TypeInteger32);
+    Constructor(shape, {}, {});
+    auto square = Class("p/Square", "p/Shape");
+    Constructor(square, {}, {});
+    auto drawing = Class("p/Drawing");
+    Field(drawing, "shape", Pointer(Ref("p/Shape")));
+    Field(drawing, "shapes", ArrayOf(Pointer(Ref("p/Shape"))));
+    Constructor(drawing, {}, {});
 
     for (const auto& [name, c] : classes) g->Scope->AddDeclaration(c);
     // Visibility is judged from a test method of the fixtures' package.
@@ -697,6 +708,41 @@ TEST(ObjectConstructionTest, WithoutReflectionInvisibleMembersAreRefused) {
                                                       m.Object("p/Plain", {FV("x", Int("1"))}));
   ASSERT_EQ(plain.err, nullptr) << base::ErrorText(plain.err);
   EXPECT_EQ(Statements(plain.Statements), "p.Plain o = new p.Plain();\no.x = 1;\n");
+}
+
+// No test can make an object of an abstract class as the path has it:
+// such a value is refused wherever it stands, unless it is null or one of
+// a concrete subclass.
+TEST(ObjectConstructionTest, AbstractClassValues) {
+  Model m(true);
+  m.g->CurrentFunction = MainMethod("args");
+  const auto shapes = ArrayOf(Pointer(Ref("p/Shape")));
+  struct Case {
+    std::string name;
+    std::string type;
+    mast::ExpressionPtr value;
+    std::string want;  // the statements, or "" for a refusal
+  };
+  const std::vector<Case> cases = {
+      {"null", "p/Shape", Nil(), "p.Shape o = null;\n"},
+      {"subclass", "p/Shape", m.Object("p/Square", {}), "p.Shape o = new p.Square();\n"},
+      {"own object", "p/Shape", m.Object("p/Shape", {FV("sides", Int("3"))}), ""},
+      {"field", "p/Drawing", m.Object("p/Drawing", {FV("shape", m.Object("p/Shape", {}))}), ""},
+      {"array item", "p/Drawing",
+       m.Object("p/Drawing", {FV("shapes", Composite(shapes, {Nil(), m.Object("p/Shape", {})}))}), ""},
+  };
+  for (const auto& c : cases) {
+    auto got = m.g->VariableDeclarationWithAssignment(Pointer(Ref(c.type)), "o", c.value);
+    if (c.want.empty()) {
+      EXPECT_TRUE(ContainsError(got.err, model::errors::ErrObjectCreationOnAbstractClass))
+          << c.name << ": " << base::ErrorText(got.err);
+      EXPECT_NE(base::ErrorText(got.err).find("p.Shape"), std::string::npos) << base::ErrorText(got.err);
+      EXPECT_TRUE(got.Statements.empty()) << c.name;
+    } else {
+      ASSERT_EQ(got.err, nullptr) << c.name << ": " << base::ErrorText(got.err);
+      EXPECT_EQ(Statements(got.Statements), c.want) << c.name;
+    }
+  }
 }
 
 TEST(ObjectConstructionTest, InterfacesNilAndUndeterminedFields) {

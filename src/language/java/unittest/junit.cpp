@@ -300,33 +300,64 @@ ErrorPtr TestGeneratorJUnit::AddTests(const AnalyzeTests& ts) {
   const model::ProjectConfiguration* config = first->Project != nullptr ? first->Project->Configuration.get() : nullptr;
   auto loaded = LoadDependencies(config, Generator->CachePath, *Generator->Scope, *first->Symbol);
   if (!loaded.ok()) return loaded.err;
+  bool wrote = false;
   for (const auto& t : ts) {
     if (t == nullptr || t->Test == nullptr || t->Symbol == nullptr || t->Symbol->Function == nullptr) {
       return errs::NewInternalError(errs::ErrMalformedData, t != nullptr ? t->Test : nullptr);
     }
     if (t->Test->Result != nullptr && t->Test->Result->HasQuillmarkRelatedProblem()) continue;
-    if (wroteTest_) Generator->CurrentClass->Members.push_back(Generator::NewLine());
+    // What a failed test may have added to the unit is taken back: its
+    // method, the line before it, imports and the stubs of its mocks.
+    auto& unit = *Generator->CompilationUnit;
+    auto& members = Generator->CurrentClass->Members;
+    const size_t memberCount = members.size();
+    const size_t importCount = unit.Imports.size();
+    const size_t typeCount = unit.Types.size();
+    const bool wroteBefore = wroteTest_;
+    if (wroteTest_) members.push_back(Generator::NewLine());
     wroteTest_ = true;
-    if (ErrorPtr err = addTest(*t)) return err;
+    ErrorPtr err = addTest(*t);
+    if (err == nullptr) {
+      wrote = true;
+      continue;
+    }
+    members.resize(memberCount);
+    unit.Imports.resize(importCount);
+    unit.Types.resize(typeCount);
+    wroteTest_ = wroteBefore;
+    Generator->CurrentFunction = nullptr;
+    Generator->SymbolFunction = nullptr;
+    if (Generator->MockGenerator != nullptr) (void)Generator->MockGenerator->PopVerifyStatements();
+    leftOut_.push_back({t->File != nullptr ? t->File->Path : std::string(), t->Symbol->Name(), t->Test->ID, err});
   }
+  if (!wrote && !leftOut_.empty()) return leftOut_.front().err;
   return nullptr;
 }
 
 ErrorPtr TestGeneratorJUnit::addTest(model::AnalyzeTest& t) {
   auto& scope = *Generator->Scope;
+  // The scope is brought back to where it stood whatever failed on the way:
+  // a later test of the batch starts from the same state.
+  const int level = scope.CurrentScopeLevel();
+  const size_t stack = scope.Stack.size();
   scope.Push();
   ErrorPtr err = t.Prepare(scope);
-  if (err != nullptr) {
-    scope.Pop();
-    return err;
+  if (err == nullptr) {
+    const int prepared = scope.CurrentScopeLevel();
+    bool called = false;
+    err = addTestMethod(t, called);
+    if (called) {
+      // The level Call pushed is the innermost one Return takes away.
+      scope.PopToScopeLevel(prepared + 1);
+      scope.Return();
+    }
+    scope.PopToScopeLevel(prepared);
+    if (ErrorPtr exit = t.PrepareExit(scope)) {
+      err = err != nullptr ? ErrorPtr(errs::NewCompoundError(exit, nullptr, err)) : exit;
+    }
   }
-  bool called = false;
-  err = addTestMethod(t, called);
-  if (called) scope.Return();
-  if (ErrorPtr exit = t.PrepareExit(scope)) {
-    err = err != nullptr ? ErrorPtr(errs::NewCompoundError(exit, nullptr, err)) : exit;
-  }
-  scope.Pop();
+  scope.PopToScopeLevel(level);
+  if (scope.Stack.size() > stack) scope.Stack.resize(stack);
   return err;
 }
 

@@ -4,6 +4,7 @@
 // (mockito.h), verified after the call.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,10 +49,24 @@ class TestGeneratorJUnit {
   // test class, which is its current class.
   std::shared_ptr<ast::Generator> Generator;
 
+  // A test that could not be written, and why.
+  struct LeftOutTest {
+    // The test's file and function (the model's path and symbol name) and its
+    // number.
+    std::string File;
+    std::string Symbol;
+    uint64_t ID = 0;
+    base::ErrorPtr err;
+  };
+
   // One test method per test (all of one source file), in order; tests
-  // whose result has a problem of the system itself are left out. The first
-  // failure ends the batch.
+  // whose result has a problem of the system itself are left out. A test
+  // that cannot be written leaves nothing of itself in the class and is
+  // listed in LeftOut; the batch fails, with the first such failure, only
+  // when no test at all was written.
   [[nodiscard]] base::ErrorPtr AddTests(const AnalyzeTests& ts);
+  // The tests AddTests left out, in order.
+  [[nodiscard]] const std::vector<LeftOutTest>& LeftOut() const { return leftOut_; }
   // The printed unit.
   [[nodiscard]] base::Result<std::string> Format() const { return Generator->Format(); }
   // The assertion comparing expected and actual as values of typ:
@@ -75,6 +90,7 @@ class TestGeneratorJUnit {
   [[nodiscard]] base::ErrorPtr addTest(model::AnalyzeTest& t);
   [[nodiscard]] base::ErrorPtr addTestMethod(model::AnalyzeTest& t, bool& called);
   bool wroteTest_ = false;
+  std::vector<LeftOutTest> leftOut_;
 };
 
 // The skeleton for the source file targetFile of the package targetPackage

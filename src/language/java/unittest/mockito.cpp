@@ -60,7 +60,13 @@ base::ErrorPtr collectParameters(mast::Scope& scope, const std::shared_ptr<mast:
 ast::LiteralResult MockGeneratorMockito::Mock(const ast::ExpressionPtr& element,
                                               const std::shared_ptr<mast::TypeStruct>& typ,
                                               const mast::ExpressionPtr& value) {
-  auto fail = [](base::ErrorPtr err) { return ast::LiteralResult{{}, nullptr, {}, std::move(err)}; };
+  // A mock that cannot be written leaves no stub behind, its own or those of
+  // the mocks its calls return.
+  const size_t pending = stubs_.size();
+  auto fail = [&](base::ErrorPtr err) {
+    stubs_.resize(pending);
+    return ast::LiteralResult{{}, nullptr, {}, std::move(err)};
+  };
   if (typ == nullptr || !typ->IsInterface()) return fail(errs::NewInternalError(errs::ErrNotAnInterface, typ));
   auto javaType = generator_->ConvertTypeToJavaType(typ);
   if (!javaType.ok()) return fail(javaType.err);

@@ -359,10 +359,38 @@ TEST(JUnitTest, Refusals) {
       {unknown, errs::ErrUnsupportedExceptionType},
       {generic, errs::ErrUnsupportedType},
   };
+  // Alone, a test that cannot be written fails its batch.
   for (const auto& [test, want] : cases) {
     auto got = Generate("com/example/Calc.java", "com/example", {test});
     EXPECT_TRUE(errs::ContainsError(got.err, want)) << want->Message() << ": " << Text(got.err);
   }
+
+  // Beside tests that can be written, it is left out with nothing of it in
+  // the class (its method, the mock's import and stubs), and the tests
+  // after it are written as if it had never been there.
+  auto plain = [&](uint64_t id, const char* a, const char* b) {
+    auto t = f.Test("add", id);
+    t->Test->Data.Arguments = {Lit(a, nullptr), Lit(b, nullptr)};
+    t->Test->Result->Data.ReturnArguments = {Lit(std::to_string(std::stoi(a) + std::stoi(b)), nullptr)};
+    return t;
+  };
+  generic->Test->ID = 2;
+  unknown->Test->ID = 3;
+  auto g = NewTestGeneratorJUnit("", "com/example", "com/example/Calc.java", std::make_shared<MockGeneratorMockito>());
+  ASSERT_EQ(g->AddTests({plain(1, "1", "2"), generic, unknown, plain(4, "3", "4")}), nullptr);
+  auto text = g->Format();
+  ASSERT_EQ(text.err, nullptr) << Text(text.err);
+  EXPECT_NE(text.value.find("public void add1()"), std::string::npos) << text.value;
+  EXPECT_NE(text.value.find("public void add4()"), std::string::npos) << text.value;
+  for (const char* gone : {"first2", "add3", "mockito", "Mockito", "verify", "when("}) {
+    EXPECT_EQ(text.value.find(gone), std::string::npos) << gone << "\n" << text.value;
+  }
+  ASSERT_EQ(g->LeftOut().size(), 2U);
+  EXPECT_EQ(g->LeftOut()[0].ID, 2U);
+  EXPECT_TRUE(errs::ContainsError(g->LeftOut()[0].err, errs::ErrUnsupportedType)) << Text(g->LeftOut()[0].err);
+  EXPECT_EQ(g->LeftOut()[1].ID, 3U);
+  EXPECT_EQ(g->LeftOut()[1].Symbol, f.symbols.at("add")->Name());
+  EXPECT_EQ(g->LeftOut()[1].File, "com/example/Calc.java");
 }
 
 // Mocks built directly, without the checks of a test record.
