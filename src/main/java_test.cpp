@@ -582,7 +582,8 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
 }
 
 // Array copies and compound shifts: clone() of an array, System.arraycopy
-// between arrays of one element type (overlapping ones too) and ">>=",
+// between arrays of one element type (overlapping ones too), a method's
+// variable arguments passed on as an array, and ">>=",
 // ">>>=", "<<=" with Java's narrowing and shift-count masking. What the model
 // lacks of arrays refuses its method alone; every written test states what
 // the JVM computes.
@@ -593,7 +594,8 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   std::map<std::string, int> computed =
       computedTests(run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
   for (const char* name : {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names",
-                           "Copies.part", "Copies.overlap", "Copies.slide", "Shifts.step", "Shifts.narrowed", "Shifts.letter",
+                           "Copies.part", "Copies.overlap", "Copies.slide", "Copies.count",
+                           "Copies.copied", "Shifts.step", "Shifts.narrowed", "Shifts.letter",
                            "Shifts.wide", "Shifts.masked", "Shifts.cell"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }

@@ -368,6 +368,11 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
     } else {
       if (candidate->Parameters[i] == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
       parameterType = candidate->Parameters[i]->Type;
+      // A method's own variable arguments are an array: passed on, they
+      // are that array.
+      if (auto own = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(argumentType.value)) {
+        argumentType.value = own->Type;
+      }
     }
 
     if (argument->KindId() == mast::NodeKind::Nil) {

@@ -55,6 +55,18 @@ public class Copies {
     return rows.clone();
   }
 
+  static int length(byte[] values) {
+    return values == null ? -1 : values.length;
+  }
+
+  public static int count(byte... values) {
+    return length(values);
+  }
+
+  public static byte[] copied(byte... values) {
+    return values.clone();
+  }
+
   public static int hash(int[] a) {
     return a.hashCode();
   }
