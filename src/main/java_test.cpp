@@ -591,19 +591,18 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   Ran run = generate("javaarrays");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaarrays";
-  std::map<std::string, int> computed =
-      computedTests(run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
-  for (const char* name : {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names",
-                           "Copies.part", "Copies.overlap", "Copies.slide", "Copies.count",
-                           "Copies.copied", "Shifts.step", "Shifts.narrowed", "Shifts.letter",
-                           "Shifts.wide", "Shifts.masked", "Shifts.cell"}) {
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  for (const char* name :
+       {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names", "Copies.part",
+        "Copies.overlap", "Copies.slide", "Copies.count", "Copies.copied", "Shifts.step", "Shifts.narrowed",
+        "Shifts.letter", "Shifts.wide", "Shifts.masked", "Shifts.cell"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  for (const char* line :
-       {"p/Copies.java: p.Copies.hash: unsupported: int[].hashCode is not modelled\n",
-        "p/Copies.java: p.Copies.rows: unsupported: Copies[].clone is not modelled\n",
-        "p/Copies.java: p.Copies.mixed: unsupported: an array passed as an object is not modelled: "
-        "java.lang.System.arraycopy(int[], int, long[], int, int)\n"}) {
+  for (const char* line : {"p/Copies.java: p.Copies.hash: unsupported: int[].hashCode is not modelled\n",
+                           "p/Copies.java: p.Copies.rows: unsupported: Copies[].clone is not modelled\n",
+                           "p/Copies.java: p.Copies.mixed: unsupported: an array passed as an object is not modelled: "
+                           "java.lang.System.arraycopy(int[], int, long[], int, int)\n"}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
   }
   for (const char* text : {"internal error", "not a struct type", "unsupported operator", "found 0 symbols"}) {
@@ -618,7 +617,8 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
   // The exceptions Java's own copy throws are among those the tests expect.
   const std::string copies = readFile(workspace + "/p/CopiesQuillmarkTest.java");
-  for (const char* exception : {"NullPointerException", "ArrayIndexOutOfBoundsException", "NegativeArraySizeException"}) {
+  for (const char* exception :
+       {"NullPointerException", "ArrayIndexOutOfBoundsException", "NegativeArraySizeException"}) {
     EXPECT_NE(copies.find(exception), std::string::npos) << exception << "\n" << copies;
   }
   // A copy within one array reads the elements before any is overwritten,

@@ -270,7 +270,8 @@ resolvedCall modelArrayOperation(transpiler& t, const std::string& name, const m
   }
   auto owner = t.Scope->GetType(modelArrayOperations);
   if (!owner.ok()) return {nullptr, {}, {}, owner.err};
-  resolvedCall chosen = handleMethodCallResolveOverloads(t, modelArrayOperations + "//" + name, owner.value, {}, arguments);
+  resolvedCall chosen = handleMethodCallResolveOverloads(t, modelArrayOperations + "//" + name, owner.value, {},
+                                                         arguments);
   // Only a match counts: without one the call is refused as the caller's.
   if (chosen.err != nullptr || chosen.function == nullptr) return {};
   return chosen;

@@ -150,8 +150,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for byte[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for byte[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -184,8 +184,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for short[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for short[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -218,8 +218,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for char[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for char[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -252,8 +252,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for int[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for int[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -286,8 +286,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for long[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for long[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -320,8 +320,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for float[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for float[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
@@ -354,8 +354,8 @@ public final class Quillmark {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
     }
     if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for double[" + src.length + "]");
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for double[" + src.length + "]");
     }
     if (length > dest.length - destPos) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
