@@ -581,6 +581,53 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
+// Array copies and compound shifts: clone() of an array, System.arraycopy
+// between arrays of one element type (overlapping ones too), a method's
+// variable arguments passed on as an array, and ">>=",
+// ">>>=", "<<=" with Java's narrowing and shift-count masking. What the model
+// lacks of arrays refuses its method alone; every written test states what
+// the JVM computes.
+TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
+  Ran run = generate("javaarrays");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaarrays";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  for (const char* name :
+       {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names", "Copies.part",
+        "Copies.overlap", "Copies.slide", "Copies.count", "Copies.copied", "Shifts.step", "Shifts.narrowed",
+        "Shifts.letter", "Shifts.wide", "Shifts.masked", "Shifts.cell"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  for (const char* line : {"p/Copies.java: p.Copies.hash: unsupported: int[].hashCode is not modelled\n",
+                           "p/Copies.java: p.Copies.rows: unsupported: Copies[].clone is not modelled\n",
+                           "p/Copies.java: p.Copies.mixed: unsupported: an array passed as an object is not modelled: "
+                           "java.lang.System.arraycopy(int[], int, long[], int, int)\n"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+  for (const char* text : {"internal error", "not a struct type", "unsupported operator", "found 0 symbols"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 2U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  // The exceptions Java's own copy throws are among those the tests expect.
+  const std::string copies = readFile(workspace + "/p/CopiesQuillmarkTest.java");
+  for (const char* exception :
+       {"NullPointerException", "ArrayIndexOutOfBoundsException", "NegativeArraySizeException"}) {
+    EXPECT_NE(copies.find(exception), std::string::npos) << exception << "\n" << copies;
+  }
+  // A copy within one array reads the elements before any is overwritten,
+  // whichever way the ranges overlap.
+  for (const char* line : {"int expected = 11234;", "int expected = 23455;"}) {
+    EXPECT_NE(copies.find(line), std::string::npos) << line << "\n" << copies;
+  }
+}
+
 // Constants and imports of everyday library code: char constants where a
 // byte or short is declared, int constants in the rows of a byte[][], static
 // imports of the JDK's methods and fields, javax types. Every file translates;

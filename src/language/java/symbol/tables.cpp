@@ -32,9 +32,17 @@ const std::map<Binary, Model> expressionBinaryOperators = {
 };
 
 const std::map<Assign, Model> assignExprOperators = {
-    {Assign::Plus, Model::Add},         {Assign::Minus, Model::Subtract},  {Assign::Multiply, Model::Multiply},
-    {Assign::Divide, Model::Divide},    {Assign::BinaryAnd, Model::BitwiseAnd}, {Assign::BinaryOr, Model::BitwiseOr},
-    {Assign::Xor, Model::BitwiseXor},   {Assign::Remainder, Model::Remainder},
+    {Assign::Plus, Model::Add},
+    {Assign::Minus, Model::Subtract},
+    {Assign::Multiply, Model::Multiply},
+    {Assign::Divide, Model::Divide},
+    {Assign::BinaryAnd, Model::BitwiseAnd},
+    {Assign::BinaryOr, Model::BitwiseOr},
+    {Assign::Xor, Model::BitwiseXor},
+    {Assign::Remainder, Model::Remainder},
+    {Assign::LeftShift, Model::ShiftLeft},
+    {Assign::SignedRightShift, Model::ShiftRight},
+    {Assign::UnsignedRightShift, Model::ShiftRightUnsigned},
 };
 
 model::ast::ExpressionUnaryOperatorKind unaryOperator(ast::UnaryExprOperator op) {

@@ -28,8 +28,8 @@ inline const base::ErrorPtr ErrInitializerNotAllowedInInterface =
 extern const std::map<ast::BinaryExprOperator, model::ast::ExpressionBinaryOperatorKind> expressionBinaryOperators;
 // The model operator of a Java unary operator; None for an unknown one.
 [[nodiscard]] model::ast::ExpressionUnaryOperatorKind unaryOperator(ast::UnaryExprOperator op);
-// The operator a compound assignment applies ("%=" applies "rem"). The
-// shifts ("<<=", ">>=", ">>>=") and the plain "=" have no entry.
+// The operator a compound assignment applies ("%=" applies "rem", ">>>="
+// applies ">>>"). The plain "=" has no entry.
 extern const std::map<ast::AssignExprOperator, model::ast::ExpressionBinaryOperatorKind> assignExprOperators;
 
 // Reserved member names of enum companion types and of the enum translation.

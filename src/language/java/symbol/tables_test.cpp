@@ -16,16 +16,13 @@ TEST(JavaTablesTest, BinaryOperatorsKeepTheirTextButRemainder) {
 }
 
 TEST(JavaTablesTest, CompoundAssignmentsApplyTheirOperator) {
-  EXPECT_EQ(assignExprOperators.size(), 8u);
+  EXPECT_EQ(assignExprOperators.size(), 11u);
   for (const auto& [java, model] : assignExprOperators) {
     std::string_view text = ast::String(java);
     std::string_view want = java == ast::AssignExprOperator::Remainder ? "rem" : text.substr(0, text.size() - 1);
     EXPECT_EQ(model::ast::Text(model), want) << text;
   }
-  for (auto op : {ast::AssignExprOperator::Assign, ast::AssignExprOperator::LeftShift,
-                  ast::AssignExprOperator::SignedRightShift, ast::AssignExprOperator::UnsignedRightShift}) {
-    EXPECT_EQ(assignExprOperators.count(op), 0u) << ast::String(op);
-  }
+  EXPECT_EQ(assignExprOperators.count(ast::AssignExprOperator::Assign), 0u);
 }
 
 // Every Java unary operator has its model operator: the same text but for

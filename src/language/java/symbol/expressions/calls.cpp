@@ -241,6 +241,61 @@ resolvedCall handleMethodCallResolveOverloads(transpiler& t, const std::string& 
   return chosen;
 }
 
+namespace {
+
+// The array operations of the model's own library class: an array's clone()
+// and System.arraycopy between two arrays of one element type run as its
+// static methods of the same name. Arrays of primitives, of String and of
+// Object have them; for others no overload is chosen.
+const std::string modelArrayOperations = "java/lang/Quillmark";
+
+bool modelledArrayElement(transpiler& t, const mast::TypePtr& type) {
+  auto array = std::dynamic_pointer_cast<mast::TypeArray>(type);
+  if (array == nullptr) return false;
+  auto element = mast::ResolveWithPointers(*t.Scope, array->Type);
+  if (!element.ok()) return false;
+  if (std::dynamic_pointer_cast<mast::TypePrimitive>(element.value) != nullptr) return true;
+  auto s = std::dynamic_pointer_cast<mast::TypeStruct>(element.value);
+  return s != nullptr && (s->Name == jast::TypeReferenceClassJavaLangObject->Name || s->Name == "java/lang/String");
+}
+
+resolvedCall modelArrayOperation(transpiler& t, const std::string& name, const mast::Expressions& arguments) {
+  for (const auto& a : arguments) {
+    if (a == nullptr) return {};
+    auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, a);
+    if (!type.ok()) return {nullptr, {}, {}, type.err};
+    if (std::dynamic_pointer_cast<mast::TypeArray>(type.value) != nullptr && !modelledArrayElement(t, type.value)) {
+      return {};
+    }
+  }
+  auto owner = t.Scope->GetType(modelArrayOperations);
+  if (!owner.ok()) return {nullptr, {}, {}, owner.err};
+  resolvedCall chosen = handleMethodCallResolveOverloads(t, modelArrayOperations + "//" + name, owner.value, {},
+                                                         arguments);
+  // Only a match counts: without one the call is refused as the caller's.
+  if (chosen.err != nullptr || chosen.function == nullptr) return {};
+  return chosen;
+}
+
+// A call on an array value: clone() copies it; the model has no other
+// method of an array, and a call of one refuses its method.
+expressionResult handleArrayMethodCall(transpiler& t, const std::shared_ptr<mast::Call>& call, const std::string& name,
+                                       const mast::ExpressionPtr& receiver, const mast::TypePtr& type,
+                                       std::shared_ptr<location::Statement> coverage) {
+  const std::string text = javaTypeText(type) + "." + name;
+  if (name == "clone" && call->Arguments.empty()) {
+    resolvedCall chosen = modelArrayOperation(t, "cloneArray", {receiver});
+    if (chosen.function != nullptr) {
+      call->Function = mast::NewIdentifier(chosen.function->Name);
+      call->Arguments = chosen.arguments;
+      return {call, std::move(coverage), nullptr};
+    }
+  }
+  return failed(std::make_shared<errs::Problem>(nullptr, text + " is not modelled", errs::ProblemSeverityUnsupported));
+}
+
+}  // namespace
+
 expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
                                             const std::shared_ptr<jast::MethodCallExpr>& e) {
   auto call = std::make_shared<mast::Call>();
@@ -284,6 +339,9 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       receiverExpression = boxed.value;
       type = convertPointerTypes(t, referenceTo(jast::EnumCompanionName(enumeration->Name)));
     }
+    if (std::dynamic_pointer_cast<mast::TypeArray>(type) != nullptr) {
+      return handleArrayMethodCall(t, call, name, receiverExpression, type, coverage);
+    }
     if (auto err = handleMethodCallTypeArguments(t, ctx, *e, *call, e->TypeArguments, type, nullptr)) {
       return failed(err);
     }
@@ -302,7 +360,15 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
         return failed(errs::NewInternalError(errs::ErrUnknownNode, bound));
       }
     }
-    resolvedCall chosen = handleMethodCallReceiver(t, name, type, call->TypeArguments, call->Arguments);
+    resolvedCall chosen;
+    auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
+    if (receiverExpression == nullptr && named != nullptr && named->TypeName() == "java/lang/System" &&
+        name == "arraycopy") {
+      chosen = modelArrayOperation(t, name, call->Arguments);
+    }
+    if (chosen.function == nullptr) {
+      chosen = handleMethodCallReceiver(t, name, type, call->TypeArguments, call->Arguments);
+    }
     if (auto err = take(chosen)) return failed(err);
     if (function->Receiver != nullptr) {
       if (receiverExpression == nullptr) {

@@ -128,10 +128,9 @@ std::string dottedName(std::string_view name) {
   return out;
 }
 
-// A type as a Java reader writes it in a signature: primitive names, String,
-// arrays with "[]", classes by their simple (nested: dotted) name; "null"
-// for the null literal's missing type.
-std::string javaTypeText(const mast::TypePtr& type, int depth = 0) {
+}  // namespace
+
+std::string javaTypeText(const mast::TypePtr& type, int depth) {
   if (type == nullptr) return "null";
   if (depth > 16) return "?";
   if (auto pointer = std::dynamic_pointer_cast<mast::TypePointer>(type)) return javaTypeText(pointer->Type, depth + 1);
@@ -163,8 +162,6 @@ std::string javaTypeText(const mast::TypePtr& type, int depth = 0) {
   const size_t slash = name.rfind('/', nested == std::string::npos ? std::string::npos : nested - 1);
   return dottedName(name.substr(slash == std::string::npos ? 0 : slash + 1));
 }
-
-}  // namespace
 
 resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const std::string& name,
                                      const mast::Types& typeArguments, const mast::Expressions& arguments) {
@@ -371,6 +368,11 @@ functionApplicability transpiler::checkFunctionApplicability(const mast::Functio
     } else {
       if (candidate->Parameters[i] == nullptr) base::Raise(errs::NewInternalError(errs::ErrUnexpectedNil, candidate));
       parameterType = candidate->Parameters[i]->Type;
+      // A method's own variable arguments are an array: passed on, they
+      // are that array.
+      if (auto own = std::dynamic_pointer_cast<mast::TypeVariadicParameter>(argumentType.value)) {
+        argumentType.value = own->Type;
+      }
     }
 
     if (argument->KindId() == mast::NodeKind::Nil) {

@@ -98,6 +98,11 @@ struct receiverTypeResult {
   std::string name;
   ErrorPtr err;
 };
+// A type as a Java reader writes it in a signature: primitive names, String,
+// arrays with "[]", classes by their simple (nested: dotted) name; "null"
+// for the null literal's missing type.
+[[nodiscard]] std::string javaTypeText(const mast::TypePtr& type, int depth = 0);
+
 [[nodiscard]] receiverTypeResult receiverType(const mast::FunctionPtr& f, const mast::Types& typeArguments);
 
 // Closes what was opened on a scope, the last opened first, when it leaves
