@@ -832,7 +832,7 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
     EXPECT_EQ(computed.count(refused), 0U) << refused << "\n" << run.err;
   }
   for (const char* line : {
-           "p/Digits.java: p.Digits.toDigit: unsupported: java.lang.Character.digit is not modelled\n",
+           "p/Digits.java: p.Digits.toDigit: unsupported: java.lang.Character.getNumericValue is not modelled\n",
            "p/Calls.java: p.Calls.text: unsupported: java.lang.String.<init>(byte[], Charset) is not modelled\n",
            "p/Calls.java: p.Calls.count: unsupported: an array passed as an object is not modelled: size(char[])\n",
            "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",

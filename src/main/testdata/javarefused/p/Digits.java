@@ -5,7 +5,7 @@ public class Digits {
 
   // Calls into the JDK that the model lacks: this method alone is refused.
   protected static int toDigit(char ch) {
-    int digit = Character.digit(ch, BASE);
+    int digit = Character.getNumericValue(ch);
     if (digit == -1) {
       throw new IllegalArgumentException("not a digit");
     }

@@ -4,7 +4,7 @@ public class Holder {
   private final int value;
 
   public Holder(String text) {
-    this.value = Character.digit(text.charAt(0), 10);
+    this.value = Character.getNumericValue(text.charAt(0));
   }
 
   public Holder(int value) {

@@ -5,7 +5,7 @@ public enum Mode {
   HIGH;
 
   public int digit(char c) {
-    return Character.digit(c, 10);
+    return Character.getNumericValue(c);
   }
 
   public int weight(int x) {

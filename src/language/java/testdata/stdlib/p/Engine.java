@@ -1,6 +1,7 @@
 package p;
 
 import java.util.Arrays;
+import java.util.Locale;
 import java.util.Objects;
 
 // Each method calls modelled members of the standard library on its inputs.
@@ -277,5 +278,71 @@ class Engine {
     char[] c = s.toCharArray();
     Arrays.sort(c);
     return new String(c) + String.valueOf(c).length();
+  }
+
+  static int digitOf(char c, int radix) {
+    return Character.digit(c, radix);
+  }
+
+  static char digitCharacter(int digit, int radix) {
+    return Character.forDigit(digit, radix);
+  }
+
+  static String builderDeleted(int start, int end) {
+    return new StringBuilder(8).append("abcd").delete(start, end).toString();
+  }
+
+  static String builderPart(int start, int end) {
+    StringBuilder b = new StringBuilder(-start);
+    b.append("xyz");
+    return b.substring(start) + b.substring(start, end);
+  }
+
+  static boolean regionSame(String other, int offset, int length) {
+    return "Hello".regionMatches(1, other, offset, length);
+  }
+
+  static boolean regionSameIgnoringCase(String other, int length) {
+    return "HeLLo".regionMatches(true, 1, other, 0, length);
+  }
+
+  static byte[] encoded(boolean latin) throws java.io.UnsupportedEncodingException {
+    String s = "a\u00e9";
+    return s.getBytes(latin ? "ISO-8859-1" : "utf-8");
+  }
+
+  static byte[] encodedAscii(String s) throws java.io.UnsupportedEncodingException {
+    return s.getBytes("US-ASCII");
+  }
+
+  static String decoded(byte[] bytes) throws java.io.UnsupportedEncodingException {
+    if (bytes.length > 3) {
+      return "";
+    }
+    return new String(bytes, "UTF-8");
+  }
+
+  static String fromCharacters(int offset, int count) {
+    return new String(new char[] {'a', 'b', 'c'}, offset, count);
+  }
+
+  static String listed(int[] a, boolean[] b) {
+    return Arrays.toString(a) + Arrays.toString(b);
+  }
+
+  static String listedBytes(byte[] a) {
+    if (a != null && a.length > 2) {
+      return "";
+    }
+    char[] q = {'q'};
+    return Arrays.toString(a) + Arrays.toString(q);
+  }
+
+  static String localeCased(String s, boolean turkish) {
+    if (s.length() > 2) {
+      return "";
+    }
+    Locale l = turkish ? new Locale("TR") : Locale.ENGLISH;
+    return s.toUpperCase(l) + s.toLowerCase(Locale.ROOT) + new Locale("EN", "us") + l;
   }
 }

@@ -115,4 +115,44 @@ public final class Character implements Comparable<Character> {
     }
     return ch;
   }
+
+  // Outside Latin-1 other scripts' digits count; within it only ASCII digits
+  // and letters do.
+  public static int digit(char ch, int radix) {
+    return digit((int) ch, radix);
+  }
+
+  public static int digit(int codePoint, int radix) {
+    if (radix < MIN_RADIX || radix > MAX_RADIX || codePoint < 0 || codePoint > 0x10ffff) {
+      return -1;
+    }
+    if (codePoint > 0xff) {
+      Quillmark.unsupported();
+    }
+    int value = -1;
+    if (codePoint >= '0' && codePoint <= '9') {
+      value = codePoint - '0';
+    } else if (codePoint >= 'a' && codePoint <= 'z') {
+      value = codePoint - 'a' + 10;
+    } else if (codePoint >= 'A' && codePoint <= 'Z') {
+      value = codePoint - 'A' + 10;
+    }
+    if (value >= radix) {
+      return -1;
+    }
+    return value;
+  }
+
+  public static char forDigit(int digit, int radix) {
+    if (digit >= radix || digit < 0) {
+      return '\0';
+    }
+    if (radix < MIN_RADIX || radix > MAX_RADIX) {
+      return '\0';
+    }
+    if (digit < 10) {
+      return (char) ('0' + digit);
+    }
+    return (char) ('a' - 10 + digit);
+  }
 }

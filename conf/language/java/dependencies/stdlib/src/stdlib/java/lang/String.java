@@ -1,5 +1,7 @@
 package java.lang;
 
+import java.util.Locale;
+
 // A string holds the model's primitive string of UTF-16 code units.
 public final class String implements CharSequence, Comparable<String> {
   string value;
@@ -22,6 +24,27 @@ public final class String implements CharSequence, Comparable<String> {
       s = s + Character.toPrimitiveString(value[i]);
     }
     this.value = s;
+  }
+
+  public String(char[] value, int offset, int count) {
+    int length = value.length;
+    if (offset < 0 || count < 0 || offset > length - count) {
+      throw new StringIndexOutOfBoundsException("offset " + offset + ", count " + count + ", length " + length);
+    }
+    string s = "";
+    for (int i = offset; i < offset + count; i++) {
+      s = s + Character.toPrimitiveString(value[i]);
+    }
+    this.value = s;
+  }
+
+  // The bytes are read first, then the name, as the JDK does.
+  public String(byte[] bytes, String charsetName) {
+    int n = bytes.length;
+    if (charsetName == null) {
+      throw new NullPointerException();
+    }
+    value = decode(bytes, n, charsetCode(charsetName));
   }
 
   native char nativeCharAt(int index);
@@ -259,6 +282,30 @@ public final class String implements CharSequence, Comparable<String> {
     return new String(out);
   }
 
+  // Outside Turkish and Azeri an ASCII letter takes the same case in every
+  // locale; in those two an i or I takes a letter above U+00FF.
+  public String toUpperCase(Locale locale) {
+    if (locale == null) {
+      throw new NullPointerException();
+    }
+    String language = locale.getLanguage();
+    if ((language.equals("tr") || language.equals("az")) && indexOf('i') >= 0) {
+      Quillmark.unsupported();
+    }
+    return toUpperCase();
+  }
+
+  public String toLowerCase(Locale locale) {
+    if (locale == null) {
+      throw new NullPointerException();
+    }
+    String language = locale.getLanguage();
+    if ((language.equals("tr") || language.equals("az")) && indexOf('I') >= 0) {
+      Quillmark.unsupported();
+    }
+    return toLowerCase();
+  }
+
   public String toString() {
     return this;
   }
@@ -399,5 +446,144 @@ public final class String implements CharSequence, Comparable<String> {
       return new String(value + "true");
     }
     return new String(value + "false");
+  }
+
+  public boolean regionMatches(int toffset, String other, int ooffset, int len) {
+    int otherLength = other.value.length;
+    if (ooffset < 0 || toffset < 0 || (long) toffset > (long) value.length - (long) len
+        || (long) ooffset > (long) otherLength - (long) len) {
+      return false;
+    }
+    if (len <= 0) {
+      return true;
+    }
+    return nativeSubstring(toffset, toffset + len) == other.nativeSubstring(ooffset, ooffset + len);
+  }
+
+  // Letters outside ASCII take the case rules of Unicode, which the model
+  // does not know.
+  public boolean regionMatches(boolean ignoreCase, int toffset, String other, int ooffset, int len) {
+    if (!ignoreCase) {
+      return regionMatches(toffset, other, ooffset, len);
+    }
+    if (ooffset < 0 || toffset < 0 || (long) toffset > (long) value.length - (long) len
+        || (long) ooffset > (long) other.value.length - (long) len) {
+      return false;
+    }
+    for (int i = 0; i < len; i++) {
+      char c1 = nativeCharAt(toffset + i);
+      char c2 = other.nativeCharAt(ooffset + i);
+      if (c1 == c2) {
+        continue;
+      }
+      if (c1 > 127 || c2 > 127) {
+        Quillmark.unsupported();
+      }
+      if (c1 >= 'a' && c1 <= 'z') {
+        c1 = (char) (c1 - 32);
+      }
+      if (c2 >= 'a' && c2 <= 'z') {
+        c2 = (char) (c2 - 32);
+      }
+      if (c1 != c2) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  public byte[] getBytes(String charsetName) {
+    if (charsetName == null) {
+      throw new NullPointerException();
+    }
+    return encode(charsetCode(charsetName));
+  }
+
+  // The charsets whose bytes the model states exactly for its characters:
+  // 0 US-ASCII, 1 ISO-8859-1, 2 UTF-8, by their names and usual aliases in
+  // any case. Any other name (another charset, or none) ends the path.
+  private static int charsetCode(String name) {
+    if (name.equalsIgnoreCase("UTF-8") || name.equalsIgnoreCase("UTF8")) {
+      return 2;
+    }
+    if (name.equalsIgnoreCase("ISO-8859-1") || name.equalsIgnoreCase("ISO8859_1")
+        || name.equalsIgnoreCase("ISO_8859_1") || name.equalsIgnoreCase("ISO_8859-1")
+        || name.equalsIgnoreCase("ISO8859-1") || name.equalsIgnoreCase("8859_1")
+        || name.equalsIgnoreCase("latin1")) {
+      return 1;
+    }
+    if (name.equalsIgnoreCase("US-ASCII") || name.equalsIgnoreCase("ASCII")) {
+      return 0;
+    }
+    Quillmark.unsupported();
+    return -1;
+  }
+
+  // A character US-ASCII cannot hold is written as '?'.
+  private byte[] encode(int charset) {
+    int n = value.length;
+    int size = n;
+    if (charset == 2) {
+      size = 0;
+      for (int i = 0; i < n; i++) {
+        char c = nativeCharAt(i);
+        if (c > 0xff) {
+          Quillmark.unsupported();
+        }
+        if (c < 0x80) {
+          size = size + 1;
+        } else {
+          size = size + 2;
+        }
+      }
+    }
+    byte[] out = new byte[size];
+    int at = 0;
+    for (int i = 0; i < n; i++) {
+      char c = nativeCharAt(i);
+      if (c > 0xff) {
+        Quillmark.unsupported();
+      }
+      if (c < 0x80) {
+        out[at] = (byte) c;
+        at = at + 1;
+      } else if (charset == 0) {
+        out[at] = (byte) '?';
+        at = at + 1;
+      } else if (charset == 1) {
+        out[at] = (byte) c;
+        at = at + 1;
+      } else {
+        out[at] = (byte) (0xc0 | (c >> 6));
+        out[at + 1] = (byte) (0x80 | (c & 0x3f));
+        at = at + 2;
+      }
+    }
+    return out;
+  }
+
+  // A byte the charset does not map, or a UTF-8 sequence that is malformed
+  // or stands for a character above U+00FF, decodes to a character the model
+  // does not hold: the path ends there.
+  private static string decode(byte[] bytes, int n, int charset) {
+    string s = "";
+    int i = 0;
+    while (i < n) {
+      int b = bytes[i];
+      if (b >= 0) {
+        s = s + Character.toPrimitiveString((char) b);
+        i = i + 1;
+      } else if (charset == 1) {
+        s = s + Character.toPrimitiveString((char) (b & 0xff));
+        i = i + 1;
+      } else if (charset == 2 && (b == -62 || b == -61) && i + 1 < n && (bytes[i + 1] & 0xc0) == 0x80) {
+        s = s + Character.toPrimitiveString((char) (((b & 0x1f) << 6) | (bytes[i + 1] & 0x3f)));
+        i = i + 2;
+      } else {
+        Quillmark.unsupported();
+        return s;
+      }
+    }
+    return s;
   }
 }

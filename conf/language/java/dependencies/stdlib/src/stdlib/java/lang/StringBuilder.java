@@ -7,6 +7,15 @@ public final class StringBuilder implements CharSequence {
     value = "";
   }
 
+  // The capacity is not kept: only a negative one shows, as the array the
+  // JDK fails to make.
+  public StringBuilder(int capacity) {
+    if (capacity < 0) {
+      throw new NegativeArraySizeException(String.valueOf(capacity));
+    }
+    value = "";
+  }
+
   public StringBuilder(String str) {
     value = str.value;
   }
@@ -114,5 +123,32 @@ public final class StringBuilder implements CharSequence {
 
   public String toString() {
     return new String(value);
+  }
+
+  // An end past the text means its end.
+  public StringBuilder delete(int start, int end) {
+    int count = value.length;
+    if (end > count) {
+      end = count;
+    }
+    checkRange(start, end, count);
+    String s = new String(value);
+    value = s.nativeSubstring(0, start) + s.nativeSubstring(end, count);
+    return this;
+  }
+
+  public String substring(int start) {
+    return substring(start, value.length);
+  }
+
+  public String substring(int start, int end) {
+    checkRange(start, end, value.length);
+    return new String(new String(value).nativeSubstring(start, end));
+  }
+
+  private static void checkRange(int start, int end, int length) {
+    if (start < 0 || start > end || end > length) {
+      throw new StringIndexOutOfBoundsException("start " + start + ", end " + end + ", length " + length);
+    }
   }
 }

@@ -496,4 +496,88 @@ public final class Arrays {
     }
     return copy;
   }
+
+  public static String toString(int[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf(a[i]);
+    }
+    return s + "]";
+  }
+
+  public static String toString(long[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf(a[i]);
+    }
+    return s + "]";
+  }
+
+  public static String toString(short[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf((int) a[i]);
+    }
+    return s + "]";
+  }
+
+  public static String toString(byte[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf((int) a[i]);
+    }
+    return s + "]";
+  }
+
+  public static String toString(char[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf(a[i]);
+    }
+    return s + "]";
+  }
+
+  public static String toString(boolean[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + String.valueOf(a[i]);
+    }
+    return s + "]";
+  }
 }

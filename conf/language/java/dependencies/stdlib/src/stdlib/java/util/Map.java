@@ -24,4 +24,6 @@ public interface Map<K, V> {
   }
 
   void clear();
+
+  Collection<V> values();
 }
