@@ -6,38 +6,39 @@ import java.util.List;
 public class Choice {
 
     static class Shape {
-        int sides() {
-            return 0;
+        final int sides;
+
+        Shape(final int sides) {
+            this.sides = sides;
         }
     }
 
     static class Square extends Shape {
-        @Override
-        int sides() {
-            return 4;
+        Square() {
+            super(4);
         }
     }
 
     static class Triangle extends Shape {
-        @Override
-        int sides() {
-            return 3;
+        Triangle() {
+            super(3);
         }
     }
 
     static int sidesOf(final boolean square) {
         final Shape s = square ? new Square() : new Triangle();
-        return s.sides();
+        return s.sides;
     }
 
     static int orSquare(final Shape given) {
         final Shape s = given != null ? given : new Square();
-        return s.sides();
+        return s.sides + 1;
     }
 
-    static int count(final boolean fresh, final List<Integer> given) {
-        final List<Integer> xs = fresh ? new ArrayList<>() : given;
-        return xs.size();
+    static boolean fresh(final boolean fresh) {
+        final List<Integer> none = new ArrayList<>();
+        final List<Integer> xs = fresh ? new ArrayList<>() : none;
+        return xs != none;
     }
 
     public static int step(final int x) {

@@ -45,7 +45,7 @@ public abstract class Coder {
         this.width = builder.getWidth();
     }
 
-    public int step(final int x) {
+    public static int step(final int x) {
         return x > 10 ? x - 10 : x + 1;
     }
 }

@@ -35,7 +35,7 @@ public class Hex extends Coder {
         return bytes * 2 + width;
     }
 
-    public int step(final int x) {
-        return x < 0 ? -x : x;
+    public static int half(final int x) {
+        return x < 0 ? -x / 2 : x / 2;
     }
 }
