@@ -862,5 +862,50 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
+// Generic shapes of builder-style libraries, each beside methods that keep
+// their tests: a builder bounded by itself (B extends AbstractBuilder<T, B>)
+// whose subclass is passed where AbstractBuilder<?, ?> is taken and whose
+// inherited setter is called on it; conditionals whose branches have
+// different object types (two sibling classes, a class and its subclass, a
+// diamond creation and an interface, a type variable and a call returning
+// it); getClass() with and without this in a nested class. What the model
+// cannot follow (the cast of this to a type variable, getClass) refuses its
+// method alone, with a message saying so; every written class passes.
+TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
+  Ran run = generate("javagenerics");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javagenerics";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(?:\w+\.)*(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
+  for (const char* name : {"Coder.step", "Context.advance", "Hex.digits", "Hex.half", "Streams.step", "Choice.step",
+                           "Choice.sidesOf", "Choice.orSquare", "Choice.fresh"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  for (const char* line : {
+           "p/Coder.java: p.Coder.AbstractBuilder.asThis: unsupported: the cast (B) this to a type variable is not "
+           "modelled\n",
+           "p/Coder.java: p.Coder.Context.toString: unsupported: java.lang.Object.getClass is not modelled\n",
+           "p/Coder.java: p.Coder.Context.name: unsupported: java.lang.Object.getClass is not modelled\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  for (const char* text : {"not all elements have the same type", "incorrect amount of type parameters",
+                           "unknown function", "found 0 symbols", "internal error"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 4U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  // The conditional's value is the branch Java takes.
+  const std::string choice = readFile(workspace + "/p/ChoiceQuillmarkTest.java");
+  for (const char* line : {"int expected = 4;", "int expected = 3;"}) {
+    EXPECT_NE(choice.find(line), std::string::npos) << line << "\n" << choice;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -63,7 +63,13 @@ base::Result<TypePtr> ExpressionConditional::ExpressionType(Scope& scope) {
   auto et = Else->ExpressionType(scope);
   if (et.err != nullptr) return et.err;
   if (tt.value != nullptr && et.value != nullptr) {
-    if (CompareNodes(et.value, tt.value) != 0) return NewInternal(errors::ErrNotTheSameType, self);
+    if (CompareNodes(et.value, tt.value) == 0) return tt.value;
+    // Two spellings of one type (a type parameter and a reference to it).
+    auto rt = Resolve(scope, tt.value);
+    if (rt.err != nullptr) return rt.err;
+    auto re = Resolve(scope, et.value);
+    if (re.err != nullptr) return re.err;
+    if (CompareNodes(re.value, rt.value) != 0) return NewInternal(errors::ErrNotTheSameType, self);
     return tt.value;
   }
   if (tt.value != nullptr) {

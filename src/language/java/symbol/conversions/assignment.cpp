@@ -232,6 +232,14 @@ base::Result<mast::ExpressionPtr> convertToGenericInstance(transpiler& t, const 
     if (!implements.ok()) return implements.err;
     if (implements.value) return castTo(rhs, lhsType);
   }
+  // An object of a subclass of the generic class (a Builder made for an
+  // AbstractBuilder<?, ?>): the compiled code already checked the type
+  // arguments.
+  if (generic.structure != nullptr && !generic.structure->IsInterface()) {
+    auto inherits = mast::Inherits(*t.Scope, r.value, generic.structure);
+    if (!inherits.ok()) return inherits.err;
+    if (inherits.value) return castTo(rhs, lhsType);
+  }
   if (call != nullptr) {
     mast::FunctionLookup called = t.Scope->GetFunctionWithEffectiveReceiver(call->Function);
     if (called.err != nullptr) return called.err;

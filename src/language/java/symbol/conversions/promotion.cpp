@@ -125,6 +125,52 @@ base::Result<smallBranch> smallBranchOf(transpiler& t, const mast::ExpressionPtr
   return smallBranch{true, boxedPrimitiveOf(named.value->TypeName())->Size, valueOf(e)};
 }
 
+// Two object branches of different types: the one of a subtype is cast to
+// the other's type, and two classes apart both to their nearest common
+// superclass (Java types the conditional with their least upper bound; the
+// model needs one type for both branches).
+base::Result<operandReplacements> referenceConditionalBranches(transpiler& t, const mast::ExpressionPtr& thenBranch,
+                                                               const mast::ExpressionPtr& elseBranch) {
+  auto thenType = thenBranch->ExpressionType(*t.Scope);
+  if (!thenType.ok()) return thenType.err;
+  auto elseType = elseBranch->ExpressionType(*t.Scope);
+  if (!elseType.ok()) return elseType.err;
+  // A branch assignable to the other's type takes it as an assignment would
+  // (a diamond creation infers its type arguments from it).
+  auto into = [&](const mast::ExpressionPtr& branch, const mast::TypePtr& target) -> mast::ExpressionPtr {
+    if (target == nullptr) return nullptr;
+    auto converted = insertTypeCastsConversionAndPromotion(t, target, branch, javaConversionAndPromotionAssignment);
+    if (!converted.ok() || converted.value == nullptr) return nullptr;
+    auto type = converted.value->ExpressionType(*t.Scope);
+    if (!type.ok() || type.value == nullptr || type.value->Compare(target.get()) != 0) return nullptr;
+    return converted.value;
+  };
+  if (auto converted = into(thenBranch, elseType.value)) return operandReplacements{converted, nullptr};
+  if (auto converted = into(elseBranch, thenType.value)) return operandReplacements{nullptr, converted};
+  auto widened = insertTypeCastWideningReferenceConversion(t, thenBranch, elseBranch);
+  if (!widened.ok() || widened.value.x != nullptr || widened.value.y != nullptr) return widened;
+  auto thenClass = mast::ResolveStruct(*t.Scope, thenType.value);
+  auto elseClass = mast::ResolveStruct(*t.Scope, elseType.value);
+  if (!thenClass.ok() || !elseClass.ok() || thenClass.value->IsInterface() || elseClass.value->IsInterface()) {
+    return operandReplacements{};
+  }
+  // The superclasses of the then branch's class, nearest first; the first
+  // one the other class descends from is the common type.
+  mast::TypeStructPtr current = thenClass.value;
+  for (int depth = 0; depth < 64; ++depth) {
+    auto parent = jast::GetParentOfClass(*t.Scope, current);
+    if (parent.err != nullptr || parent.structure == nullptr) break;
+    current = parent.structure;
+    mast::TypePtr super = parent.instance != nullptr ? mast::TypePtr(parent.instance) : referenceTo(current->Name);
+    auto pointer = std::make_shared<mast::TypePointer>();
+    pointer->Type = super;
+    auto descends = mast::InheritsOrImplements(*t.Scope, elseType.value, pointer);
+    if (!descends.ok()) return descends.err;
+    if (descends.value) return operandReplacements{castTo(thenBranch, pointer), castTo(elseBranch, pointer)};
+  }
+  return operandReplacements{};
+}
+
 // The boxing of a branch whose other branch has no type (null).
 base::Result<mast::ExpressionPtr> boxBranch(transpiler& t, const mast::ExpressionPtr& branch) {
   auto p = mast::ExpressionPrimitiveType(*t.Scope, branch);
@@ -350,6 +396,19 @@ base::Result<conditionalReplacements> insertTypeCastsConditionalConversion(trans
     operandReplacements promoted = promote(std::nullopt, in.Then, pThen.value, in.Else, pElse.value);
     r.thenBranch = promoted.x;
     r.elseBranch = promoted.y;
+    return r;
+  }
+  if (pThen.value == nullptr && pElse.value == nullptr) {
+    // Two spellings of one type need no conversion.
+    auto resolvedThen = mast::Resolve(*t.Scope, thenType.value);
+    auto resolvedElse = mast::Resolve(*t.Scope, elseType.value);
+    if (resolvedThen.ok() && resolvedElse.ok() && mast::CompareNodes(resolvedThen.value, resolvedElse.value) == 0) {
+      return r;
+    }
+    auto common = referenceConditionalBranches(t, in.Then, in.Else);
+    if (!common.ok()) return common.err;
+    r.thenBranch = common.value.x;
+    r.elseBranch = common.value.y;
   }
   return r;
 }

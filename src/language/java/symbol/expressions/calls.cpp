@@ -117,7 +117,16 @@ ErrorPtr callOnDeclaringPart(transpiler& t, mast::ExpressionPtr& receiver, const
   } else if (inherited.structure != nullptr) {
     for (size_t i = 0; i < inherited.structure->TypeParameters.size(); ++i) arguments.push_back(pointerToObject(t));
   }
-  for (size_t i = fromReceiver; i < call.TypeArguments.size(); ++i) arguments.push_back(call.TypeArguments[i]);
+  // The method's own type arguments follow. When the receiver's class is not
+  // generic but the declaring class is (Builder extends AbstractBuilder<Hex,
+  // Builder>), overload resolution filled the declaring class's slots too:
+  // the part's type arguments replace them, so only the method's own are kept.
+  size_t first = fromReceiver;
+  if (function->TypeParameters.size() >= arguments.size()) {
+    const size_t own = function->TypeParameters.size() - arguments.size();
+    if (call.TypeArguments.size() >= own) first = std::max(first, call.TypeArguments.size() - own);
+  }
+  for (size_t i = first; i < call.TypeArguments.size(); ++i) arguments.push_back(call.TypeArguments[i]);
   call.TypeArguments = std::move(arguments);
   ensuredReceiver checked = ensureNotNil(t, part.value);
   if (checked.err != nullptr) return checked.err;

@@ -180,6 +180,18 @@ expressionResult handleExpressionCast(transpiler& t, Context& ctx, const std::sh
   if (!type.ok()) return failed(type.err);
   auto id = std::dynamic_pointer_cast<mast::Identifier>(operand.expression);
   if (id != nullptr && id->Compare(jast::ThisIdentifier.get()) == 0) {
+    // (B) this with B a type variable (a builder returning itself typed as
+    // its subclass): inside an inherited method this is the declaring
+    // class's part of the object, and the model cannot reach the whole
+    // object from it. The method is refused rather than given a wrong one.
+    auto resolved = mast::ResolveWithPointers(*t.Scope, type.value);
+    if (resolved.ok()) {
+      if (auto variable = std::dynamic_pointer_cast<mast::TypeGenericParameter>(resolved.value)) {
+        return failed(std::make_shared<errs::Problem>(
+            nullptr, "the cast (" + variable->Name + ") this to a type variable is not modelled",
+            errs::ProblemSeverityUnsupported));
+      }
+    }
     // (Base) this is the Base part of this object.
     auto current = t.currentType();
     if (!current.ok()) return failed(current.err);

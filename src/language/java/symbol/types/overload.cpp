@@ -226,10 +226,12 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
     }
   }
   // A method that every class inherits from java.lang.Object and that our
-  // model of Object lacks, called without a receiver.
+  // model of Object lacks, called without a receiver or on an object of a
+  // class that does not declare it (this.getClass() in a nested class).
   static const std::set<std::string, std::less<>> objectMethods = {
       "getClass", "hashCode", "equals", "toString", "clone", "notify", "notifyAll", "wait", "finalize"};
-  if (receiverType == nullptr && receiver.empty() && objectMethods.contains(simpleName)) {
+  if (objectMethods.contains(simpleName) &&
+      ((receiverType == nullptr && receiver.empty()) || (receiverType != nullptr && candidates.empty()))) {
     return unsupported("java.lang.Object." + simpleName + " is not modelled");
   }
   if (isStandardLibraryTypeName(receiver)) {
