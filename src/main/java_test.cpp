@@ -560,9 +560,11 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
                          "\tdata: YieldStmt inside ForStmt"),
             std::string::npos)
       << run.err;
-  // A library constant of unknown value ends the path: no test claims it.
+  // A library constant of unknown value ends the path that reads it: no test
+  // claims it, and a method of the class that never reads the field it
+  // initialises keeps its tests.
   EXPECT_EQ(computed["Constants.utf8"], 0) << run.err;
-  EXPECT_EQ(computed["Latin.one"], 0) << run.err;
+  EXPECT_GT(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
   EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: unsupported: unsupported field initializer\n"
