@@ -34,6 +34,9 @@ using base::ErrorPtr;
 // inputs", the function under its model name, which the problem texts for
 // users write with the adapter's ReadableSymbolName.
 inline constexpr std::string_view NotSupportedForTheseInputs = " is not supported for these inputs";
+// The end of the text of a problem about a static field whose initial value
+// the model does not know; what comes before it is the field's name.
+inline constexpr std::string_view InitialValueNotModelled = " has an initial value that is not modelled";
 
 // A runtime situation in which languages differ. The marker operation of the
 // interface is the class itself: C++ cannot give a member the class's name.

@@ -560,9 +560,11 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
                          "\tdata: YieldStmt inside ForStmt"),
             std::string::npos)
       << run.err;
-  // A library constant of unknown value ends the path: no test claims it.
+  // A library constant of unknown value ends the path that reads it: no test
+  // claims it, and a method of the class that never reads the field it
+  // initialises keeps its tests.
   EXPECT_EQ(computed["Constants.utf8"], 0) << run.err;
-  EXPECT_EQ(computed["Latin.one"], 0) << run.err;
+  EXPECT_GT(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
   EXPECT_NE(run.err.find("p/Lambdas.java: p.Lambdas.doubled: unsupported: unsupported field initializer\n"
@@ -704,6 +706,52 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   // The table's values are the JVM's.
   const std::string written = readFile(workspace + "/p/SquaresQuillmarkTest.java");
   EXPECT_NE(written.find("int expected = 225;"), std::string::npos) << written;
+}
+
+// A static field whose value the model cannot know costs only the paths that
+// read it: a JDK constant, and a JDK method's result on it, leave the class's
+// other fields initialised (a table, a value computed from it) and its other
+// methods their tests. A static field whose initializer is refused (an enum's
+// class literal) keeps its class declared: the class's methods give no tests,
+// but its nested type is imported and used. An import of a type whose file was
+// refused for what the model lacks reads as a refusal naming the reason.
+TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
+  Ran run = generate("javainit");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javainit";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^[pq]/\w+\.java: [pq]\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Consts.pick", "Consts.charset", "User.size", "User.clamp"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(computed["Consts.nameLength"], 0) << run.err;
+  EXPECT_EQ(computed["Registry.nameOf"], 0) << run.err;
+  for (const char* line : {
+           "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
+           "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
+           "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
+           "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
+           "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  for (const char* text : {"staticInitializerWrapper", "q/Registry.java: found 0 symbols",
+                           "q/User.java: found 0 symbols", "unknown import"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  auto [classes, expected] = generatedClasses(workspace + "/p", "p.");
+  auto [others, otherExpected] = generatedClasses(workspace + "/q", "q.");
+  classes.insert(classes.end(), others.begin(), others.end());
+  expected.merge(otherExpected);
+  ASSERT_GE(classes.size(), 2U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  // The table and the value computed from it are the JVM's.
+  const std::string consts = readFile(workspace + "/p/ConstsQuillmarkTest.java");
+  EXPECT_NE(consts.find("int expected = 7;"), std::string::npos) << consts;
 }
 
 // Numbers written as text cost a few solver queries each: a builder with an

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +365,73 @@ TEST(StaticInitializers, AncestorsFirstFieldsWithComputedDefaultsAndEachTypeOnce
   auto none = relevantStaticInitializersForFunction(scope, plain);
   ASSERT_EQ(none.err, nullptr);
   EXPECT_TRUE(none.value.empty());
+}
+
+// A static final field whose default needs a library value without a body
+// (a constant, or a body-less method's result on one) gets no wrapper and is
+// named as unknown; a default that runs code of its own keeps its wrapper, and
+// what an unknown default reads is still initialised first.
+TEST(StaticInitializers, DefaultsOfLibraryValuesWithoutBodyAreUnknown) {
+  auto scope = ast::NewScope();
+  const ast::Modifier staticFinal = ast::ModifierStatic | ast::ModifierFinal;
+  auto marker = [](const std::string& name) {
+    auto f = Func(name, nullptr, ast::ModifierStatic);
+    f->Body = Block({std::make_shared<ast::Unsupported>()});
+    return f;
+  };
+  // The library: a constant of unknown value and a method without a body.
+  auto lib = Struct("l/L");
+  auto unknownObject = marker("l/L//unknownObject");
+  auto bodyless = marker("l/L//name");
+  bodyless->Parameters.push_back(Var("x", Int32()));
+  auto constant = Var("l/L//C", Int32(), staticFinal);
+  constant->DefaultValue = CallOf(Ident("l/L//unknownObject"));
+  for (ast::DeclarationPtr d : std::vector<ast::DeclarationPtr>{unknownObject, bodyless, constant}) {
+    lib->Declarations.push_back(d);
+  }
+  scope.Add("l/L", lib);
+  for (const auto& f : {unknownObject, bodyless}) scope.Add(f->Name, f);
+  scope.Add(constant->Name, constant);
+
+  auto own = Func("p/B//twice", nullptr, ast::ModifierStatic);
+  own->Parameters.push_back(Var("x", Int32()));
+  own->Body = Block({});
+  auto b = Struct("p/B");
+  auto read = Var("p/B//READ", Int32(), staticFinal);
+  read->DefaultValue = Ident("l/L//C");
+  auto called = Var("p/B//CALLED", Int32(), staticFinal);
+  called->DefaultValue = CallOf(Ident("l/L//name"), {Ident("l/L//C")});
+  auto mixed = Var("p/B//MIXED", Int32(), staticFinal);
+  mixed->DefaultValue = CallOf(Ident("p/B//twice"), {Ident("l/L//C")});
+  auto sum = Var("p/B//SUM", Int32(), staticFinal);
+  sum->DefaultValue = Bin("+", Ident("l/L//C"), Lit("1"));
+  for (ast::DeclarationPtr d : std::vector<ast::DeclarationPtr>{own, read, called, mixed, sum}) {
+    b->Declarations.push_back(d);
+  }
+  scope.Add("p/B", b);
+  scope.Add(own->Name, own);
+  for (const auto& v : {read, called, mixed, sum}) scope.Add(v->Name, v);
+
+  auto method = Func("p/B//m");
+  method->Body = Block({});
+  std::set<std::string> unknown;
+  auto got = relevantStaticInitializersForFunction(scope, method, &unknown);
+  ASSERT_EQ(got.err, nullptr) << got.err->Message();
+  EXPECT_EQ(unknown, (std::set<std::string>{"l/L//C", "p/B//READ", "p/B//CALLED"}));
+  std::vector<std::string> assigned;
+  for (const auto& s : got.value) {
+    auto call = std::dynamic_pointer_cast<ast::Call>(s);
+    ASSERT_NE(call, nullptr);
+    auto wrapper = std::dynamic_pointer_cast<ast::Function>(call->Function);
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(wrapper->Body->List.size(), 1U);
+    auto assignment = std::dynamic_pointer_cast<ast::ExpressionBinary>(wrapper->Body->List[0]);
+    ASSERT_NE(assignment, nullptr);
+    auto target = std::dynamic_pointer_cast<ast::Identifier>(assignment->X);
+    ASSERT_NE(target, nullptr);
+    assigned.push_back(target->Name);
+  }
+  EXPECT_EQ(assigned, (std::vector<std::string>{"p/B//MIXED", "p/B//SUM"}));
 }
 
 // --- Calls and mocks ----------------------------------------------------------------------

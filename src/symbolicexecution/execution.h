@@ -195,6 +195,10 @@ class quillmarkExecution {
   [[nodiscard]] std::vector<model::ast::StatementPtr> staticInitialization(
       model::ast::Scope& scope, const std::vector<model::ast::StatementPtr>& initializers);
   bool staticInitializationTimedOut = false;
+  // The static fields whose initial value the model cannot know
+  // (relevantStaticInitializersForFunction): a path that reads one ends as
+  // unsupported.
+  std::set<std::string> unknownStaticFields;
 
   // --- Path solving and test registration (solve.cpp) ---
   [[nodiscard]] base::Result<bool> isPathSAT(Path& path);
@@ -385,9 +389,12 @@ class quillmarkExecution {
 // ancestors first, each type and function once) and calls of wrapper
 // functions that assign static final fields whose default is computed. Empty
 // when nothing is relevant. Works on a copy of scope; lookup and resolution
-// errors are returned and the list is dropped.
+// errors are returned and the list is dropped. A static final field whose
+// default needs a value the model cannot know (a library constant, a library
+// method without a body, called on such values and literals) gets no wrapper:
+// its name goes to unknownFields, when given.
 [[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
-    model::ast::Scope& scope, const model::ast::FunctionPtr& function);
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function, std::set<std::string>* unknownFields = nullptr);
 
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from

@@ -12,6 +12,7 @@
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
+#include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
@@ -266,12 +267,20 @@ base::Result<bool> binaryHasIntegerTraps(ast::Scope& scope, const ast::Expressio
   return t.value != nullptr && t.value->IsIntegral();
 }
 
-HandlerResult handleIdentifier(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+HandlerResult handleIdentifier(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                const std::shared_ptr<ast::Identifier>& n) {
   auto v = path.Get(n->Name);
   if (v.err) return handlerFailure(v.err);
   auto variable = std::dynamic_pointer_cast<ast::Variable>(v.value);
   if (variable != nullptr && variable->IsStatic() && !path.Defined(n->Name)) {
+    // A global whose initial value the model cannot know is no input either:
+    // the path that reads it gives no test.
+    if (ex.unknownStaticFields.count(n->Name) != 0) {
+      auto problem = std::make_shared<errors::Problem>(
+          internalError(errors::ErrUnsupportedNode, base::MakeData(n->Name)), "", errors::ProblemSeverityUnsupported);
+      problem->Text = n->Name + std::string(language::InitialValueNotModelled);
+      return ex.endPathAsUnsupported(path, problem);
+    }
     // The first read of a global on this path: it becomes an input of the
     // test, fixed to its default only where that default is already known
     // here (a final literal, or any literal inside an initializer).

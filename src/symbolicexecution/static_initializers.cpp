@@ -26,6 +26,8 @@ using Statements = std::vector<ast::StatementPtr>;
 struct Visited {
   std::set<ast::TypePtr> types;
   std::set<ast::FunctionPtr> functions;
+  // The static fields whose initial value is not known (see initialValue).
+  std::set<std::string> unknownFields;
 };
 
 base::Result<Statements> forFunction(ast::Scope& scope, const ast::FunctionPtr& function, Visited& visited);
@@ -71,6 +73,79 @@ bool needsComputedDefault(const ast::Variable& v) {
   }
 }
 
+// Whether every path reaching the function ends at once as unsupported: a
+// library method known only by its declaration, whose body marks the spot
+// (directly, or by a call without arguments of such a marker).
+bool endsAsUnsupported(ast::Scope& scope, const ast::FunctionPtr& f, int depth = 0) {
+  if (f == nullptr || f->Body == nullptr) return false;
+  for (const auto& statement : f->Body->List) {
+    if (statement == nullptr) return false;
+    // What a method first states of its receiver holds for every call.
+    if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(statement);
+        u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::NeverNil) {
+      continue;
+    }
+    if (statement->KindId() == ast::NodeKind::Unsupported ||
+        statement->KindId() == ast::NodeKind::ExpressionPartialPath) {
+      return true;
+    }
+    if (depth > 0 || statement->KindId() != ast::NodeKind::Call) return false;
+    auto call = std::dynamic_pointer_cast<ast::Call>(statement);
+    if (call == nullptr || !call->Arguments.empty()) return false;
+    auto lookup = scope.GetFunctionWithEffectiveReceiver(call->Function);
+    return lookup.err == nullptr && lookup.receiver == nullptr && endsAsUnsupported(scope, lookup.function, depth + 1);
+  }
+  return false;
+}
+
+// What the default of a static final field gives: a value the model knows, a
+// value it cannot know (a library constant or the result of a library method
+// without a body, from constants only), or anything else, which runs as
+// written.
+enum class Initial { Known, Unknown, Other };
+
+Initial both(Initial a, Initial b) {
+  if (a == Initial::Other || b == Initial::Other) return Initial::Other;
+  return a == Initial::Unknown || b == Initial::Unknown ? Initial::Unknown : Initial::Known;
+}
+
+Initial initialValue(ast::Scope& scope, const ast::ExpressionPtr& e, const std::set<std::string>& unknown) {
+  if (e == nullptr) return Initial::Other;
+  switch (e->KindId()) {
+    case ast::NodeKind::Nil:
+    case ast::NodeKind::Literal:
+      return Initial::Known;
+    case ast::NodeKind::Identifier:
+      return unknown.count(std::static_pointer_cast<ast::Identifier>(e)->Name) != 0 ? Initial::Unknown : Initial::Known;
+    case ast::NodeKind::ExpressionCast:
+      return initialValue(scope, std::static_pointer_cast<ast::ExpressionCast>(e)->X, unknown);
+    case ast::NodeKind::ExpressionConvert:
+      return initialValue(scope, std::static_pointer_cast<ast::ExpressionConvert>(e)->X, unknown);
+    case ast::NodeKind::ExpressionUnary: {
+      // A receiver that must not be null: a library constant is not, a known
+      // value may be, and that is for the engine to find out.
+      auto u = std::static_pointer_cast<ast::ExpressionUnary>(e);
+      if (u->Operator != ast::ExpressionUnaryOperatorKind::EnsureNotNil) return Initial::Other;
+      auto x = initialValue(scope, u->X, unknown);
+      return x == Initial::Unknown ? x : Initial::Other;
+    }
+    case ast::NodeKind::Call: {
+      auto call = std::static_pointer_cast<ast::Call>(e);
+      // A function literal stands for code of the program's own, which may
+      // do anything, also throw.
+      if (call->Function == nullptr || call->Function->KindId() == ast::NodeKind::Function) return Initial::Other;
+      auto lookup = scope.GetFunctionWithEffectiveReceiver(call->Function);
+      if (lookup.err != nullptr || !endsAsUnsupported(scope, lookup.function)) return Initial::Other;
+      Initial out = Initial::Unknown;
+      if (lookup.receiver != nullptr) out = both(out, initialValue(scope, lookup.receiver, unknown));
+      for (const auto& a : call->Arguments) out = both(out, initialValue(scope, a, unknown));
+      return out;
+    }
+    default:
+      return Initial::Other;
+  }
+}
+
 base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Visited& visited) {
   auto resolved = ast::ResolveReferencesAndPointers(scope, type);
   if (resolved.err) return resolved.err;
@@ -109,6 +184,13 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
           return;
         }
         append(out, inner.value);
+        // A field the model cannot know keeps no value: the paths that read
+        // it end there, and the class's other fields are initialised.
+        if (initialValue(scope, v->DefaultValue, visited.unknownFields) == Initial::Unknown) {
+          visited.unknownFields.insert(v->Name);
+          log::Debugf("The initial value of %q is not known", v->Name);
+          return;
+        }
         log::Debugf("Added assignment for static initializer %q", v->Name);
         out.push_back(wrapper);
         return;
@@ -198,13 +280,15 @@ base::Result<Statements> forFunction(ast::Scope& scope, const ast::FunctionPtr& 
 
 }  // namespace
 
-base::Result<std::vector<ast::StatementPtr>> relevantStaticInitializersForFunction(ast::Scope& scope,
-                                                                                   const ast::FunctionPtr& function) {
+base::Result<std::vector<ast::StatementPtr>> relevantStaticInitializersForFunction(
+    ast::Scope& scope, const ast::FunctionPtr& function, std::set<std::string>* unknownFields) {
   // The walk leaves levels open when it fails; a copy keeps the caller's scope
   // intact whatever happens.
   ast::Scope copy = scope.Clone();
   Visited visited;
-  return forFunction(copy, function, visited);
+  auto out = forFunction(copy, function, visited);
+  if (out.err == nullptr && unknownFields != nullptr) *unknownFields = std::move(visited.unknownFields);
+  return out;
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -248,6 +248,7 @@ void explore(quillmarkExecution& ex, ast::Scope& scope, const Statements& initia
   sub->Solver = ex.Solver;
   sub->languageAdapter = ex.languageAdapter;
   sub->nilSlicesAreEmpty = ex.nilSlicesAreEmpty;
+  sub->unknownStaticFields = ex.unknownStaticFields;
   sub->loopDepthLimit = initializationLoopDepth;
   // Wrapped arithmetic is what the class holds; only exceptions end it.
   sub->overflowOpensNoPath = true;

@@ -95,7 +95,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
 
   if (function->Body == nullptr) return internalError(errors::ErrMissingBody, function);
   ast::StatementBlockPtr body = function->Body;
-  auto initializers = relevantStaticInitializersForFunction(path->scope, function);
+  auto initializers = relevantStaticInitializersForFunction(path->scope, function, &unknownStaticFields);
   if (initializers.err) return initializers.err;
   if (!initializers.value.empty()) body = entryBlock(staticInitialization(scope, initializers.value), body);
 

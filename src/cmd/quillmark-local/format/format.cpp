@@ -154,9 +154,11 @@ ErrorFormattingParameters problemParameters(const language::Adapter* adapter, co
   p.FilePath = problem.File;
   p.Location = problem.Location;
   p.Message = adapter != nullptr ? adapter->ReadableProblemMessage(problem) : problem.Text;
-  if (adapter != nullptr && p.Message.ends_with(language::NotSupportedForTheseInputs)) {
-    const std::string name = p.Message.substr(0, p.Message.size() - language::NotSupportedForTheseInputs.size());
-    p.Message = adapter->ReadableSymbolName(name) + std::string(language::NotSupportedForTheseInputs);
+  for (const auto suffix : {language::NotSupportedForTheseInputs, language::InitialValueNotModelled}) {
+    if (adapter == nullptr || !p.Message.ends_with(suffix)) continue;
+    const std::string name = p.Message.substr(0, p.Message.size() - suffix.size());
+    p.Message = adapter->ReadableSymbolName(name) + std::string(suffix);
+    break;
   }
   p.Severity = problem.Severity;
   return p;

@@ -32,10 +32,39 @@ void unbindGlobal(transpiler& t, const std::string& name) {
 
 // A field's initializer translated and folded. Sets stop when the folding
 // gave a critical problem: the members after it stay untranslated.
+// The default of a static field whose initializer is refused: a call that
+// ends every path evaluating it as unsupported, named by the field. The
+// class's initialisation does not complete on such a path, so no method that
+// initialises the class gets a test; the class and its other members stay
+// declared for its users.
+mast::ExpressionPtr refusedInitializer(const mast::VariablePtr& v) {
+  auto marker = std::make_shared<mast::Function>();
+  marker->Name = v->Name;
+  marker->Modifier = mast::Modifier(mast::ModifierStatic);
+  auto result = std::make_shared<mast::Variable>();
+  result->Type = v->Type;
+  marker->Returns.push_back(result);
+  marker->Body = std::make_shared<mast::StatementBlock>();
+  marker->Body->List.push_back(std::make_shared<mast::Unsupported>());
+  auto call = std::make_shared<mast::Call>();
+  call->Function = marker;
+  return call;
+}
+
+bool isRefusal(const ErrorPtr& err) {
+  auto p = std::dynamic_pointer_cast<const errs::Problem>(err);
+  return p != nullptr && p->Severity == errs::ProblemSeverityUnsupported;
+}
+
 ErrorPtr fieldBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type, const mast::VariablePtr& v,
                    const jast::VariableDeclarator& declarator, bool& stop) {
   if (declarator.Initializer != nullptr) {
-    if (auto err = t.Handlers.Members.FieldBody(t, ctx, type, v)) return err;
+    if (auto err = t.Handlers.Members.FieldBody(t, ctx, type, v)) {
+      if (!v->Modifier.IsStatic() || v->Type == nullptr || !isRefusal(err)) return err;
+      ctx.AddProblems({err});
+      v->DefaultValue = refusedInitializer(v);
+      return nullptr;
+    }
     if (v->DefaultValue == nullptr) return nullptr;
     mast::OptimizeResult folded = mast::Optimize(*t.Scope, v->DefaultValue);
     ctx.AddProblems(folded.problems);

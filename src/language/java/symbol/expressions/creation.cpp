@@ -135,13 +135,16 @@ expressionResult handleExpressionClass(transpiler& t, Context& ctx, const std::s
   }
   const std::string& simpleName = type->Name->Identifier;
   mast::NodePtr found = t.Scope->Get(simpleName);
-  auto structure = std::dynamic_pointer_cast<mast::TypeStruct>(found);
-  if (structure == nullptr) {
-    return failed(errs::NewInternalError(
-        errs::ErrUnsupportedNode,
-        base::MakeData(found != nullptr ? std::string(mast::KindName(found->KindId())) : std::string())));
+  // A class, an interface or an enum: each has a class object of its name.
+  std::string dotted;
+  if (auto structure = std::dynamic_pointer_cast<mast::TypeStruct>(found)) {
+    dotted = structure->Name;
+  } else if (auto enumeration = std::dynamic_pointer_cast<mast::TypeEnum>(found)) {
+    dotted = enumeration->Name;
+  } else {
+    return failed(std::make_shared<errs::Problem>(nullptr, "the class literal " + simpleName + ".class is not modelled",
+                                                  errs::ProblemSeverityUnsupported));
   }
-  std::string dotted = structure->Name;
   for (size_t at = dotted.find("//"); at != std::string::npos; at = dotted.find("//", at)) dotted.replace(at, 2, ".");
   dotted = jast::ConvertPackagePathToJavaPackagePath(dotted);
 

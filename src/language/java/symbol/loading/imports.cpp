@@ -260,20 +260,30 @@ std::string reasonText(const ErrorPtr& err, int depth = 0) {
 // Why a declaration of the project was left out, for the line of a file that
 // imports it: the first problem of its file that marks a file (else its
 // first problem), as " (not translated: <problem>)"; empty when unknown.
-std::string transpiler::whyNotTranslated(const mast::NodePtr& node) const {
-  auto file = FileOfDeclaration.find(node);
-  if (file == FileOfDeclaration.end()) return "";
-  auto context = Contexts.find(file->second);
-  if (context == Contexts.end() || context->second == nullptr) return "";
+namespace {
+
+// The problem that left a declaration of the project out: the first of its
+// file that marks a file, else its first; null when unknown.
+ErrorPtr taintReason(const transpiler& t, const mast::NodePtr& node) {
+  auto file = t.FileOfDeclaration.find(node);
+  if (file == t.FileOfDeclaration.end()) return nullptr;
+  auto context = t.Contexts.find(file->second);
+  if (context == t.Contexts.end() || context->second == nullptr) return nullptr;
   ErrorPtr reason;
   for (const auto& problem : context->second->Problems) {
     auto p = std::dynamic_pointer_cast<const errs::Problem>(problem);
-    if (p != nullptr && p->Severity <= errs::ProblemSeverityError) {
-      reason = problem;
-      break;
-    }
+    if (p != nullptr && p->Severity <= errs::ProblemSeverityError) return problem;
     if (reason == nullptr) reason = problem;
   }
+  return reason;
+}
+
+}  // namespace
+
+std::string transpiler::whyNotTranslated(const mast::NodePtr& node) const {
+  auto file = FileOfDeclaration.find(node);
+  if (file == FileOfDeclaration.end()) return "";
+  ErrorPtr reason = taintReason(*this, node);
   if (reason == nullptr) return "";
   std::string text = reasonText(reason);
   if (text.size() > 200) {
@@ -310,6 +320,20 @@ transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& im
   }
   if (node == nullptr) return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
   if (IsTaintedNode(node)) {
+    // A type that exists but whose file the model refused (a construct it
+    // lacks, not something missing from the project) is a refusal the user
+    // can act on, named with its file's reason.
+    const ErrorPtr reason = taintReason(*this, node);
+    auto problem = std::dynamic_pointer_cast<const errs::Problem>(reason);
+    const bool refused = problem != nullptr && problem->Severity == errs::ProblemSeverityUnsupported;
+    const bool missing = problem != nullptr && problem->Severity == errs::ProblemSeverityError;
+    if (reason != nullptr && !missing && (refused || reasonText(reason).find("unsupported") != std::string::npos)) {
+      return {"", nullptr,
+              std::make_shared<errs::Problem>(nullptr,
+                                              "the import of " + jast::ConvertPackagePathToJavaPackagePath(impt.Path) +
+                                                  " is refused" + whyNotTranslated(node),
+                                              errs::ProblemSeverityUnsupported)};
+    }
     return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path + whyNotTranslated(node)))};
   }
   if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(node)) {

@@ -3,8 +3,8 @@ package p;
 import java.nio.charset.StandardCharsets;
 
 // A static field whose value comes from a library constant the
-// declarations do not hold: every path through the static initialisation
-// ends as unsupported, none claims a NullPointerException.
+// declarations do not hold: a path that reads it ends as unsupported, none
+// claims a NullPointerException, and a method that never reads it is tested.
 public class Latin {
   public static final String NAME = StandardCharsets.ISO_8859_1.name();
 

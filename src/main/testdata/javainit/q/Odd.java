@@ -1,0 +1,7 @@
+package q;
+
+public class Odd {
+  public static class Inner { public int value; }
+
+  static final Object KIND = int.class;
+}
