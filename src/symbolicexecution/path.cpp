@@ -96,6 +96,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
   c->sharedObjects = sharedObjects;
+  c->neverNilVersions = neverNilVersions;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
@@ -223,6 +224,24 @@ base::ErrorPtr Path::WriteAccess(const ast::NodePtr& n) {
 base::Result<bool> Path::NeedsNilDereferenceCheck(const ast::NodePtr& n) {
   auto read = dataAccess.IsLastAccessRead(scope, resolveVariableReference(n));
   return {!read.value, read.err};
+}
+
+bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
+  if (e == nullptr) return false;
+  switch (e->KindId()) {
+    case ast::NodeKind::ExpressionUnary:
+      return static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Reference;
+    case ast::NodeKind::Variable: {
+      const bool* never = neverNilVersions.Find(static_cast<const ast::Variable&>(*e).Name);
+      return never != nullptr && *never;
+    }
+    case ast::NodeKind::VariableReference: {
+      const bool* never = neverNilVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
+      return never != nullptr && *never;
+    }
+    default:
+      return false;
+  }
 }
 
 size_t frameDepth(const PathItem& item) {

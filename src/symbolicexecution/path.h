@@ -211,6 +211,11 @@ class Path {
   // A later write through one of them is refused as unsupported, since only
   // one of the copies would see it.
   base::PersistentMap<std::string, bool> sharedObjects;
+  // Single-assignment versions (by their full name) whose value this path
+  // made as an address (a new object, a field write through a pointer) or
+  // copied from such a version: they can never be nil, so a nil dereference
+  // check of them needs no solver.
+  base::PersistentMap<std::string, bool> neverNilVersions;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -266,6 +271,9 @@ class Path {
   [[nodiscard]] base::ErrorPtr ReadAccess(const ast::NodePtr& n);
   [[nodiscard]] base::ErrorPtr WriteAccess(const ast::NodePtr& n);
   [[nodiscard]] base::Result<bool> NeedsNilDereferenceCheck(const ast::NodePtr& n);
+  // Whether e is an address taken on this path or a version that holds one
+  // (neverNilVersions): its nil check can only fail on no input.
+  [[nodiscard]] bool IsNeverNil(const ast::ExpressionPtr& e) const;
 
   // --- Held-back flows ---
   void pushFlow(deferredFlow flow);

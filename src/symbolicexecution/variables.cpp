@@ -682,6 +682,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     e = r.value;
   }
   if (e != nullptr) e = addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, t, e);
+  if (path.IsNeverNil(e)) path.neverNilVersions.Set(variable->Name, true);
   auto d = std::make_shared<ast::StatementDeclaration>();
   d->Name.push_back(variable->Name);
   d->Type.push_back(t);
