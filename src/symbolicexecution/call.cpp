@@ -62,6 +62,8 @@ base::ErrorPtr checkReceiverForNilDereference(quillmarkExecution& ex, Path& path
   if (receiver->KindId() == ast::NodeKind::Literal || receiver->KindId() == ast::NodeKind::LiteralComposite) {
     return nullptr;
   }
+  // A receiver this path made itself (a constructor's new object) is never nil.
+  if (path.IsNeverNil(receiver)) return nullptr;
   auto isNil = NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, receiver);
   auto err = ex.withNewErrorPath(path, origin, NodeCoverageErrorNilDereference, [&](Path& errorPath) {
     ex.addConstraint(errorPath, isNil);

@@ -414,5 +414,67 @@ TEST(EngineAccessHandlers, ThrowingNilDereferenceResumesOnItsOwnFrames) {
   EXPECT_EQ(lastConstraint(*paths[0]), ast::StringOf(unaryNode("is_nil", p)));
 }
 
+// Counts the queries that reach the solver.
+class CountingSolver final : public solver::Solver {
+ public:
+  std::shared_ptr<solver::Solver> inner = solver::DefaultSolver();
+  int queries = 0;
+  solver::SolveResult SolveSMTLibv2(std::string_view formula) override {
+    queries++;
+    return inner->SolveSMTLibv2(formula);
+  }
+};
+
+// An object the path made itself, or a copy of one, is never nil: its nil
+// dereference has no error path and costs no query. An input, or a copy of
+// one, still forks the error path.
+TEST(EngineAccessHandlers, NilDereferenceOfAnObjectThePathMadeAsksNoSolver) {
+  struct Case {
+    std::string name;
+    bool made;  // p starts as a new object (else as an input)
+    bool copy;  // the field is read through q := p
+  };
+  const std::vector<Case> cases = {
+      {"new object", true, false},
+      {"copy of a new object", true, true},
+      {"input", false, false},
+      {"copy of an input", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    auto counting = std::make_shared<CountingSolver>();
+    f.ex.Solver = counting;
+    language::testing::FakeAdapter adapter("fake", model::language::LanguageJava);
+    adapter.runtimeProblemNode = Lit("1");
+    f.ex.languageAdapter = &adapter;
+    auto t = Struct("T");
+    t->Declarations.push_back(Var("V", Int32()));
+    f.path->scope.AddGlobal("T", t);
+    auto p = f.path->AddVariable("p", Pointer(Ref("T")));
+    ast::ExpressionPtr made;
+    if (c.made) made = Addr(Composite(Ref("T"), {Lit("7")}));
+    ASSERT_EQ(addAssignmentToVariable(*f.path, p, made), nullptr);
+    ast::VariablePtr read = p;
+    if (c.copy) {
+      read = f.path->AddVariable("q", Pointer(Ref("T")));
+      ASSERT_EQ(addAssignmentToVariable(*f.path, read, p), nullptr);
+    }
+    auto n = std::make_shared<ast::ExpressionSelect>();
+    n->Element = read;
+    n->Selector = "V";
+    f.ex.coverage.nodeCoverages[n] = NodeCoverageTrue | NodeCoverageErrorNilDereference;
+    auto item = completedFrame(n, 1, {read});
+    auto r = handleExpressionSelect(f.ex, *f.path, item, n);
+    ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+    EXPECT_EQ(r.item, item->Parent);
+    EXPECT_EQ(counting->queries, c.made ? 0 : 1);
+    EXPECT_EQ(f.scheduled().size(), c.made ? 0U : 1U);
+    // An input's error path shows the nil outcome; after a new object it
+    // stays open for paths that reach the node otherwise.
+    EXPECT_EQ((f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorNilDereference) != 0, c.made);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution

@@ -366,6 +366,36 @@ TEST(ExpressionOverflow, InfeasibleOnOnePathDropsOnlyThatErrorPath) {
   EXPECT_TRUE(f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
 }
 
+// Operands the path fixed decide the overflow check without the solver when
+// the result fits; a fixed overflow and an input still ask it.
+TEST(ExpressionOverflow, FixedOperandsThatFitAskNoSolver) {
+  struct Case {
+    std::string name;
+    std::string value;  // a's fixed value; empty: an input
+    std::string op;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"fixed product that fits", "1", "*", false},
+      {"fixed sum that fits", "-5", "+", false},
+      {"fixed sum past the maximum", "2147483647", "+", true},
+      {"input", "", "+", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    auto recording = std::make_shared<RecordingSolver>();
+    f.ex.Solver = recording;
+    auto a = f.path->AddVariable("a", Int32());
+    ASSERT_EQ(addAssignmentToVariable(*f.path, a, c.value.empty() ? nullptr : Lit(c.value)), nullptr);
+    auto n = Bin(c.op, Ident("a"), Lit("7"));
+    ASSERT_EQ(f.run(n).err, nullptr);
+    EXPECT_EQ(!recording->queries.empty(), c.asks);
+    // A fixed overflow is feasible: its path is queued.
+    EXPECT_EQ(f.queued().size(), c.asks ? 1U : 0U);
+  }
+}
+
 TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
   Fixture f;
   f.declare("a", Int32());

@@ -99,6 +99,40 @@ bool cannotOverflow(Path& path, Op op, const ast::TypePrimitive& t, const ast::E
   }
 }
 
+// Whether x op y of numbers the path fixed stays in the range of t; false
+// where that is not known (an operand not fixed, a zero divisor, a type
+// wider than 64 bits). The solver would refute the overflow once per path.
+bool fixedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, const ast::ExpressionPtr& x,
+                              const ast::ExpressionPtr& y) {
+  if (t.Size == 0 || t.Size > 64) return false;
+  auto cx = path.ConstantInteger(x);
+  if (!cx) return false;
+  auto cy = path.ConstantInteger(y);
+  if (!cy) return false;
+  const __int128 modulus = static_cast<__int128>(1) << t.Size;
+  const __int128 lowest = t.Unsigned ? 0 : -(modulus / 2);
+  const __int128 highest = t.Unsigned ? modulus - 1 : modulus / 2 - 1;
+  __int128 r = 0;
+  switch (op) {
+    case Op::Add:
+      r = *cx + *cy;
+      break;
+    case Op::Subtract:
+      r = *cx - *cy;
+      break;
+    case Op::Multiply:
+      if (__builtin_mul_overflow(*cx, *cy, &r)) return false;
+      break;
+    case Op::Divide:
+      if (*cy == 0) return false;
+      r = *cx / *cy;
+      break;
+    default:
+      return false;
+  }
+  return r >= lowest && r <= highest;
+}
+
 }  // namespace
 
 ast::ExpressionPtr constraintNoOverflowPathAddition(const ast::TypePrimitivePtr& t, const ast::ExpressionPtr& x,
@@ -189,6 +223,7 @@ ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path
   // An unsigned quotient is never larger than the dividend.
   if (op == Op::Divide && t->Unsigned) return nullptr;
   if (cannotOverflow(path, op, *t, x, y)) return nullptr;
+  if (fixedOperandsStayInRange(path, op, *t, x, y)) return nullptr;
 
   path.entryPoint = item;
   return withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> ErrorPtr {

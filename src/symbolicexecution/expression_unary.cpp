@@ -294,6 +294,9 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
   if (element->KindId() == ast::NodeKind::Literal || element->KindId() == ast::NodeKind::LiteralComposite) {
     return nullptr;
   }
+  // An object this path made itself: the error path could only be refuted
+  // by the solver, once per path that gets here.
+  if (path.IsNeverNil(element)) return ensureExpressionIsNotNil(path, element);
   auto err = withNewErrorPath(path, original, NodeCoverageErrorNilDereference, [&](Path& pathError) -> base::ErrorPtr {
     switch (element->KindId()) {
       case ast::NodeKind::Variable:

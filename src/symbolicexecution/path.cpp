@@ -7,6 +7,8 @@
 
 #include "base/format.h"
 #include "log/log.h"
+#include "model/ast/predicates.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -96,6 +98,8 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
   c->sharedObjects = sharedObjects;
+  c->neverNilVersions = neverNilVersions;
+  c->constantVersions = constantVersions;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
@@ -223,6 +227,117 @@ base::ErrorPtr Path::WriteAccess(const ast::NodePtr& n) {
 base::Result<bool> Path::NeedsNilDereferenceCheck(const ast::NodePtr& n) {
   auto read = dataAccess.IsLastAccessRead(scope, resolveVariableReference(n));
   return {!read.value, read.err};
+}
+
+bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
+  if (e == nullptr) return false;
+  switch (e->KindId()) {
+    case ast::NodeKind::ExpressionUnary:
+      return static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Reference;
+    case ast::NodeKind::Variable: {
+      const bool* never = neverNilVersions.Find(static_cast<const ast::Variable&>(*e).Name);
+      return never != nullptr && *never;
+    }
+    case ast::NodeKind::VariableReference: {
+      const bool* never = neverNilVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
+      return never != nullptr && *never;
+    }
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// An integral primitive type of 1 to 64 bits, or null.
+const ast::TypePrimitive* integralOfAtMost64Bits(const ast::TypePtr& t) {
+  const auto* p = dynamic_cast<const ast::TypePrimitive*>(t.get());
+  if (p == nullptr || !p->IsIntegral() || p->Size == 0 || p->Size > 64) return nullptr;
+  return p;
+}
+
+// v modulo 2^Size, as the type reads those bits.
+__int128 wrapToType(const ast::TypePrimitive& t, __int128 v) {
+  const __int128 modulus = static_cast<__int128>(1) << t.Size;
+  __int128 r = v % modulus;
+  if (r < 0) r += modulus;
+  if (!t.Unsigned && r >= modulus / 2) r -= modulus;
+  return r;
+}
+
+std::optional<__int128> decimalLiteral(const std::string& text) {
+  if (text.empty() || text.size() > 21) return std::nullopt;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  __int128 v = 0;
+  for (; i < text.size(); i++) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -v : v;
+}
+
+}  // namespace
+
+std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return std::nullopt;
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal: {
+      const auto& l = static_cast<const ast::Literal&>(*e);
+      const auto* t = integralOfAtMost64Bits(l.Type);
+      if (t == nullptr) return std::nullopt;
+      auto v = decimalLiteral(l.Value);
+      // A literal outside its type's range is no number this folding knows.
+      if (!v || wrapToType(*t, *v) != *v) return std::nullopt;
+      return v;
+    }
+    case ast::NodeKind::Variable: {
+      const __int128* v = constantVersions.Find(static_cast<const ast::Variable&>(*e).Name);
+      if (v == nullptr) return std::nullopt;
+      return *v;
+    }
+    case ast::NodeKind::VariableReference: {
+      const __int128* v = constantVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
+      if (v == nullptr) return std::nullopt;
+      return *v;
+    }
+    case ast::NodeKind::ExpressionCast: {
+      const auto& c = static_cast<const ast::ExpressionCast&>(*e);
+      const auto* to = integralOfAtMost64Bits(c.Type);
+      if (to == nullptr) return std::nullopt;
+      auto from = ast::ExpressionPrimitiveType(scope, c.X);
+      if (from.err || integralOfAtMost64Bits(from.value) == nullptr) return std::nullopt;
+      auto v = ConstantInteger(c.X);
+      if (!v) return std::nullopt;
+      return wrapToType(*to, *v);
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
+      using Op = ast::ExpressionBinaryOperatorKind;
+      if (b.Operator != Op::Add && b.Operator != Op::Subtract && b.Operator != Op::Multiply) return std::nullopt;
+      auto t = ast::ExpressionPrimitiveType(scope, e);
+      if (t.err) return std::nullopt;
+      const auto* p = integralOfAtMost64Bits(t.value);
+      if (p == nullptr) return std::nullopt;
+      auto x = ConstantInteger(b.X);
+      if (!x) return std::nullopt;
+      auto y = ConstantInteger(b.Y);
+      if (!y) return std::nullopt;
+      // Both operands hold at most 64 bits: sums and differences fit 128
+      // bits, a product of two large unsigned ones may not.
+      __int128 r = 0;
+      if (b.Operator == Op::Add) {
+        r = *x + *y;
+      } else if (b.Operator == Op::Subtract) {
+        r = *x - *y;
+      } else if (__builtin_mul_overflow(*x, *y, &r)) {
+        return std::nullopt;
+      }
+      return wrapToType(*p, r);
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 size_t frameDepth(const PathItem& item) {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,6 +212,15 @@ class Path {
   // A later write through one of them is refused as unsupported, since only
   // one of the copies would see it.
   base::PersistentMap<std::string, bool> sharedObjects;
+  // Single-assignment versions (by their full name) whose value this path
+  // made as an address (a new object, a field write through a pointer) or
+  // copied from such a version: they can never be nil, so a nil dereference
+  // check of them needs no solver.
+  base::PersistentMap<std::string, bool> neverNilVersions;
+  // Integral single-assignment versions (by their full name) whose value the
+  // path fixed to one number: a literal, or arithmetic and casts of such
+  // numbers, wrapped to the version's type.
+  base::PersistentMap<std::string, __int128> constantVersions;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -266,6 +276,13 @@ class Path {
   [[nodiscard]] base::ErrorPtr ReadAccess(const ast::NodePtr& n);
   [[nodiscard]] base::ErrorPtr WriteAccess(const ast::NodePtr& n);
   [[nodiscard]] base::Result<bool> NeedsNilDereferenceCheck(const ast::NodePtr& n);
+  // Whether e is an address taken on this path or a version that holds one
+  // (neverNilVersions): its nil check can only fail on no input.
+  [[nodiscard]] bool IsNeverNil(const ast::ExpressionPtr& e) const;
+  // The one value an integral expression of at most 64 bits has on this
+  // path (literals, constantVersions, "+", "-", "*" and integral casts of
+  // them, wrapped to their type); none when it is not fixed or not known.
+  [[nodiscard]] std::optional<__int128> ConstantInteger(const ast::ExpressionPtr& e);
 
   // --- Held-back flows ---
   void pushFlow(deferredFlow flow);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
 #include "model/errors/problem.h"
@@ -238,6 +242,52 @@ TEST(PathAccess, NilChecksFollowTheInnermostLevel) {
   EXPECT_EQ(path->ReadAccess(Lit("1")), nullptr);
   auto other = path->NeedsNilDereferenceCheck(Lit("1"));
   EXPECT_TRUE(errors::ContainsError(other.err, errors::ErrUnsupportedASTNode));
+}
+
+// Numbers the path fixed fold with the wrapping of their type; anything
+// the path did not fix, or that is no integer, has no value.
+TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
+  auto path = functionPath();
+  auto i8 = Prim("int", 8);
+  auto u8 = Prim("int", 8, true);
+  auto fixed = path->AddVariable("k", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, fixed, Bin("+", Bin("*", Lit("1"), Lit("7")), Lit("59"))), nullptr);
+  auto input = path->AddVariable("a", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, input, nullptr), nullptr);
+  auto cast = [](model::ast::ExpressionPtr x, model::ast::TypePtr t) {
+    auto c = std::make_shared<model::ast::ExpressionCast>();
+    c->X = std::move(x);
+    c->Type = std::move(t);
+    return c;
+  };
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr e;
+    std::optional<int64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"version of a fixed sum", fixed, 66},
+      {"arithmetic on it", Bin("-", fixed, Lit("100")), -34},
+      {"int wraps", Bin("*", Lit("2147483647"), Lit("2")), -2},
+      {"narrowing cast keeps the low bits", cast(Lit("200"), i8), -56},
+      {"unsigned wraps below zero", Bin("-", Lit("0", u8), Lit("1", u8)), 255},
+      {"an input", Bin("+", input, Lit("1")), std::nullopt},
+      {"a literal outside its type", Lit("300", i8), std::nullopt},
+      {"division is not folded", Bin("/", Lit("6"), Lit("2")), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = path->ConstantInteger(c.e);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(static_cast<int64_t>(*got), *c.want);
+    }
+  }
+  // A version assigned a folded value is itself fixed.
+  auto copy = path->AddVariable("c", i8);
+  ASSERT_EQ(addAssignmentToVariable(*path, copy, cast(fixed, i8)), nullptr);
+  ASSERT_TRUE(path->ConstantInteger(copy).has_value());
+  EXPECT_EQ(static_cast<int64_t>(*path->ConstantInteger(copy)), 66);
 }
 
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {

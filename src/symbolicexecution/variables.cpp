@@ -682,6 +682,15 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     e = r.value;
   }
   if (e != nullptr) e = addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, t, e);
+  if (path.IsNeverNil(e)) path.neverNilVersions.Set(variable->Name, true);
+  if (const auto* p = dynamic_cast<const ast::TypePrimitive*>(t.get()); p != nullptr && p->IsIntegral()) {
+    if (auto constant = path.ConstantInteger(e); constant && p->Size <= 64) {
+      const __int128 modulus = static_cast<__int128>(1) << p->Size;
+      const bool fits = p->Unsigned ? *constant >= 0 && *constant < modulus
+                                    : *constant >= -(modulus / 2) && *constant < modulus / 2;
+      if (fits) path.constantVersions.Set(variable->Name, *constant);
+    }
+  }
   auto d = std::make_shared<ast::StatementDeclaration>();
   d->Name.push_back(variable->Name);
   d->Type.push_back(t);
