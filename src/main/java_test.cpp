@@ -818,19 +818,20 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
       << failure;
 }
 
-// A value of an abstract class that no test can make (a digest of the JDK, a
-// shape of the project, as a receiver's field, a parameter or an array item)
-// costs the one test that needs it: the method's other tests, the class's
-// other methods and the file stay, each test left out is named with its
-// reason, and every written class compiles and passes.
+// A value of an abstract class that no test can make (a shape of the
+// project, as a parameter or an array item) costs the one test that needs
+// it: the method's other tests, the class's other methods and the file stay,
+// each test left out is named with its reason, and every written class
+// compiles and passes. A receiver's field of an abstract class or interface
+// (a digest of the JDK, a task) that the path does not need is null, so the
+// receiver's methods keep their tests, reading the field back included.
 TEST_F(JavaWorkspaces, AbstractValuesCostOnlyTheirTest) {
   Ran run = generate("javaabstract");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaabstract";
   EXPECT_EQ(run.err.find("could not generate"), std::string::npos) << run.err;
+  EXPECT_FALSE(RE2::PartialMatch(run.err, R"(p/Holder\.java: [\w.]+: test \d+ left out)")) << run.err;
   for (const char* pattern : {
-           R"(p/Holder\.java: p\.Holder\.getDigest: test \d+ left out: cannot instantiate an abstract class: )"
-           R"(java\.security\.MessageDigest\n)",
            R"(p/Shape\.java: p\.Shape\.sidesOf: test \d+ left out: cannot instantiate an abstract class: p\.Shape\n)",
            R"(p/Shape\.java: p\.Shape\.count: test \d+ left out: cannot instantiate an abstract class: p\.Shape\n)",
        }) {
@@ -838,8 +839,13 @@ TEST_F(JavaWorkspaces, AbstractValuesCostOnlyTheirTest) {
   }
   const std::string holder = readFile(workspace + "/p/HolderQuillmarkTest.java");
   const std::string shape = readFile(workspace + "/p/ShapeQuillmarkTest.java");
-  for (const auto& [text, method] : std::vector<std::pair<std::string, const char*>>{
-           {holder, "Holder"}, {holder, "twice"}, {shape, "count"}, {shape, "sidesOf"}}) {
+  for (const auto& [text, method] : std::vector<std::pair<std::string, const char*>>{{holder, "Holder"},
+                                                                                     {holder, "getDigest"},
+                                                                                     {holder, "hasTask"},
+                                                                                     {holder, "next"},
+                                                                                     {holder, "twice"},
+                                                                                     {shape, "count"},
+                                                                                     {shape, "sidesOf"}}) {
     EXPECT_TRUE(RE2::PartialMatch(text, std::string(R"(public void )") + method + R"(\d+\()")) << method << "\n"
                                                                                                << text;
   }

@@ -15,8 +15,11 @@
 #include "base/format.h"
 #include "base/shutdown.h"
 #include "log/log.h"
+#include "model/ast/builders.h"
 #include "model/ast/json.h"
+#include "model/ast/kinds.h"
 #include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -94,6 +97,36 @@ ast::VariablePtr variableNamed(const std::string& name, const ast::TypePtr& typ)
   v->Name = name;
   v->Type = typ;
   return v;
+}
+
+// A receiver's field holding an object of an abstract class or interface,
+// which no test can make: unless the path needs it otherwise, the solver is
+// asked for null there. The goal is soft, so the test stays the path's own:
+// its inputs and expected values come from the one model.
+base::ErrorPtr preferNullAbstractFields(Path& path, const ast::VariablePtr& receiver) {
+  auto rt = ast::ResolveReferencesAndAliases(path.scope, receiver->Type);
+  if (rt.err) return rt.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(rt.value);
+  if (pointer == nullptr) return nullptr;
+  auto own = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
+  // A generic receiver's fields are left to the solver.
+  if (own.err != nullptr || own.instance != nullptr || own.structure == nullptr) return nullptr;
+  for (const auto& field : own.structure->Fields(path.scope)) {
+    if (field == nullptr || field->Type == nullptr || field->Name.starts_with("@")) continue;
+    auto ft = ast::ResolveReferencesAndAliases(path.scope, field->Type);
+    if (ft.err != nullptr || ft.value == nullptr) continue;
+    ast::TypePtr target = ft.value;
+    if (auto p = std::dynamic_pointer_cast<ast::TypePointer>(ft.value)) target = p->Type;
+    auto held = ast::ResolveGenericInstanceAndStruct(path.scope, target);
+    if (held.err != nullptr || held.structure == nullptr) continue;
+    if (!held.structure->IsAbstract() && !held.structure->IsInterface()) continue;
+    auto select = std::make_shared<ast::ExpressionSelect>();
+    select->Element = variableNamed(receiver->Name, receiver->Type);
+    select->Selector = field->Name;
+    path.addOptimization(
+        OptimizationItem{ast::NewEqual(select, std::make_shared<ast::Nil>()), nullptr, OptimizeAssert, ""});
+  }
+  return nullptr;
 }
 
 // Puts a path's goals back as they were on every way out.
@@ -312,6 +345,9 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
       return {nullptr, err};
     }
   }
+  if (parameters.Receiver != nullptr) {
+    if (auto err = preferNullAbstractFields(path, parameters.Receiver)) return {nullptr, err};
+  }
   auto first = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
   if (first.err != nullptr && queryCarriesGoals(path) && goalsRanOutOfTime(first.err)) {
     // The goals took more than their share: the test takes the model found
@@ -328,6 +364,9 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
 
   // Second round: pull the found values towards zero.
   const auto& data = first.value->Data;
+  if (parameters.Receiver != nullptr) {
+    if (auto err = preferNullAbstractFields(path, parameters.Receiver)) return {nullptr, err};
+  }
   const size_t before = path.optimizations.size();
   if (parameters.Receiver != nullptr) {
     if (auto err = optimize(path, parameters.Receiver->Name, parameters.Receiver->Type, data.Receiver)) {

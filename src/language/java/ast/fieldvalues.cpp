@@ -89,8 +89,11 @@ FieldValuesResult Generator::assignFieldValues(const mast::TypePtr& declaringTyp
     if (ErrorPtr err = open.Visit(resolved.instance)) return fail(err);
   }
   const auto& class_ = resolved.structure;
-  if (class_->IsInterface())
-    return fail(NewInternalError(model::errors::ErrUnexpectedInterface, pairData(class_, value)));
+  if (class_->IsInterface()) {
+    const auto& refused = model::errors::ErrObjectCreationOnInterface;
+    return fail(
+        base::WrapError(refused->Message() + ": " + ConvertPackagePathToJavaPackagePath(class_->Name), refused));
+  }
   auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
   if (composite == nullptr || composite->Type == nullptr) {
     return fail(NewInternalError(model::errors::ErrMalformedData, pairData(declaringType, value)));

@@ -310,11 +310,8 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   auto resolved = mast::ResolveGenericInstanceAndStruct(*Scope, declaringType);
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
-  if (class_->IsInterface()) {
-    if (value == nullptr || isNil(value)) return {{}, Null(), {}, nullptr};
-    return failed(NewInternalError(model::errors::ErrUnexpectedInterface, pairData(class_, value)));
-  }
-  if (class_->IsAbstract()) {
+  if (class_->IsInterface() && (value == nullptr || isNil(value))) return {{}, Null(), {}, nullptr};
+  if (class_->IsInterface() || class_->IsAbstract()) {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     // An object of a concrete subclass is made as that class.
     auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
@@ -327,7 +324,8 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     }
     // No constructor of the class can run on its own, and a mock would not
     // hold the state the path gives the object.
-    const auto& refused = model::errors::ErrObjectCreationOnAbstractClass;
+    const auto& refused = class_->IsInterface() ? model::errors::ErrObjectCreationOnInterface
+                                                : model::errors::ErrObjectCreationOnAbstractClass;
     return failed(
         base::WrapError(refused->Message() + ": " + ConvertPackagePathToJavaPackagePath(class_->Name), refused));
   }

@@ -661,7 +661,7 @@ TEST(ObjectConstructionTest, FieldValuesAndDefaults) {
   // nothing; the Java value of an inherited field names its class.
   auto service = m.g->assignFieldValues(holder, Generator::Identifier("h"),
                                         Composite(holder, {FV("service", m.Object("p/Service", {}))}));
-  EXPECT_TRUE(ContainsError(service.err, model::errors::ErrUnexpectedInterface)) << base::ErrorText(service.err);
+  EXPECT_EQ(base::ErrorText(service.err), "cannot instantiate an interface: p.Service");
   auto derived = m["p/Derived"];
   auto part = m.g->assignFieldValues(derived, Generator::Identifier("d"),
                                      Composite(derived, {FV("@p/Base", Nil()), FV("f", Int("2"))}));
@@ -752,7 +752,7 @@ TEST(ObjectConstructionTest, InterfacesNilAndUndeterminedFields) {
   ASSERT_EQ(service.err, nullptr) << base::ErrorText(service.err);
   EXPECT_EQ(Printed(*service.Expression), "null");
   auto mocked = m.g->objectCreation(m["p/Service"], Generator::Identifier("s"), Composite(m["p/Service"], {}));
-  EXPECT_TRUE(ContainsError(mocked.err, model::errors::ErrUnexpectedInterface)) << base::ErrorText(mocked.err);
+  EXPECT_EQ(base::ErrorText(mocked.err), "cannot instantiate an interface: p.Service");
   auto nil = m.g->objectCreation(m["p/Plain"], Generator::Identifier("o"), Nil());
   EXPECT_TRUE(ContainsError(nil.err, model::errors::ErrMalformedData)) << base::ErrorText(nil.err);
   // A constructor storing 7 into a: a wanted 0 is set explicitly although
