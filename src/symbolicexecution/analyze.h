@@ -41,6 +41,8 @@ struct AnalyzeResultValue {
   base::ErrorPtr err;
   std::string notExplored;
   PathEndsWithoutTest pathEnds;
+  // The library function whose missing body ended the first partial path.
+  std::string firstPartialCall;
 };
 
 // Why a function got no tests, in the user's words, from its result: why it

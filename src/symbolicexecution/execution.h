@@ -128,6 +128,9 @@ class quillmarkExecution {
   std::map<std::string, ProjectTestPtr> foundCases;
   // The paths that ended without a test and without a problem, by why.
   PathEndsWithoutTest pathEnds;
+  // The library function (dotted) whose missing body ended the first
+  // partial path.
+  std::string firstPartialCall;
   model::ProjectConfigurationTestGeneration Configuration;
   // The outcomes the function's nodes still have to show (node_coverage.cpp).
   CoverageTracker coverage{Configuration};

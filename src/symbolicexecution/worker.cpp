@@ -163,11 +163,11 @@ namespace {
 
 // Why a function with these modifiers is not explored on its own.
 std::string notExploredReason(ast::Modifier m) {
-  if ((m & ast::ModifierVisibilityPrivate) != 0) return "private: reached through its callers";
-  if (m.IsAbstract()) return "abstract: it has no body to run";
   if (m.IsInitializer()) return "an initialiser: it runs as part of its class's constructors or loading";
   if (m.IsImplicit()) return "implicit: written by the compiler, not in the source";
   if (m.IsLocal()) return "a local function: reached through its enclosing function";
+  if (m.IsAbstract()) return "abstract: it has no body to run";
+  if ((m & ast::ModifierVisibilityPrivate) != 0) return "private: reached through its callers";
   return "an annotation member: it has no behaviour to test";
 }
 
@@ -332,6 +332,7 @@ AnalyzeResultValue collectResults(quillmarkExecution& ex) {
 
   out.coveragePending = ex.coverage.pendingCoverage();
   out.pathEnds = ex.pathEnds;
+  out.firstPartialCall = ex.firstPartialCall;
   return out;
 }
 
@@ -361,7 +362,12 @@ std::string NoTestsReason(const AnalyzeResultValue& result) {
   // alike.
   std::vector<std::string> ends;
   if (!result.problems.empty()) ends.emplace_back("with a problem (listed above)");
-  if (!result.partialTests.empty()) ends.emplace_back("at code the model does not run (such paths give no test)");
+  if (!result.partialTests.empty()) {
+    ends.emplace_back(result.firstPartialCall.empty()
+                          ? std::string("at code the model does not run (such paths give no test)")
+                          : "at a call the model does not run, first " + result.firstPartialCall +
+                                " (such paths give no test)");
+  }
   if (result.pathEnds.infeasible > 0) ends.emplace_back("without inputs the solver's model allows");
   if (result.pathEnds.assumptionViolated > 0) ends.emplace_back("breaking an assumption of the function");
   if (result.pathEnds.alreadyCovered > 0 || result.pathEnds.duplicates > 0) {

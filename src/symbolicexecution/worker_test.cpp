@@ -619,6 +619,9 @@ TEST(NoTestsReason, NamesHowThePathsEnded) {
   AnalyzeResultValue nothing;
   AnalyzeResultValue infeasible;
   infeasible.pathEnds.infeasible = 2;
+  AnalyzeResultValue partial;
+  partial.partialTests.push_back(test);
+  partial.firstPartialCall = "java.lang.String.format";
   AnalyzeResultValue mixed;
   mixed.problems.push_back(problem);
   mixed.partialTests.push_back(test);
@@ -629,6 +632,8 @@ TEST(NoTestsReason, NamesHowThePathsEnded) {
       {"not explored", skipped, "private: reached through its callers"},
       {"no path ended", nothing, "no path reached the end of the function"},
       {"infeasible", infeasible, "every path ended without inputs the solver's model allows"},
+      {"partial", partial,
+       "every path ended at a call the model does not run, first java.lang.String.format (such paths give no test)"},
       {"mixed", mixed,
        "every path ended with a problem (listed above), at code the model does not run (such paths give no test) or "
        "showing nothing an earlier path had not shown"},
