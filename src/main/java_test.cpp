@@ -779,10 +779,11 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
-// A method that gets no test says why on a line of its own: a private
-// method, an instance method of an abstract class, and a method whose class
+// A method that gets no test says why: a private method and an instance
+// method of an abstract class on a "no tests" line, a method whose class
 // holds a table longer than the solver's arrays (which made every path
-// infeasible without a word); the unrelated class keeps its tests.
+// infeasible without a word) with its problem; the unrelated class keeps its
+// tests.
 TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
   Ran run = generate("javanotests");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -797,13 +798,15 @@ TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
            "p/Table.java: p.Table.clamp: no tests: private: reached through its callers\n",
            "p/Table.java: p.Table.lookup: unsupported: arrays of more than 511 elements are not supported: an array "
            "literal of 600 elements\n",
-           "p/Table.java: p.Table.lookup: no tests: every path ended with a problem (listed above)\n",
            "p/Shape.java: p.Shape.corners: no tests: an instance method of an abstract class: reached through its "
            "subclasses\n",
        }) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }
-  EXPECT_EQ(run.err.find("Plain.twice: no tests"), std::string::npos) << run.err;
+  // A problem says why itself; a method with tests needs no word.
+  for (const char* quiet : {"Table.lookup: no tests", "Plain.twice: no tests"}) {
+    EXPECT_EQ(run.err.find(quiet), std::string::npos) << quiet << "\n" << run.err;
+  }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.PlainQuillmarkTest"}) << run.err;

@@ -46,8 +46,8 @@ struct AnalyzeResultValue {
 };
 
 // Why a function got no tests, in the user's words, from its result: why it
-// was not explored, or how its paths ended. Empty when it got tests or when
-// err is set (the error says why).
+// was not explored, or how its paths ended. Empty when it got tests, when err
+// is set, or when its problems are all there is to say (they say why).
 [[nodiscard]] std::string NoTestsReason(const AnalyzeResultValue& result);
 
 // Explores one function symbol in scope: a fresh scope with one level pushed

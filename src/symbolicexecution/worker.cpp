@@ -361,7 +361,6 @@ std::string NoTestsReason(const AnalyzeResultValue& result) {
   // Every way a path ended, without counts, so that alike functions read
   // alike.
   std::vector<std::string> ends;
-  if (!result.problems.empty()) ends.emplace_back("with a problem (listed above)");
   if (!result.partialTests.empty()) {
     ends.emplace_back(result.firstPartialCall.empty()
                           ? std::string("at code the model does not run (such paths give no test)")
@@ -373,7 +372,9 @@ std::string NoTestsReason(const AnalyzeResultValue& result) {
   if (result.pathEnds.alreadyCovered > 0 || result.pathEnds.duplicates > 0) {
     ends.emplace_back("showing nothing an earlier path had not shown");
   }
-  if (ends.empty()) return "no path reached the end of the function";
+  // Problems alone say why themselves.
+  if (ends.empty()) return result.problems.empty() ? "no path reached the end of the function" : "";
+  if (!result.problems.empty()) ends.insert(ends.begin(), "with a problem (listed above)");
   std::string text = "every path ended ";
   for (size_t i = 0; i < ends.size(); ++i) {
     if (i > 0) text += i + 1 == ends.size() ? " or " : ", ";

@@ -600,7 +600,7 @@ TEST(Coverage, StringForm) {
 }
 
 // Why a function got no tests, from how its paths ended; nothing when it got
-// a test or failed outright (the failure says why).
+// a test, failed outright or has only problems (they say why).
 TEST(NoTestsReason, NamesHowThePathsEnded) {
   auto test = std::make_shared<model::ProjectTest>();
   auto problem = base::NewError("some problem");
@@ -619,6 +619,8 @@ TEST(NoTestsReason, NamesHowThePathsEnded) {
   AnalyzeResultValue nothing;
   AnalyzeResultValue infeasible;
   infeasible.pathEnds.infeasible = 2;
+  AnalyzeResultValue problems;
+  problems.problems.push_back(problem);
   AnalyzeResultValue partial;
   partial.partialTests.push_back(test);
   partial.firstPartialCall = "java.lang.String.format";
@@ -629,6 +631,7 @@ TEST(NoTestsReason, NamesHowThePathsEnded) {
   std::vector<Case> cases = {
       {"a test", tested, ""},
       {"an error", failed, ""},
+      {"problems only", problems, ""},
       {"not explored", skipped, "private: reached through its callers"},
       {"no path ended", nothing, "no path reached the end of the function"},
       {"infeasible", infeasible, "every path ended without inputs the solver's model allows"},
