@@ -128,6 +128,7 @@ struct Method {
   std::vector<std::string> tests;       // test method names
   std::map<std::string, int> problems;  // distinct problem lines of the log
   bool timedOut = false;
+  std::string noTests;  // the program's own word on why it wrote no test
   int passed = 0;
   int branches = 0, coveredBranches = 0;
   int lines = 0, coveredLines = 0;
@@ -260,6 +261,10 @@ bool readGeneration(const Ran& ran, std::map<Key, Method>& methods,
       auto it = methods.find({file, name});
       if (it == methods.end() || RE2::FullMatch(text, progress)) continue;
       if (text.find("test generation timed out") != std::string::npos) it->second.timedOut = true;
+      if (text.starts_with("no tests: ")) {
+        if (it->second.noTests.empty()) it->second.noTests = firstLine(text.substr(10), 110);
+        continue;
+      }
       ++it->second.problems[firstLine(text, 110)];
     } else if (RE2::FullMatch(line, fileLine, &file, &text) && !RE2::FullMatch(text, progress)) {
       ++fileProblems[file][firstLine(text, 140)];
@@ -367,7 +372,8 @@ ClassRun runTestClass(const execute::JavaTools& tools, const TestClass& c, const
 }
 
 // Why a method got no tests, in a form that groups alike methods: its
-// first problem (a time-out counts only when nothing else is known), or
+// first problem (a time-out counts only when nothing else is known), the
+// program's "no tests:" line (a private method, how its paths ended), or
 // for a method the translation dropped, the refusal that names it, else the
 // file's first problem; names
 // in quotes and numbers are kept, so that one missing class or call is
@@ -383,6 +389,7 @@ std::string refusalOf(const Method& m, const std::map<std::string, int>& filePro
     if (text.find("test generation timed out") == std::string::npos) return firstLine(text, 120);
   }
   if (m.timedOut) return "time-out reached";
+  if (!m.noTests.empty()) return m.noTests;
   return "no paths gave tests";
 }
 

@@ -961,5 +961,41 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
   }
 }
 
+// A method that gets no test says why: a private method and an instance
+// method of an abstract class on a "no tests" line, a method whose class
+// holds a table longer than the solver's arrays (which made every path
+// infeasible without a word) with its problem; the unrelated class keeps its
+// tests.
+TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
+  Ran run = generate("javanotests");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javanotests";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method" → tests
+  EXPECT_GT(computed["Plain.twice"], 0) << run.err;
+  for (const char* none : {"Table.clamp", "Table.lookup", "Shape.corners"}) {
+    EXPECT_EQ(computed[none], 0) << none << "\n" << run.err;
+  }
+  for (const char* line : {
+           "p/Table.java: p.Table.clamp: no tests: private: reached through its callers\n",
+           "p/Table.java: p.Table.lookup: unsupported: arrays of more than 511 elements are not supported: an array "
+           "literal of 600 elements\n",
+           "p/Shape.java: p.Shape.corners: no tests: an instance method of an abstract class: reached through its "
+           "subclasses\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  // A problem says why itself; a method with tests needs no word.
+  for (const char* quiet : {"Table.lookup: no tests", "Plain.twice: no tests"}) {
+    EXPECT_EQ(run.err.find(quiet), std::string::npos) << quiet << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.PlainQuillmarkTest"}) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_NE(ran.out.find("OK ("), std::string::npos) << ran.out << ran.err;
+  EXPECT_TRUE(expected.empty()) << ran.out;
+}
+
 }  // namespace
 }  // namespace quillmark

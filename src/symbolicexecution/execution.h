@@ -126,6 +126,11 @@ class quillmarkExecution {
 
   // Tests registered so far, by the checksum of their data.
   std::map<std::string, ProjectTestPtr> foundCases;
+  // The paths that ended without a test and without a problem, by why.
+  PathEndsWithoutTest pathEnds;
+  // The library function (dotted) whose missing body ended the first
+  // partial path.
+  std::string firstPartialCall;
   model::ProjectConfigurationTestGeneration Configuration;
   // The outcomes the function's nodes still have to show (node_coverage.cpp).
   CoverageTracker coverage{Configuration};
@@ -352,11 +357,12 @@ class quillmarkExecution {
 
 // Prepares the function in scope (which holds its loaded dependencies, see
 // AnalyzeResult) and starts its worker. A null record without error: the
-// function is not explored. Preparation failures are returned; a raised
-// failure passes through (AnalyzeResult turns it into a problem).
+// function is not explored, and notExplored (when given) says why.
+// Preparation failures are returned; a raised failure passes through
+// (AnalyzeResult turns it into a problem).
 [[nodiscard]] base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(
     model::ast::Scope scope, const std::shared_ptr<model::AnalyzeSymbol>& symbol,
-    const SchedulerAllocator& newScheduler);
+    const SchedulerAllocator& newScheduler, std::string* notExplored = nullptr);
 
 // Receives from the result channel of a started record until it is closed,
 // joins the worker and reads the coverage still pending.

@@ -5,9 +5,12 @@
 // Slices and maps held by variables are pointers to their Any values, while
 // composite literals of slices and maps are those values themselves; the
 // encoders below read through "*" unless the operand is such a literal.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "base/strconv.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -84,10 +87,29 @@ EncodedTerm encodeMapLiteral(Path& path, const std::shared_ptr<ast::TypeMap>& m,
   return ok(smtLibv2ConstructMap(*m, length, entries, keys), additional);
 }
 
+// The most elements a dynamic array with this index type holds in the
+// solver's model: what its size-validity function allows.
+int64_t dynamicArrayLengthMaximum(const ast::TypePrimitive& index) {
+  const int64_t bits = index.Unsigned ? index.Size : index.Size - 1;
+  if (bits >= 10) return arraySizeMaximum;
+  return std::min<int64_t>(arraySizeMaximum, bits <= 0 ? 0 : (int64_t{1} << bits) - 1);
+}
+
 EncodedTerm encodeArrayLiteral(Path& path, const std::shared_ptr<ast::TypeArray>& a,
                                const std::shared_ptr<ast::LiteralComposite>& literal) {
   const auto& c = *literal;
   if (a->IndexType == nullptr) return fail(errors::ErrMissingIndexType, a);
+  // A longer literal (a lookup table) contradicts the size bound of its own
+  // type, which would leave every path through it infeasible without a word.
+  if (const int64_t maximum = dynamicArrayLengthMaximum(*a->IndexType);
+      !a->IsStatic() && static_cast<int64_t>(c.Values.size()) > maximum) {
+    const std::string what = base::Format("an array literal of %d elements", c.Values.size());
+    return EncodedTerm{nullptr, "",
+                       std::make_shared<errors::Problem>(
+                           internalError(errors::ErrUnsupportedNode, base::MakeData(what)),
+                           base::Format("arrays of more than %d elements are not supported: %s", maximum, what),
+                           errors::ProblemSeverityUnsupported)};
+  }
   auto start = smtLibv2ArrayConstant(path, a->IndexType, a->Type);
   if (start.err) return start;
   smt::TermPtr s = start.term;

@@ -290,6 +290,7 @@ base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResu
           if (auto err = close(path)) return {false, err};
         }
       }
+      pathEnds.infeasible++;
       return {false, nullptr};
     }
     return {false, solved.err};
@@ -302,6 +303,7 @@ base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResu
   // either: its coverage would hide the tests of valid paths through the
   // same nodes.
   if (path.symbolAssumptionViolated) {
+    pathEnds.assumptionViolated++;
     LogPathClosed(path, PathClosedReasonAssumeViolated);
     return {false, nullptr};
   }
@@ -309,6 +311,7 @@ base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResu
   if (coverage.updateCoverage(path)) {
     if (auto err = validateAndSendTest(path, test, isPartial)) return {false, err};
   } else {
+    pathEnds.alreadyCovered++;
     LogPathClosed(path, PathClosedReasonCovered);
     if (log::IsLevelDebug()) log::Debugf("Test.ignore.no_new_coverage: %#v", test->Data);
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "log/log.h"
+#include "model/ast/names.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
@@ -361,6 +362,31 @@ HandlerResult handleCallback(quillmarkExecution& ex, Path& path, const PathItemP
   return handlerNext(item->Parent);
 }
 
+namespace {
+
+// The library function whose missing body ends a path as partial, dotted
+// ("java.lang.String.format"): the innermost function of the call stack
+// that is not the engine's own marker; empty when there is none.
+std::string partialCallName(const Path& path) {
+  for (auto it = path.scope.Stack.rbegin(); it != path.scope.Stack.rend(); ++it) {
+    if (*it == nullptr) continue;
+    std::string name = ast::SplitMangledName((*it)->Name);
+    if (name.find("Quillmark//") != std::string::npos) continue;
+    std::string dotted;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (name[i] != '/') {
+        dotted += name[i];
+      } else if (dotted.empty() || dotted.back() != '.') {
+        dotted += '.';
+      }
+    }
+    return dotted;
+  }
+  return "";
+}
+
+}  // namespace
+
 // The path ends here as a partial test; nothing after the node is evaluated.
 HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
                                          const std::shared_ptr<ast::ExpressionInstanceOf>& /*n*/) {
@@ -369,6 +395,7 @@ HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, con
 
 HandlerResult handleExpressionPartialPath(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
                                           const std::shared_ptr<ast::ExpressionPartialPath>& /*n*/) {
+  if (ex.firstPartialCall.empty()) ex.firstPartialCall = partialCallName(path);
   return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/format.h"
 #include "base/shutdown.h"
@@ -114,6 +115,7 @@ base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const Project
   auto duplicate = registerTest(test);
   if (duplicate.err) return duplicate.err;
   if (duplicate.value) {
+    pathEnds.duplicates++;
     LogPathClosed(path, PathClosedReasonDuplicate);
     return nullptr;
   }
@@ -157,9 +159,24 @@ std::shared_ptr<quillmarkExecution> newQuillmarkExecution(const model::ProjectCo
   return ex;
 }
 
+namespace {
+
+// Why a function with these modifiers is not explored on its own.
+std::string notExploredReason(ast::Modifier m) {
+  if (m.IsInitializer()) return "an initialiser: it runs as part of its class's constructors or loading";
+  if (m.IsImplicit()) return "implicit: written by the compiler, not in the source";
+  if (m.IsLocal()) return "a local function: reached through its enclosing function";
+  if (m.IsAbstract()) return "abstract: it has no body to run";
+  if ((m & ast::ModifierVisibilityPrivate) != 0) return "private: reached through its callers";
+  return "an annotation member: it has no behaviour to test";
+}
+
+}  // namespace
+
 base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope scope,
                                                                   const std::shared_ptr<model::AnalyzeSymbol>& symbol,
-                                                                  const SchedulerAllocator& newScheduler) {
+                                                                  const SchedulerAllocator& newScheduler,
+                                                                  std::string* notExplored) {
   if (symbol == nullptr || symbol->Symbol == nullptr || symbol->Symbol->Function == nullptr) {
     Raise(internalError(errors::ErrArgumentIsNil));
   }
@@ -169,6 +186,7 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
   if ((m & ast::ModifierVisibilityPrivate) != 0 || m.IsAbstract() || m.IsAnnotation() || m.IsImplicit() ||
       m.IsInitializer() || m.IsLocal()) {
     log::Debugf("Ignore symbol %q because we do should not generate test cases for it", function->Name);
+    if (notExplored != nullptr) *notExplored = notExploredReason(m);
     return {nullptr, nullptr};
   }
 
@@ -193,6 +211,8 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
       parent != nullptr && parent->IsAbstract() && !function->IsStatic()) {
     if (parent->IsInterface()) return {nullptr, internalError(errors::ErrUnexpectedInterface, parent)};
     log::Debugf("Ignore symbol %q because we do not generate cases for abstract structs", function->Name);
+    if (notExplored != nullptr)
+      *notExplored = "an instance method of an abstract class: reached through its subclasses";
     return {nullptr, nullptr};
   }
 
@@ -311,6 +331,8 @@ AnalyzeResultValue collectResults(quillmarkExecution& ex) {
   if (ex.workerThread.joinable()) ex.workerThread.join();
 
   out.coveragePending = ex.coverage.pendingCoverage();
+  out.pathEnds = ex.pathEnds;
+  out.firstPartialCall = ex.firstPartialCall;
   return out;
 }
 
@@ -318,7 +340,7 @@ AnalyzeResultValue AnalyzeResult(ast::Scope scope, const std::shared_ptr<model::
   AnalyzeResultValue out;
   base::Result<std::shared_ptr<quillmarkExecution>> prepared{nullptr, nullptr};
   try {
-    prepared = analyzeInternal(std::move(scope), symbol, defaultScheduler);
+    prepared = analyzeInternal(std::move(scope), symbol, defaultScheduler, &out.notExplored);
   } catch (...) {
     // A failure raised while preparing belongs to this function alone: it
     // becomes its problem, and the run goes on with the next function.
@@ -331,6 +353,34 @@ AnalyzeResultValue AnalyzeResult(ast::Scope scope, const std::shared_ptr<model::
   }
   if (prepared.value == nullptr) return out;
   return collectResults(*prepared.value);
+}
+
+std::string NoTestsReason(const AnalyzeResultValue& result) {
+  if (result.err != nullptr || !result.tests.empty()) return "";
+  if (!result.notExplored.empty()) return result.notExplored;
+  // Every way a path ended, without counts, so that alike functions read
+  // alike.
+  std::vector<std::string> ends;
+  if (!result.partialTests.empty()) {
+    ends.emplace_back(result.firstPartialCall.empty()
+                          ? std::string("at code the model does not run (such paths give no test)")
+                          : "at a call the model does not run, first " + result.firstPartialCall +
+                                " (such paths give no test)");
+  }
+  if (result.pathEnds.infeasible > 0) ends.emplace_back("without inputs the solver's model allows");
+  if (result.pathEnds.assumptionViolated > 0) ends.emplace_back("breaking an assumption of the function");
+  if (result.pathEnds.alreadyCovered > 0 || result.pathEnds.duplicates > 0) {
+    ends.emplace_back("showing nothing an earlier path had not shown");
+  }
+  // Problems alone say why themselves.
+  if (ends.empty()) return result.problems.empty() ? "no path reached the end of the function" : "";
+  if (!result.problems.empty()) ends.insert(ends.begin(), "with a problem (listed above)");
+  std::string text = "every path ended ";
+  for (size_t i = 0; i < ends.size(); ++i) {
+    if (i > 0) text += i + 1 == ends.size() ? " or " : ", ";
+    text += ends[i];
+  }
+  return text;
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -599,5 +599,50 @@ TEST(Coverage, StringForm) {
   EXPECT_EQ(NodeCoverageString(65), "[NodeCoverageTrue,NodeCoverageErrorNilDereference,]");
 }
 
+// Why a function got no tests, from how its paths ended; nothing when it got
+// a test, failed outright or has only problems (they say why).
+TEST(NoTestsReason, NamesHowThePathsEnded) {
+  auto test = std::make_shared<model::ProjectTest>();
+  auto problem = base::NewError("some problem");
+  struct Case {
+    const char* name;
+    AnalyzeResultValue result;
+    std::string want;
+  };
+  AnalyzeResultValue tested;
+  tested.tests.push_back(test);
+  tested.pathEnds.infeasible = 3;
+  AnalyzeResultValue failed;
+  failed.err = problem;
+  AnalyzeResultValue skipped;
+  skipped.notExplored = "private: reached through its callers";
+  AnalyzeResultValue nothing;
+  AnalyzeResultValue infeasible;
+  infeasible.pathEnds.infeasible = 2;
+  AnalyzeResultValue problems;
+  problems.problems.push_back(problem);
+  AnalyzeResultValue partial;
+  partial.partialTests.push_back(test);
+  partial.firstPartialCall = "java.lang.String.format";
+  AnalyzeResultValue mixed;
+  mixed.problems.push_back(problem);
+  mixed.partialTests.push_back(test);
+  mixed.pathEnds.duplicates = 1;
+  std::vector<Case> cases = {
+      {"a test", tested, ""},
+      {"an error", failed, ""},
+      {"problems only", problems, ""},
+      {"not explored", skipped, "private: reached through its callers"},
+      {"no path ended", nothing, "no path reached the end of the function"},
+      {"infeasible", infeasible, "every path ended without inputs the solver's model allows"},
+      {"partial", partial,
+       "every path ended at a call the model does not run, first java.lang.String.format (such paths give no test)"},
+      {"mixed", mixed,
+       "every path ended with a problem (listed above), at code the model does not run (such paths give no test) or "
+       "showing nothing an earlier path had not shown"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoTestsReason(c.result), c.want) << c.name;
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution

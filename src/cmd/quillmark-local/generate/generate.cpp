@@ -122,6 +122,7 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     bool complete = false;
     std::vector<ErrorPtr> problems;
     std::vector<symbolicexecution::ProjectTestPtr> found;
+    std::string noTests;  // why found is empty, when the engine says
   };
   std::vector<Job> jobs(symbols.size());
   for (size_t i = 0; i < symbols.size(); ++i) {
@@ -176,6 +177,7 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     } else {
       job.problems = value.problems;
       job.found = value.tests;
+      job.noTests = symbolicexecution::NoTestsReason(value);
       for (const auto& test : job.found) {
         if (test == nullptr || test->Result == nullptr) continue;
         test->Result->ConvertErrorsToMessages();
@@ -192,6 +194,7 @@ TestsByFile GeneratorUnitTests::Generate(model::Result& result,
     for (const ErrorPtr& problem : job.problems) {
       log::Infof("%s", ProblemLine(generator_.FeatureFlags, job.adapter.get(), problem, symbol.get()));
     }
+    if (!job.noTests.empty()) log::Infof("%s: no tests: %s", name, job.noTests);
     log::Infof("%s: computed %d unit tests", name, job.found.size());
   });
 
