@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "language/java/ast/frontend.h"
 #include "language/java/ast/generator.h"
 #include "main/run_test.h"
 
@@ -31,6 +32,18 @@ namespace fs = std::filesystem;
 
 using testing::Ran;
 using testing::runIn;
+
+// A javac or java command line for a short JVM run: the serial collector and
+// the quick compiler only, as the parser program runs. A run of a few seconds
+// finishes no later without the optimising compiler and its threads, and
+// costs markedly less CPU (the suite runs many of them side by side).
+std::vector<std::string> shortJvmRun(const std::string& tool) {
+  std::vector<std::string> command = {tool};
+  for (const std::string& option : language::java::ast::JavaParserRuntimeOptions) {
+    command.push_back(tool == "javac" ? "-J" + option : option);
+  }
+  return command;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -257,8 +270,8 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
   const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
 
-  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
-                                    "-d",    root + "/classes", "-cp",       classPath};
+  std::vector<std::string> javac = shortJvmRun("javac");
+  javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   javac.insert(javac.end(), sources.begin(), sources.end());
   javac.insert(javac.end(), tests.begin(), tests.end());
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
@@ -266,7 +279,8 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
 
   // As our test runs start the JVM: assertions on, the JDK's packages open
   // to the reflection that compares objects.
-  std::vector<std::string> java = {"java", "-enableassertions"};
+  std::vector<std::string> java = shortJvmRun("java");
+  java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
   java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
@@ -288,14 +302,15 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
     classPath += std::string(":/usr/share/java/") + jar;
   }
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
-  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
-                                    "-d",    root + "/classes", "-cp",       classPath};
+  std::vector<std::string> javac = shortJvmRun("javac");
+  javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
   if (compiled.status != 0) return compiled;
-  std::vector<std::string> java = {"java", "-enableassertions"};
+  std::vector<std::string> java = shortJvmRun("java");
+  java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
   java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
