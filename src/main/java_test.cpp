@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "language/java/ast/frontend.h"
 #include "language/java/ast/generator.h"
+#include "language/java/unittest/junit_run_test.h"
 #include "main/run_test.h"
 
 namespace quillmark {
@@ -30,20 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using language::java::unittest::junittest::ShortJvmRun;
 using testing::Ran;
 using testing::runIn;
-
-// A javac or java command line for a short JVM run: the serial collector and
-// the quick compiler only, as the parser program runs. A run of a few seconds
-// finishes no later without the optimising compiler and its threads, and
-// costs markedly less CPU (the suite runs many of them side by side).
-std::vector<std::string> shortJvmRun(const std::string& tool) {
-  std::vector<std::string> command = {tool};
-  for (const std::string& option : language::java::ast::JavaParserRuntimeOptions) {
-    command.push_back(tool == "javac" ? "-J" + option : option);
-  }
-  return command;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -270,7 +259,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
   const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
 
-  std::vector<std::string> javac = shortJvmRun("javac");
+  std::vector<std::string> javac = ShortJvmRun("javac");
   javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   javac.insert(javac.end(), sources.begin(), sources.end());
   javac.insert(javac.end(), tests.begin(), tests.end());
@@ -279,7 +268,7 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
 
   // As our test runs start the JVM: assertions on, the JDK's packages open
   // to the reflection that compares objects.
-  std::vector<std::string> java = shortJvmRun("java");
+  std::vector<std::string> java = ShortJvmRun("java");
   java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
@@ -302,14 +291,14 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
     classPath += std::string(":/usr/share/java/") + jar;
   }
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
-  std::vector<std::string> javac = shortJvmRun("javac");
+  std::vector<std::string> javac = ShortJvmRun("javac");
   javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
   if (compiled.status != 0) return compiled;
-  std::vector<std::string> java = shortJvmRun("java");
+  std::vector<std::string> java = ShortJvmRun("java");
   java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
