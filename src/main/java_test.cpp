@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "language/java/ast/generator.h"
+#include "language/java/unittest/junit_run_test.h"
 #include "main/run_test.h"
 
 namespace quillmark {
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using language::java::unittest::junittest::ShortJvmRun;
 using testing::Ran;
 using testing::runIn;
 
@@ -257,8 +259,8 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
   const std::map<std::string, std::string> env = {{"HOME", root + "/home"}, {"PATH", systemPath}};
 
-  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
-                                    "-d",    root + "/classes", "-cp",       classPath};
+  std::vector<std::string> javac = ShortJvmRun("javac");
+  javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   javac.insert(javac.end(), sources.begin(), sources.end());
   javac.insert(javac.end(), tests.begin(), tests.end());
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
@@ -266,7 +268,8 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
 
   // As our test runs start the JVM: assertions on, the JDK's packages open
   // to the reflection that compares objects.
-  std::vector<std::string> java = {"java", "-enableassertions"};
+  std::vector<std::string> java = ShortJvmRun("java");
+  java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
   java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
@@ -288,14 +291,15 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
     classPath += std::string(":/usr/share/java/") + jar;
   }
   classPath += ":" QUILLMARK_JAVA_SUPPORT_JAR;
-  std::vector<std::string> javac = {"javac", "-nowarn",         "-encoding", "UTF-8",
-                                    "-d",    root + "/classes", "-cp",       classPath};
+  std::vector<std::string> javac = ShortJvmRun("javac");
+  javac.insert(javac.end(), {"-nowarn", "-encoding", "UTF-8", "-d", root + "/classes", "-cp", classPath});
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }
   Ran compiled = runIn(root, javac, env, std::chrono::seconds(300));
   if (compiled.status != 0) return compiled;
-  std::vector<std::string> java = {"java", "-enableassertions"};
+  std::vector<std::string> java = ShortJvmRun("java");
+  java.push_back("-enableassertions");
   java.insert(java.end(), language::java::ast::JavaReflectionOpenFlags().begin(),
               language::java::ast::JavaReflectionOpenFlags().end());
   java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});

@@ -192,11 +192,12 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
   const std::string classes = dir_.path() + "/classes";
   std::filesystem::create_directories(classes);
   const std::string classPath = java::unittest::junittest::JUnitClassPath();
-  auto compiled = symbol::testing::RunTool(
-      {"javac", "-Xlint:none", "-cp", classPath, "-d", classes, dir_.path() + "/p/Engine.java", testFile}, dir_.path());
+  std::vector<std::string> javac = java::unittest::junittest::ShortJvmRun("javac");
+  javac.insert(javac.end(), {"-Xlint:none", "-cp", classPath, "-d", classes, dir_.path() + "/p/Engine.java", testFile});
+  auto compiled = symbol::testing::RunTool(javac, dir_.path());
   ASSERT_EQ(compiled.ExitStatus, 0) << compiled.StdOut << compiled.StdErr << file.value.Data;
 
-  std::vector<std::string> command = {"java"};
+  std::vector<std::string> command = java::unittest::junittest::ShortJvmRun("java");
   command.insert(command.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
   command.insert(command.end(), {"-cp", classPath + classes, "org.junit.runner.JUnitCore", "p.EngineQuillmarkTest"});
   auto run = symbol::testing::RunTool(command, dir_.path());

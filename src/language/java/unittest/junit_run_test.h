@@ -6,10 +6,24 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "language/java/ast/frontend.h"
 #include "language/java/execute/execute.h"
 
 namespace quillmark::language::java::unittest::junittest {
+
+// The start of a javac or java command line for a short JVM run: the serial
+// collector and the quick compiler alone, as the parser program runs. A run
+// of a few seconds finishes no later without the optimising compiler and its
+// threads, and costs markedly less CPU (the suite runs many side by side).
+inline std::vector<std::string> ShortJvmRun(const std::string& tool) {
+  std::vector<std::string> command = {tool};
+  for (const std::string& option : ast::JavaParserRuntimeOptions) {
+    command.push_back(tool == "javac" ? "-J" + option : option);
+  }
+  return command;
+}
 
 // The class path of generated tests: JUnit, Mockito and its libraries, and
 // Apache Commons Lang, as Debian installs them; it ends with ":".

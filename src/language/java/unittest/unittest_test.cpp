@@ -479,7 +479,8 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
   testing::TempDir dir;
   const std::string classes = dir.path() + "/classes";
   fs::create_directories(classes);
-  std::vector<std::string> javac = {"javac", "-Xlint:none", "-cp", junittest::JUnitClassPath(), "-d", classes};
+  std::vector<std::string> javac = junittest::ShortJvmRun("javac");
+  javac.insert(javac.end(), {"-Xlint:none", "-cp", junittest::JUnitClassPath(), "-d", classes});
   for (const auto& entry : fs::recursive_directory_iterator(kFixture)) {
     if (entry.path().extension() == ".java") javac.push_back(entry.path().string());
   }
@@ -499,7 +500,7 @@ TEST(JUnitTest, GoldenClassesCompileAndRun) {
   ASSERT_EQ(compiled.ExitStatus, 0) << compiled.StdOut << compiled.StdErr;
 
   for (const auto& className : classNames) {
-    std::vector<std::string> java = {"java"};
+    std::vector<std::string> java = junittest::ShortJvmRun("java");
     java.insert(java.end(), ast::JavaReflectionOpenFlags().begin(), ast::JavaReflectionOpenFlags().end());
     java.insert(java.end(), {"-cp", junittest::JUnitClassPath() + classes, "org.junit.runner.JUnitCore", className});
     auto run = RunTool(java);
