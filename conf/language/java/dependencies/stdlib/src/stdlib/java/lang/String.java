@@ -178,8 +178,25 @@ public final class String implements CharSequence, Comparable<String> {
     return indexOf(s, 0) >= 0;
   }
 
-  // Letters outside ASCII take the case rules of Unicode, which the model
-  // does not know.
+  // Whether two characters are the same letter ignoring case. Letters
+  // outside ASCII take the case rules of Unicode, which the model does not
+  // know.
+  private static boolean sameIgnoringCase(char c1, char c2) {
+    if (c1 == c2) {
+      return true;
+    }
+    if (c1 > 127 || c2 > 127) {
+      Quillmark.unsupported();
+    }
+    if (c1 >= 'a' && c1 <= 'z') {
+      c1 = (char) (c1 - 32);
+    }
+    if (c2 >= 'a' && c2 <= 'z') {
+      c2 = (char) (c2 - 32);
+    }
+    return c1 == c2;
+  }
+
   public boolean equalsIgnoreCase(String anotherString) {
     if (anotherString == null || anotherString.value.length != value.length) {
       return false;
@@ -187,19 +204,7 @@ public final class String implements CharSequence, Comparable<String> {
     for (int i = 0; i < value.length; i++) {
       char c1 = nativeCharAt(i);
       char c2 = anotherString.nativeCharAt(i);
-      if (c1 == c2) {
-        continue;
-      }
-      if (c1 > 127 || c2 > 127) {
-        Quillmark.unsupported();
-      }
-      if (c1 >= 'a' && c1 <= 'z') {
-        c1 = (char) (c1 - 32);
-      }
-      if (c2 >= 'a' && c2 <= 'z') {
-        c2 = (char) (c2 - 32);
-      }
-      if (c1 != c2) {
+      if (!sameIgnoringCase(c1, c2)) {
         return false;
       }
     }
@@ -460,8 +465,6 @@ public final class String implements CharSequence, Comparable<String> {
     return nativeSubstring(toffset, toffset + len) == other.nativeSubstring(ooffset, ooffset + len);
   }
 
-  // Letters outside ASCII take the case rules of Unicode, which the model
-  // does not know.
   public boolean regionMatches(boolean ignoreCase, int toffset, String other, int ooffset, int len) {
     if (!ignoreCase) {
       return regionMatches(toffset, other, ooffset, len);
@@ -473,19 +476,7 @@ public final class String implements CharSequence, Comparable<String> {
     for (int i = 0; i < len; i++) {
       char c1 = nativeCharAt(toffset + i);
       char c2 = other.nativeCharAt(ooffset + i);
-      if (c1 == c2) {
-        continue;
-      }
-      if (c1 > 127 || c2 > 127) {
-        Quillmark.unsupported();
-      }
-      if (c1 >= 'a' && c1 <= 'z') {
-        c1 = (char) (c1 - 32);
-      }
-      if (c2 >= 'a' && c2 <= 'z') {
-        c2 = (char) (c2 - 32);
-      }
-      if (c1 != c2) {
+      if (!sameIgnoringCase(c1, c2)) {
         return false;
       }
     }
