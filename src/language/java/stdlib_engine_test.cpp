@@ -163,6 +163,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "listed",
       "listedBytes",
       "localeCased",
+      "wideCharacterSearch",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

@@ -345,4 +345,13 @@ class Engine {
     Locale l = turkish ? new Locale("TR") : Locale.ENGLISH;
     return s.toUpperCase(l) + s.toLowerCase(Locale.ROOT) + new Locale("EN", "us") + l;
   }
+
+  // A character above U+00FF is in none of the model's strings.
+  static int wideCharacterSearch(char c) {
+    String s = "x1";
+    if (c > 300) {
+      return s.indexOf(c) * 10 + s.replace(c, 'y').length() + s.indexOf('\u20ac');
+    }
+    return s.replace('1', 'z').indexOf(c);
+  }
 }

@@ -125,7 +125,9 @@ public final class String implements CharSequence, Comparable<String> {
     if (fromIndex < 0) {
       fromIndex = 0;
     }
-    if (fromIndex >= value.length || ch < 0 || ch > 0xFFFF) {
+    // The model's strings hold the characters up to U+00FF only (a path
+    // that would make another one is refused), so no other one is found.
+    if (fromIndex >= value.length || ch < 0 || ch > 0xFF) {
       return -1;
     }
     return nativeIndexOfCharacter((char) ch, fromIndex);
@@ -233,6 +235,17 @@ public final class String implements CharSequence, Comparable<String> {
   }
 
   public String replace(char oldChar, char newChar) {
+    // A character above U+00FF is in none of the model's strings, and none
+    // can be made with one.
+    if (oldChar > 0xFF) {
+      return this;
+    }
+    if (newChar > 0xFF) {
+      if (indexOf(oldChar) >= 0) {
+        Quillmark.unsupported();
+      }
+      return this;
+    }
     return new String(nativeReplace(oldChar, newChar));
   }
 
