@@ -96,6 +96,32 @@ public final class Quillmark {
     return copy;
   }
 
+  // The range checks of System.arraycopy, in the JDK's order and with its
+  // messages; kind names the arrays' type as they read ("byte", "object
+  // array"). The subtractions cannot overflow: both lengths are at least 0.
+  private static void checkCopyRange(int srcLength, int srcPos, int destLength, int destPos, int length,
+      String kind) {
+    if (srcPos < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + srcPos + " out of bounds for " + kind + "[" + srcLength + "]");
+    }
+    if (destPos < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: destination index " + destPos + " out of bounds for " + kind + "[" + destLength + "]");
+    }
+    if (length < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
+    }
+    if (length > srcLength - srcPos) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
+          + " out of bounds for " + kind + "[" + srcLength + "]");
+    }
+    if (length > destLength - destPos) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
+          + " out of bounds for " + kind + "[" + destLength + "]");
+    }
+  }
+
   // System.arraycopy between two arrays of one element type, with the JDK's
   // checks and messages. Copying backwards when the destination starts
   // after the source gives the result of a copy through a temporary array
@@ -104,25 +130,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for boolean[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for boolean[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for boolean[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for boolean[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "boolean");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -138,25 +146,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for byte[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for byte[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for byte[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for byte[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "byte");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -172,25 +162,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for short[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for short[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for short[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for short[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "short");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -206,25 +178,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for char[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for char[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for char[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for char[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "char");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -240,25 +194,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for int[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for int[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for int[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for int[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "int");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -274,25 +210,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for long[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for long[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for long[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for long[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "long");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -308,25 +226,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for float[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for float[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for float[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for float[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "float");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -342,25 +242,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for double[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for double[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: last source index " + ((long) srcPos + length) + " out of bounds for double[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for double[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "double");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -376,25 +258,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for object array[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for object array[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for object array[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for object array[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "object array");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
@@ -410,25 +274,7 @@ public final class Quillmark {
     if (src == null || dest == null) {
       throw new NullPointerException();
     }
-    if (srcPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + srcPos + " out of bounds for object array[" + src.length + "]");
-    }
-    if (destPos < 0) {
-      throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: destination index " + destPos + " out of bounds for object array[" + dest.length + "]");
-    }
-    if (length < 0) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + length + " is negative");
-    }
-    if (length > src.length - srcPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last source index " + ((long) srcPos + length)
-          + " out of bounds for object array[" + src.length + "]");
-    }
-    if (length > dest.length - destPos) {
-      throw new ArrayIndexOutOfBoundsException("arraycopy: last destination index " + ((long) destPos + length)
-          + " out of bounds for object array[" + dest.length + "]");
-    }
+    checkCopyRange(src.length, srcPos, dest.length, destPos, length, "object array");
     if (srcPos < destPos) {
       for (int i = length - 1; i >= 0; i--) {
         dest[destPos + i] = src[srcPos + i];
