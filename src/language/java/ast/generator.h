@@ -281,17 +281,29 @@ class Generator {
   // stores are all the setter analysis records: only straight-line stores of
   // values that cannot fail, and calls of constructors and initializers that
   // are plain themselves. A function without a body counts as plain.
+  // The names of the fields the function stores to (its own and those of
+  // the constructors and initializers it runs) are added to stored when
+  // given.
   [[nodiscard]] base::Result<bool> isPlainConstruction(const model::ast::FunctionPtr& function,
-                                                       const std::string& className, int depth = 0);
+                                                       const std::string& className, int depth = 0,
+                                                       std::set<std::string>* stored = nullptr);
+  // What running the construction of an object stores: the fields named, or
+  // anything (a construction that is not plain).
+  struct ConstructionStores {
+    std::set<std::string> Fields;
+    bool Unknown = false;
+  };
   // Whether the object must be made without running a constructor: the
   // chosen calls (or the constructor the creation falls back to) are not
-  // plain, or leave a final field without its wanted value.
+  // plain, or leave a final field without its wanted value. stores gets
+  // what the construction stores, so that a field it changes is set again
+  // even when its wanted value is the JVM's default.
   [[nodiscard]] base::Result<bool> constructionNeedsAllocation(const std::shared_ptr<model::ast::TypeStruct>& class_,
                                                                const std::vector<model::ast::SetterCallPtr>& chosen,
                                                                const FieldValues& notDefault,
                                                                const model::ast::FieldFlags& memberSetState,
                                                                const model::ast::FieldFlags& undeterminedMemberValues,
-                                                               const ExpressionPtr& outer);
+                                                               const ExpressionPtr& outer, ConstructionStores& stores);
   // The object made without running a constructor, every field that the
   // value gives a value other than the JVM's default then set, final and
   // invisible ones through reflection.

@@ -112,7 +112,7 @@ bool isPlainNode(const mast::NodePtr& node) {
 }  // namespace
 
 base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& function, const std::string& className,
-                                                  int depth) {
+                                                  int depth, std::set<std::string>* stored) {
   if (function == nullptr || function->Body == nullptr) return true;
   if (depth > kMaxPlainConstructionDepth) return false;
   bool plain = true;
@@ -126,6 +126,17 @@ base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& funct
     if (!isPlainNode(node)) {
       plain = false;
       return {false, nullptr};
+    }
+    if (stored != nullptr) {
+      auto storedTo = [&](const mast::ExpressionPtr& target) {
+        if (auto select = std::dynamic_pointer_cast<mast::ExpressionSelect>(target)) stored->insert(select->Selector);
+      };
+      if (auto binary = std::dynamic_pointer_cast<mast::ExpressionBinary>(node);
+          binary != nullptr && binary->Operator == mast::ExpressionBinaryOperatorKind::Assign) {
+        storedTo(binary->X);
+      } else if (auto multiple = std::dynamic_pointer_cast<mast::StatementAssignmentMultiple>(node)) {
+        for (const auto& target : multiple->X) storedTo(target);
+      }
     }
     auto call = std::dynamic_pointer_cast<mast::Call>(node);
     if (call == nullptr) return {true, nullptr};
@@ -169,7 +180,7 @@ base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& funct
       calleeClass = mast::PathToSymbol(callee->Name);
     }
     if (callee != nullptr) {
-      auto inner = isPlainConstruction(callee, calleeClass, depth + 1);
+      auto inner = isPlainConstruction(callee, calleeClass, depth + 1, stored);
       if (!inner.ok()) {
         failure = inner.err;
         return {false, inner.err};
@@ -461,8 +472,9 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   // neither throw nor store what the analysis does not see, and when every
   // final field gets its value from them; otherwise the object is made
   // without running a constructor and its fields are set directly.
+  ConstructionStores stores;
   auto allocate = constructionNeedsAllocation(class_, chosen, notDefault, memberSetState, undeterminedMemberValues,
-                                              outer.Name.empty() ? nullptr : Identifier(outer.Name));
+                                              outer.Name.empty() ? nullptr : Identifier(outer.Name), stores);
   if (!allocate.ok()) return failed(allocate.err);
   if (allocate.value) return allocationWithoutConstructor(class_, element, withZeroValues, a);
 
@@ -560,6 +572,11 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
                                            flagged(undeterminedMemberValues, field.get());
     if (field->IsFinal() && !finalSetAfterConstruction) continue;
     const FieldValuePtr* fv = notDefault.Find(field.get());
+    // A field the construction changed is set back, even to the JVM's
+    // default (`private int max = 20;` wanted as 0).
+    if (fv == nullptr && (stores.Unknown || stores.Fields.contains(field->Name))) {
+      if (const auto* mentioned = withZeroValues.Find(field.get())) fv = &notDefault.Set(field, *mentioned);
+    }
     if (shadowed.Has(field.get()) || flagged(undeterminedMemberValues, field.get())) {
       if (fv == nullptr) {
         const auto* mentioned = withZeroValues.Find(field.get());
@@ -583,7 +600,43 @@ base::Result<bool> Generator::constructionNeedsAllocation(const std::shared_ptr<
                                                           const FieldValues& notDefault,
                                                           const mast::FieldFlags& memberSetState,
                                                           const mast::FieldFlags& undeterminedMemberValues,
-                                                          const ExpressionPtr& outer) {
+                                                          const ExpressionPtr& outer, ConstructionStores& stores) {
+  // The functions that will run: the chosen calls and, when none of them is
+  // a constructor taking arguments, the minimal constructor.
+  std::vector<mast::FunctionPtr> run;
+  bool constructorWithArguments = false;
+  for (const auto& call : chosen) {
+    run.push_back(call->Function);
+    if (!call->Function->Modifier.IsConstructor()) continue;
+    for (const auto& p : call->Function->Parameters) {
+      constructorWithArguments = constructorWithArguments || p->Name != OuterIdentifier;
+    }
+  }
+  ErrorPtr runFailure;
+  if (!constructorWithArguments) {
+    auto functions = Scope->GetFunctionsByNameWithoutMangling(class_, mast::FunctionName(class_->Name));
+    if (functions.ok()) {
+      auto constructor = class_->IsPrivate() ? nullptr : findMinimalConstructor(functions.value, false);
+      if (constructor == nullptr) constructor = findMinimalConstructor(functions.value, true);
+      if (constructor != nullptr) run.push_back(constructor);
+    } else {
+      runFailure = functions.err;
+    }
+  }
+  bool plainRun = true;
+  for (const auto& function : run) {
+    if (runFailure != nullptr || !plainRun) break;
+    auto plain = isPlainConstruction(function, class_->Name, 0, &stores.Fields);
+    if (!plain.ok()) runFailure = plain.err;
+    plainRun = plain.ok() && plain.value;
+  }
+  // The runtime's own classes are made as the model knows them.
+  if (isRuntimeClass(class_->Name)) {
+    stores.Fields.clear();
+  } else {
+    stores.Unknown = runFailure != nullptr || !plainRun;
+  }
+
   // Objects that need their enclosing instance or a subclass, and the
   // runtime's own classes, keep their constructors; setting fields without
   // one needs reflection.
@@ -600,30 +653,8 @@ base::Result<bool> Generator::constructionNeedsAllocation(const std::shared_ptr<
       return true;
     }
   }
-  // The functions that will run: the chosen calls and, when none of them is
-  // a constructor taking arguments, the minimal constructor.
-  std::vector<mast::FunctionPtr> run;
-  bool constructorWithArguments = false;
-  for (const auto& call : chosen) {
-    run.push_back(call->Function);
-    if (!call->Function->Modifier.IsConstructor()) continue;
-    for (const auto& p : call->Function->Parameters) {
-      constructorWithArguments = constructorWithArguments || p->Name != OuterIdentifier;
-    }
-  }
-  if (!constructorWithArguments) {
-    auto functions = Scope->GetFunctionsByNameWithoutMangling(class_, mast::FunctionName(class_->Name));
-    if (!functions.ok()) return functions.err;
-    auto constructor = class_->IsPrivate() ? nullptr : findMinimalConstructor(functions.value, false);
-    if (constructor == nullptr) constructor = findMinimalConstructor(functions.value, true);
-    if (constructor != nullptr) run.push_back(constructor);
-  }
-  for (const auto& function : run) {
-    auto plain = isPlainConstruction(function, class_->Name);
-    if (!plain.ok()) return plain.err;
-    if (!plain.value) return true;
-  }
-  return false;
+  if (runFailure != nullptr) return runFailure;
+  return !plainRun;
 }
 
 ErrorPtr Generator::assignFieldAfterCreation(const std::shared_ptr<mast::TypeStruct>& class_,
