@@ -944,11 +944,15 @@ TEST(ObjectConstructionTest, NamesAndClassObjects) {
     mast::TypePtr type;
     std::string want;  // printed, or the error text
   };
+  auto plainOfStrings = std::make_shared<mast::TypeGenericInstance>();
+  plainOfStrings->Type = Ref("p/Plain");
+  plainOfStrings->TypeArguments.push_back(mast::TypeString32WithUCS2);
   const std::vector<Case> cases = {
       {mast::TypeInteger32, "java.lang.Integer.TYPE"},
       {mast::TypeCharacterUnsigned16, "java.lang.Character.TYPE"},
       {mast::TypeString32WithUCS2, "java.lang.String.class"},
       {Pointer(Ref("p/Plain")), "p.Plain.class"},
+      {plainOfStrings, "p.Plain.class"},
       {Ref("p/Outer//Priv"), "java.lang.Class.forName(\"p.Outer$Priv\")"},
       {Ref("p/Missing"), "unresolved type"},
       {ArrayOf(mast::TypeInteger32), "unsupported type"},

@@ -215,6 +215,9 @@ base::Result<ExpressionPtr> Generator::classExpression(const mast::TypePtr& typ)
     }
     case mast::NodeKind::TypePointer:
       return classExpression(std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type);
+    case mast::NodeKind::TypeGenericInstance:
+      // A parameter of type Set<Phoneme> is looked up as Set.class.
+      return classExpression(std::dynamic_pointer_cast<mast::TypeGenericInstance>(typ)->Type);
     case mast::NodeKind::TypeStruct: {
       auto s = std::dynamic_pointer_cast<mast::TypeStruct>(typ);
       if (s->IsPrivate()) {
