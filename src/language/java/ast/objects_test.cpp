@@ -947,12 +947,23 @@ TEST(ObjectConstructionTest, NamesAndClassObjects) {
   auto plainOfStrings = std::make_shared<mast::TypeGenericInstance>();
   plainOfStrings->Type = Ref("p/Plain");
   plainOfStrings->TypeArguments.push_back(mast::TypeString32WithUCS2);
+  // A generic class: its own type parameter is neither written nor looked up.
+  auto setOf = std::make_shared<mast::TypeStruct>();
+  setOf->Name = "p/SetOf";
+  auto element = std::make_shared<mast::TypeGenericParameter>();
+  element->Name = "E";
+  setOf->TypeParameters.push_back(element);
+  m.g->Scope->Add(setOf->Name, setOf);
+  auto setOfStrings = std::make_shared<mast::TypeGenericInstance>();
+  setOfStrings->Type = Ref("p/SetOf");
+  setOfStrings->TypeArguments.push_back(mast::TypeString32WithUCS2);
   const std::vector<Case> cases = {
       {mast::TypeInteger32, "java.lang.Integer.TYPE"},
       {mast::TypeCharacterUnsigned16, "java.lang.Character.TYPE"},
       {mast::TypeString32WithUCS2, "java.lang.String.class"},
       {Pointer(Ref("p/Plain")), "p.Plain.class"},
       {plainOfStrings, "p.Plain.class"},
+      {Pointer(setOfStrings), "p.SetOf.class"},
       {Ref("p/Outer//Priv"), "java.lang.Class.forName(\"p.Outer$Priv\")"},
       {Ref("p/Missing"), "unresolved type"},
       {ArrayOf(mast::TypeInteger32), "unsupported type"},

@@ -225,9 +225,15 @@ base::Result<ExpressionPtr> Generator::classExpression(const mast::TypePtr& typ)
         return ExpressionPtr(callOn(Identifier("java.lang.Class"), "forName",
                                     {StringLiteral(StringLiteralEscape(ConvertTypeNameToJVMTypeName(s->Name)))}));
       }
-      auto javaType = ConvertTypeToJavaType(s);
+      // A class literal names the raw class: a generic class's own type
+      // parameters are not written (nor looked up).
+      auto raw = s;
+      if (!s->TypeParameters.empty()) {
+        raw = std::make_shared<mast::TypeStruct>(*s);
+        raw->TypeParameters = {};
+      }
+      auto javaType = ConvertTypeToJavaType(raw);
       if (!javaType.ok()) return javaType.err;
-      // A class literal names the raw class.
       if (auto c = std::dynamic_pointer_cast<ClassOrInterfaceType>(javaType.value)) c->TypeArguments.reset();
       return ExpressionPtr(ClassExpr(javaType.value));
     }
