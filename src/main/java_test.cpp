@@ -856,6 +856,15 @@ TEST_F(JavaWorkspaces, AbstractValuesCostOnlyTheirTest) {
   EXPECT_EQ(holder.find("new java.security.MessageDigest"), std::string::npos) << holder;
   EXPECT_EQ(shape.find("new p.Shape"), std::string::npos) << shape;
 
+  // The summary counts the tests written, never those left out.
+  size_t written = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(workspace)) {
+    if (!entry.path().string().ends_with("QuillmarkTest.java")) continue;
+    const std::string text = readFile(entry.path().string());
+    for (size_t at = text.find("@Test"); at != std::string::npos; at = text.find("@Test", at + 1)) ++written;
+  }
+  EXPECT_NE(run.err.find("\nGenerated " + std::to_string(written) + " tests,"), std::string::npos) << run.err;
+
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});

@@ -132,6 +132,8 @@ struct UnitTestFile {
   std::string Data;
   // One entry per rendered test; null where no position is known.
   std::vector<std::shared_ptr<UnitTest>> Tests;
+  // The IDs of the tests that could not be written and are not in Data.
+  std::vector<uint64_t> LeftOut;
 };
 
 }  // namespace quillmark::model

@@ -110,16 +110,17 @@ base::Result<model::UnitTestFile> Adapter::GenerateUnitTest(const std::string& c
   if (ErrorPtr err = generator->AddTests(ts)) return err;
   // A test that could not be written costs itself alone; the user learns
   // which one and why.
+  model::UnitTestFile file;
   for (const auto& left : generator->LeftOut()) {
     log::Infof("%s: %s: test %d left out: %s", left.File, ReadableSymbolName(left.Symbol), left.ID,
                left.err->Message());
+    file.LeftOut.push_back(left.ID);
   }
   auto text = generator->Format();
   if (!text.ok()) return text.err;
   if (ts.front() == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrMalformedData));
   auto path = unittest::TestFilePath(targets.path, dataPath, *ts.front());
   if (!path.ok()) return path.err;
-  model::UnitTestFile file;
   file.Path = path.value;
   file.Data = std::move(text.value);
   return file;

@@ -41,6 +41,7 @@ namespace {
 struct Rendered {
   std::string path;
   std::string data;
+  std::vector<uint64_t> leftOut;  // the IDs of the tests not in data
 };
 
 }  // namespace
@@ -271,7 +272,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
                                          EmbeddedErrorText(generator.FeatureFlags, file.err)));
     }
     std::string path = language::fileutil::JoinPath(testDirectory, file.value.Path);
-    return Rendered{path, file.value.Data};
+    return Rendered{path, file.value.Data, file.value.LeftOut};
   };
 
   const Workspace workspace(generator.WorkspacePath);
@@ -327,6 +328,8 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
   };
   const std::string testRoot = language::fileutil::CleanPath(testDirectory);
   std::vector<ErrorPtr>& failures = outcome.FileFailures;
+  // The tests that could not be written: they are no tests of the result.
+  std::set<uint64_t> leftOut;
 
   for (const std::string& source : sources) {
     const std::string shown = ShownPath(source);
@@ -344,6 +347,7 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
         continue;
       }
       fresh = std::move(rendered.value);
+      leftOut.insert(fresh->leftOut.begin(), fresh->leftOut.end());
     } else if (policy != FileUpdatePolicyOverwriteAll) {
       continue;
     }
@@ -446,6 +450,11 @@ base::Result<UnitTestsRun> RunUnitTests(const Generator& generator, const model:
     if (WriteTestFile(workspace, source, path, data, failures)) {
       for (const std::string& line : written) log::Infof("%s", line);
     }
+  }
+  if (!leftOut.empty() && result.Tests.has_value()) {
+    std::erase_if(*result.Tests, [&](const std::shared_ptr<model::ProjectTest>& test) {
+      return test != nullptr && leftOut.contains(test->ID);
+    });
   }
   // The files are rendered: the result's tests now state their problems as
   // the log does (a thrown object as the runtime reports it, not in the
