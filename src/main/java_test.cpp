@@ -523,8 +523,8 @@ TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {
             std::string::npos)
       << run.err;
   // The file's other method is left out with it and says why.
-  EXPECT_NE(run.err.find("p/Dup.java: p.Dup.half: notice: not translated: an error elsewhere in its file leaves the "
-                         "whole file out: p.Dup.twice: error: variable y is already defined in this block\n"),
+  EXPECT_NE(run.err.find("p/Dup.java: p.Dup.half: notice: not translated: error: variable y is already defined in "
+                         "this block (in p.Dup.twice, so its whole file is left out)\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;

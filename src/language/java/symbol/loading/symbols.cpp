@@ -636,27 +636,31 @@ void transpiler::reportFunctionsLeftOut() {
     if (file == FileOfDeclaration.end()) continue;
     auto context = Contexts.find(file->second);
     if (context == Contexts.end() || context->second == nullptr) continue;
+    // The cause comes first, so that functions lost to one cause read alike.
     ErrorPtr reason;
-    std::string what;
+    std::string how;
     const auto parent = Parents.find(mast::NodePtr(function));
     if (Tainted.count(mast::NodePtr(function)) != 0) {
       reason = reasonOf(mast::NodePtr(function));
-      what = "not translated: ";
     } else if (parent != Parents.end() && Tainted.count(mast::NodePtr(parent->second)) != 0) {
       reason = reasonOf(mast::NodePtr(parent->second));
-      what = "not translated: its class is left out: ";
+      how = "its class is left out";
     } else if (TaintedFiles.count(file->second) != 0) {
       auto it = TaintedFileReasons.find(file->second);
       if (it != TaintedFileReasons.end()) reason = it->second;
-      what = "not translated: an error elsewhere in its file leaves the whole file out: ";
+      how = "its whole file is left out";
     }
     if (reason == nullptr) continue;
+    std::string where;
     auto origin = model::AsAnalyzeProblem(reason);
     if (origin != nullptr && !origin->FunctionName.empty()) {
       if (origin->FunctionName == function->DeclarationName()) continue;
-      what += javaFunctionName(origin->FunctionName) + ": ";
+      where = "in " + javaFunctionName(origin->FunctionName);
     }
-    const std::string text = what + problemLine(reason);
+    std::string text = "not translated: " + problemLine(reason);
+    if (!where.empty() || !how.empty()) {
+      text += " (" + where + (where.empty() || how.empty() ? "" : ", so ") + how + ")";
+    }
     ErrorPtr problem = context->second->AddProblem(
         std::make_shared<errs::Problem>(base::NewError(text), text, errs::ProblemSeverityNotice));
     if (auto added = model::AsAnalyzeProblem(problem)) added->FunctionName = function->DeclarationName();
