@@ -621,7 +621,7 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_EQ(classes.size(), 3U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
       << ran.out << ran.err;
@@ -973,18 +973,22 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
 // An anonymous class made by a static field's initializer (whose methods
 // use this) costs nothing: the class's static methods keep their tests. A
 // call the model cannot match (a type variable's value passed as its bound)
-// costs its method alone, not the file.
+// costs its method alone, not the file. A constructor of a class whose type
+// variables refer to each other is refused, not a failure of the engine.
 TEST_F(JavaWorkspaces, StaticAnonymousClassesAndTypeVariableArgumentsCostOnlyTheirMethod) {
   Ran run = generate("javaleftout");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaleftout";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
-  for (const char* name : {"Langs.isNone", "Langs.clamp", "Wrap.Wrap", "Wrap.half"}) {
+  for (const char* name : {"Langs.isNone", "Langs.clamp", "Wrap.Wrap", "Wrap.half", "Flow.twice"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_NE(run.err.find("p/Wrap.java: p.Wrap.size: unsupported: a value of a type variable passed as its bound is "
                          "not modelled: size(C)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p/Flow.java: p.Flow.Flow: unsupported: unsupported cyclic type dependency\n"),
             std::string::npos)
       << run.err;
   for (const char* text : {"unknown identifier", "unknown function", "internal error", "not translated"}) {
@@ -992,7 +996,7 @@ TEST_F(JavaWorkspaces, StaticAnonymousClassesAndTypeVariableArgumentsCostOnlyThe
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_EQ(classes.size(), 3U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
       << ran.out << ran.err;
