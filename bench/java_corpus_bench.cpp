@@ -381,7 +381,13 @@ ClassRun runTestClass(const execute::JavaTools& tools, const TestClass& c, const
 std::string refusalOf(const Method& m, const std::map<std::string, int>& fileProblems) {
   if (!m.translated) {
     // A refusal that names the method is its own reason.
-    if (!m.problems.empty()) return "not translated: " + firstLine(m.problems.begin()->first, 120);
+    if (!m.problems.empty()) {
+      // A function left out with its file or class says so in a notice
+      // that already reads "not translated: ...".
+      std::string text = m.problems.begin()->first;
+      if (text.starts_with("notice: not translated: ")) text = text.substr(24);
+      return "not translated: " + firstLine(text, 120);
+    }
     if (fileProblems.empty()) return "not translated";
     return "not translated: " + firstLine(fileProblems.begin()->first, 120);
   }

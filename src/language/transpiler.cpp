@@ -101,6 +101,7 @@ base::Result<Transpiler> NewTranspiler(const std::string& cachePath, const std::
 void Transpiler::Taint(const ast::NodePtr& node, const ErrorPtr& reason) {
   if (node == nullptr) return;
   Tainted.insert(node);
+  if (reason != nullptr) TaintReasons.emplace(node, reason);
 
   // Only a problem record itself (not an error wrapping one) decides on the file.
   if (auto problem = std::dynamic_pointer_cast<const errors::Problem>(reason)) {
@@ -108,6 +109,7 @@ void Transpiler::Taint(const ast::NodePtr& node, const ErrorPtr& reason) {
       auto it = FileOfDeclaration.find(node);
       if (it != FileOfDeclaration.end() && std::dynamic_pointer_cast<ast::Declaration>(node) != nullptr) {
         TaintedFiles.insert(it->second);
+        TaintedFileReasons.emplace(it->second, reason);
       }
     }
   }

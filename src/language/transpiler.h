@@ -115,6 +115,10 @@ class Transpiler {
   std::unordered_map<model::ast::NodePtr, model::ast::DeclarationPtr> Parents;
   NodeSet Tainted;
   std::unordered_set<std::shared_ptr<model::AnalyzeFile>> TaintedFiles;
+  // The first reason each node and each file was tainted with (when one was
+  // given), so that what is dropped along with them can say why.
+  std::unordered_map<model::ast::NodePtr, ErrorPtr> TaintReasons;
+  std::unordered_map<std::shared_ptr<model::AnalyzeFile>, ErrorPtr> TaintedFileReasons;
   FunctionSymbols Symbols;
   std::shared_ptr<model::ast::Scope> Scope;
   std::vector<model::ast::NodeList<model::ast::TypeGenericParameter>> TypeParameters;

@@ -522,6 +522,11 @@ TEST_F(JavaWorkspaces, ABadFileCostsOnlyItself) {
   EXPECT_NE(run.err.find("p/Dup.java: p.Dup.twice: error: variable y is already defined in this block"),
             std::string::npos)
       << run.err;
+  // The file's other method is left out with it and says why.
+  EXPECT_NE(run.err.find("p/Dup.java: p.Dup.half: notice: not translated: error: variable y is already defined in "
+                         "this block (in p.Dup.twice, so its whole file is left out)\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nested deeper than 2000 levels"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_regular_file(workspace + "/p/GoodQuillmarkTest.java")) << run.err;
@@ -616,7 +621,7 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_EQ(classes.size(), 3U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
       << ran.out << ran.err;
@@ -972,6 +977,39 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
   for (const char* line : {"int expected = 4;", "int expected = 3;"}) {
     EXPECT_NE(choice.find(line), std::string::npos) << line << "\n" << choice;
   }
+}
+
+// An anonymous class made by a static field's initializer (whose methods
+// use this) costs nothing: the class's static methods keep their tests. A
+// call the model cannot match (a type variable's value passed as its bound)
+// costs its method alone, not the file. A constructor of a class whose type
+// variables refer to each other is refused, not a failure of the engine.
+TEST_F(JavaWorkspaces, StaticAnonymousClassesAndTypeVariableArgumentsCostOnlyTheirMethod) {
+  Ran run = generate("javaleftout");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaleftout";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
+  for (const char* name : {"Langs.isNone", "Langs.clamp", "Wrap.Wrap", "Wrap.half", "Flow.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("p/Wrap.java: p.Wrap.size: unsupported: a value of a type variable passed as its bound is "
+                         "not modelled: size(C)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p/Flow.java: p.Flow.Flow: unsupported: unsupported cyclic type dependency\n"),
+            std::string::npos)
+      << run.err;
+  for (const char* text : {"unknown identifier", "unknown function", "internal error", "not translated"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 3U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 // A method that gets no test says why: a private method and an instance

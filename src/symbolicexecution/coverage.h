@@ -57,6 +57,9 @@ class CoverageTracker {
   void logLeftover() const;
 
  private:
+  // initNodeCoverages without its guard.
+  [[nodiscard]] base::ErrorPtr walkNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& n,
+                                                 bool addToPending);
   const model::ProjectConfigurationTestGeneration& configuration_;
 };
 

@@ -201,6 +201,24 @@ base::Result<NodeCoverage> CoverageTracker::initialCoverageOfNode(ast::Scope& sc
 
 base::ErrorPtr CoverageTracker::initNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
   if (n == nullptr || nodeCoverages.contains(n)) return nullptr;
+  // A declaration whose type refers to itself through type variables
+  // (T extends X<C, T, B>) cannot bind its name: the walk raises, and that
+  // is the function's refusal, as a type the engine cannot hold is
+  // elsewhere, not a failure of the engine.
+  const int level = scope.CurrentScopeLevel();
+  try {
+    return walkNodeCoverages(scope, n, addToPending);
+  } catch (const base::InternalFailure& failure) {
+    if (failure.error() == nullptr ||
+        !errors::ContainsError(failure.error(), errors::ErrUnsupportedCyclicTypeDependency)) {
+      throw;
+    }
+    if (scope.CurrentScopeLevel() > level) scope.PopToScopeLevel(level);
+    return failure.error();
+  }
+}
+
+base::ErrorPtr CoverageTracker::walkNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
   return ast::Walk(n, &scope, false, [&](ast::Scope* s, const ast::NodePtr& node) -> std::pair<bool, base::ErrorPtr> {
     if (auto f = std::dynamic_pointer_cast<ast::Function>(node); f != nullptr) {
       if (f->IsFunctionType()) return {false, nullptr};

@@ -49,7 +49,9 @@ base::Result<std::string> SummaryFromResult(model::Result& result) {
   ProblemExplanation otherIssues{0, std::string(kOtherIssues)};
   int64_t userProblems = 0;
   for (const auto& p : problems) {
-    if (p == nullptr) continue;
+    // A notice (a function left out along with its file, say) repeats
+    // what another problem says: it is no problem of its own.
+    if (p == nullptr || p->Severity == model::errors::ProblemSeverityNotice) continue;
     const std::string& message = p->Text;
     if (message.find("Internal error") == std::string::npos) {
       ++userProblems;

@@ -334,6 +334,10 @@ class transpiler : public Transpiler {
   std::map<std::shared_ptr<mast::Call>, mast::Types> DiamondCreations;
   // The translation problems of every file but those.
   [[nodiscard]] std::vector<ErrorPtr> selectedProblems() const;
+  // Gives every function that is dropped only because its file or its type
+  // is (an error elsewhere in the file, a failed class) a problem that names
+  // it and says what took it, so that no function goes without a reason.
+  void reportFunctionsLeftOut();
   // Drops the package-to-subpackage links and the packages left empty.
   void removeImplicitPackageNodes();
   // The packages that no loaded dependency provides.

@@ -245,10 +245,14 @@ ErrorPtr handleFieldDeclarationBody(transpiler& t, Context& ctx, const mast::Typ
   const bool literal = std::dynamic_pointer_cast<jast::LiteralExpr>(d->Initializer) != nullptr;
   const bool refused = v->Modifier.IsStatic() && t.RefusedStaticFields.contains(v->Name);
   if (d->Initializer != nullptr && !refused && ((literal && v->Modifier.IsFinal()) || v->Modifier.IsStatic())) {
-    auto self = std::make_shared<mast::Variable>();
-    self->Name = "this";
-    self->Type = convertPointerTypes(t, referenceTo(parent->Name));
-    t.Scope->Add(self->Name, self);
+    // A static field's initializer runs without an instance: with no this
+    // in scope, an anonymous class created there keeps no enclosing object.
+    if (!v->Modifier.IsStatic()) {
+      auto self = std::make_shared<mast::Variable>();
+      self->Name = "this";
+      self->Type = convertPointerTypes(t, referenceTo(parent->Name));
+      t.Scope->Add(self->Name, self);
+    }
     // A lambda takes the field's type as its target.
     const jast::ExpressionPtr initializer = initializerExpression(*d);
     expressionResult value = initializer->kind == jast::Kind::LambdaExpr

@@ -4,19 +4,23 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
+#include "base/format.h"
 #include "base/path.h"
 #include "base/shutdown.h"
 #include "base/strconv.h"
 #include "language/fileutil.h"
 #include "language/java/ast/frontend.h"
+#include "language/java/ast/names.h"
 #include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/tables.h"
 #include "language/java/symbol/types/overload.h"
@@ -557,6 +561,112 @@ std::vector<ErrorPtr> transpiler::selectedProblems() const {
   return out;
 }
 
+namespace {
+
+// What a problem says, on one line as the run reports it: its severity,
+// its text and, for an internal error, the data in parentheses (cut short).
+std::string problemLine(const ErrorPtr& reason) {
+  std::string severity;
+  ErrorPtr err = reason;
+  std::string text;
+  if (auto p = std::dynamic_pointer_cast<const errs::Problem>(reason)) {
+    static constexpr std::array<std::string_view, 8> names = {
+        "", "internal error", "error", "critical", "warning", "notice", "info", "unsupported",
+    };
+    if (p->Severity.value > 0 && p->Severity.value < static_cast<int64_t>(names.size())) {
+      severity = std::string(names[static_cast<size_t>(p->Severity.value)]);
+    }
+    text = p->Text;
+    err = p->Err;
+  }
+  if (text.empty() && err != nullptr) {
+    if (auto internal = std::dynamic_pointer_cast<const errs::InternalError>(err)) {
+      text = internal->Err() != nullptr ? internal->Err()->Message() : "";
+      if (internal->Data() != nullptr) {
+        std::string data;
+        if (const auto* node = dynamic_cast<const mast::Node*>(internal->Data().get())) {
+          try {
+            data = node->String();
+          } catch (const base::InternalFailure&) {
+            data.clear();  // a node too incomplete to print itself
+          }
+        }
+        if (data.empty()) data = base::Sprintf("%v", {*internal->Data()});
+        if (data.size() >= 2 && data.front() == '"' && data.back() == '"') data = data.substr(1, data.size() - 2);
+        if (data.size() > 200) data = data.substr(0, 200) + "...";
+        text += " (" + data + ")";
+      }
+    } else {
+      text = err->Message();
+    }
+  }
+  text = text.substr(0, text.find("\nStacktrace:"));
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return severity.empty() || text.starts_with(severity) ? text : severity + ": " + text;
+}
+
+// The Java name of a model function name: dots, no overload hash.
+std::string javaFunctionName(std::string name) {
+  if (!name.empty() && name.back() == '!') {
+    name.pop_back();
+  } else if (name.size() > mast::ManglingHashLength && name[name.size() - mast::ManglingHashLength - 1] == '!') {
+    name.resize(name.size() - mast::ManglingHashLength - 1);
+  }
+  return jast::ConvertPackagePathToJavaPackagePath(name);
+}
+
+}  // namespace
+
+void transpiler::reportFunctionsLeftOut() {
+  if (IsStubbing) return;
+  std::unordered_set<std::string> named;
+  for (const auto& [file, context] : Contexts) {
+    for (const auto& p : context->Problems) {
+      auto problem = model::AsAnalyzeProblem(p);
+      if (problem != nullptr && !problem->FunctionName.empty()) named.insert(problem->FunctionName);
+    }
+  }
+  auto reasonOf = [&](const mast::NodePtr& node) -> ErrorPtr {
+    auto it = TaintReasons.find(node);
+    return it != TaintReasons.end() ? it->second : nullptr;
+  };
+  for (const auto& [function, symbol] : Symbols) {
+    if (function == nullptr || named.count(function->DeclarationName()) != 0) continue;
+    auto file = FileOfDeclaration.find(mast::NodePtr(function));
+    if (file == FileOfDeclaration.end()) continue;
+    auto context = Contexts.find(file->second);
+    if (context == Contexts.end() || context->second == nullptr) continue;
+    // The cause comes first, so that functions lost to one cause read alike.
+    ErrorPtr reason;
+    std::string how;
+    const auto parent = Parents.find(mast::NodePtr(function));
+    if (Tainted.count(mast::NodePtr(function)) != 0) {
+      reason = reasonOf(mast::NodePtr(function));
+    } else if (parent != Parents.end() && Tainted.count(mast::NodePtr(parent->second)) != 0) {
+      reason = reasonOf(mast::NodePtr(parent->second));
+      how = "its class is left out";
+    } else if (TaintedFiles.count(file->second) != 0) {
+      auto it = TaintedFileReasons.find(file->second);
+      if (it != TaintedFileReasons.end()) reason = it->second;
+      how = "its whole file is left out";
+    }
+    if (reason == nullptr) continue;
+    std::string where;
+    auto origin = model::AsAnalyzeProblem(reason);
+    if (origin != nullptr && !origin->FunctionName.empty()) {
+      if (origin->FunctionName == function->DeclarationName()) continue;
+      where = "in " + javaFunctionName(origin->FunctionName);
+    }
+    std::string text = "not translated: " + problemLine(reason);
+    if (!where.empty() || !how.empty()) {
+      text += " (" + where + (where.empty() || how.empty() ? "" : ", so ") + how + ")";
+    }
+    ErrorPtr problem = context->second->AddProblem(
+        std::make_shared<errs::Problem>(base::NewError(text), text, errs::ProblemSeverityNotice));
+    if (auto added = model::AsAnalyzeProblem(problem)) added->FunctionName = function->DeclarationName();
+  }
+}
+
 void transpiler::removeImplicitPackageNodes() {
   std::vector<std::string> kept;
   for (const auto& path : PackageOrder) {
@@ -698,6 +808,7 @@ SymbolsAndPackagesResult symbolsWithDependencies(const std::string& cachePath, d
   }
 
   t.removeImplicitPackageNodes();
+  t.reportFunctionsLeftOut();
   log::Debugf("Prepare local package");
   mast::SymbolTable local = t.packagesOfLocalRepository();
   const model::ProjectConfiguration& configuration = configurationOf(project);

@@ -225,6 +225,19 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
       return unsupported("an array passed as an object is not modelled: " + callText(receiver, true));
     }
   }
+  // A value typed by a type variable (C of class X<C extends Codec>) where
+  // no candidate takes it as it is: the model does not widen a type
+  // variable to its bound, so the call is refused rather than unknown.
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == nullptr || arguments[i]->KindId() == mast::NodeKind::Nil) continue;
+    auto typed = arguments[i]->ExpressionType(*Scope);
+    if (!typed.ok() || std::dynamic_pointer_cast<mast::TypeGenericParameter>(typed.value) == nullptr) continue;
+    const bool sameArity = std::any_of(candidates.begin(), candidates.end(), [&](const mast::FunctionPtr& c) {
+      return c != nullptr && (c->Parameters.size() == arguments.size() || c->HasVariadicParameter());
+    });
+    if (!sameArity) break;
+    return unsupported("a value of a type variable passed as its bound is not modelled: " + callText(receiver, true));
+  }
   // A method that every class inherits from java.lang.Object and that our
   // model of Object lacks, called without a receiver or on an object of a
   // class that does not declare it (this.getClass() in a nested class).

@@ -8,4 +8,9 @@ public class Dup {
     int y = x * 2;
     return y;
   }
+
+  // Left out with its file, and says so.
+  public static int half(int x) {
+    return x / 2;
+  }
 }
