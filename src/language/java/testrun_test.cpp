@@ -52,7 +52,7 @@ struct Fixture {
                               const AnalyzeTests& ts) -> base::Result<model::UnitTestFile> {
       const std::string& offset = ts.front()->Project->Configuration->PathOffset;
       return model::UnitTestFile{
-          dataPath + offset + "com/example/CalcQuillmarkTest.java", classes.at(ts.front()->Test->ID), {}};
+          dataPath + offset + "com/example/CalcQuillmarkTest.java", classes.at(ts.front()->Test->ID), {}, {}};
     };
     project->Configuration = std::make_shared<model::ProjectConfiguration>();
     project->Configuration->PathOffset = offset;
