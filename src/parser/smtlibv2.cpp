@@ -210,7 +210,8 @@ class Reader {
 
 class ArrayData final : public base::Printable {
  public:
-  ArrayData(ItemPtr list, int64_t size, const Mappings& mappings) : list_(std::move(list)), size_(size), mappings_(mappings) {}
+  ArrayData(ItemPtr list, int64_t size, const Mappings& mappings)
+      : list_(std::move(list)), size_(size), mappings_(mappings) {}
   [[nodiscard]] PrettyValue ToPretty() const override {
     PrettyValue mappings;
     mappings.kind = PrettyValue::Kind::Map;
@@ -235,8 +236,55 @@ bool isArrayIndexSort(const ItemPtr& sort) {
   if (isText(sort, "String")) return true;
   if (!sort->IsList() || sort->Items().size() != 3) return false;
   const auto& s = sort->Items();
-  return isText(s[0], "_") && isText(s[1], "BitVec") &&
-         (isText(s[2], "8") || isText(s[2], "32") || isText(s[2], "64"));
+  return isText(s[0], "_") && isText(s[1], "BitVec") && (isText(s[2], "8") || isText(s[2], "32") || isText(s[2], "64"));
+}
+
+// Whether the item is (= variable key) with a literal key, giving the key.
+const Item* indexEquality(const ItemPtr& item, const std::string& variable) {
+  if (!item->IsList() || item->Items().size() != 3 || !isText(item->Items()[0], "=")) return nullptr;
+  const auto& a = item->Items()[1];
+  const auto& b = item->Items()[2];
+  if (isText(a, variable) && b->IsText()) return b.get();
+  if (isText(b, variable) && a->IsText()) return a.get();
+  return nullptr;
+}
+
+// A boolean array's function: a disjunction of index equalities holds true at
+// those keys and false elsewhere; its negation, or a conjunction of negated
+// equalities, the other way round.
+ErrorPtr interpretBooleanArrayFunction(Pending& pending, ItemPtr& defaultValue, const std::string& variable,
+                                       const ItemPtr& body) {
+  auto keys = [&](const ItemPtr& set, bool negatedTerms, std::vector<ItemPtr>& out) -> bool {
+    std::vector<ItemPtr> terms = {set};
+    const std::string joint = negatedTerms ? "and" : "or";
+    if (set->IsList() && !set->Items().empty() && isText(set->Items()[0], joint)) {
+      terms.assign(set->Items().begin() + 1, set->Items().end());
+    }
+    for (ItemPtr term : terms) {
+      if (negatedTerms) {
+        if (!term->IsList() || term->Items().size() != 2 || !isText(term->Items()[0], "not")) return false;
+        term = term->Items()[1];
+      }
+      const Item* key = indexEquality(term, variable);
+      if (key == nullptr) return false;
+      out.push_back(Item::MakeText(key->Text()));
+    }
+    return true;
+  };
+  std::vector<ItemPtr> found;
+  bool value = true;
+  if (isText(body->Items()[0], "not") && body->Items().size() == 2) {
+    value = false;
+    if (!keys(body->Items()[1], false, found)) return fail(ErrInvalidArrayModel, itemData(body));
+  } else if (isText(body->Items()[0], "and")) {
+    value = false;
+    if (!keys(body, true, found)) return fail(ErrInvalidArrayModel, itemData(body));
+  } else if (!keys(body, false, found)) {
+    return fail(ErrInvalidArrayModel, itemData(body));
+  }
+  for (const auto& key : found) pending.emplace_back(key, Item::MakeText(value ? "true" : "false"));
+  defaultValue = Item::MakeText(value ? "false" : "true");
+  return nullptr;
 }
 
 // Reads an array given as a function of its index: an if-then-else chain over
@@ -254,6 +302,12 @@ ErrorPtr interpretArrayFunction(Pending& pending, ItemPtr& defaultValue, const I
       return nullptr;
     }
     const auto& items = body->Items();
+    // A boolean array given as the set of its true indices, (or (= i k) ...),
+    // or of its false ones, (not (or ...)) and (and (not (= i k)) ...).
+    if (!items.empty() &&
+        (isText(items[0], "=") || isText(items[0], "or") || isText(items[0], "not") || isText(items[0], "and"))) {
+      return interpretBooleanArrayFunction(pending, defaultValue, variable, body);
+    }
     if (items.size() == 4 && isText(items[0], "ite")) {
       const auto& condition = items[1];
       if (!condition->IsList() || condition->Items().size() != 3 || !isText(condition->Items()[0], "=") ||
@@ -365,7 +419,9 @@ int hexDigit(char c) {
 
 // ---- Item ----
 
-ItemPtr Item::MakeText(std::string text) { return std::make_shared<const Item>(false, std::move(text), std::vector<ItemPtr>{}); }
+ItemPtr Item::MakeText(std::string text) {
+  return std::make_shared<const Item>(false, std::move(text), std::vector<ItemPtr>{});
+}
 
 ItemPtr Item::MakeList(std::vector<ItemPtr> items) {
   return std::make_shared<const Item>(true, std::string(), std::move(items));
@@ -465,7 +521,8 @@ ParsedOutput ParseSMTLibv2Output(std::string_view output) {
   if (verdict == "timeout") return failWith(ErrTimeout);
   if (verdict == "unsat") return result;
   if (verdict == "unknown") return failWith(ErrResultUnknown);
-  if ((firstLine.size() >= 6 && firstLine.substr(0, 6) == "(error") || (rest.size() >= 6 && rest.substr(0, 6) == "(error")) {
+  if ((firstLine.size() >= 6 && firstLine.substr(0, 6) == "(error") ||
+      (rest.size() >= 6 && rest.substr(0, 6) == "(error")) {
     return failWith(ErrErroredFormula);
   }
   if (verdict != "sat") return failWith(ErrResultHeaderNotFound);
@@ -656,7 +713,8 @@ base::Result<std::string> SMTLibv2StringToGo(std::string_view literal) {
       if (i + 2 < s.size() && s[i + 2] == '{') {
         size_t j = i + 3;
         uint32_t code = 0;
-        while (j < s.size() && j - (i + 3) < 6 && hexDigit(s[j]) >= 0) code = code * 16 + static_cast<uint32_t>(hexDigit(s[j++]));
+        while (j < s.size() && j - (i + 3) < 6 && hexDigit(s[j]) >= 0)
+          code = code * 16 + static_cast<uint32_t>(hexDigit(s[j++]));
         size_t digits = j - (i + 3);
         if (digits >= 1 && digits <= 5 && j < s.size() && s[j] == '}') {
           appendUTF8(out, code);
