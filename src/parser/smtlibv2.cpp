@@ -210,8 +210,7 @@ class Reader {
 
 class ArrayData final : public base::Printable {
  public:
-  ArrayData(ItemPtr list, int64_t size, const Mappings& mappings)
-      : list_(std::move(list)), size_(size), mappings_(mappings) {}
+  ArrayData(ItemPtr list, int64_t size, const Mappings& mappings) : list_(std::move(list)), size_(size), mappings_(mappings) {}
   [[nodiscard]] PrettyValue ToPretty() const override {
     PrettyValue mappings;
     mappings.kind = PrettyValue::Kind::Map;
@@ -236,7 +235,8 @@ bool isArrayIndexSort(const ItemPtr& sort) {
   if (isText(sort, "String")) return true;
   if (!sort->IsList() || sort->Items().size() != 3) return false;
   const auto& s = sort->Items();
-  return isText(s[0], "_") && isText(s[1], "BitVec") && (isText(s[2], "8") || isText(s[2], "32") || isText(s[2], "64"));
+  return isText(s[0], "_") && isText(s[1], "BitVec") &&
+         (isText(s[2], "8") || isText(s[2], "32") || isText(s[2], "64"));
 }
 
 // Whether the item is (= variable key) with a literal key, giving the key.
@@ -419,9 +419,7 @@ int hexDigit(char c) {
 
 // ---- Item ----
 
-ItemPtr Item::MakeText(std::string text) {
-  return std::make_shared<const Item>(false, std::move(text), std::vector<ItemPtr>{});
-}
+ItemPtr Item::MakeText(std::string text) { return std::make_shared<const Item>(false, std::move(text), std::vector<ItemPtr>{}); }
 
 ItemPtr Item::MakeList(std::vector<ItemPtr> items) {
   return std::make_shared<const Item>(true, std::string(), std::move(items));
@@ -521,8 +519,7 @@ ParsedOutput ParseSMTLibv2Output(std::string_view output) {
   if (verdict == "timeout") return failWith(ErrTimeout);
   if (verdict == "unsat") return result;
   if (verdict == "unknown") return failWith(ErrResultUnknown);
-  if ((firstLine.size() >= 6 && firstLine.substr(0, 6) == "(error") ||
-      (rest.size() >= 6 && rest.substr(0, 6) == "(error")) {
+  if ((firstLine.size() >= 6 && firstLine.substr(0, 6) == "(error") || (rest.size() >= 6 && rest.substr(0, 6) == "(error")) {
     return failWith(ErrErroredFormula);
   }
   if (verdict != "sat") return failWith(ErrResultHeaderNotFound);
@@ -713,8 +710,7 @@ base::Result<std::string> SMTLibv2StringToGo(std::string_view literal) {
       if (i + 2 < s.size() && s[i + 2] == '{') {
         size_t j = i + 3;
         uint32_t code = 0;
-        while (j < s.size() && j - (i + 3) < 6 && hexDigit(s[j]) >= 0)
-          code = code * 16 + static_cast<uint32_t>(hexDigit(s[j++]));
+        while (j < s.size() && j - (i + 3) < 6 && hexDigit(s[j]) >= 0) code = code * 16 + static_cast<uint32_t>(hexDigit(s[j++]));
         size_t digits = j - (i + 3);
         if (digits >= 1 && digits <= 5 && j < s.size() && s[j] == '}') {
           appendUTF8(out, code);

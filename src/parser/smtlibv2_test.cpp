@@ -30,8 +30,8 @@ std::string Entries(const AssociativeArray& array) {
 
 TEST(ParseOutputTest, ReadsTheExampleAnswerWithModel) {
   for (const char* eol : {"\n", "\r\n"}) {
-    std::string answer = std::string("sat") + eol + "((x_0 #x00000005)" + eol + " (s_0 \"a\"\"b\"))" + eol + "(" + eol +
-                         "  (define-fun s_0 () String" + eol + "    \"a\"\"b\")" + eol +
+    std::string answer = std::string("sat") + eol + "((x_0 #x00000005)" + eol + " (s_0 \"a\"\"b\"))" + eol + "(" +
+                         eol + "  (define-fun s_0 () String" + eol + "    \"a\"\"b\")" + eol +
                          "  (define-fun x_0 () (_ BitVec 32)" + eol + "    #x00000005)" + eol + ")" + eol;
     ParsedOutput out = ParseSMTLibv2Output(answer);
     ASSERT_EQ(out.err, nullptr) << base::ErrorText(out.err);
@@ -113,9 +113,12 @@ TEST(GroupTest, LetIsResolved) {
     base::ErrorPtr err;
   };
   const Case bad[] = {
-      {"(let ((a 1)))", ErrUnexpectedItemCount},    {"(let ((a 1)) a)", ErrExpectedGroup},
-      {"(let (a) (f a))", ErrExpectedGroup},        {"(let ((a 1 2)) (f a))", ErrUnexpectedItemCount},
-      {"(let (((a) 1)) (f a))", ErrExpectedString}, {"no group here", ErrUnterminatedGroup},
+      {"(let ((a 1)))", ErrUnexpectedItemCount},
+      {"(let ((a 1)) a)", ErrExpectedGroup},
+      {"(let (a) (f a))", ErrExpectedGroup},
+      {"(let ((a 1 2)) (f a))", ErrUnexpectedItemCount},
+      {"(let (((a) 1)) (f a))", ErrExpectedString},
+      {"no group here", ErrUnterminatedGroup},
   };
   for (const auto& c : bad) {
     Group group = ParseSMTLibv2ParenthesisGroup(c.text);
@@ -211,9 +214,8 @@ TEST(GroupTest, AtomsStringsAndQuotedSymbols) {
 
 TEST(ArrayTest, StoreChainsConstantsAndFunctions) {
   Mappings mappings;
-  mappings["k!0"] = Parse(
-      "(((x!0 (_ BitVec 64))) (Array (_ BitVec 64) (_ BitVec 8)) "
-      "(ite (= x!0 #x0000000000000001) #x41 #x00))");
+  mappings["k!0"] = Parse("(((x!0 (_ BitVec 64))) (Array (_ BitVec 64) (_ BitVec 8)) "
+                          "(ite (= x!0 #x0000000000000001) #x41 #x00))");
   struct Case {
     const char* value;
     const char* entries;
@@ -298,9 +300,8 @@ TEST(ArrayTest, ListValues) {
   EXPECT_TRUE(SMTLibv2InterpretListValues(value, false, 0, {}).value.empty());
   EXPECT_TRUE(ContainsError(SMTLibv2InterpretListValues(value, false, -1, {}).err, model::errors::ErrInvalidArraySize));
   EXPECT_EQ(SMTLibv2InterpretListValues(Parse("(store (as x y) #x 1)"), true, 2, {}).err, ErrArrayStoreItemInvalid);
-  EXPECT_TRUE(
-      ContainsError(SMTLibv2InterpretListValues(Parse("(store (as x y) #x00000000000000001 1)"), true, 2, {}).err,
-                    mathutil::ErrOverflow));
+  EXPECT_TRUE(ContainsError(
+      SMTLibv2InterpretListValues(Parse("(store (as x y) #x00000000000000001 1)"), true, 2, {}).err, mathutil::ErrOverflow));
 }
 
 TEST(ArrayTest, ListValueKeys) {
@@ -357,8 +358,12 @@ TEST(StringTest, QuotingAndReading) {
     std::string literal;
   };
   const Case cases[] = {
-      {"a\"b", "\"a\"\"b\""}, {"\t", "\"\\u0009\""},       {"\\u", "\"\\u005cu\""},
-      {"\\x", "\"\\x\""},     {"\xC3\xA9", "\"\\u00e9\""}, {std::string("\0~\x7f", 3), "\"\\u0000~\\u007f\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"\t", "\"\\u0009\""},
+      {"\\u", "\"\\u005cu\""},
+      {"\\x", "\"\\x\""},
+      {"\xC3\xA9", "\"\\u00e9\""},
+      {std::string("\0~\x7f", 3), "\"\\u0000~\\u007f\""},
       {"", "\"\""},
   };
   for (const auto& c : cases) {
