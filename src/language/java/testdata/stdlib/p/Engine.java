@@ -369,14 +369,14 @@ class Engine {
   static int bitCounts(boolean clearFirst, int cleared) {
     BitSet bits = new BitSet();
     bits.set(3);
-    bits.set(300, true);
+    bits.set(260, true);
     bits.set(5, false);
     if (clearFirst) {
       bits.clear(cleared);
     }
     BitSet copy = (BitSet) bits.clone();
     bits.clear();
-    return (copy.get(3) ? 1 : 0) + (copy.get(300) ? 10 : 0) + (copy.get(301) ? 100 : 0) + (bits.isEmpty() ? 1000 : 0)
+    return (copy.get(3) ? 1 : 0) + (copy.get(260) ? 10 : 0) + (copy.get(261) ? 100 : 0) + (bits.isEmpty() ? 1000 : 0)
         + (copy.isEmpty() ? 10000 : 0);
   }
 

@@ -2,7 +2,8 @@ package java.util;
 
 // The first 256 bits are held in four words, as the JDK holds them; the bits
 // above, which few sets reach, one per element of a boolean array that grows
-// to take the highest index set (null while there are none). Words keep the
+// to take the highest index set (null while there are none) and is replaced,
+// never written, when one of them changes. Words keep the
 // common tables of byte values cheap to fill: a set bit is a change of a
 // field, not a store into an array. A bit past the end reads false. size()
 // (which shows how the JDK grows its words), the range forms and the
@@ -50,23 +51,24 @@ public class BitSet {
     return more != null && bitIndex - 256 < more.length && more[bitIndex - 256];
   }
 
-  // Room above the words for the index, which is at least 256: at least
-  // twice the old length.
-  private void expandTo(int bitIndex) {
-    int index = bitIndex - 256;
-    if (more != null && index < more.length) {
-      return;
-    }
+  // Stores a bit above the words, index counted from 256: into a new array,
+  // grown to at least twice the old length when the index is past its end.
+  // The array held is never written in place, so a clone can share it.
+  private void put(int index, boolean value) {
     int old = more == null ? 0 : more.length;
-    int length = 2 * old;
-    if (length <= index) {
-      length = index + 1;
+    int length = old;
+    if (index >= length) {
+      length = 2 * old;
+      if (length <= index) {
+        length = index + 1;
+      }
     }
-    boolean[] grown = new boolean[length];
+    boolean[] next = new boolean[length];
     for (int i = 0; i < old; i++) {
-      grown[i] = more[i];
+      next[i] = more[i];
     }
-    more = grown;
+    next[index] = value;
+    more = next;
   }
 
   public void set(int bitIndex) {
@@ -82,8 +84,7 @@ public class BitSet {
     } else if (bitIndex < 256) {
       word3 = word3 | mask(bitIndex);
     } else {
-      expandTo(bitIndex);
-      more[bitIndex - 256] = true;
+      put(bitIndex - 256, true);
     }
   }
 
@@ -108,7 +109,7 @@ public class BitSet {
     } else if (bitIndex < 256) {
       word3 = word3 & ~mask(bitIndex);
     } else if (more != null && bitIndex - 256 < more.length) {
-      more[bitIndex - 256] = false;
+      put(bitIndex - 256, false);
     }
   }
 
@@ -140,9 +141,7 @@ public class BitSet {
     copy.word1 = word1;
     copy.word2 = word2;
     copy.word3 = word3;
-    if (more != null) {
-      copy.more = Quillmark.cloneArray(more);
-    }
+    copy.more = more;
     return copy;
   }
 }
