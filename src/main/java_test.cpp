@@ -1048,5 +1048,38 @@ TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
   EXPECT_TRUE(expected.empty()) << ran.out;
 }
 
+// JDK classes the model holds beside an unrelated method: a table of safe
+// bytes in a bit set filled by the class's initializer, a bit set passed in
+// (made with its set bits in the test), and requireNonNull on text and an
+// array; the tests pass under JUnit and state the JVM's values.
+TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
+  Ran run = generate("javajdk");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javajdk";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  for (const char* text : {"not modelled", "not supported for these inputs", "cannot parse literal"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TableQuillmarkTest"}) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  const std::string written = readFile(workspace + "/p/TableQuillmarkTest.java");
+  // A bit set passed in is made through its own methods; the messages of a
+  // negative index ("bitIndex < 0: -1") and of a null check ("data") are the
+  // JDK's.
+  for (const char* text : {"new java.util.BitSet()", "int expected = 16;", "int expected = -4;"}) {
+    EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
+  }
+  EXPECT_EQ(written.find("getDeclaredField(\"word"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace quillmark

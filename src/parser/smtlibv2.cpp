@@ -239,6 +239,54 @@ bool isArrayIndexSort(const ItemPtr& sort) {
          (isText(s[2], "8") || isText(s[2], "32") || isText(s[2], "64"));
 }
 
+// Whether the item is (= variable key) with a literal key, giving the key.
+const Item* indexEquality(const ItemPtr& item, const std::string& variable) {
+  if (!item->IsList() || item->Items().size() != 3 || !isText(item->Items()[0], "=")) return nullptr;
+  const auto& a = item->Items()[1];
+  const auto& b = item->Items()[2];
+  if (isText(a, variable) && b->IsText()) return b.get();
+  if (isText(b, variable) && a->IsText()) return a.get();
+  return nullptr;
+}
+
+// A boolean array's function: a disjunction of index equalities holds true at
+// those keys and false elsewhere; its negation, or a conjunction of negated
+// equalities, the other way round.
+ErrorPtr interpretBooleanArrayFunction(Pending& pending, ItemPtr& defaultValue, const std::string& variable,
+                                       const ItemPtr& body) {
+  auto keys = [&](const ItemPtr& set, bool negatedTerms, std::vector<ItemPtr>& out) -> bool {
+    std::vector<ItemPtr> terms = {set};
+    const std::string joint = negatedTerms ? "and" : "or";
+    if (set->IsList() && !set->Items().empty() && isText(set->Items()[0], joint)) {
+      terms.assign(set->Items().begin() + 1, set->Items().end());
+    }
+    for (ItemPtr term : terms) {
+      if (negatedTerms) {
+        if (!term->IsList() || term->Items().size() != 2 || !isText(term->Items()[0], "not")) return false;
+        term = term->Items()[1];
+      }
+      const Item* key = indexEquality(term, variable);
+      if (key == nullptr) return false;
+      out.push_back(Item::MakeText(key->Text()));
+    }
+    return true;
+  };
+  std::vector<ItemPtr> found;
+  bool value = true;
+  if (isText(body->Items()[0], "not") && body->Items().size() == 2) {
+    value = false;
+    if (!keys(body->Items()[1], false, found)) return fail(ErrInvalidArrayModel, itemData(body));
+  } else if (isText(body->Items()[0], "and")) {
+    value = false;
+    if (!keys(body, true, found)) return fail(ErrInvalidArrayModel, itemData(body));
+  } else if (!keys(body, false, found)) {
+    return fail(ErrInvalidArrayModel, itemData(body));
+  }
+  for (const auto& key : found) pending.emplace_back(key, Item::MakeText(value ? "true" : "false"));
+  defaultValue = Item::MakeText(value ? "false" : "true");
+  return nullptr;
+}
+
 // Reads an array given as a function of its index: an if-then-else chain over
 // the index variable, ending in the default.
 ErrorPtr interpretArrayFunction(Pending& pending, ItemPtr& defaultValue, const ItemPtr& parameters, ItemPtr body) {
@@ -254,6 +302,12 @@ ErrorPtr interpretArrayFunction(Pending& pending, ItemPtr& defaultValue, const I
       return nullptr;
     }
     const auto& items = body->Items();
+    // A boolean array given as the set of its true indices, (or (= i k) ...),
+    // or of its false ones, (not (or ...)) and (and (not (= i k)) ...).
+    if (!items.empty() &&
+        (isText(items[0], "=") || isText(items[0], "or") || isText(items[0], "not") || isText(items[0], "and"))) {
+      return interpretBooleanArrayFunction(pending, defaultValue, variable, body);
+    }
     if (items.size() == 4 && isText(items[0], "ite")) {
       const auto& condition = items[1];
       if (!condition->IsList() || condition->Items().size() != 3 || !isText(condition->Items()[0], "=") ||

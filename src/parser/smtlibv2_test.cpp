@@ -231,6 +231,13 @@ TEST(ArrayTest, StoreChainsConstantsAndFunctions) {
       {"(lambda ((x String)) (ite (= x \"a\") #x01 (ite (= x \"b\") #x02 (mk #x00))))",
        "\"a\"->#x01 \"b\"->#x02 default=(mk #x00)"},
       {"(store ((as const (Array P Int)) 0) (mk 1) 5)", "(mk 1)->5 default=0"},
+      // A boolean array as the set of its true or of its false indices.
+      {"(lambda ((x!0 (_ BitVec 32))) (or (= x!0 #x00000400) (= #x00000007 x!0)))",
+       "#x00000007->true #x00000400->true default=false"},
+      {"(lambda ((x!0 (_ BitVec 32))) (= x!0 #x00000001))", "#x00000001->true default=false"},
+      {"(lambda ((x!0 (_ BitVec 32))) (not (= x!0 #x00000002)))", "#x00000002->false default=true"},
+      {"(lambda ((x!0 (_ BitVec 32))) (and (not (= x!0 #x00000002)) (not (= x!0 #x00000003))))",
+       "#x00000002->false #x00000003->false default=true"},
   };
   for (const auto& c : cases) {
     AssociativeArray array = SMTLibv2InterpretAssociativeArray(Parse(c.value), true, -1, mappings);
@@ -249,6 +256,7 @@ TEST(ArrayTest, StoreChainsConstantsAndFunctions) {
       {"(lambda ((x Int)) 0)", ErrInvalidArrayModel},
       {"(lambda ((x String)))", ErrInvalidLambda},
       {"(lambda ((x String)) (ite (= y \"a\") 1 0))", ErrInvalidArrayModel},
+      {"(lambda ((x!0 (_ BitVec 32))) (or (= x!0 #x01) (< x!0 #x05)))", ErrInvalidArrayModel},
       {"(_ as-array k!9)", ErrInvalidArrayModel},
       {"(_ as-array)", ErrInvalidArrayModel},
       {"(select a b)", ErrUnknownCommand},

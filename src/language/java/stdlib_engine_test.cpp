@@ -164,6 +164,11 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "listedBytes",
       "localeCased",
       "wideCharacterSearch",
+      "bitRead",
+      "bitCounts",
+      "checkedLength",
+      "checkedText",
+      "partTaken",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

@@ -5,6 +5,7 @@
 #include "language/java/ast/generator_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -687,6 +688,51 @@ std::string StringLiteralEscape(std::string_view s) {
   return out;
 }
 
+// A bit set is made empty and given its set bits one by one: the JDK keeps
+// them in private words that the test cannot reach. The model holds the
+// first 256 bits in four words and the bits above in a boolean array.
+LiteralResult Generator::bitSetCreation(const ExpressionPtr& element,
+                                        const std::shared_ptr<mast::LiteralComposite>& value) {
+  LiteralResult result;
+  result.Expression = ObjectCreation(nullptr, {}, ClassOrInterface("java.util.BitSet", {}), {});
+  if (value == nullptr) return result;
+  auto malformed = [&] {
+    return LiteralResult{{}, nullptr, {}, NewInternalError(model::errors::ErrMalformedData, value)};
+  };
+  auto set = [&](std::uint64_t index) {
+    result.FollowUp.push_back(
+        WrapExpressionToStatement(callOn(element, "set", {IntegerLiteral(std::to_string(index))})));
+  };
+  for (const auto& entry : value->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr) continue;
+    const std::string name = mast::FunctionName(field->Field);
+    if (name.size() == 5 && name.starts_with("word") && name[4] >= '0' && name[4] <= '3') {
+      auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value);
+      if (literal == nullptr) return malformed();
+      auto word = base::ParseInt(literal->Value, 10, 64);
+      if (!word.ok()) return malformed();
+      const auto bits = static_cast<std::uint64_t>(word.value);
+      const std::uint64_t first = 64 * static_cast<std::uint64_t>(name[4] - '0');
+      for (std::uint64_t bit = 0; bit < 64; ++bit) {
+        if ((bits >> bit) & 1U) set(first + bit);
+      }
+    } else if (name == "more") {
+      mast::ExpressionPtr held = field->Value;
+      if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held)) held = unary->X;
+      if (std::dynamic_pointer_cast<mast::Nil>(held) != nullptr) continue;
+      auto more = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+      if (more == nullptr) return malformed();
+      for (std::size_t i = 0; i < more->Values.size(); ++i) {
+        auto literal = std::dynamic_pointer_cast<mast::Literal>(more->Values[i]);
+        if (literal == nullptr) return malformed();
+        if (literal->Value == "true") set(256 + i);
+      }
+    }
+  }
+  return result;
+}
+
 LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypePtr& typ,
                                  const mast::ExpressionPtr& value) {
   using model::errors::ErrMalformedData;
@@ -802,6 +848,7 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         }
         return malformed(value);
       }
+      if (s->Name == "java/util/BitSet") return bitSetCreation(element, composite);
       const auto& boxed = JavaBoxedTypeToPrimitiveType();
       if (auto primitive = boxed.find(s->Name); primitive != boxed.end()) {
         if (composite == nullptr || composite->Values.size() < 2) return malformed(value);

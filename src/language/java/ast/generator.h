@@ -266,6 +266,8 @@ class Generator {
   // The creation of an object of declaringType in the state value describes
   // (absent: a plain creation): setup, the creation expression, and
   // follow-up statements that reach the object through element.
+  [[nodiscard]] LiteralResult bitSetCreation(const ExpressionPtr& element,
+                                             const std::shared_ptr<model::ast::LiteralComposite>& value);
   [[nodiscard]] LiteralResult objectCreation(const model::ast::TypePtr& declaringType, const ExpressionPtr& element,
                                              const model::ast::ExpressionPtr& value);
   // The constructor with no parameters, else the one with the fewest object

@@ -627,9 +627,11 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       break;
     case mast::NodeKind::TypeStruct: {
       const auto& s = *std::dynamic_pointer_cast<mast::TypeStruct>(t);
-      // Boxed values and strings compare by equals: the reflection of their
-      // private fields is closed on current JDKs.
-      reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0;
+      // Boxed values, strings and bit sets compare by equals: the reflection
+      // of their private fields is closed on current JDKs, and a bit set's
+      // words differ with the way it grew.
+      reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0 &&
+                   s.Name != "java/util/BitSet";
       throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }

@@ -1,6 +1,7 @@
 package p;
 
 import java.util.Arrays;
+import java.util.BitSet;
 import java.util.Locale;
 import java.util.Objects;
 
@@ -353,5 +354,45 @@ class Engine {
       return s.indexOf(c) * 10 + s.replace(c, 'y').length() + s.indexOf('\u20ac');
     }
     return s.replace('1', 'z').indexOf(c);
+  }
+
+  // A negative size or index throws; a bit past the end reads false.
+  static boolean bitRead(int size, int set, int read) {
+    BitSet bits = new BitSet(size < 0 ? size : 8);
+    if (set >= 0 && set < 8 || set < -1) {
+      bits.set(set);
+    }
+    return bits.get(read);
+  }
+
+  // Setting past the words grows the set; clearing and copies follow.
+  static int bitCounts(boolean clearFirst, int cleared) {
+    BitSet bits = new BitSet();
+    bits.set(3);
+    bits.set(260, true);
+    bits.set(5, false);
+    if (clearFirst) {
+      bits.clear(cleared);
+    }
+    BitSet copy = (BitSet) bits.clone();
+    bits.clear();
+    return (copy.get(3) ? 1 : 0) + (copy.get(260) ? 10 : 0) + (copy.get(261) ? 100 : 0) + (bits.isEmpty() ? 1000 : 0)
+        + (copy.isEmpty() ? 10000 : 0);
+  }
+
+  // Null checks give back what they checked.
+  static int checkedLength(byte[] data, boolean named) {
+    return (named ? Objects.requireNonNull(data, "data") : Objects.requireNonNull(data)).length;
+  }
+
+  static String checkedText(String s) {
+    return Objects.requireNonNull(s, "text") + "!";
+  }
+
+  // Only the bounds of the part are checked here.
+  static boolean partTaken(int start, int end) {
+    "abcde".subSequence(start, end);
+    new StringBuilder("ab").subSequence(end, start);
+    return true;
   }
 }

@@ -234,6 +234,10 @@ public final class String implements CharSequence, Comparable<String> {
     return new String(nativeSubstring(beginIndex, endIndex));
   }
 
+  public CharSequence subSequence(int beginIndex, int endIndex) {
+    return substring(beginIndex, endIndex);
+  }
+
   public String replace(char oldChar, char newChar) {
     // A character above U+00FF is in none of the model's strings, and none
     // can be made with one.

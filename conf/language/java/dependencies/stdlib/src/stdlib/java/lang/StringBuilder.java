@@ -146,6 +146,10 @@ public final class StringBuilder implements CharSequence {
     return new String(new String(value).nativeSubstring(start, end));
   }
 
+  public CharSequence subSequence(int start, int end) {
+    return substring(start, end);
+  }
+
   private static void checkRange(int start, int end, int length) {
     if (start < 0 || start > end || end > length) {
       throw new StringIndexOutOfBoundsException("start " + start + ", end " + end + ", length " + length);
