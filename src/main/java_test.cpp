@@ -942,6 +942,9 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
   // The builder's constructor calls inherited setters unqualified, its own
   // setters return what the inherited ones return, and the codec is built
   // through it: each translates (no unknown type of the generic parent).
+  // An inherited check returning (B) this, called on the builder's part,
+  // gives back the builder itself, whose inherited getter then reads it.
+  EXPECT_GT(computed["Builder.checkedWidth"], 0) << run.err;
   for (const char* translated : {"Hex.Builder.Builder", "Hex.Builder.setWide", "Hex.Builder.setTable", "Hex.Hex"}) {
     EXPECT_EQ(run.err.find(std::string("p.") + translated + ": internal error"), std::string::npos)
         << translated << "\n"

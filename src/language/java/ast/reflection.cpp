@@ -222,9 +222,16 @@ base::Result<ExpressionPtr> Generator::classExpression(const mast::TypePtr& typ)
         return ExpressionPtr(callOn(Identifier("java.lang.Class"), "forName",
                                     {StringLiteral(StringLiteralEscape(ConvertTypeNameToJVMTypeName(s->Name)))}));
       }
+      // A class literal names the raw class: a generic class's parameters
+      // (which no scope of the test binds) are not converted.
+      if (!s->TypeParameters.empty()) {
+        auto raw = std::make_shared<ClassOrInterfaceType>();
+        raw->Name = std::make_shared<::quillmark::language::java::ast::SimpleName>();
+        raw->Name->Identifier = ConvertPackagePathToJavaPackagePath(isEnumCompanion(*s) ? EnumName(s->Name) : s->Name);
+        return ExpressionPtr(ClassExpr(raw));
+      }
       auto javaType = ConvertTypeToJavaType(s);
       if (!javaType.ok()) return javaType.err;
-      // A class literal names the raw class.
       if (auto c = std::dynamic_pointer_cast<ClassOrInterfaceType>(javaType.value)) c->TypeArguments.reset();
       return ExpressionPtr(ClassExpr(javaType.value));
     }

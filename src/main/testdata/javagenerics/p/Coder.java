@@ -45,6 +45,13 @@ public abstract class Coder {
             return asThis();
         }
 
+        public B check() {
+            if (width > 64) {
+                throw new IllegalStateException("wide");
+            }
+            return asThis();
+        }
+
         // Lets this out: compared.
         public boolean sameAs(final Object other) {
             return asThis() == other;

@@ -25,6 +25,10 @@ public class Hex extends Coder {
             return setWidth(wide ? 4 : 2);
         }
 
+        public int checkedWidth() {
+            return check().getWidth() + 1;
+        }
+
         public boolean widthKnown() {
             return sameAs(this);
         }
