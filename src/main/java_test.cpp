@@ -953,9 +953,18 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
                            "Choice.sidesOf", "Choice.orSquare", "Choice.fresh"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // The builder's constructor calls inherited setters unqualified, its own
+  // setters return what the inherited ones return, and the codec is built
+  // through it: each translates (no unknown type of the generic parent).
+  // An inherited check returning (B) this, called on the builder's part,
+  // gives back the builder itself, whose inherited getter then reads it.
+  EXPECT_GT(computed["Builder.checkedWidth"], 0) << run.err;
+  for (const char* translated : {"Hex.Builder.Builder", "Hex.Builder.setWide", "Hex.Builder.setTable", "Hex.Hex"}) {
+    EXPECT_EQ(run.err.find(std::string("p.") + translated + ": internal error"), std::string::npos)
+        << translated << "\n"
+        << run.err;
+  }
   for (const char* line : {
-           "p/Coder.java: p.Coder.AbstractBuilder.asThis: unsupported: the cast (B) this to a type variable is not "
-           "modelled\n",
            "p/Coder.java: p.Coder.Context.toString: unsupported: java.lang.Object.getClass is not modelled\n",
            "p/Coder.java: p.Coder.Context.name: unsupported: java.lang.Object.getClass is not modelled\n",
        }) {

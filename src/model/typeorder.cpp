@@ -127,6 +127,15 @@ struct Collector {
     return nullptr;
   }
 
+  ErrorPtr collectOnly(const TypePtr& owner, const TypePtr& dependency, std::vector<TypePtr>& found) {
+    auto b = baseOf(scope, dependency);
+    if (!b.ok()) return b.err;
+    if (b.value == nullptr) return nullptr;
+    if (identifier(b.value) == identifier(owner)) return nullptr;
+    found.push_back(b.value);
+    return nullptr;
+  }
+
   ErrorPtr addDependencies(const TypePtr& owner, const TypePtr& type, std::vector<TypePtr>& found) {
     if (auto composed = std::dynamic_pointer_cast<ast::DeclarationComposed>(type)) {
       std::vector<TypePtr> fields;
@@ -148,6 +157,11 @@ struct Collector {
         if (bound == nullptr) break;
         auto boundType = std::dynamic_pointer_cast<ast::Type>(bound);
         if (boundType == nullptr) return errors::NewInternalError(errors::ErrNotAType, bound);
+        // A parameter bound to a reference, as an argument above.
+        if (boundType->KindId() == ast::NodeKind::TypePointer) {
+          if (ErrorPtr err = collectOnly(owner, boundType, found)) return err;
+          continue;
+        }
         if (ErrorPtr err = addDependency(owner, boundType, found)) return err;
       }
       for (const auto& inherited : s->Inherits) {
@@ -161,6 +175,15 @@ struct Collector {
         if (ErrorPtr err = addDependencies(owner, generic.value, found)) return err;
       }
       for (const auto& argument : instance->TypeArguments) {
+        // A reference argument (a Java class) is a pointer, whose values do
+        // not need its class declared first: it is collected without an
+        // edge, so that a class whose own parent names it
+        // (Builder extends AbstractBuilder<Hex, Builder>) is no cycle. Its
+        // fields, which may need it, are edges of their own above.
+        if (argument != nullptr && argument->KindId() == ast::NodeKind::TypePointer) {
+          if (ErrorPtr err = collectOnly(owner, argument, found)) return err;
+          continue;
+        }
         if (ErrorPtr err = addDependency(owner, argument, found)) return err;
       }
     }

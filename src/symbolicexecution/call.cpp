@@ -99,6 +99,35 @@ HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemP
   return handlerNext(item->Parent);
 }
 
+// The object a part of it (a chain of "@" parent fields) belongs to.
+ast::ExpressionPtr objectOfPart(ast::ExpressionPtr e) {
+  for (;;) {
+    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+    if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+      e = u->X;
+      continue;
+    }
+    auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
+    if (part == nullptr || !ast::IsInheritedFieldName(part->Selector)) return e;
+    e = part->Element;
+  }
+}
+
+// Whether value has the type of the call's result, both resolved.
+base::Result<bool> sameResolvedType(Path& path, const ast::ExpressionPtr& value,
+                                    const std::shared_ptr<ast::Call>& call) {
+  auto have = ast::ResolveExpressionType(path.scope, value);
+  if (have.err) return have.err;
+  auto want = ast::ResolveExpressionType(path.scope, call);
+  if (want.err) return want.err;
+  if (have.value == nullptr || want.value == nullptr) return false;
+  auto a = ast::resolveAllReferences(path.scope, have.value, false);
+  if (a.err) return a.err;
+  auto b = ast::resolveAllReferences(path.scope, want.value, false);
+  if (b.err) return b.err;
+  return a.value != nullptr && b.value != nullptr && a.value->Compare(b.value.get()) == 0;
+}
+
 HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                           const std::shared_ptr<ast::Call>& call) {
   auto lookup = lookupCallee(path, *call);
@@ -152,6 +181,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
           path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
                                                         errors::ProblemSeverityUnsupported));
     }
+    item->ReturnedObject = nullptr;
     if (onInheritedPart(lookup.receiver)) {
       auto out = letsReceiverOut(path, *callee);
       if (out.err) return handlerFailure(out.err);
@@ -160,6 +190,11 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
             path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
                                                           errors::ProblemSeverityUnsupported));
       }
+      // A method that gives its receiver back (a builder's setter returning
+      // this) gives back the object, not its part.
+      auto returned = returnsItsReceiver(path, *callee);
+      if (returned.err) return handlerFailure(returned.err);
+      if (returned.value) item->ReturnedObject = objectOfPart(item->Results[0]);
     }
 
     const auto& value = item->Results[0];
@@ -188,8 +223,25 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
   return handlerNext(nextFlowNode(item, callee->Body, callPhaseReturned));
 }
 
-HandlerResult returnFromCallee(Path& path, const PathItemPtr& item, const std::shared_ptr<ast::Call>& call) {
+HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                               const std::shared_ptr<ast::Call>& call) {
   if (!call->TypeArguments.empty()) call->ScopeExit(path.scope);
+  if (item->ReturnedObject != nullptr) {
+    // The object stands for the part where the call's type takes it (the
+    // builder's own class); another type would need a conversion the model
+    // does not make.
+    auto object = item->ReturnedObject;
+    item->ReturnedObject = nullptr;
+    auto same = sameResolvedType(path, object, call);
+    if (same.err) return handlerFailure(same.err);
+    if (!same.value) {
+      if (auto err = path.Return()) return handlerFailure(err);
+      return ex.endPathAsUnsupported(
+          path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
+                                                        errors::ProblemSeverityUnsupported));
+    }
+    item->Results.assign(1, object);
+  }
   // Only the analysed function's own return values may remain at the end.
   path.parameters.ClearReturnArguments();
   if (auto err = path.Return()) return handlerFailure(err);
@@ -250,7 +302,7 @@ HandlerResult handleCall(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       return enterCallee(ex, path, item, call);
     }
     case callPhaseReturned:
-      return returnFromCallee(path, item, call);
+      return returnFromCallee(ex, path, item, call);
     default:
       return unknownPhase(call);
   }

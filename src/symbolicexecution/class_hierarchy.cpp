@@ -1,6 +1,7 @@
 // The class rules of the engine (see class_hierarchy.h).
 #include "symbolicexecution/class_hierarchy.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -248,23 +249,98 @@ base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& re
 
 namespace {
 
+// What a method run on a part of an object does with its receiver.
+enum class ReceiverUse {
+  Kept,      // only its fields are read and written and its methods called
+  Returned,  // also given back as the result, on every return
+  LetOut,    // used as a value otherwise: compared, passed, stored
+};
+
+using Uses = std::map<const ast::Function*, ReceiverUse>;
+
+base::Result<ReceiverUse> receiverUseOf(Path& path, const ast::Function& f, Uses& known);
+
+// The class of the part that element, self or a chain of "@" parent fields
+// from self, stands for; null where element is neither.
+base::Result<ast::TypeStructPtr> partClass(Path& path, const ast::ExpressionPtr& element, const std::string& self,
+                                           const ast::TypeStructPtr& owner) {
+  auto e = withoutNilCheck(element);
+  if (auto* id = dynamic_cast<const ast::Identifier*>(e.get()); id != nullptr && id->Name == self) return owner;
+  if (auto* v = dynamic_cast<const ast::Variable*>(e.get()); v != nullptr && v->Name == self) return owner;
+  auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
+  if (select == nullptr || !ast::IsInheritedFieldName(select->Selector)) return ast::TypeStructPtr();
+  auto below = partClass(path, select->Element, self, owner);
+  if (below.err || below.value == nullptr) return below;
+  for (const auto& field : below.value->Fields(path.scope)) {
+    if (field->Name != select->Selector) continue;
+    auto s = ast::ResolveStruct(path.scope, field->Type);
+    if (s.err) return s.err;
+    return s.value;
+  }
+  return ast::TypeStructPtr();
+}
+
+// The use of the receiver by the methods of that short name a call on a
+// part of class c may run: the first that lets it out, else Returned where
+// every one returns it, else Kept. Overloads that disagree let it out.
+base::Result<ReceiverUse> useOfMethodsNamed(Path& path, const ast::TypeStructPtr& c, const std::string& name,
+                                            Uses& known) {
+  auto methods = c->MethodsWithInherited(path.scope);
+  if (methods.err) return methods.err;
+  size_t returned = 0;
+  size_t found = 0;
+  for (const auto& m : methods.value) {
+    if (m == nullptr || ast::SplitMangledName(ast::FunctionName(m->Name)) != name) continue;
+    auto use = receiverUseOf(path, *m, known);
+    if (use.err) return use.err;
+    if (use.value == ReceiverUse::LetOut) return use.value;
+    ++found;
+    if (use.value == ReceiverUse::Returned) ++returned;
+  }
+  if (returned == 0) return ReceiverUse::Kept;
+  return returned == found ? ReceiverUse::Returned : ReceiverUse::LetOut;
+}
+
 // A method a class inherits runs on the object's part of the declaring
 // class: there the receiver is the part, where Java has the object itself.
 // Reading and writing its fields and calling its methods agree with Java;
-// the receiver as a value (returned, compared, passed, stored) is another
-// reference than the program's, so a method that can let it out, itself or
-// through the methods it calls on it, is not followed.
-base::Result<bool> letsReceiverOutFrom(Path& path, const ast::Function& f, std::set<const ast::Function*>& seen) {
-  if (f.Receiver == nullptr || f.Body == nullptr || !seen.insert(&f).second) return false;
+// the receiver as a value is another reference than the program's. The one
+// use the call can mend is a method that gives its receiver back on every
+// return (this, (B) this, or the result of such a method called on this or
+// on a part of it: the self-typed builder's setters): the call's result is
+// then the object itself. Such a result kept by the method otherwise
+// (stored, passed, compared) lets the receiver out.
+base::Result<ReceiverUse> receiverUseOf(Path& path, const ast::Function& f, Uses& known) {
+  if (f.Receiver == nullptr || f.Body == nullptr) return ReceiverUse::Kept;
+  if (auto it = known.find(&f); it != known.end()) return it->second;
+  // A method met again on its own call chain: its other uses decide.
+  known[&f] = ReceiverUse::Kept;
   const std::string& self = f.Receiver->Name;
-  auto named = [&](const ast::NodePtr& n) {
+  auto owner = ast::ResolveStruct(path.scope, f.Receiver->Type);
+  if (owner.err) return owner.err;
+  auto named = [&](const ast::ExpressionPtr& n) {
     if (auto* id = dynamic_cast<const ast::Identifier*>(n.get())) return id->Name == self;
     if (auto* v = dynamic_cast<const ast::Variable*>(n.get())) return v->Name == self;
     return false;
   };
   size_t uses = 0;
   size_t selected = 0;
+  size_t returns = 0;
+  size_t returnedSelf = 0;
   std::set<std::string> selectors;
+  // Calls on the receiver or on a part of it: the call, its part's class and
+  // the method's short name.
+  struct CallOnSelf {
+    const ast::Node* call;
+    ast::TypeStructPtr part;
+    std::string name;
+  };
+  std::vector<CallOnSelf> calls;
+  // Where a returned receiver may go: a return's value (given back in turn)
+  // or a call standing as a statement (its result dropped).
+  std::set<const ast::Node*> returnedValues;
+  std::set<const ast::Node*> dropped;
+  base::ErrorPtr failure;
   auto err = ast::Walk(
       f.Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
         if (auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
@@ -272,35 +348,85 @@ base::Result<bool> letsReceiverOutFrom(Path& path, const ast::Function& f, std::
           ++selected;
           selectors.insert(ast::SplitMangledName(select->Selector));
         }
-        if (named(n)) ++uses;
+        if (auto* id = dynamic_cast<const ast::Identifier*>(n.get()); id != nullptr && id->Name == self) ++uses;
+        if (auto* v = dynamic_cast<const ast::Variable*>(n.get()); v != nullptr && v->Name == self) ++uses;
         // Nil tests and assumptions on the receiver do not let it out; a nil
         // check only as the base of a selection (counted there).
         if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get()); u != nullptr && named(u->X)) {
           using K = ast::ExpressionUnaryOperatorKind;
           if (u->Operator == K::NeverNil || u->Operator == K::IsNil) ++selected;
         }
+        if (auto* r = dynamic_cast<const ast::StatementReturn*>(n.get())) {
+          ++returns;
+          if (r->Returns.size() == 1) {
+            auto value = withoutNilCheck(r->Returns[0]);
+            returnedValues.insert(value.get());
+            if (auto* cast = dynamic_cast<const ast::ExpressionCast*>(value.get())) value = withoutNilCheck(cast->X);
+            if (named(value)) {
+              ++selected;
+              ++returnedSelf;
+            }
+          }
+        }
+        if (auto* block = dynamic_cast<const ast::StatementBlock*>(n.get())) {
+          for (const auto& statement : block->List) dropped.insert(statement.get());
+        }
+        if (auto* call = dynamic_cast<const ast::Call*>(n.get())) {
+          if (auto method = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) {
+            auto part = partClass(path, method->Element, self, owner.value);
+            if (part.err && failure == nullptr) failure = part.err;
+            if (part.value != nullptr) {
+              calls.push_back({n.get(), part.value, ast::SplitMangledName(method->Selector)});
+            }
+          }
+        }
         return {true, nullptr};
       });
   if (err) return err;
-  if (uses > selected) return true;
-  if (selectors.empty()) return false;
-  auto owner = ast::ResolveStruct(path.scope, f.Receiver->Type);
-  if (owner.err) return owner.err;
-  auto methods = owner.value->MethodsWithInherited(path.scope);
-  if (methods.err) return methods.err;
-  for (const auto& m : methods.value) {
-    if (m == nullptr || selectors.count(ast::SplitMangledName(ast::FunctionName(m->Name))) == 0) continue;
-    auto out = letsReceiverOutFrom(path, *m, seen);
-    if (out.err || out.value) return out;
+  if (failure) return failure;
+  auto decided = [&](ReceiverUse use) {
+    known[&f] = use;
+    return use;
+  };
+  if (uses > selected) return decided(ReceiverUse::LetOut);
+  for (const auto& c : calls) {
+    auto use = useOfMethodsNamed(path, c.part, c.name, known);
+    if (use.err) return use.err;
+    if (use.value == ReceiverUse::LetOut) return decided(ReceiverUse::LetOut);
+    if (use.value != ReceiverUse::Returned) continue;
+    if (returnedValues.count(c.call) != 0) {
+      ++returnedSelf;
+    } else if (dropped.count(c.call) == 0) {
+      return decided(ReceiverUse::LetOut);
+    }
   }
-  return false;
+  // Methods called on the receiver through another form than a call
+  // (a method value): their own uses count.
+  if (!selectors.empty()) {
+    for (const auto& name : selectors) {
+      auto use = useOfMethodsNamed(path, owner.value, name, known);
+      if (use.err) return use.err;
+      if (use.value == ReceiverUse::LetOut) return decided(ReceiverUse::LetOut);
+    }
+  }
+  if (returnedSelf == 0) return decided(ReceiverUse::Kept);
+  return decided(returnedSelf == returns ? ReceiverUse::Returned : ReceiverUse::LetOut);
 }
 
 }  // namespace
 
 base::Result<bool> letsReceiverOut(Path& path, const ast::Function& f) {
-  std::set<const ast::Function*> seen;
-  return letsReceiverOutFrom(path, f, seen);
+  Uses known;
+  auto use = receiverUseOf(path, f, known);
+  if (use.err) return use.err;
+  return use.value == ReceiverUse::LetOut;
+}
+
+base::Result<bool> returnsItsReceiver(Path& path, const ast::Function& f) {
+  Uses known;
+  auto use = receiverUseOf(path, f, known);
+  if (use.err) return use.err;
+  return use.value == ReceiverUse::Returned;
 }
 
 // ---- Decoding ----

@@ -81,10 +81,14 @@ class Path;
 [[nodiscard]] base::Result<bool> callMayRunAnOverride(Path& path, const model::ast::ExpressionPtr& receiver,
                                                       const model::ast::Function& callee);
 // Whether method f, run on a part of an object, can let its receiver out as
-// a value (returned, compared, passed, stored), itself or through the
-// methods it calls on it: there the receiver is the part, where the program
-// has the object itself.
+// a value (compared, passed, stored, or returned on some paths only), itself
+// or through the methods it calls on it: there the receiver is the part,
+// where the program has the object itself.
 [[nodiscard]] base::Result<bool> letsReceiverOut(Path& path, const model::ast::Function& f);
+// Whether method f gives its receiver back on every return (this, (B) this,
+// or such a method's result on this or a part of it) and lets it out no
+// other way: called on a part, its result is the object itself.
+[[nodiscard]] base::Result<bool> returnsItsReceiver(Path& path, const model::ast::Function& f);
 
 // ---- Decoding ----
 

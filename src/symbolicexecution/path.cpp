@@ -29,6 +29,7 @@ PathItemPtr PathItem::Clone() const {
     copy->Phase = f->Phase;
     copy->Index = f->Index;
     copy->Results = f->Results;
+    copy->ReturnedObject = f->ReturnedObject;
     f = f->Parent.get();
     if (f == nullptr) break;
     copy->Parent = std::make_shared<PathItem>();

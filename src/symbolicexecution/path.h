@@ -89,6 +89,9 @@ struct PathItem {
   PathItemPtr Parent;
   // Values delivered by finished children, in order of delivery.
   std::vector<ast::ExpressionPtr> Results;
+  // A call of a method that returns its receiver, made on a part of an
+  // object: the object itself, which is what the call gives back.
+  ast::ExpressionPtr ReturnedObject;
 
   // A copy of this frame and of every frame below it (same nodes, new
   // Results lists holding the same expressions).

@@ -27,6 +27,11 @@ base::Result<ExpressionCast::CastTypes> DecideCast(Scope& scope, const std::shar
   if (dynamic_cast<TypeEnum*>(into.get()) != nullptr || dynamic_cast<TypeGenericInstance*>(into.get()) != nullptr) {
     return allowed;
   }
+  // A reference cast to a type parameter ((B) this in a generic class): the
+  // parameter's binding decides where the cast is run.
+  if (dynamic_cast<TypeGenericParameter*>(into.get()) != nullptr && dynamic_cast<TypePointer*>(from.get()) != nullptr) {
+    return allowed;
+  }
   if (auto* s = dynamic_cast<TypeStruct*>(into.get()); s != nullptr) {
     if (!s->IsInterface()) return allowed;
     if (CompareNodes(into, from) == 0) return allowed;

@@ -2,6 +2,7 @@
 // a static function's identifier or of a select on a nil-checked receiver,
 // with overloads resolved and variable arguments packed; names and field
 // accesses go through the field access step.
+#include <optional>
 #include <utility>
 
 #include "language/java/ast/names.h"
@@ -85,6 +86,29 @@ base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast:
   ensuredReceiver checked = ensureNotNil(t, receiver.value);
   if (checked.err != nullptr) return checked.err;
   return mast::ExpressionPtr(select(checked.expression, selector));
+}
+
+struct receiverAndType {
+  mast::ExpressionPtr receiver;
+  mast::TypePtr type;
+};
+
+// this with its type, where that type's class extends a generic class at
+// some level; nothing otherwise (static code, no generic ancestor).
+std::optional<receiverAndType> thisWithGenericAncestor(transpiler& t) {
+  if (t.Scope->Get("this") == nullptr) return std::nullopt;
+  mast::ExpressionPtr self = mast::InSlot(jast::ThisIdentifier);
+  auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, self);
+  if (!type.ok()) return std::nullopt;
+  auto own = mast::ResolveGenericInstanceAndStruct(*t.Scope, type.value);
+  if (own.err != nullptr || own.structure == nullptr || own.structure->IsInterface()) return std::nullopt;
+  for (auto s = own.structure; s != nullptr;) {
+    auto parent = jast::GetParentOfClass(*t.Scope, s);
+    if (parent.err != nullptr) return std::nullopt;
+    if (parent.instance != nullptr) return receiverAndType{self, type.value};
+    s = parent.structure;
+  }
+  return std::nullopt;
 }
 
 // The receiver on which a method is called: the part of the object that
@@ -305,6 +329,37 @@ expressionResult handleArrayMethodCall(transpiler& t, const std::shared_ptr<mast
 
 }  // namespace
 
+namespace {
+
+struct chosenOnThis {
+  mast::ExpressionPtr receiver;
+  mast::TypePtr type;
+  resolvedCall chosen;
+};
+
+// An unqualified call resolved on this's type where its class has a generic
+// ancestor and the type has a method of that name; nothing otherwise (the
+// call is resolved as any unqualified one). The call's type arguments are
+// left as they were when nothing is chosen.
+std::optional<chosenOnThis> onThisWithGenericAncestor(transpiler& t, Context& ctx, const jast::MethodCallExpr& e,
+                                                      mast::Call& call, const std::string& name) {
+  auto self = thisWithGenericAncestor(t);
+  if (!self) return std::nullopt;
+  const mast::Types before = call.TypeArguments;
+  if (auto err = handleMethodCallTypeArguments(t, ctx, e, call, e.TypeArguments, self->type, nullptr)) {
+    call.TypeArguments = before;
+    return std::nullopt;
+  }
+  resolvedCall chosen = handleMethodCallReceiver(t, name, self->type, call.TypeArguments, call.Arguments);
+  if (chosen.err != nullptr || chosen.function == nullptr) {
+    call.TypeArguments = before;
+    return std::nullopt;
+  }
+  return chosenOnThis{self->receiver, self->type, std::move(chosen)};
+}
+
+}  // namespace
+
 expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
                                             const std::shared_ptr<jast::MethodCallExpr>& e) {
   auto call = std::make_shared<mast::Call>();
@@ -388,6 +443,21 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       if (checked.err != nullptr) return failed(checked.err);
       mast::ExpressionPtr on = checked.expression;
       if (auto err = callOnDeclaringPart(t, on, type, function, *call)) return failed(err);
+      call->Function = select(on, mast::FunctionName(function->Name));
+    } else {
+      call->Function = mast::NewIdentifier(function->Name);
+    }
+  } else if (auto inherited = onThisWithGenericAncestor(t, ctx, *e, *call, name)) {
+    // An unqualified call in a class that extends a generic class
+    // (setWidth(2) in Builder extends AbstractBuilder<Hex, Builder>): resolved
+    // on this's type, whose extends clause binds the inherited method's type
+    // parameters, as this.setWidth(2) is.
+    if (auto err = take(inherited->chosen)) return failed(err);
+    if (function->Receiver != nullptr) {
+      ensuredReceiver checked = ensureNotNil(t, inherited->receiver);
+      if (checked.err != nullptr) return failed(checked.err);
+      mast::ExpressionPtr on = checked.expression;
+      if (auto err = callOnDeclaringPart(t, on, inherited->type, function, *call)) return failed(err);
       call->Function = select(on, mast::FunctionName(function->Name));
     } else {
       call->Function = mast::NewIdentifier(function->Name);

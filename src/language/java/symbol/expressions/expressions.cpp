@@ -181,16 +181,14 @@ expressionResult handleExpressionCast(transpiler& t, Context& ctx, const std::sh
   auto id = std::dynamic_pointer_cast<mast::Identifier>(operand.expression);
   if (id != nullptr && id->Compare(jast::ThisIdentifier.get()) == 0) {
     // (B) this with B a type variable (a builder returning itself typed as
-    // its subclass): inside an inherited method this is the declaring
-    // class's part of the object, and the model cannot reach the whole
-    // object from it. The method is refused rather than given a wrong one.
+    // its subclass) stays a cast: where the method runs on a part of the
+    // object, the engine gives the call's result back as the object itself.
     auto resolved = mast::ResolveWithPointers(*t.Scope, type.value);
-    if (resolved.ok()) {
-      if (auto variable = std::dynamic_pointer_cast<mast::TypeGenericParameter>(resolved.value)) {
-        return failed(std::make_shared<errs::Problem>(
-            nullptr, "the cast (" + variable->Name + ") this to a type variable is not modelled",
-            errs::ProblemSeverityUnsupported));
-      }
+    if (resolved.ok() && std::dynamic_pointer_cast<mast::TypeGenericParameter>(resolved.value) != nullptr) {
+      auto n = ranged<mast::ExpressionCast>(t, ctx, *e);
+      n->X = operand.expression;
+      n->Type = type.value;
+      return {n, coverageNode(*e, {operand.coverage}), nullptr};
     }
     // (Base) this is the Base part of this object.
     auto current = t.currentType();

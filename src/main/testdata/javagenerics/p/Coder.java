@@ -6,6 +6,12 @@ public abstract class Coder {
 
     public abstract static class AbstractBuilder<T, B extends AbstractBuilder<T, B>> implements Supplier<T> {
         private int width = 4;
+        private int pad = 1;
+        private byte[] table;
+
+        AbstractBuilder(final byte[] defaultTable) {
+            this.table = defaultTable;
+        }
 
         @SuppressWarnings("unchecked")
         B asThis() {
@@ -16,9 +22,39 @@ public abstract class Coder {
             return width;
         }
 
+        int getPad() {
+            return pad;
+        }
+
+        byte[] getTable() {
+            return table;
+        }
+
         public B setWidth(final int width) {
-            this.width = width;
+            this.width = Math.max(0, width);
             return asThis();
+        }
+
+        public B setPad(final int pad) {
+            this.pad = pad;
+            return asThis();
+        }
+
+        public B setTable(final byte... table) {
+            this.table = table;
+            return asThis();
+        }
+
+        public B check() {
+            if (width > 64) {
+                throw new IllegalStateException("wide");
+            }
+            return asThis();
+        }
+
+        // Lets this out: compared.
+        public boolean sameAs(final Object other) {
+            return asThis() == other;
         }
     }
 
@@ -40,9 +76,11 @@ public abstract class Coder {
     }
 
     protected final int width;
+    protected final int pad;
 
     protected Coder(final AbstractBuilder<?, ?> builder) {
         this.width = builder.getWidth();
+        this.pad = builder.getPad();
     }
 
     public static int step(final int x) {

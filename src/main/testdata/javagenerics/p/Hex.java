@@ -3,14 +3,38 @@ package p;
 public class Hex extends Coder {
 
     public static class Builder extends AbstractBuilder<Hex, Builder> {
+
         public Builder() {
+            super(null);
+            setTable(TABLE);
+            setWidth(2);
         }
 
         @Override
         public Hex get() {
             return new Hex(this);
         }
+
+        @Override
+        public Builder setTable(final byte... table) {
+            final byte[] t = table != null ? table : TABLE;
+            return super.setTable(t);
+        }
+
+        public Builder setWide(final boolean wide) {
+            return setWidth(wide ? 4 : 2);
+        }
+
+        public int checkedWidth() {
+            return check().getWidth() + 1;
+        }
+
+        public boolean widthKnown() {
+            return sameAs(this);
+        }
     }
+
+    private static final byte[] TABLE = { '0', '1' };
 
     public static Builder builder() {
         return new Builder();
@@ -20,8 +44,8 @@ public class Hex extends Coder {
         this(builder());
     }
 
-    public Hex(final int width) {
-        this(builder().setWidth(width));
+    public Hex(final int pad) {
+        this(builder().setPad(pad).setWide(pad > 3));
     }
 
     private Hex(final Builder builder) {
@@ -32,7 +56,7 @@ public class Hex extends Coder {
         if (bytes < 0) {
             throw new IllegalArgumentException("negative");
         }
-        return bytes * 2 + width;
+        return bytes * width + pad;
     }
 
     public static int half(final int x) {
