@@ -115,6 +115,15 @@ class quillmarkExecution {
   std::unique_ptr<symbolicexecution::Scheduler> Scheduler = NewFIFO();
 
   std::shared_ptr<model::Symbol> symbol;
+  // Set for an instance method of an abstract class, explored on an object
+  // of a concrete subclass through a forwarder (the analysed function): the
+  // object's class, and the method the forwarder calls.
+  model::ast::TypeStructPtr objectClass;
+  model::ast::FunctionPtr inheritedMethod;
+  // The symbol the tests are reported for, when it is not the analysed
+  // function's (the inherited method a forwarder calls): a test's values
+  // keep the types that differ from that symbol's declarations.
+  std::shared_ptr<model::Symbol> reportedSymbol;
   language::Adapter* languageAdapter = nullptr;
   // Whether nil slices behave as empty ones in the analysed function's
   // language, as its adapter says: indexing a nil slice is then out of range,

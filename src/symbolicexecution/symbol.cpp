@@ -65,6 +65,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   auto lookup = path->scope.GetFunctionByName(nullptr, s->Function->Name);
   ast::FunctionPtr function = lookup.err == nullptr && lookup.function != nullptr ? lookup.function : s->Function;
   if (auto err = path->Call(function)) return err;
+  if (objectClass != nullptr) path->objectFrames.back() = true;
 
   if (const auto& receiver = function->Receiver) {
     const std::string name = receiver->Name.empty() ? "@R" : receiver->Name;

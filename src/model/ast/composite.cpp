@@ -250,6 +250,14 @@ ErrorPtr fieldValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, S
 ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expected) {
   TypePtr t = UnwrapVariadic(expected);
   if (Type == nullptr) Type = t;
+  // An object of a subclass where its superclass is declared keeps its own
+  // class, whose fields it lists.
+  if (Type != t) {
+    auto own = ResolveReferencesAndAliases(scope, Type);
+    if (own.err != nullptr) return own.err;
+    auto* s = dynamic_cast<TypeStruct*>(own.value.get());
+    if (s != nullptr && !s->IsInterface()) t = Type;
+  }
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;
   const TypePtr& rt = r.value;
