@@ -122,8 +122,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
   ObjectCall onObject;
   if (withReceiver && ex.objectClass != nullptr && !path.objectFrames.empty() && path.objectFrames.back() &&
       hasNamedReceiver(*callee) && path.parameters.Receiver != nullptr) {
-    auto dispatched =
-        dispatchOnObject(path, ex.objectClass, path.parameters.Receiver, lookup.receiver, *call, callee);
+    auto dispatched = dispatchOnObject(path, ex.objectClass, path.parameters.Receiver, lookup.receiver, *call, callee);
     if (dispatched.err) return handlerFailure(dispatched.err);
     if (dispatched.value.unresolved) return ex.endPathAsUnsupported(path, dispatched.value.unresolved);
     onObject = std::move(dispatched.value);

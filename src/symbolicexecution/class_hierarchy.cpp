@@ -325,14 +325,20 @@ base::Result<ast::TypeStructPtr> superclassOf(ast::Scope& scope, const ast::Type
   return ast::TypeStructPtr();
 }
 
-// The instance method of that overload name an object of class c runs: the
-// first declaration met from c upwards (private methods are never
-// overridden, so they take no part), or null.
-base::Result<ast::FunctionPtr> resolveMethod(ast::Scope& scope, ast::TypeStructPtr c, const std::string& method) {
+// The instance method an object of class c runs for a call of callee: the
+// first declaration of that overload name met from c upwards, or null.
+// Private methods are never overridden, and a package-private one only from
+// its own package.
+base::Result<ast::FunctionPtr> resolveMethod(ast::Scope& scope, ast::TypeStructPtr c, const ast::Function& callee) {
+  const std::string method = ast::FunctionName(callee.Name);
+  const bool packageOnly = callee.IsPackagePrivate() && !callee.IsVisibleInChildTypes();
+  const std::string package = ast::SymbolPackageAndRootClassName(callee.Name).first;
   while (c != nullptr) {
     for (const auto& f : c->Methods(scope)) {
       if (f == nullptr || f->Receiver == nullptr || f->IsStatic() || f->IsPrivate() || f->IsConstructor()) continue;
-      if (ast::FunctionName(f->Name) == method) return f;
+      if (ast::FunctionName(f->Name) != method) continue;
+      if (packageOnly && ast::SymbolPackageAndRootClassName(f->Name).first != package) continue;
+      return f;
     }
     auto p = superclassOf(scope, c);
     if (p.err) return p.err;
@@ -368,7 +374,9 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
   InheritedEntry entry;
   const std::string name = ast::FunctionName(method->Name);
   if (!method->TypeParameters.empty()) {
-    entry.refusal = "an instance method of an abstract class with type parameters of its own: reached through its subclasses";
+    entry.refusal =
+        "an instance method of an abstract class, generic or with type parameters of its own: reached "
+        "through its subclasses";
     return entry;
   }
   // The classes of the abstract class's own package: a test in that package
@@ -402,7 +410,7 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     auto below = ast::Inherits(scope, c, abstractClass);
     if (below.err) return below.err;
     if (!below.value) continue;
-    auto runs = resolveMethod(scope, c, name);
+    auto runs = resolveMethod(scope, c, *method);
     if (runs.err) return runs.err;
     if (!sameFunction(runs.value, method)) continue;
     auto g = genericOnTheWay(scope, c, abstractClass);
@@ -453,10 +461,10 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     entry.forwarder = forwarder;
     return entry;
   }
-  entry.refusal = generic ? "an instance method of an abstract class whose concrete subclasses are generic: reached "
-                            "through its subclasses"
-                          : "an instance method of an abstract class that no concrete class of its package inherits "
-                            "without overriding it";
+  entry.refusal = generic ? "an instance method of an abstract class, generic or with type parameters of its own: "
+                            "reached through its subclasses"
+                          : "an instance method of an abstract class that no translated concrete class of its package "
+                            "inherits without overriding it";
   return entry;
 }
 
@@ -482,7 +490,7 @@ base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& 
   if (callee->IsPrivate() || callee->IsStatic() || callee->IsConstructor()) return out;
   const std::string method = ast::FunctionName(callee->Name);
   if (method.rfind("@@", 0) == 0) return out;
-  auto runs = resolveMethod(path.scope, objectClass, method);
+  auto runs = resolveMethod(path.scope, objectClass, *callee);
   if (runs.err) return runs.err;
   if (runs.value == nullptr || sameFunction(runs.value, callee)) return out;
   auto unsupported = [&] {
@@ -498,7 +506,7 @@ base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& 
     // the callee is the call surely a super call.
     auto own = ast::ResolveStruct(path.scope, running->Receiver->Type);
     if (own.err) return own.err;
-    auto ownRuns = resolveMethod(path.scope, own.value, method);
+    auto ownRuns = resolveMethod(path.scope, own.value, *callee);
     if (ownRuns.err) return ownRuns.err;
     if (!sameFunction(ownRuns.value, callee)) return out;
     return unsupported();

@@ -219,7 +219,7 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
     // A constructor of an abstract class runs only as part of a subclass's.
     base::Result<InheritedEntry> entry{InheritedEntry{}, nullptr};
     if (function->IsConstructor() || ast::IsShadowConstructorName(function->Name)) {
-      entry.value.refusal = "an instance method of an abstract class: reached through its subclasses";
+      entry.value.refusal = "a constructor of an abstract class: reached through its subclasses' constructors";
     } else {
       entry = inheritedEntry(scope, parent, function);
     }
