@@ -407,9 +407,12 @@ class quillmarkExecution {
 // errors are returned and the list is dropped. A static final field whose
 // default needs a value the model cannot know (a library constant, a library
 // method without a body, called on such values and literals) gets no wrapper:
-// its name goes to unknownFields, when given.
+// its name goes to unknownFields, when given. The functions of alsoRun (the
+// overrides a call on the analysed object may run instead of the static
+// callee) count as reached too.
 [[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
-    model::ast::Scope& scope, const model::ast::FunctionPtr& function, std::set<std::string>* unknownFields = nullptr);
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function, std::set<std::string>* unknownFields = nullptr,
+    const std::vector<model::ast::FunctionPtr>& alsoRun = {});
 
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from
