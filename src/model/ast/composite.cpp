@@ -255,8 +255,17 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
   if (Type != t) {
     auto own = ResolveReferencesAndAliases(scope, Type);
     if (own.err != nullptr) return own.err;
+    auto declared = ResolveReferencesAndAliases(scope, t);
+    if (declared.err != nullptr) return declared.err;
+    TypePtr declaredType = declared.value;
+    if (auto* p = dynamic_cast<TypePointer*>(declaredType.get()); p != nullptr) {
+      auto pointee = ResolveReferencesAndAliases(scope, p->Type);
+      if (pointee.err != nullptr) return pointee.err;
+      declaredType = pointee.value;
+    }
     auto* s = dynamic_cast<TypeStruct*>(own.value.get());
-    if (s != nullptr && !s->IsInterface()) t = Type;
+    auto* d = dynamic_cast<TypeStruct*>(declaredType.get());
+    if (s != nullptr && d != nullptr && !s->IsInterface() && !d->IsInterface() && s->Name != d->Name) t = Type;
   }
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;
