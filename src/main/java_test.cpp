@@ -827,6 +827,43 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
       << failure;
 }
 
+// An instance method of an abstract class is tested on an object of a
+// concrete class of its package that inherits it; the calls it makes on
+// that object run the class's own methods (Doubled's bonus, not Meter's),
+// so the expected values are what Java computes (the run checks them). A method every concrete
+// class overrides and a constructor of the abstract class keep their
+// reasons; a field write through the object's part costs its path only.
+TEST_F(JavaWorkspaces, AbstractClassMethodsRunOnAConcreteSubclass) {
+  Ran run = generate("javadispatch");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadispatch";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Meter.add", "Meter.bonus", "Meter.getTotal", "Meter.unit"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  // Past its first branch measure calls weigh, which only Doubled implements.
+  EXPECT_GE(computed["Meter.measure"], 2) << run.err;
+  for (const char* line : {
+           "p/Meter.java: p.Meter.name: no tests: an instance method of an abstract class that no translated concrete "
+           "class of its package inherits without overriding it\n",
+           "p/Meter.java: p.Meter.Meter: no tests: a constructor of an abstract class: reached through its "
+           "subclasses' constructors\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+  const std::string meter = readFile(workspace + "/p/MeterQuillmarkTest.java");
+  EXPECT_NE(meter.find("new p.Doubled()"), std::string::npos) << meter;
+  EXPECT_EQ(meter.find("new p.Meter"), std::string::npos) << meter;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 3U) << run.err;
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+}
+
 // A value of an abstract class that no test can make (a shape of the
 // project, as a parameter or an array item) costs the one test that needs
 // it: the method's other tests, the class's other methods and the file stay,

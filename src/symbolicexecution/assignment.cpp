@@ -219,13 +219,18 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
     if (below.err) return below.err;
     if (below.value.empty()) continue;
     auto exact = isExactlyOfClass(path, s->Element, c.value);
-    auto other = clone(path);
-    addConstraint(*other, NewUnary(ast::ExpressionUnaryOperatorKind::Not, exact));
-    auto sat = isPathSAT(*other);
-    if (sat.err) return sat.err;
-    if (sat.value) {
-      sendProblem(std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedAccess, target), "",
-                                                    errors::ProblemSeverityUnsupported));
+    // The receiver of a method running on the analysed object is that
+    // object, made as its class, or one of its parts, each of its own class.
+    const bool onObject = !path.objectFrames.empty() && path.objectFrames.back() && isThis(s->Element);
+    if (!onObject) {
+      auto other = clone(path);
+      addConstraint(*other, NewUnary(ast::ExpressionUnaryOperatorKind::Not, exact));
+      auto sat = isPathSAT(*other);
+      if (sat.err) return sat.err;
+      if (sat.value) {
+        sendProblem(std::make_shared<errors::Problem>(internalError(errors::ErrUnsupportedAccess, target), "",
+                                                      errors::ProblemSeverityUnsupported));
+      }
     }
     addConstraint(path, exact);
   }

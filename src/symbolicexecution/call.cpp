@@ -78,6 +78,11 @@ base::ErrorPtr checkReceiverForNilDereference(quillmarkExecution& ex, Path& path
 // Whether the callee's body counts for the analysed function's coverage: a
 // shimmed function called directly by the analysed function, which is a shim.
 bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Function& callee) {
+  // The inherited method an abstract class's forwarder calls is the method
+  // under test.
+  if (ex.inheritedMethod != nullptr && path.scope.Stack.size() == 2 && callee.Name == ex.inheritedMethod->Name) {
+    return true;
+  }
   if (!callee.IsShimmed() || ex.symbol == nullptr || ex.symbol->Function == nullptr) return false;
   const auto& stack = path.scope.Stack;
   if (stack.size() < 2) return false;
@@ -132,7 +137,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
                           const std::shared_ptr<ast::Call>& call) {
   auto lookup = lookupCallee(path, *call);
   if (lookup.err) return handlerFailure(lookup.err);
-  const ast::FunctionPtr& callee = lookup.function;
+  ast::FunctionPtr callee = lookup.function;
   const bool withReceiver = lookup.receiver != nullptr;
   if (withReceiver && callee->Receiver == nullptr) {
     return handlerFailure(internalError(errors::ErrMissingReceiver, callee));
@@ -142,7 +147,19 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, call));
   }
 
+  // A call on the analysed object runs what the object's class resolves.
+  ObjectCall onObject;
+  if (withReceiver && ex.objectClass != nullptr && !path.objectFrames.empty() && path.objectFrames.back() &&
+      hasNamedReceiver(*callee) && path.parameters.Receiver != nullptr) {
+    auto dispatched = dispatchOnObject(path, ex.objectClass, path.parameters.Receiver, lookup.receiver, *call, callee);
+    if (dispatched.err) return handlerFailure(dispatched.err);
+    if (dispatched.value.unresolved) return ex.endPathAsUnsupported(path, dispatched.value.unresolved);
+    onObject = std::move(dispatched.value);
+    if (onObject.runs != nullptr) callee = onObject.runs;
+  }
+
   if (auto err = path.Call(callee)) return handlerFailure(err);
+  if (onObject.onObject) path.objectFrames.back() = true;
 
   if (withReceiver && hasNamedReceiver(*callee) && item->Results[0]->KindId() == ast::NodeKind::Variable) {
     auto receiver = std::dynamic_pointer_cast<ast::Variable>(item->Results[0]);
@@ -159,7 +176,21 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
 
   if (auto err = call->ScopeVisit(path.scope)) return handlerFailure(err);
 
-  if (withReceiver && hasNamedReceiver(*callee)) {
+  if (withReceiver && onObject.runs != nullptr) {
+    // The object's own method, on the object or on the part that declares
+    // it; a part must not be let out as the object.
+    if (onObject.receiver != path.parameters.Receiver) {
+      auto out = letsReceiverOut(path, *callee);
+      if (out.err) return handlerFailure(out.err);
+      if (out.value) {
+        return ex.endPathAsUnsupported(
+            path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
+                                                          errors::ProblemSeverityUnsupported));
+      }
+    }
+    auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, onObject.receiver);
+    if (declared.err) return handlerFailure(declared.err);
+  } else if (withReceiver && hasNamedReceiver(*callee)) {
     auto expressionType = lookup.receiver->ExpressionType(path.scope);
     if (expressionType.err) return handlerFailure(expressionType.err);
     auto receiverType = ast::ResolveReferences(path.scope, expressionType.value);

@@ -1,6 +1,8 @@
 // The class rules of the engine (see class_hierarchy.h).
 #include "symbolicexecution/class_hierarchy.h"
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,11 +12,15 @@
 #include "model/ast/builders.h"
 #include "model/ast/getter_setter.h"
 #include "model/ast/names.h"
+#include "model/ast/package.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
 #include "model/ast/types.h"
 #include "model/ast/walk.h"
+#include "model/errors/errors.h"
+#include "model/errors/problem.h"
+#include "model/errors/vocabulary.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_types.h"
@@ -22,6 +28,7 @@
 namespace quillmark::symbolicexecution {
 
 namespace ast = model::ast;
+namespace errors = model::errors;
 using UOp = ast::ExpressionUnaryOperatorKind;
 
 namespace {
@@ -427,6 +434,222 @@ base::Result<bool> returnsItsReceiver(Path& path, const ast::Function& f) {
   auto use = receiverUseOf(path, f, known);
   if (use.err) return use.err;
   return use.value == ReceiverUse::Returned;
+}
+
+// ---- Methods of abstract classes ----
+
+namespace {
+
+// The class c extends (interfaces aside), or null.
+base::Result<ast::TypeStructPtr> superclassOf(ast::Scope& scope, const ast::TypeStructPtr& c) {
+  for (const auto& entry : c->Inherits) {
+    auto p = ast::ResolveStruct(scope, entry);
+    if (p.err) return p.err;
+    if (p.value != nullptr && !p.value->IsInterface()) return p.value;
+  }
+  return ast::TypeStructPtr();
+}
+
+// The instance method an object of class c runs for a call of callee: the
+// first declaration of that overload name met from c upwards, or null.
+// Private methods are never overridden, and a package-private one only from
+// its own package.
+base::Result<ast::FunctionPtr> resolveMethod(ast::Scope& scope, ast::TypeStructPtr c, const ast::Function& callee) {
+  const std::string method = ast::FunctionName(callee.Name);
+  const bool packageOnly = callee.IsPackagePrivate() && !callee.IsVisibleInChildTypes();
+  const std::string package = ast::SymbolPackageAndRootClassName(callee.Name).first;
+  while (c != nullptr) {
+    for (const auto& f : c->Methods(scope)) {
+      if (f == nullptr || f->Receiver == nullptr || f->IsStatic() || f->IsPrivate() || f->IsConstructor()) continue;
+      if (ast::FunctionName(f->Name) != method) continue;
+      if (packageOnly && ast::SymbolPackageAndRootClassName(f->Name).first != package) continue;
+      return f;
+    }
+    auto p = superclassOf(scope, c);
+    if (p.err) return p.err;
+    c = p.value;
+  }
+  return ast::FunctionPtr();
+}
+
+bool sameFunction(const ast::FunctionPtr& a, const ast::FunctionPtr& b) {
+  return a == b || (a != nullptr && b != nullptr && !a->Name.empty() && a->Name == b->Name);
+}
+
+// Whether a class from sub up to top (both included) has type parameters:
+// their binding is not followed through the forwarder.
+base::Result<bool> genericOnTheWay(ast::Scope& scope, ast::TypeStructPtr sub, const ast::TypeStructPtr& top) {
+  while (sub != nullptr) {
+    if (!sub->TypeParameters.empty()) return true;
+    for (const auto& entry : sub->Inherits) {
+      if (std::dynamic_pointer_cast<ast::TypeGenericInstance>(entry) != nullptr) return true;
+    }
+    if (sub->Name == top->Name) return false;
+    auto p = superclassOf(scope, sub);
+    if (p.err) return p.err;
+    sub = p.value;
+  }
+  return false;
+}
+
+}  // namespace
+
+base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeStructPtr& abstractClass,
+                                            const ast::FunctionPtr& method) {
+  InheritedEntry entry;
+  const std::string name = ast::FunctionName(method->Name);
+  if (!method->TypeParameters.empty()) {
+    entry.refusal =
+        "an instance method of an abstract class, generic or with type parameters of its own: reached "
+        "through its subclasses";
+    return entry;
+  }
+  // The classes of the abstract class's own package: a test in that package
+  // can make them and call the method on them. The analysis scope binds the
+  // project's classes by their qualified names.
+  const std::string package = ast::SymbolPackageAndRootClassName(abstractClass->Name).first;
+  std::map<std::string, ast::TypeStructPtr> byName;
+  std::function<void(const ast::NodeList<ast::Declaration>&)> collect = [&](const auto& declarations) {
+    for (const auto& d : declarations) {
+      auto c = std::dynamic_pointer_cast<ast::TypeStruct>(d);
+      if (c == nullptr) continue;
+      byName.emplace(c->Name, c);
+      collect(c->Declarations);
+    }
+  };
+  for (const auto& level : scope.Scopes) {
+    for (const ast::ScopeLevel::EntryMap* entries :
+         std::initializer_list<const ast::ScopeLevel::EntryMap*>{level.Entries.get(), level.Packages.get()}) {
+      if (entries == nullptr) continue;
+      auto found = entries->find(package);
+      if (found == entries->end()) continue;
+      auto pkg = std::dynamic_pointer_cast<ast::Package>(found->second);
+      if (pkg == nullptr) continue;
+      ast::LoadDeferredPackage(*pkg);
+      collect(pkg->Declarations);
+    }
+  }
+  bool generic = false;
+  for (const auto& [key, c] : byName) {
+    if (c->IsAbstract() || c->IsInterface() || c->Name == abstractClass->Name) continue;
+    auto below = ast::Inherits(scope, c, abstractClass);
+    if (below.err) return below.err;
+    if (!below.value) continue;
+    auto runs = resolveMethod(scope, c, *method);
+    if (runs.err) return runs.err;
+    if (!sameFunction(runs.value, method)) continue;
+    auto g = genericOnTheWay(scope, c, abstractClass);
+    if (g.err) return g.err;
+    if (g.value) {
+      generic = true;
+      continue;
+    }
+    auto part = c->ExpressionSuperTypeAccess(scope, ast::NewIdentifier("this"), abstractClass);
+    if (part.err) return part.err;
+    if (part.value == nullptr) continue;
+    // this.<part>.m(parameters…), returned when m has results.
+    auto forwarder = std::make_shared<ast::Function>();
+    forwarder->Name = c->Name + "//" + name;
+    forwarder->Modifier = method->Modifier;
+    auto receiver = std::make_shared<ast::Variable>();
+    receiver->Name = method->Receiver->Name.empty() ? "this" : method->Receiver->Name;
+    auto reference = std::make_shared<ast::TypeReference>();
+    reference->Name = c->Name;
+    auto pointer = std::make_shared<ast::TypePointer>();
+    pointer->Type = reference;
+    receiver->Type = pointer;
+    forwarder->Receiver = receiver;
+    forwarder->Parameters = method->Parameters;
+    forwarder->Returns = method->Returns;
+    forwarder->Throws = method->Throws;
+    if (receiver->Name != "this") {
+      part = c->ExpressionSuperTypeAccess(scope, ast::NewIdentifier(receiver->Name), abstractClass);
+      if (part.err) return part.err;
+    }
+    auto call = std::make_shared<ast::Call>();
+    auto select = std::make_shared<ast::ExpressionSelect>();
+    select->Element = part.value;
+    select->Selector = name;
+    call->Function = select;
+    for (const auto& p : method->Parameters) call->Arguments.push_back(ast::NewIdentifier(p->Name));
+    forwarder->Body = std::make_shared<ast::StatementBlock>();
+    // The object a test makes is never null.
+    forwarder->Body->List.push_back(NewUnary(UOp::NeverNil, ast::NewIdentifier(receiver->Name)));
+    if (method->Returns.empty()) {
+      forwarder->Body->List.push_back(call);
+    } else {
+      auto ret = std::make_shared<ast::StatementReturn>();
+      ret->Returns.push_back(call);
+      forwarder->Body->List.push_back(ret);
+    }
+    entry.subclass = c;
+    entry.forwarder = forwarder;
+    return entry;
+  }
+  entry.refusal = generic ? "an instance method of an abstract class, generic or with type parameters of its own: "
+                            "reached through its subclasses"
+                          : "an instance method of an abstract class that no translated concrete class of its package "
+                            "inherits without overriding it";
+  return entry;
+}
+
+base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& objectClass,
+                                          const ast::ExpressionPtr& object, const ast::ExpressionPtr& receiver,
+                                          const ast::Call& call, const ast::FunctionPtr& callee) {
+  ObjectCall out;
+  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr) return out;
+  const auto& running = path.scope.Stack.back();
+  if (running->Receiver == nullptr || running->Receiver->Name.empty()) return out;
+  // this, or a part of it (this.@P…: an inherited method, super.m()).
+  ast::ExpressionPtr e = withoutNilCheck(receiver);
+  size_t parts = 0;
+  while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e)) {
+    if (!ast::IsInheritedFieldName(s->Selector)) return out;
+    e = withoutNilCheck(s->Element);
+    ++parts;
+  }
+  std::string self;
+  if (auto id = std::dynamic_pointer_cast<ast::Identifier>(e)) self = id->Name;
+  if (self.empty() || self != running->Receiver->Name) return out;
+  out.onObject = true;
+  if (callee->IsPrivate() || callee->IsStatic() || callee->IsConstructor()) return out;
+  const std::string method = ast::FunctionName(callee->Name);
+  if (method.rfind("@@", 0) == 0) return out;
+  auto runs = resolveMethod(path.scope, objectClass, *callee);
+  if (runs.err) return runs.err;
+  if (runs.value == nullptr || sameFunction(runs.value, callee)) return out;
+  auto unsupported = [&] {
+    out.unresolved = std::make_shared<const errors::Problem>(
+        errors::NewInternalError(errors::ErrUnsupportedAccess, base::MakeData(callee->Name)), "",
+        errors::ProblemSeverityUnsupported);
+    return out;
+  };
+  if (parts > 0) {
+    // On a part: super.m() keeps the callee; an inherited method called by
+    // the code of a class that does not override it would run the object's
+    // override. Only where the running class resolves another method than
+    // the callee is the call surely a super call.
+    auto own = ast::ResolveStruct(path.scope, running->Receiver->Type);
+    if (own.err) return own.err;
+    auto ownRuns = resolveMethod(path.scope, own.value, *callee);
+    if (ownRuns.err) return ownRuns.err;
+    if (!sameFunction(ownRuns.value, callee)) return out;
+    return unsupported();
+  }
+  const auto& target = runs.value;
+  if (target->IsAbstract() || target->Body == nullptr || !target->TypeParameters.empty() ||
+      !call.TypeArguments.empty() || target->Parameters.size() != callee->Parameters.size()) {
+    return unsupported();
+  }
+  auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
+  if (declaring.err) return declaring.err;
+  if (declaring.value == nullptr) return unsupported();
+  auto on = objectClass->ExpressionSuperTypeAccess(path.scope, object, declaring.value);
+  if (on.err) return on.err;
+  if (on.value == nullptr) return unsupported();
+  out.runs = target;
+  out.receiver = on.value;
+  return out;
 }
 
 // ---- Decoding ----

@@ -90,6 +90,46 @@ class Path;
 // other way: called on a part, its result is the object itself.
 [[nodiscard]] base::Result<bool> returnsItsReceiver(Path& path, const model::ast::Function& f);
 
+// ---- Methods of abstract classes ----
+
+// How an instance method of an abstract class is explored: on an object of
+// a concrete class of the same package that inherits it (the first by name),
+// through a forwarder that calls the method on that object. Without such a
+// class, subclass is null and refusal says why.
+struct InheritedEntry {
+  model::ast::TypeStructPtr subclass;
+  // The forwarder: a method of the subclass, named as the inherited method,
+  // whose body calls it on the object's part of the abstract class.
+  model::ast::FunctionPtr forwarder;
+  std::string refusal;
+};
+[[nodiscard]] base::Result<InheritedEntry> inheritedEntry(model::ast::Scope& scope,
+                                                          const model::ast::TypeStructPtr& abstractClass,
+                                                          const model::ast::FunctionPtr& method);
+
+// A call made on the analysed object (the receiver of the analysed function,
+// or of a method running on it or on one of its parts), with the method Java
+// runs for it: the one the object's own class resolves, on the part of the
+// object that declares it.
+struct ObjectCall {
+  // Whether the call's receiver is the running method's own object.
+  bool onObject = false;
+  // The method that runs and its receiver value; null when it is the callee
+  // on the call's own receiver.
+  model::ast::FunctionPtr runs;
+  model::ast::ExpressionPtr receiver;
+  // Set when the engine cannot tell which method runs: the path ends as
+  // unsupported with this error.
+  base::ErrorPtr unresolved;
+};
+// The dispatch of a call of callee on receiver made in a frame that runs on
+// the analysed object, whose class is objectClass and whose value is object.
+[[nodiscard]] base::Result<ObjectCall> dispatchOnObject(Path& path, const model::ast::TypeStructPtr& objectClass,
+                                                        const model::ast::ExpressionPtr& object,
+                                                        const model::ast::ExpressionPtr& receiver,
+                                                        const model::ast::Call& call,
+                                                        const model::ast::FunctionPtr& callee);
+
 // ---- Decoding ----
 
 // Whether constructor, the Any constructor an answer gives the object

@@ -115,6 +115,15 @@ class quillmarkExecution {
   std::unique_ptr<symbolicexecution::Scheduler> Scheduler = NewFIFO();
 
   std::shared_ptr<model::Symbol> symbol;
+  // Set for an instance method of an abstract class, explored on an object
+  // of a concrete subclass through a forwarder (the analysed function): the
+  // object's class, and the method the forwarder calls.
+  model::ast::TypeStructPtr objectClass;
+  model::ast::FunctionPtr inheritedMethod;
+  // The symbol the tests are reported for, when it is not the analysed
+  // function's (the inherited method a forwarder calls): a test's values
+  // keep the types that differ from that symbol's declarations.
+  std::shared_ptr<model::Symbol> reportedSymbol;
   language::Adapter* languageAdapter = nullptr;
   // Whether nil slices behave as empty ones in the analysed function's
   // language, as its adapter says: indexing a nil slice is then out of range,
@@ -398,9 +407,12 @@ class quillmarkExecution {
 // errors are returned and the list is dropped. A static final field whose
 // default needs a value the model cannot know (a library constant, a library
 // method without a body, called on such values and literals) gets no wrapper:
-// its name goes to unknownFields, when given.
+// its name goes to unknownFields, when given. The functions of alsoRun (the
+// overrides a call on the analysed object may run instead of the static
+// callee) count as reached too.
 [[nodiscard]] base::Result<std::vector<model::ast::StatementPtr>> relevantStaticInitializersForFunction(
-    model::ast::Scope& scope, const model::ast::FunctionPtr& function, std::set<std::string>* unknownFields = nullptr);
+    model::ast::Scope& scope, const model::ast::FunctionPtr& function, std::set<std::string>* unknownFields = nullptr,
+    const std::vector<model::ast::FunctionPtr>& alsoRun = {});
 
 // The callback placed after the static initializers relevant to a function:
 // records in the path's stash ("initializedGlobals", a shared map from

@@ -88,6 +88,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->symbolAssumptionViolated = symbolAssumptionViolated;
   c->isNondeterministic = isNondeterministic;
   c->deferredFlows = deferredFlows;
+  c->objectFrames = objectFrames;
   c->parameters = parameters.Clone();
   c->problems = problems;
   c->problemOrigin = problemOrigin;
@@ -144,6 +145,7 @@ base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
     log::Debugf("Path(%s).Scope.call(%s)", ID(), f->Name.empty() ? std::string("<AnonymousFunction>") : f->Name);
   }
   scope.Call(f);
+  objectFrames.push_back(false);
   dataAccess.Push();
   int64_t depth = metrics.FunctionCall(f);
   if (depth >= ExecutionMaxRecursionDepth) {
@@ -163,6 +165,7 @@ base::ErrorPtr Path::Return() {
   auto depth = metrics.RecursionDepths.find(f);
   if (depth == metrics.RecursionDepths.end() || depth->second <= 0) metrics.FunctionReturn(f);  // raises
   scope.Return();
+  if (!objectFrames.empty()) objectFrames.pop_back();
   dataAccess.Pop();
   metrics.FunctionReturn(f);
   return nullptr;

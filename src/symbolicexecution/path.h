@@ -173,6 +173,10 @@ class Path {
   bool forcedSide = false;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
+  // Per frame of the call stack: whether the frame runs on the analysed
+  // object (its receiver is that object or a part of it), where calls on
+  // the receiver follow the object's class (quillmarkExecution::objectClass).
+  std::vector<bool> objectFrames;
 
   // --- Inputs, outputs, findings, coverage ---
   Parameters parameters;

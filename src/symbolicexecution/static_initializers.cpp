@@ -281,12 +281,20 @@ base::Result<Statements> forFunction(ast::Scope& scope, const ast::FunctionPtr& 
 }  // namespace
 
 base::Result<std::vector<ast::StatementPtr>> relevantStaticInitializersForFunction(
-    ast::Scope& scope, const ast::FunctionPtr& function, std::set<std::string>* unknownFields) {
+    ast::Scope& scope, const ast::FunctionPtr& function, std::set<std::string>* unknownFields,
+    const std::vector<ast::FunctionPtr>& alsoRun) {
   // The walk leaves levels open when it fails; a copy keeps the caller's scope
   // intact whatever happens.
   ast::Scope copy = scope.Clone();
   Visited visited;
   auto out = forFunction(copy, function, visited);
+  for (const auto& f : alsoRun) {
+    if (out.err != nullptr) break;
+    ast::Scope more = scope.Clone();
+    auto r = forFunction(more, f, visited);
+    if (r.err) return r.err;
+    append(out.value, r.value);
+  }
   if (out.err == nullptr && unknownFields != nullptr) *unknownFields = std::move(visited.unknownFields);
   return out;
 }

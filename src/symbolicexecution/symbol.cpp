@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "model/ast/builders.h"
 #include "model/ast/getter_setter.h"
+#include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
@@ -65,6 +66,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   auto lookup = path->scope.GetFunctionByName(nullptr, s->Function->Name);
   ast::FunctionPtr function = lookup.err == nullptr && lookup.function != nullptr ? lookup.function : s->Function;
   if (auto err = path->Call(function)) return err;
+  if (objectClass != nullptr) path->objectFrames.back() = true;
 
   if (const auto& receiver = function->Receiver) {
     const std::string name = receiver->Name.empty() ? "@R" : receiver->Name;
@@ -95,7 +97,25 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
 
   if (function->Body == nullptr) return internalError(errors::ErrMissingBody, function);
   ast::StatementBlockPtr body = function->Body;
-  auto initializers = relevantStaticInitializersForFunction(path->scope, function, &unknownStaticFields);
+  // On the analysed object, the methods of its class and of the classes up
+  // to the inherited method's may run in place of the callees the body names.
+  std::vector<ast::FunctionPtr> overrides;
+  if (objectClass != nullptr && inheritedMethod != nullptr) {
+    const std::string top = ast::PathToSymbol(inheritedMethod->Name);
+    for (ast::TypeStructPtr c = objectClass; c != nullptr && c->Name != top;) {
+      for (const auto& m : c->Methods(path->scope)) {
+        if (m != nullptr && m->Body != nullptr && !m->IsStatic()) overrides.push_back(m);
+      }
+      ast::TypeStructPtr parent;
+      for (const auto& entry : c->Inherits) {
+        auto p = ast::ResolveStruct(path->scope, entry);
+        if (p.err) return p.err;
+        if (p.value != nullptr && !p.value->IsInterface()) parent = p.value;
+      }
+      c = parent;
+    }
+  }
+  auto initializers = relevantStaticInitializersForFunction(path->scope, function, &unknownStaticFields, overrides);
   if (initializers.err) return initializers.err;
   if (!initializers.value.empty()) body = entryBlock(staticInitialization(scope, initializers.value), body);
 

@@ -15,12 +15,14 @@
 #include "base/shutdown.h"
 #include "language/adapter.h"
 #include "log/log.h"
+#include "model/ast/getter_setter.h"
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/scope.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "solver/chain.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/errors.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/handlers.h"
@@ -124,10 +126,10 @@ base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const Project
 }
 
 base::ErrorPtr quillmarkExecution::sendTest(ast::Scope& scope, const ProjectTestPtr& test, bool isPartial) {
-  if (symbol != nullptr) {
-    if (auto err = test->Data.RemoveRedundantTypes(scope, *symbol)) return err;
+  if (const auto& reported = reportedSymbol != nullptr ? reportedSymbol : symbol) {
+    if (auto err = test->Data.RemoveRedundantTypes(scope, *reported)) return err;
     if (test->Result != nullptr) {
-      if (auto err = test->Result->Data.RemoveRedundantTypes(scope, *symbol)) return err;
+      if (auto err = test->Result->Data.RemoveRedundantTypes(scope, *reported)) return err;
     }
   }
   ResultChannel.Send(WorkerResult{isPartial ? WorkerResult::PartialTest : WorkerResult::Test, test, nullptr, nullptr});
@@ -207,17 +209,39 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
 
   if (auto err = s->Verify(&scope)) return {nullptr, err};
 
+  // An instance method of an abstract class runs on an object of a
+  // concrete subclass: the analysed function becomes a forwarder of that
+  // class which calls the method, and calls on the object follow its class.
+  InheritedEntry inherited;
   if (auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(scope.Get(ast::PathToSymbol(function->Name)));
       parent != nullptr && parent->IsAbstract() && !function->IsStatic()) {
     if (parent->IsInterface()) return {nullptr, internalError(errors::ErrUnexpectedInterface, parent)};
-    log::Debugf("Ignore symbol %q because we do not generate cases for abstract structs", function->Name);
-    if (notExplored != nullptr)
-      *notExplored = "an instance method of an abstract class: reached through its subclasses";
-    return {nullptr, nullptr};
+    // A constructor of an abstract class runs only as part of a subclass's.
+    base::Result<InheritedEntry> entry{InheritedEntry{}, nullptr};
+    if (function->IsConstructor() || ast::IsShadowConstructorName(function->Name)) {
+      entry.value.refusal = "a constructor of an abstract class: reached through its subclasses' constructors";
+    } else {
+      entry = inheritedEntry(scope, parent, function);
+    }
+    if (entry.err) return {nullptr, entry.err};
+    if (entry.value.subclass == nullptr) {
+      log::Debugf("Ignore symbol %q because we do not generate cases for abstract structs", function->Name);
+      if (notExplored != nullptr) *notExplored = entry.value.refusal;
+      return {nullptr, nullptr};
+    }
+    inherited = std::move(entry.value);
   }
 
   scope.Push();
   auto ex = newQuillmarkExecution(configuration);
+  std::shared_ptr<model::Symbol> explored = s;
+  if (inherited.subclass != nullptr) {
+    explored = std::make_shared<model::Symbol>(*s);
+    explored->Function = inherited.forwarder;
+    ex->objectClass = inherited.subclass;
+    ex->inheritedMethod = function;
+    ex->reportedSymbol = s;
+  }
 
   if (!function->TypeParameters.empty()) {
     for (const auto& parameter : function->TypeParameters) {
@@ -228,7 +252,7 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
   }
 
   ex->Scheduler = newScheduler(*ex, scope, function);
-  if (auto err = ex->handleSymbol(scope, s)) return {nullptr, err};
+  if (auto err = ex->handleSymbol(scope, explored)) return {nullptr, err};
 
   // The time-out counts the function's own exploration: the scope of its
   // packages (every declaration bound and checked, which grows with the size

@@ -250,6 +250,23 @@ ErrorPtr fieldValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, S
 ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expected) {
   TypePtr t = UnwrapVariadic(expected);
   if (Type == nullptr) Type = t;
+  // An object of a subclass where its superclass is declared keeps its own
+  // class, whose fields it lists.
+  if (Type != t) {
+    auto own = ResolveReferencesAndAliases(scope, Type);
+    if (own.err != nullptr) return own.err;
+    auto declared = ResolveReferencesAndAliases(scope, t);
+    if (declared.err != nullptr) return declared.err;
+    TypePtr declaredType = declared.value;
+    if (auto* p = dynamic_cast<TypePointer*>(declaredType.get()); p != nullptr) {
+      auto pointee = ResolveReferencesAndAliases(scope, p->Type);
+      if (pointee.err != nullptr) return pointee.err;
+      declaredType = pointee.value;
+    }
+    auto* s = dynamic_cast<TypeStruct*>(own.value.get());
+    auto* d = dynamic_cast<TypeStruct*>(declaredType.get());
+    if (s != nullptr && d != nullptr && !s->IsInterface() && !d->IsInterface() && s->Name != d->Name) t = Type;
+  }
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;
   const TypePtr& rt = r.value;
