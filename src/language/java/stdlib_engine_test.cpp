@@ -164,6 +164,11 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "listedBytes",
       "localeCased",
       "wideCharacterSearch",
+      "charsetBytes",
+      "charsetText",
+      "charsetNamed",
+      "charsetGiven",
+      "charsetKept",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

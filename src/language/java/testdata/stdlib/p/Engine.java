@@ -1,5 +1,7 @@
 package p;
 
+import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.Locale;
 import java.util.Objects;
@@ -353,5 +355,58 @@ class Engine {
       return s.indexOf(c) * 10 + s.replace(c, 'y').length() + s.indexOf('\u20ac');
     }
     return s.replace('1', 'z').indexOf(c);
+  }
+
+  static Charset standardCharset(int which) {
+    if (which == 0) {
+      return StandardCharsets.US_ASCII;
+    }
+    if (which == 1) {
+      return StandardCharsets.ISO_8859_1;
+    }
+    if (which == 2) {
+      return StandardCharsets.UTF_8;
+    }
+    if (which == 3) {
+      return StandardCharsets.UTF_16BE;
+    }
+    if (which == 4) {
+      return StandardCharsets.UTF_16LE;
+    }
+    return StandardCharsets.UTF_16;
+  }
+
+  static byte[] charsetBytes(String s, int which) {
+    if (s.length() > 2) {
+      return null;
+    }
+    return s.getBytes(standardCharset(which));
+  }
+
+  static String charsetText(byte[] bytes, int which) {
+    if (bytes.length > 4) {
+      return "";
+    }
+    return new String(bytes, standardCharset(which));
+  }
+
+  static String charsetNamed(String name, int which) {
+    if (name.length() > 5) {
+      return "";
+    }
+    Charset c = Charset.forName(name);
+    return c.name() + c.equals(standardCharset(which)) + (c == standardCharset(which)) + c.hashCode();
+  }
+
+  // A charset given by the test is written as the JDK's constant.
+  static String charsetGiven(Charset c, String s) throws java.io.UnsupportedEncodingException {
+    if (s.length() > 1) {
+      return "";
+    }
+    return c + ":" + new String(s.getBytes(c.name()), c) + c.compareTo(StandardCharsets.UTF_8);
+  }
+
+  static Charset charsetKept(Charset c) {
+    return c;
   }
 }
