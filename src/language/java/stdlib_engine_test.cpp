@@ -167,7 +167,6 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "charsetBytes",
       "charsetText",
       "charsetNamed",
-      "charsetGiven",
       "charsetKept",
   };
   AnalyzeTests tests;

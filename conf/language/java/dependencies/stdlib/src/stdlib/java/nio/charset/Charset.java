@@ -5,6 +5,8 @@ package java.nio.charset;
 // The JDK's other charsets, the machine's default one and the ones a
 // program defines are not known: a path that needs one ends there.
 public class Charset implements Comparable<Charset> {
+  private static final String NAMES = "|UTF-8|utf-8|UTF8|utf8|ISO-8859-1|iso-8859-1|ISO8859_1|ISO_8859_1|iso_8859_1|8859_1|latin1|US-ASCII|us-ascii|ASCII|ascii|UTF-16BE|utf-16be|UTF_16BE|UTF-16LE|utf-16le|UTF_16LE|UTF-16|utf-16|UTF_16|";
+
   private final int code;
 
   Charset(int code) {
@@ -12,7 +14,7 @@ public class Charset implements Comparable<Charset> {
   }
 
   // The code of a standard charset, for the String model's bytes; any other
-  // value (an object the model did not make) ends the path.
+  // value (a charset the test would have to make) ends the path.
   public final int quillmarkCode() {
     if (code < 0 || code > 5) {
       Quillmark.unsupported();
@@ -23,35 +25,34 @@ public class Charset implements Comparable<Charset> {
   // The code of a charset name: its canonical name or one of the JDK's usual
   // aliases as written here (upper or lower case); -1 for any other name.
   // The JDK compares names ignoring case and knows more aliases: a name
-  // outside this list ends the path. Comparing whole texts keeps a name the
-  // test chooses to one branch per known name (ignoring case letter by
-  // letter would branch on the case of every letter).
+  // outside this list ends the path. The name is found in one table of all
+  // names, grouped by charset, so a name the test chooses costs one search
+  // (comparing names one by one, or letters ignoring case, would branch on
+  // each).
   public static int quillmarkLookup(String name) {
-    if (is(name, "UTF-8") || is(name, "utf-8") || is(name, "UTF8") || is(name, "utf8")) {
+    if (name.indexOf('|') >= 0) {
+      return -1;
+    }
+    int at = NAMES.indexOf("|" + name + "|");
+    if (at < 0) {
+      return -1;
+    }
+    if (at < 22) {
       return 2;
     }
-    if (is(name, "ISO-8859-1") || is(name, "iso-8859-1") || is(name, "ISO8859_1")
-        || is(name, "ISO_8859_1") || is(name, "iso_8859_1") || is(name, "8859_1") || is(name, "latin1")) {
+    if (at < 90) {
       return 1;
     }
-    if (is(name, "US-ASCII") || is(name, "us-ascii") || is(name, "ASCII") || is(name, "ascii")) {
+    if (at < 120) {
       return 0;
     }
-    if (is(name, "UTF-16BE") || is(name, "utf-16be") || is(name, "UTF_16BE")) {
+    if (at < 147) {
       return 3;
     }
-    if (is(name, "UTF-16LE") || is(name, "utf-16le") || is(name, "UTF_16LE")) {
+    if (at < 174) {
       return 4;
     }
-    if (is(name, "UTF-16") || is(name, "utf-16") || is(name, "UTF_16")) {
-      return 5;
-    }
-    return -1;
-  }
-
-  // A text that starts with the whole name and is as long is the name.
-  private static boolean is(String text, String name) {
-    return text.length() == name.length() && text.startsWith(name);
+    return 5;
   }
 
   private static Charset standard(int code) {
@@ -149,8 +150,25 @@ public class Charset implements Comparable<Charset> {
     return quillmarkCode() == ((Charset) ob).quillmarkCode();
   }
 
+  // The hash of the canonical name, as the JDK's.
   public final int hashCode() {
-    return name().hashCode();
+    int c = quillmarkCode();
+    if (c == 0) {
+      return -185735358;
+    }
+    if (c == 1) {
+      return 2027158704;
+    }
+    if (c == 2) {
+      return 81070450;
+    }
+    if (c == 3) {
+      return 1398001070;
+    }
+    if (c == 4) {
+      return 1398001380;
+    }
+    return -1781783509;
   }
 
   // The names differ from each other in upper-case letters, digits and '-'
