@@ -786,8 +786,8 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         // their code; the test names the JDK's constant.
         if (value == nullptr || std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
         if (composite == nullptr) return malformed(value);
-        static constexpr std::array<std::string_view, 6> kStandardCharsets = {
-            "US_ASCII", "ISO_8859_1", "UTF_8", "UTF_16BE", "UTF_16LE", "UTF_16"};
+        static constexpr std::array<std::string_view, 6> kStandardCharsets = {"US_ASCII", "ISO_8859_1", "UTF_8",
+                                                                              "UTF_16BE", "UTF_16LE",   "UTF_16"};
         // A code the path never read is any charset; the first one stands for it.
         std::size_t index = 0;
         for (const auto& entry : composite->Values) {
@@ -801,7 +801,8 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           }
           index = static_cast<std::size_t>(code.value);
         }
-        return single(fieldAccess(Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])));
+        return single(
+            fieldAccess(Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])));
       }
       if (s->IsInterface()) {
         if (MockGenerator == nullptr) {

@@ -442,6 +442,6 @@ class Engine {
 
   // A charset given by the test is written as the JDK's constant.
   static Charset charsetKept(Charset c) {
-    return c;
+    return c != null ? c : StandardCharsets.UTF_16;
   }
 }
