@@ -5,9 +5,7 @@
 #include "language/java/ast/generator_internal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <string_view>
 #include <utility>
 
 #include "base/strconv.h"
@@ -780,29 +778,6 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           return malformed(value);
         }
         return single(ClassExpr(ClassOrInterface(literal->Value, {})));
-      }
-      if (s->Name == "java/nio/charset/Charset") {
-        // The model's charsets are the JDK's standard ones, told apart by
-        // their code; the test names the JDK's constant.
-        if (value == nullptr || std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
-        if (composite == nullptr) return malformed(value);
-        static constexpr std::array<std::string_view, 6> kStandardCharsets = {"US_ASCII", "ISO_8859_1", "UTF_8",
-                                                                              "UTF_16BE", "UTF_16LE",   "UTF_16"};
-        // A code the path never read is any charset; the first one stands for it.
-        std::size_t index = 0;
-        for (const auto& entry : composite->Values) {
-          const auto* field = fieldValue(entry);
-          if (field == nullptr || field->Field != "code") continue;
-          auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value);
-          if (literal == nullptr) return malformed(value);
-          auto code = base::ParseInt(literal->Value, 10, 64);
-          if (!code.ok() || code.value < 0 || code.value >= static_cast<std::int64_t>(kStandardCharsets.size())) {
-            return malformed(value);
-          }
-          index = static_cast<std::size_t>(code.value);
-        }
-        return single(
-            fieldAccess(Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])));
       }
       if (s->IsInterface()) {
         if (MockGenerator == nullptr) {
