@@ -135,10 +135,11 @@ LiteralResult standardCharset(const mast::ExpressionPtr& value) {
       index = static_cast<std::size_t>(code.value);
     }
   }
-  return {{},
-          fieldAccess(Generator::Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])),
-          {},
-          nullptr};
+  return {
+      {},
+      fieldAccess(Generator::Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])),
+      {},
+      nullptr};
 }
 
 }  // namespace
