@@ -169,6 +169,10 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "checkedLength",
       "checkedText",
       "partTaken",
+      "charsetBytes",
+      "charsetText",
+      "charsetNamed",
+      "charsetKept",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

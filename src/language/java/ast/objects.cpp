@@ -3,10 +3,13 @@
 // calls, direct field assignments and, where the test cannot reach a field
 // or constructor, reflection.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/strconv.h"
 #include "language/java/ast/generator.h"
 #include "language/java/ast/generator_internal.h"
 #include "language/java/ast/names.h"
@@ -107,6 +110,36 @@ bool isPlainNode(const mast::NodePtr& node) {
     default:
       return false;
   }
+}
+
+// The model's charsets are the JDK's standard ones, told apart by their
+// code: the test names the JDK's constant, never constructs one. A code the
+// path never read is any charset; the first one stands for it.
+LiteralResult standardCharset(const mast::ExpressionPtr& value) {
+  static constexpr std::array<std::string_view, 6> kStandardCharsets = {"US_ASCII", "ISO_8859_1", "UTF_8",
+                                                                        "UTF_16BE", "UTF_16LE",   "UTF_16"};
+  if (value != nullptr && isNil(value)) return {{}, Generator::Null(), {}, nullptr};
+  std::size_t index = 0;
+  if (value != nullptr) {
+    auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+    if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    for (const auto& entry : composite->Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr || field->Field != "code") continue;
+      auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value);
+      if (literal == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+      auto code = base::ParseInt(literal->Value, 10, 64);
+      if (!code.ok() || code.value < 0 || code.value >= static_cast<std::int64_t>(kStandardCharsets.size())) {
+        return failed(NewInternalError(model::errors::ErrMalformedData, value));
+      }
+      index = static_cast<std::size_t>(code.value);
+    }
+  }
+  return {
+      {},
+      fieldAccess(Generator::Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])),
+      {},
+      nullptr};
 }
 
 }  // namespace
@@ -321,6 +354,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   auto resolved = mast::ResolveGenericInstanceAndStruct(*Scope, declaringType);
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
+  if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
   if (class_->IsInterface() && (value == nullptr || isNil(value))) return {{}, Null(), {}, nullptr};
   if (class_->IsInterface() || class_->IsAbstract()) {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};

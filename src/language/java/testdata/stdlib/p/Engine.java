@@ -1,5 +1,7 @@
 package p;
 
+import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.BitSet;
 import java.util.Locale;
@@ -394,5 +396,93 @@ class Engine {
     "abcde".subSequence(start, end);
     new StringBuilder("ab").subSequence(end, start);
     return true;
+  }
+
+  static Charset standardCharset(int which) {
+    if (which == 0) {
+      return StandardCharsets.US_ASCII;
+    }
+    if (which == 1) {
+      return StandardCharsets.ISO_8859_1;
+    }
+    if (which == 2) {
+      return StandardCharsets.UTF_8;
+    }
+    if (which == 3) {
+      return StandardCharsets.UTF_16BE;
+    }
+    if (which == 4) {
+      return StandardCharsets.UTF_16LE;
+    }
+    return StandardCharsets.UTF_16;
+  }
+
+  // The bytes of a text with a character above U+007F in each standard charset.
+  static byte[] charsetBytes(int which) {
+    String s = "a\u00e9";
+    if (which == 0) {
+      return s.getBytes(StandardCharsets.US_ASCII);
+    }
+    if (which == 1) {
+      return s.getBytes(StandardCharsets.ISO_8859_1);
+    }
+    if (which == 2) {
+      return s.getBytes(StandardCharsets.UTF_8);
+    }
+    if (which == 3) {
+      return s.getBytes(StandardCharsets.UTF_16BE);
+    }
+    if (which == 4) {
+      return s.getBytes(StandardCharsets.UTF_16LE);
+    }
+    return s.getBytes(StandardCharsets.UTF_16);
+  }
+
+  // Bytes whose text in each charset the model holds (no U+FFFD, nothing
+  // above U+00FF).
+  static String charsetText(byte b, int which) {
+    byte x = 120;
+    byte zero = 0;
+    if (which == 0) {
+      return new String(new byte[] {b, x}, StandardCharsets.ISO_8859_1);
+    }
+    if (which == 1) {
+      if (b < 0) {
+        return "";
+      }
+      return new String(new byte[] {x, b}, StandardCharsets.US_ASCII);
+    }
+    if (which == 2) {
+      if ((b & 0xc0) != 0x80) {
+        return "";
+      }
+      byte lead = -61;
+      return new String(new byte[] {lead, b}, StandardCharsets.UTF_8);
+    }
+    if (which == 3) {
+      return new String(new byte[] {zero, b}, StandardCharsets.UTF_16BE);
+    }
+    if (which == 4) {
+      return new String(new byte[] {b, zero}, StandardCharsets.UTF_16LE);
+    }
+    if (which == 5) {
+      byte ff = -1;
+      byte fe = -2;
+      return new String(new byte[] {ff, fe, b, zero}, StandardCharsets.UTF_16);
+    }
+    return new String(new byte[] {zero, b}, StandardCharsets.UTF_16);
+  }
+
+  // Names the lookup knows: canonical ones and aliases, in either case.
+  static String charsetNamed(int which) {
+    String name = which == 0 ? "us-ascii" : which == 1 ? "latin1" : which == 2 ? "UTF8" : "utf-16be";
+    Charset c = Charset.forName(name);
+    Charset s = standardCharset(which == 3 ? 5 : which);
+    return c.name() + c.equals(s) + (c == s) + c.hashCode();
+  }
+
+  // A charset given by the test is written as the JDK's constant.
+  static Charset charsetKept(Charset c) {
+    return c != null ? c : StandardCharsets.UTF_16;
   }
 }

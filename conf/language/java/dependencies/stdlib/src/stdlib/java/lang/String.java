@@ -1,5 +1,6 @@
 package java.lang;
 
+import java.nio.charset.Charset;
 import java.util.Locale;
 
 // A string holds the model's primitive string of UTF-16 code units.
@@ -45,6 +46,14 @@ public final class String implements CharSequence, Comparable<String> {
       throw new NullPointerException();
     }
     value = decode(bytes, n, charsetCode(charsetName));
+  }
+
+  public String(byte[] bytes, Charset charset) {
+    int n = bytes.length;
+    if (charset == null) {
+      throw new NullPointerException();
+    }
+    value = decode(bytes, n, charset.quillmarkCode());
   }
 
   native char nativeCharAt(int index);
@@ -507,29 +516,31 @@ public final class String implements CharSequence, Comparable<String> {
     return encode(charsetCode(charsetName));
   }
 
-  // The charsets whose bytes the model states exactly for its characters:
-  // 0 US-ASCII, 1 ISO-8859-1, 2 UTF-8, by their names and usual aliases in
-  // any case. Any other name (another charset, or none) ends the path.
-  private static int charsetCode(String name) {
-    if (name.equalsIgnoreCase("UTF-8") || name.equalsIgnoreCase("UTF8")) {
-      return 2;
+  public byte[] getBytes(Charset charset) {
+    if (charset == null) {
+      throw new NullPointerException();
     }
-    if (name.equalsIgnoreCase("ISO-8859-1") || name.equalsIgnoreCase("ISO8859_1")
-        || name.equalsIgnoreCase("ISO_8859_1") || name.equalsIgnoreCase("ISO_8859-1")
-        || name.equalsIgnoreCase("ISO8859-1") || name.equalsIgnoreCase("8859_1")
-        || name.equalsIgnoreCase("latin1")) {
-      return 1;
-    }
-    if (name.equalsIgnoreCase("US-ASCII") || name.equalsIgnoreCase("ASCII")) {
-      return 0;
-    }
-    Quillmark.unsupported();
-    return -1;
+    return encode(charset.quillmarkCode());
   }
 
-  // A character US-ASCII cannot hold is written as '?'.
+  // The standard charsets by their names and the JDK's aliases in any case
+  // (the codes of the Charset model). Any other name (another charset, or
+  // none) ends the path.
+  private static int charsetCode(String name) {
+    int code = Charset.quillmarkLookup(name);
+    if (code < 0) {
+      Quillmark.unsupported();
+    }
+    return code;
+  }
+
+  // A character US-ASCII cannot hold is written as '?'. UTF-16 writes its
+  // byte-order mark before the first character, big-endian.
   private byte[] encode(int charset) {
     int n = value.length;
+    if (charset >= 3) {
+      return encodeUtf16(charset, n);
+    }
     int size = n;
     if (charset == 2) {
       size = 0;
@@ -570,10 +581,35 @@ public final class String implements CharSequence, Comparable<String> {
     return out;
   }
 
+  private byte[] encodeUtf16(int charset, int n) {
+    int at = 0;
+    if (charset == 5 && n > 0) {
+      at = 2;
+    }
+    byte[] out = new byte[at + 2 * n];
+    if (at == 2) {
+      out[0] = (byte) -2;
+      out[1] = (byte) -1;
+    }
+    int low = charset == 4 ? 0 : 1;
+    for (int i = 0; i < n; i++) {
+      char c = nativeCharAt(i);
+      if (c > 0xff) {
+        Quillmark.unsupported();
+      }
+      out[at + low] = (byte) c;
+      at = at + 2;
+    }
+    return out;
+  }
+
   // A byte the charset does not map, or a UTF-8 sequence that is malformed
   // or stands for a character above U+00FF, decodes to a character the model
   // does not hold: the path ends there.
   private static string decode(byte[] bytes, int n, int charset) {
+    if (charset >= 3) {
+      return decodeUtf16(bytes, n, charset);
+    }
     string s = "";
     int i = 0;
     while (i < n) {
@@ -591,6 +627,34 @@ public final class String implements CharSequence, Comparable<String> {
         Quillmark.unsupported();
         return s;
       }
+    }
+    return s;
+  }
+
+  // UTF-16 reads a leading byte-order mark (and drops it), else it reads
+  // big-endian. A lone last byte decodes to U+FFFD, and a pair whose high
+  // byte is not zero to a character above U+00FF: the path ends there.
+  private static string decodeUtf16(byte[] bytes, int n, int charset) {
+    if (n % 2 != 0) {
+      Quillmark.unsupported();
+    }
+    int i = 0;
+    int high = charset == 4 ? 1 : 0;
+    if (charset == 5 && n >= 2) {
+      if (bytes[0] == (byte) -2 && bytes[1] == (byte) -1) {
+        i = 2;
+      } else if (bytes[0] == (byte) -1 && bytes[1] == (byte) -2) {
+        i = 2;
+        high = 1;
+      }
+    }
+    string s = "";
+    while (i < n) {
+      if (bytes[i + high] != 0) {
+        Quillmark.unsupported();
+      }
+      s = s + Character.toPrimitiveString((char) (bytes[i + 1 - high] & 0xff));
+      i = i + 2;
     }
     return s;
   }
