@@ -983,8 +983,12 @@ TEST(SMTQuery, TypeConstrainingDefinitionsAreRecursiveOnlyWhereTheyRecur) {
   // calls itself; leaf calls nothing.
   smt::Terms signatures{signature("outer"), signature("even"), signature("inner"),
                         signature("odd"),   signature("loop"), signature("leaf")};
-  smt::Terms bodies{smt::And({call("inner"), call("even")}), recur("odd", smt::True), positive,
-                    recur("even", smt::False), recur("loop", smt::True), positive};
+  smt::Terms bodies{smt::And({call("inner"), call("even")}),
+                    recur("odd", smt::True),
+                    positive,
+                    recur("even", smt::False),
+                    recur("loop", smt::True),
+                    positive};
   auto text = smtLibv2TypeConstrainingDefinitions(signatures, bodies);
   // The one-line form, whatever the indentation.
   std::string flat;
