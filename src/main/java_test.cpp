@@ -572,7 +572,7 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   // A library constant of unknown value ends the path that reads it: no test
   // claims it, and a method of the class that never reads the field it
   // initialises keeps its tests.
-  EXPECT_EQ(computed["Constants.utf8"], 0) << run.err;
+  EXPECT_EQ(computed["Constants.one"], 0) << run.err;
   EXPECT_GT(computed["Latin.one"], 0) << run.err;
   // A static field holding a lambda refuses the methods that read it.
   EXPECT_EQ(computed.count("Lambdas.doubled"), 0U) << run.err;
@@ -621,7 +621,7 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 3U) << run.err;
+  ASSERT_EQ(classes.size(), 2U) << run.err;
   Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
       << ran.out << ran.err;
@@ -942,7 +942,7 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
   }
   for (const char* line : {
            "p/Digits.java: p.Digits.toDigit: unsupported: java.lang.Character.getNumericValue is not modelled\n",
-           "p/Calls.java: p.Calls.text: unsupported: java.lang.String.<init>(byte[], Charset) is not modelled\n",
+           "p/Calls.java: p.Calls.text: unsupported: java.lang.String.<init>(int[], int, int) is not modelled\n",
            "p/Calls.java: p.Calls.count: unsupported: an array passed as an object is not modelled: size(char[])\n",
            "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",
            "p/Calls.java: p.Calls.literal: unsupported: the class literal p.Calls.class is not modelled\n",
@@ -1077,8 +1077,8 @@ TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
            "p/Table.java: p.Table.clamp: no tests: private: reached through its callers\n",
            "p/Table.java: p.Table.lookup: unsupported: arrays of more than 511 elements are not supported: an array "
            "literal of 600 elements\n",
-           "p/Shape.java: p.Shape.corners: no tests: an instance method of an abstract class: reached through its "
-           "subclasses\n",
+           "p/Shape.java: p.Shape.corners: no tests: an instance method of an abstract class that no translated "
+           "concrete class of its package inherits without overriding it\n",
        }) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }

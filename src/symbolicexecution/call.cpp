@@ -42,6 +42,13 @@ ast::FunctionLookup lookupCallee(Path& path, const ast::Call& call) {
   return lookup;
 }
 
+// The problem that ends a path at a call the engine cannot follow exactly
+// (an override, or a part of an object let out as the object).
+base::ErrorPtr unsupportedAccess(base::DataPtr call) {
+  return std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, std::move(call)), "",
+                                                 errors::ProblemSeverityUnsupported);
+}
+
 bool hasNamedReceiver(const ast::Function& f) { return f.Receiver != nullptr && !f.Receiver->Name.empty(); }
 
 // A receiver that must not be nil, checked when the call is made: after the
@@ -183,9 +190,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
       auto out = letsReceiverOut(path, *callee);
       if (out.err) return handlerFailure(out.err);
       if (out.value) {
-        return ex.endPathAsUnsupported(
-            path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
-                                                          errors::ProblemSeverityUnsupported));
+        return ex.endPathAsUnsupported(path, unsupportedAccess(call));
       }
     }
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, onObject.receiver);
@@ -208,18 +213,14 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     auto override = callMayRunAnOverride(path, lookup.receiver, *callee);
     if (override.err) return ex.endPathAsUnsupported(path, override.err);
     if (override.value) {
-      return ex.endPathAsUnsupported(
-          path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
-                                                        errors::ProblemSeverityUnsupported));
+      return ex.endPathAsUnsupported(path, unsupportedAccess(call));
     }
     item->ReturnedObject = nullptr;
     if (onInheritedPart(lookup.receiver)) {
       auto out = letsReceiverOut(path, *callee);
       if (out.err) return handlerFailure(out.err);
       if (out.value) {
-        return ex.endPathAsUnsupported(
-            path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
-                                                          errors::ProblemSeverityUnsupported));
+        return ex.endPathAsUnsupported(path, unsupportedAccess(call));
       }
       // A method that gives its receiver back (a builder's setter returning
       // this) gives back the object, not its part.
@@ -267,9 +268,7 @@ HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathIte
     if (same.err) return handlerFailure(same.err);
     if (!same.value) {
       if (auto err = path.Return()) return handlerFailure(err);
-      return ex.endPathAsUnsupported(
-          path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, call), "",
-                                                        errors::ProblemSeverityUnsupported));
+      return ex.endPathAsUnsupported(path, unsupportedAccess(call));
     }
     item->Results.assign(1, object);
   }

@@ -196,8 +196,8 @@ TEST(JavaAdapter, UnmodelledLibraryCallCostsItsMethod) {
     const char* import;
     const char* call;
   } cases[] = {
-      {"imported", "import java.util.Objects;\n", "Objects.requireNonNull(s);"},
-      {"qualified", "", "java.util.Objects.requireNonNull(s);"},
+      {"imported", "import java.util.Objects;\n", "Objects.hash(s);"},
+      {"qualified", "", "java.util.Objects.hash(s);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST(JavaAdapter, UnmodelledLibraryCallCostsItsMethod) {
                                   "\n    return s;\n  }\n\n"
                                   "  public static int sign(int x) {\n    return x > 0 ? 1 : 0;\n  }\n}\n");
     ASSERT_EQ(r.problems.size(), 1u) << ::testing::PrintToString(r.problems);
-    EXPECT_NE(r.problems[0].find("(unsupported) java.util.Objects.requireNonNull is not modelled"), std::string::npos)
+    EXPECT_NE(r.problems[0].find("(unsupported) java.util.Objects.hash is not modelled"), std::string::npos)
         << r.problems[0];
     EXPECT_EQ(r.symbols, std::set<std::string>{"demo/Calls//sign"});
   }

@@ -76,7 +76,7 @@ TEST(TranslateJdk, StubsTheApiBesideTheModelAndLeavesOutWhatFails) {
   // A JDK class the model declares: the model's stays.
   writeSource(jdk + "/java.base/java/util/Objects.java",
               "package java.util;\npublic final class Objects {\n"
-              "  public static <T> T requireNonNull(T o) { return o; }\n}\n");
+              "  public static <T> T requireNonNullElse(T o, T d) { return o; }\n}\n");
 
   auto model = language::Dependency(QUILLMARK_JAVA_STDLIB_CACHE_DIR, "java", "stdlib");
   ASSERT_EQ(model.err, nullptr) << base::ErrorText(model.err);
@@ -97,7 +97,7 @@ TEST(TranslateJdk, StubsTheApiBesideTheModelAndLeavesOutWhatFails) {
                                    "java/util/UsesBroken//keep"}));
   // The model's Objects, with the model's members alone.
   const auto objects = memberNames(r.packages, "java/util", "java/util/Objects");
-  EXPECT_EQ(objects.count("java/util/Objects//requireNonNull"), 0u);
+  EXPECT_EQ(objects.count("java/util/Objects//requireNonNullElse"), 0u);
   EXPECT_EQ(objects.count("java/util/Objects//equals"), 1u);
   EXPECT_FALSE(memberNames(r.packages, "java/lang", "java/lang/String").empty());
 }

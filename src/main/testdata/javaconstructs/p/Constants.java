@@ -1,11 +1,11 @@
 package p;
 
-import java.nio.charset.StandardCharsets;
+import java.math.BigInteger;
 
 public class Constants {
   // A library constant whose value the declarations do not hold.
-  public static String utf8() {
-    return StandardCharsets.UTF_8.name();
+  public static String one() {
+    return BigInteger.ONE.toString();
   }
 
   public static int words(int bytes) {

@@ -1,11 +1,10 @@
 package p;
 
-import java.nio.charset.Charset;
-import java.nio.charset.StandardCharsets;
+import java.math.BigInteger;
 
 public class Consts {
-  public static final Charset DEFAULT = StandardCharsets.UTF_8;
-  public static final String NAME = StandardCharsets.UTF_8.name();
+  public static final BigInteger DEFAULT = BigInteger.ONE;
+  public static final String NAME = BigInteger.ONE.toString();
   private static final int[] TABLE = {3, 5, 7};
   private static final int OFFSET = TABLE.length + 1;
 
@@ -16,7 +15,7 @@ public class Consts {
     return TABLE[i] + OFFSET;
   }
 
-  public static Charset charset(boolean d) {
+  public static BigInteger charset(boolean d) {
     return d ? DEFAULT : null;
   }
 

@@ -1,11 +1,9 @@
 package p;
 
-import java.nio.charset.Charset;
-
 public class Calls {
   // A constructor of the standard library that the model lacks.
-  public static String text(byte[] bytes, Charset charset) {
-    return new String(bytes, charset);
+  public static String text(int[] codePoints) {
+    return new String(codePoints, 0, 1);
   }
 
   // An array where the only overload takes an object.
