@@ -168,9 +168,6 @@ struct TypeConstrainingFunction {
   base::ErrorPtr err;
 };
 [[nodiscard]] TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const model::ast::TypePtr& typ);
-// The definitions of the functions (signatures[i] with bodies[i]): plain ones
-// where a function is not recursive, callees first.
-[[nodiscard]] std::string smtLibv2TypeConstrainingDefinitions(const smt::Terms& signatures, const smt::Terms& bodies);
 // (type-constraints-<id> value)
 [[nodiscard]] smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const model::ast::TypePtr& typ);
 // One assert for a value of typ, or "" when typ has no restriction.

@@ -1,9 +1,6 @@
 // Query assembly: the constraint pass, the frame, the satisfiability query and
 // the full query with goals and the value request.
-#include <algorithm>
 #include <any>
-#include <map>
-#include <vector>
 
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -40,96 +37,6 @@ ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
     out += c.additional;
   }
   return nullptr;
-}
-
-namespace {
-
-// The atoms of t that name one of the functions, by index.
-void collectCalls(const smt::TermPtr& t, const std::map<std::string, size_t>& index, std::vector<size_t>& calls) {
-  if (t->IsAtom()) {
-    if (auto f = index.find(t->Value()); f != index.end()) calls.push_back(f->second);
-    return;
-  }
-  for (const auto& c : t->Children()) collectCalls(c, index, calls);
-}
-
-}  // namespace
-
-// The type-constraining functions as definitions: one that calls itself, alone
-// or through others, is defined with them as recursive; every other one is a
-// plain definition. The solver unfolds a recursive function lazily, and with
-// a large argument (a table of a few hundred elements) that unfolding alone
-// took minutes where the plain definition takes a fraction of a second.
-// Callees come before their callers.
-std::string smtLibv2TypeConstrainingDefinitions(const smt::Terms& signatures, const smt::Terms& bodies) {
-  if (signatures.empty()) return smt::DefineFunctionsRecursive(smt::List(), smt::List());
-  const size_t n = signatures.size();
-  std::map<std::string, size_t> index;
-  for (size_t i = 0; i < n; i++) index.emplace(signatures[i]->Children()[0]->Value(), i);
-  std::vector<std::vector<size_t>> calls(n);
-  for (size_t i = 0; i < n; i++) collectCalls(bodies[i], index, calls[i]);
-
-  // Strongly connected components (Tarjan's), which come out callees first.
-  constexpr size_t unvisited = static_cast<size_t>(-1);
-  std::vector<size_t> order(n, unvisited);
-  std::vector<size_t> low(n, 0);
-  std::vector<bool> onStack(n, false);
-  std::vector<size_t> stack;
-  std::string out;
-  size_t counter = 0;
-  struct Frame {
-    size_t node;
-    size_t next;
-  };
-  for (size_t root = 0; root < n; root++) {
-    if (order[root] != unvisited) continue;
-    std::vector<Frame> frames{{root, 0}};
-    order[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!frames.empty()) {
-      auto& f = frames.back();
-      if (f.next < calls[f.node].size()) {
-        const size_t callee = calls[f.node][f.next++];
-        if (order[callee] == unvisited) {
-          order[callee] = low[callee] = counter++;
-          stack.push_back(callee);
-          onStack[callee] = true;
-          frames.push_back({callee, 0});
-        } else if (onStack[callee]) {
-          low[f.node] = std::min(low[f.node], order[callee]);
-        }
-        continue;
-      }
-      const size_t node = f.node;
-      frames.pop_back();
-      if (!frames.empty()) low[frames.back().node] = std::min(low[frames.back().node], low[node]);
-      if (low[node] != order[node]) continue;
-      std::vector<size_t> component;
-      for (;;) {
-        const size_t m = stack.back();
-        stack.pop_back();
-        onStack[m] = false;
-        component.push_back(m);
-        if (m == node) break;
-      }
-      const bool selfCall = std::find(calls[node].begin(), calls[node].end(), node) != calls[node].end();
-      if (component.size() == 1 && !selfCall) {
-        const auto& signature = signatures[node]->Children();
-        out += smt::DefineFunction(signature[0], signature[1], signature[2], bodies[node]);
-        continue;
-      }
-      std::sort(component.begin(), component.end());
-      smt::Terms groupSignatures;
-      smt::Terms groupBodies;
-      for (size_t m : component) {
-        groupSignatures.push_back(signatures[m]);
-        groupBodies.push_back(bodies[m]);
-      }
-      out += smt::DefineFunctionsRecursive(smt::List(groupSignatures), smt::List(groupBodies));
-    }
-  }
-  return out;
 }
 
 base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels) {
@@ -184,7 +91,7 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
       bodies.push_back(f.body);
     }
   }
-  out += smtLibv2TypeConstrainingDefinitions(signatures, bodies);
+  out += smt::DefineFunctionsRecursive(smt::List(signatures), smt::List(bodies));
   out += "\n";
   out += smtLibv2DeclareIntegerBitVectors(path);
   out += formula;

@@ -965,56 +965,6 @@ TEST(SMTQuery, EmptyPathSatisfiabilityQuery) {
   EXPECT_TRUE(solve(full.value).satisfiable);
 }
 
-// Only functions that call themselves, directly or through others, are
-// defined as recursive: the solver unfolds those lazily, which with a table
-// of a few hundred elements as argument took minutes. Callees come first.
-TEST(SMTQuery, TypeConstrainingDefinitionsAreRecursiveOnlyWhereTheyRecur) {
-  auto sort = smt::Atom("Int");
-  auto signature = [&](const std::string& name) {
-    return smt::List(smt::Atom(name), smt::List(smt::List(smt::Atom("v"), sort)), smt::TypeBool);
-  };
-  auto call = [](const std::string& name) { return smt::List(smt::Atom(name), smt::Atom("v")); };
-  auto positive = smt::Greater(smt::Atom("v"), smt::Atom("0"));
-  // A recursion that ends: name(v - 1) below zero or bottom.
-  auto recur = [&](const std::string& name, const smt::TermPtr& bottom) {
-    return smt::If(positive, smt::List(smt::Atom(name), smt::Minus(smt::Atom("v"), smt::Atom("1"))), bottom);
-  };
-  // outer calls inner (listed after it); even and odd call each other; loop
-  // calls itself; leaf calls nothing.
-  smt::Terms signatures{signature("outer"), signature("even"), signature("inner"),
-                        signature("odd"),   signature("loop"), signature("leaf")};
-  smt::Terms bodies{smt::And({call("inner"), call("even")}),
-                    recur("odd", smt::True),
-                    positive,
-                    recur("even", smt::False),
-                    recur("loop", smt::True),
-                    positive};
-  auto text = smtLibv2TypeConstrainingDefinitions(signatures, bodies);
-  // The one-line form, whatever the indentation.
-  std::string flat;
-  for (char c : text) {
-    if (c == '\n') c = ' ';
-    if (c != ' ' || flat.empty() || flat.back() != ' ') flat += c;
-  }
-  auto at = [&](const std::string& what) { return flat.find(what); };
-  const std::string plain = "(define-fun ";
-  for (const char* name : {"outer", "inner", "leaf"}) {
-    EXPECT_NE(at(plain + name), std::string::npos) << name << " is not recursive:\n" << text;
-  }
-  EXPECT_NE(at("(define-funs-rec ((even ((v Int)) Bool) (odd ((v Int)) Bool))"), std::string::npos) << text;
-  EXPECT_NE(at("(define-funs-rec ((loop ((v Int)) Bool))"), std::string::npos) << text;
-  EXPECT_LT(at(plain + "inner"), at(plain + "outer"));
-  EXPECT_LT(at("(define-funs-rec ((even"), at(plain + "outer"));
-  // The solver takes the definitions and they mean what they say.
-  auto at0 = [](const std::string& name, const char* v) { return smt::List(smt::Atom(name), smt::Atom(v)); };
-  auto query = text + smt::Assert(smt::Not(at0("outer", "0"))) + smt::Assert(at0("outer", "2")) +
-               smt::Assert(smt::Not(at0("outer", "3"))) + smt::Assert(at0("loop", "2")) + smt::CheckSat;
-  auto answer = solve(query);
-  EXPECT_EQ(answer.err, nullptr);
-  EXPECT_TRUE(answer.satisfiable);
-  EXPECT_EQ(smtLibv2TypeConstrainingDefinitions({}, {}), "(define-funs-rec () ())\n");
-}
-
 TEST(SMTQuery, FullQueryOfAFunctionWithAnIntegerArgument) {
   // func f(x int) int { if x > 3 { return x } ... } on the path x > 3.
   auto path = functionPath();
