@@ -4,7 +4,6 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -570,11 +569,9 @@ std::string problemLine(const ErrorPtr& reason) {
   ErrorPtr err = reason;
   std::string text;
   if (auto p = std::dynamic_pointer_cast<const errs::Problem>(reason)) {
-    static constexpr std::array<std::string_view, 8> names = {
-        "", "internal error", "error", "critical", "warning", "notice", "info", "unsupported",
-    };
-    if (p->Severity.value > 0 && p->Severity.value < static_cast<int64_t>(names.size())) {
-      severity = std::string(names[static_cast<size_t>(p->Severity.value)]);
+    if (p->Severity > errs::ProblemSeverityUnknown && p->Severity <= errs::ProblemSeverityUnsupported) {
+      severity = p->Severity.String();
+      if (p->Severity == errs::ProblemSeverityInternal) severity = "internal error";
     }
     text = p->Text;
     err = p->Err;
@@ -606,13 +603,8 @@ std::string problemLine(const ErrorPtr& reason) {
 }
 
 // The Java name of a model function name: dots, no overload hash.
-std::string javaFunctionName(std::string name) {
-  if (!name.empty() && name.back() == '!') {
-    name.pop_back();
-  } else if (name.size() > mast::ManglingHashLength && name[name.size() - mast::ManglingHashLength - 1] == '!') {
-    name.resize(name.size() - mast::ManglingHashLength - 1);
-  }
-  return jast::ConvertPackagePathToJavaPackagePath(name);
+std::string javaFunctionName(const std::string& name) {
+  return jast::ConvertPackagePathToJavaPackagePath(mast::SplitMangledName(name));
 }
 
 }  // namespace
