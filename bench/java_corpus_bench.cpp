@@ -579,6 +579,9 @@ int main(int argc, char** argv) {
   print("%-36s %-14s %5s %6s %5s %9s %7s %6s %8s %7s %8s\n", "file", "method", "tests", "passed", "pass", "branches",
         "branch", "line", "time s", "queries", "solver s");
   int withBranches = 0, atGoal = 0, allPassing = 0, withTests = 0, translated = 0, atTimeout = 0;
+  // Private methods get no tests of their own (a test cannot call them);
+  // they count as run when their callers' tests execute one of their lines.
+  int privateMethods = 0, privateRun = 0;
   double branchSum = 0;
   std::vector<double> methodSeconds;
   Totals all;
@@ -617,6 +620,10 @@ int main(int argc, char** argv) {
       t->atTimeout += timedOut ? 1 : 0;
     }
     withTests += n > 0 ? 1 : 0;
+    if (m.noTests == "private: reached through its callers") {
+      ++privateMethods;
+      privateRun += m.coveredLines > 0 ? 1 : 0;
+    }
     allPassing += n > 0 && m.passed == n ? 1 : 0;
     translated += m.translated ? 1 : 0;
     if (m.branches > 0) {
@@ -661,6 +668,10 @@ int main(int argc, char** argv) {
       ::sysconf(_SC_NPROCESSORS_ONLN));
   print("methods with tests: %d of %d (%.1f%%); refused: %d\n", all.withTests, all.methods,
         percent(all.withTests, all.methods), all.refused);
+  print("methods a test can call (all but the %d private ones): %d with tests of %d (%.1f%%); private methods the "
+        "tests run: %d of %d\n",
+        privateMethods, all.withTests, all.methods - privateMethods, percent(all.withTests, all.methods - privateMethods),
+        privateRun, privateMethods);
   print("tests generated: %d in %zu test classes, %zu of them compile\n", all.tests, generatedClasses, compiling);
   print("compile and pass: %d of %d tests (%.1f%%); methods whose tests all pass: %d of %d\n", testsPassed, testsRun,
         percent(testsPassed, testsRun), allPassing, withTests);
