@@ -1096,15 +1096,16 @@ TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
 
 // JDK classes the model holds beside an unrelated method: a table of safe
 // bytes in a bit set filled by the class's initializer, a bit set passed in
-// (made with its set bits in the test), and requireNonNull on text and an
-// array; the tests pass under JUnit and state the JVM's values.
+// (made with its set bits in the test), and requireNonNull on text, an array
+// and an object of the project's own class; the tests pass under JUnit and
+// state the JVM's values.
 TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   Ran run = generate("javajdk");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javajdk";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table"}) {
+  for (const char* name : {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table", "Table.size"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   for (const char* text : {"not modelled", "not supported for these inputs", "cannot parse literal"}) {

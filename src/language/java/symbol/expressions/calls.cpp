@@ -360,6 +360,40 @@ std::optional<chosenOnThis> onThisWithGenericAncestor(transpiler& t, Context& ct
 
 }  // namespace
 
+namespace {
+
+// Objects.requireNonNull returns its argument. An argument of a class the
+// model's overloads do not name takes the Object overload; its result is the
+// argument's own class again, as the JDK's generic signature says, so the
+// call is cast back to it (a cast that never fails: the value is the
+// argument itself).
+mast::ExpressionPtr requireNonNullResult(transpiler& t, const mast::FunctionPtr& function,
+                                         const std::shared_ptr<mast::Call>& call, const mast::Expressions& written) {
+  if (function == nullptr || function->Receiver != nullptr || written.empty() || written[0] == nullptr ||
+      mast::SplitMangledName(function->Name) != "java/util/Objects//requireNonNull" || function->Returns.size() != 1 ||
+      function->Returns[0] == nullptr) {
+    return nullptr;
+  }
+  auto returned = mast::ResolveStruct(*t.Scope, function->Returns[0]->Type);
+  if (!returned.ok() || returned.value == nullptr ||
+      returned.value->Name != jast::TypeReferenceClassJavaLangObject->Name) {
+    return nullptr;
+  }
+  // The argument as written: the call's own argument is already widened to
+  // the parameter's Object.
+  auto argument = written[0]->ExpressionType(*t.Scope);
+  if (!argument.ok() || argument.value == nullptr) return nullptr;
+  auto named = mast::ResolveStruct(*t.Scope, argument.value);
+  if (!named.ok() || named.value == nullptr || named.value->Name == returned.value->Name) return nullptr;
+  auto cast = std::make_shared<mast::ExpressionCast>();
+  cast->SetCompactFileRange(call->EmbeddedCompactFileRange());
+  cast->X = call;
+  cast->Type = argument.value;
+  return cast;
+}
+
+}  // namespace
+
 expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
                                             const std::shared_ptr<jast::MethodCallExpr>& e) {
   auto call = std::make_shared<mast::Call>();
@@ -483,6 +517,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
   while (call->TypeArguments.size() < function->TypeParameters.size()) {
     call->TypeArguments.push_back(pointerToObject(t));
   }
+  if (auto cast = requireNonNullResult(t, function, call, arguments.arguments)) return {cast, coverage, nullptr};
   return {call, coverage, nullptr};
 }
 

@@ -45,6 +45,12 @@ public class Table {
     }
   }
 
+  // A null check on an object of the project's own class gives back the
+  // object as its own class.
+  public static int size(Table table) {
+    return Objects.requireNonNull(table, "table").name.length() > 3 ? 1 : 0;
+  }
+
   public String name() {
     return name;
   }

@@ -142,7 +142,22 @@ public final class Objects {
   // The JDK's requireNonNull is generic in its argument; the model has one
   // overload per type it holds (text, boxes and arrays), which Java's
   // overload resolution picks for arguments of those types. An argument of
-  // another class finds none and its call stays unmodelled.
+  // any other class takes the Object overload, and the translation gives its
+  // result back the argument's own class (the call returns its argument).
+
+  public static Object requireNonNull(Object obj) {
+    if (obj == null) {
+      throw new NullPointerException();
+    }
+    return obj;
+  }
+
+  public static Object requireNonNull(Object obj, String message) {
+    if (obj == null) {
+      throw new NullPointerException(message);
+    }
+    return obj;
+  }
 
   public static String requireNonNull(String obj) {
     if (obj == null) {
