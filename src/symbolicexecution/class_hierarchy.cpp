@@ -476,20 +476,85 @@ bool sameFunction(const ast::FunctionPtr& a, const ast::FunctionPtr& b) {
   return a == b || (a != nullptr && b != nullptr && !a->Name.empty() && a->Name == b->Name);
 }
 
-// Whether a class from sub up to top (both included) has type parameters:
-// their binding is not followed through the forwarder.
-base::Result<bool> genericOnTheWay(ast::Scope& scope, ast::TypeStructPtr sub, const ast::TypeStructPtr& top) {
-  while (sub != nullptr) {
-    if (!sub->TypeParameters.empty()) return true;
+// The type arguments a concrete class sub gives the type parameters of its
+// ancestor top, each resolved (Builder extends AbstractBuilder<Hex, Builder>
+// gives Hex and Builder; a chain of generic classes passes its arguments on).
+// Nothing when sub has type parameters of its own, or a class on the way is
+// extended raw: the forwarder could not bind them.
+struct AncestorArguments {
+  bool bound = false;
+  ast::Types arguments;
+};
+base::Result<AncestorArguments> ancestorArguments(ast::Scope& scope, ast::TypeStructPtr sub,
+                                                  const ast::TypeStructPtr& top) {
+  AncestorArguments out;
+  if (!sub->TypeParameters.empty()) return out;
+  const int level = scope.CurrentScopeLevel();
+  struct Restore {
+    ast::Scope& scope;
+    int level;
+    ~Restore() { scope.PopToScopeLevel(level); }
+  } restore{scope, level};
+  while (sub != nullptr && sub->Name != top->Name) {
+    ast::TypePtr parent;
+    ast::TypeStructPtr parentClass;
     for (const auto& entry : sub->Inherits) {
-      if (std::dynamic_pointer_cast<ast::TypeGenericInstance>(entry) != nullptr) return true;
+      auto p = ast::ResolveStruct(scope, entry);
+      if (p.err) return p.err;
+      if (p.value != nullptr && !p.value->IsInterface()) {
+        parent = entry;
+        parentClass = p.value;
+        break;
+      }
     }
-    if (sub->Name == top->Name) return false;
-    auto p = superclassOf(scope, sub);
-    if (p.err) return p.err;
-    sub = p.value;
+    if (parentClass == nullptr) return out;
+    if (!parentClass->TypeParameters.empty()) {
+      auto found = ast::ResolveGenericInstanceAndStruct(scope, parent);
+      if (found.err) return found.err;
+      const auto& instance = found.instance;
+      if (instance == nullptr || instance->IsRaw) return out;
+      // Each level binds its class's parameters to the arguments resolved
+      // with the levels below it, so the next extends clause reads them.
+      if (auto err = instance->ScopeVisit(scope)) return err;
+    }
+    sub = parentClass;
   }
-  return false;
+  if (sub == nullptr) return out;
+  for (const auto& p : top->TypeParameters) {
+    if (p == nullptr) return out;
+    auto reference = std::make_shared<ast::TypeReference>();
+    reference->Name = p->Name;
+    auto r = ast::Resolve(scope, reference);
+    if (r.err) return r.err;
+    out.arguments.push_back(r.value);
+  }
+  out.bound = true;
+  return out;
+}
+
+// t with the type parameters of top replaced by the arguments sub gives
+// them (a parameter C of the inherited setter becomes Base16).
+base::Result<ast::TypePtr> boundType(ast::Scope& scope, const ast::TypeStructPtr& top, const ast::Types& arguments,
+                                     const ast::TypePtr& t) {
+  if (t == nullptr || top->TypeParameters.empty()) return t;
+  const int level = scope.CurrentScopeLevel();
+  scope.Push();
+  for (size_t i = 0; i < top->TypeParameters.size() && i < arguments.size(); ++i) {
+    const std::string& name = top->TypeParameters[i]->Name;
+    if (scope.GetLocal(name) != nullptr) scope.UnsafeRemoveLocal(name);
+    scope.Add(name, arguments[i]);
+  }
+  ast::TypePtr written = t;
+  if (auto p = std::dynamic_pointer_cast<ast::TypeGenericParameter>(t)) {
+    auto reference = std::make_shared<ast::TypeReference>();
+    reference->Name = p->Name;
+    written = reference;
+  } else {
+    written = ast::ReplaceTypeParametersWithReferences(t);
+  }
+  auto r = ast::Resolve(scope, written);
+  scope.PopToScopeLevel(level);
+  return r;
 }
 
 }  // namespace
@@ -498,7 +563,7 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
                                             const ast::FunctionPtr& method) {
   InheritedEntry entry;
   const std::string name = ast::FunctionName(method->Name);
-  if (!method->TypeParameters.empty()) {
+  if (method->TypeParameters.size() > abstractClass->TypeParameters.size()) {
     entry.refusal =
         "an instance method of an abstract class, generic or with type parameters of its own: reached "
         "through its subclasses";
@@ -538,12 +603,14 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     auto runs = resolveMethod(scope, c, *method);
     if (runs.err) return runs.err;
     if (!sameFunction(runs.value, method)) continue;
-    auto g = genericOnTheWay(scope, c, abstractClass);
-    if (g.err) return g.err;
-    if (g.value) {
+    auto bound = ancestorArguments(scope, c, abstractClass);
+    if (bound.err) return bound.err;
+    if (!bound.value.bound) {
       generic = true;
       continue;
     }
+    const ast::Types& typeArguments = bound.value.arguments;
+    auto bind = [&](const ast::TypePtr& t) { return boundType(scope, abstractClass, typeArguments, t); };
     auto part = c->ExpressionSuperTypeAccess(scope, ast::NewIdentifier("this"), abstractClass);
     if (part.err) return part.err;
     if (part.value == nullptr) continue;
@@ -559,8 +626,22 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     pointer->Type = reference;
     receiver->Type = pointer;
     forwarder->Receiver = receiver;
-    forwarder->Parameters = method->Parameters;
-    forwarder->Returns = method->Returns;
+    // Written in the concrete class, the method's types name what its
+    // extends clauses bind.
+    for (const auto& p : method->Parameters) {
+      auto t = bind(p->Type);
+      if (t.err) return t.err;
+      auto parameter = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*p));
+      parameter->Type = t.value;
+      forwarder->Parameters.push_back(parameter);
+    }
+    for (const auto& r : method->Returns) {
+      auto t = bind(r->Type);
+      if (t.err) return t.err;
+      auto result = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*r));
+      result->Type = t.value;
+      forwarder->Returns.push_back(result);
+    }
     forwarder->Throws = method->Throws;
     if (receiver->Name != "this") {
       part = c->ExpressionSuperTypeAccess(scope, ast::NewIdentifier(receiver->Name), abstractClass);
@@ -571,6 +652,7 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     select->Element = part.value;
     select->Selector = name;
     call->Function = select;
+    call->TypeArguments = typeArguments;
     for (const auto& p : method->Parameters) call->Arguments.push_back(ast::NewIdentifier(p->Name));
     forwarder->Body = std::make_shared<ast::StatementBlock>();
     // The object a test makes is never null.
@@ -581,6 +663,20 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
       auto ret = std::make_shared<ast::StatementReturn>();
       ret->Returns.push_back(call);
       forwarder->Body->List.push_back(ret);
+    }
+    if (!typeArguments.empty()) {
+      // The tests are reported for the method with the types the class
+      // binds: no scope of the test knows the class's type parameters.
+      auto reported = std::dynamic_pointer_cast<ast::Function>(ast::ShallowCopy(*method));
+      auto self = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*method->Receiver));
+      auto t = bind(self->Type);
+      if (t.err) return t.err;
+      self->Type = t.value;
+      reported->Receiver = self;
+      reported->Parameters = forwarder->Parameters;
+      reported->Returns = forwarder->Returns;
+      entry.reported = reported;
+      entry.typeArguments = typeArguments;
     }
     entry.subclass = c;
     entry.forwarder = forwarder;

@@ -101,6 +101,10 @@ struct InheritedEntry {
   // The forwarder: a method of the subclass, named as the inherited method,
   // whose body calls it on the object's part of the abstract class.
   model::ast::FunctionPtr forwarder;
+  // For a generic abstract class: the method as its tests report it, with
+  // the types the subclass binds in place of the class's type parameters.
+  model::ast::FunctionPtr reported;
+  model::ast::Types typeArguments;
   std::string refusal;
 };
 [[nodiscard]] base::Result<InheritedEntry> inheritedEntry(model::ast::Scope& scope,

@@ -124,6 +124,9 @@ class quillmarkExecution {
   // function's (the inherited method a forwarder calls): a test's values
   // keep the types that differ from that symbol's declarations.
   std::shared_ptr<model::Symbol> reportedSymbol;
+  // The type arguments the object's class gives the inherited method's
+  // generic class, reported with each test as the method's own.
+  model::ast::Types inheritedTypeArguments;
   language::Adapter* languageAdapter = nullptr;
   // Whether nil slices behave as empty ones in the analysed function's
   // language, as its adapter says: indexing a nil slice is then out of range,

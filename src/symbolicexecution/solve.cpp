@@ -428,6 +428,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
   if (function != nullptr) {
     for (const auto& parameter : function->TypeParameters) in.TypeArguments.push_back(parameter->Extends);
   }
+  for (const auto& argument : inheritedTypeArguments) in.TypeArguments.push_back(argument);
   in.Arguments.SetPresent();
   for (size_t i = 0; i < parameters.Arguments.size(); i++) in.Arguments.push_back(nullptr);
   if (!parameters.Globals.empty()) in.Globals.emplace();

@@ -112,7 +112,9 @@ base::ErrorPtr quillmarkExecution::validateAndSendTest(Path& path, const Project
     log::Debugf(isPartial ? "Test.partial.send: {Data: %#v, Result: %#v}" : "Test.send: {Data: %#v, Result: %#v}",
                 test->Data, test->Result != nullptr ? base::FormatArg(*test->Result) : base::FormatArg(nullptr));
   }
-  auto err = isPartial ? test->VerifyPartial(path.scope, symbol) : test->Verify(path.scope, symbol);
+  // A forwarder's test carries the type arguments of the method it reports.
+  const auto& checked = !inheritedTypeArguments.empty() ? reportedSymbol : symbol;
+  auto err = isPartial ? test->VerifyPartial(path.scope, checked) : test->Verify(path.scope, checked);
   if (err) return err;
   auto duplicate = registerTest(test);
   if (duplicate.err) return duplicate.err;
@@ -241,9 +243,17 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
     ex->objectClass = inherited.subclass;
     ex->inheritedMethod = function;
     ex->reportedSymbol = s;
+    if (inherited.reported != nullptr) {
+      auto reported = std::make_shared<model::Symbol>(*s);
+      reported->Function = inherited.reported;
+      ex->reportedSymbol = reported;
+      ex->inheritedTypeArguments = inherited.typeArguments;
+    }
   }
 
-  if (!function->TypeParameters.empty()) {
+  // A forwarder's types are those the concrete class binds; its call binds
+  // the inherited method's type parameters.
+  if (!function->TypeParameters.empty() && inherited.subclass == nullptr) {
     for (const auto& parameter : function->TypeParameters) {
       if (scope.GetLocal(parameter->Name) != nullptr) scope.UnsafeRemoveLocal(parameter->Name);
       scope.Add(parameter->Name, parameter->Extends);

@@ -263,6 +263,12 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
       if (pointee.err != nullptr) return pointee.err;
       declaredType = pointee.value;
     }
+    // A generic class is declared by its instance (AbstractBuilder<Hex, Builder>).
+    if (declaredType != nullptr && declaredType->KindId() == NodeKind::TypeGenericInstance) {
+      auto generic = ResolveGenericInstanceAndStruct(scope, declaredType);
+      if (generic.err != nullptr) return generic.err;
+      if (generic.structure != nullptr) declaredType = generic.structure;
+    }
     auto* s = dynamic_cast<TypeStruct*>(own.value.get());
     auto* d = dynamic_cast<TypeStruct*>(declaredType.get());
     if (s != nullptr && d != nullptr && !s->IsInterface() && !d->IsInterface() && s->Name != d->Name) t = Type;

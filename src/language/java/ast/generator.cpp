@@ -916,6 +916,16 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
       } exit{*instance, *Scope};
       auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
       if (composite == nullptr) return fail(NewInternalError(model::errors::ErrNotALiteralComposite, value));
+      // An object of a non-generic subclass (Hex.Builder where
+      // AbstractBuilder<Hex, Builder> is declared) is made as its own class.
+      if (composite->Type != nullptr) {
+        auto own = mast::ResolveGenericInstanceAndStruct(*Scope, composite->Type);
+        auto declared = mast::ResolveStruct(*Scope, instance->Type);
+        if (own.err == nullptr && own.instance == nullptr && own.structure != nullptr && declared.ok() &&
+            declared.value != nullptr && own.structure->Name != declared.value->Name) {
+          return Literal(element, composite->Type, composite);
+        }
+      }
       auto retyped = std::make_shared<mast::LiteralComposite>();
       retyped->Values = composite->Values;
       retyped->Type = instance->Type;

@@ -186,6 +186,13 @@ base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& funct
         // The constructor of a superclass part: &Base{}.@@constructor(...)
         auto part = std::dynamic_pointer_cast<mast::LiteralComposite>(reference->X);
         auto named = part != nullptr ? std::dynamic_pointer_cast<mast::TypeNamed>(part->Type) : nullptr;
+        // A generic superclass's part (Pipe<String, Hex, HexPipe>): what its
+        // constructors and initialisers store is not followed, so the
+        // construction is not a plain one (its fields are all set after it).
+        if (named != nullptr && named->KindId() == mast::NodeKind::TypeGenericInstance) {
+          plain = false;
+          return {false, nullptr};
+        }
         if (named != nullptr) calleeClass = named->TypeName();
       }
       const std::string name = calleeClass.empty()
