@@ -456,7 +456,8 @@ StatementsResult Generator::VariableDeclarationWithInitializer(const mast::TypeP
   StatementsResult result;
   auto creation = std::dynamic_pointer_cast<ObjectCreationExpr>(initializer);
   auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
-  if (creation != nullptr && s != nullptr && !s->IsInterface()) {
+  // A creation already on an enclosing instance keeps it.
+  if (creation != nullptr && creation->Scope == nullptr && s != nullptr && !s->IsInterface()) {
     for (const auto& d : s->Declarations) {
       auto field = std::dynamic_pointer_cast<mast::Variable>(d);
       if (field == nullptr || field->Name != OuterIdentifier) continue;

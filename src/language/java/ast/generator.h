@@ -425,10 +425,14 @@ struct InitializedVariable {
 struct InitializedParameters {
   std::vector<StatementPtr> Statements;
   std::vector<ExpressionPtr> Arguments;
+  // The variable holding the enclosing instance "@@outer" when the test
+  // gives it a state (null: none given, the creation makes a plain one).
+  ExpressionPtr Outer;
   base::ErrorPtr err;
 };
 // Declares one variable per parameter and gives the call's arguments; the
-// enclosing instance "@@outer" and an enum method's own value are left out.
+// enclosing instance "@@outer" is no argument but is declared in the state
+// the test gives it, and an enum method's own value is left out.
 [[nodiscard]] InitializedParameters InitializeParameters(
     Generator& g, const std::vector<std::shared_ptr<model::ast::Variable>>& parameters,
     const std::vector<std::string>& parameterUniqueNames, bool isEnumCompanionMethod,

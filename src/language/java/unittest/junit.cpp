@@ -505,8 +505,13 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   } else if (f->IsConstructor()) {
     const size_t last = unmangled.rfind("//");
     const std::string className = last == std::string::npos ? unmangled : unmangled.substr(0, last);
-    call = Generator::ObjectCreation(nullptr, typeArguments, Generator::ClassOrInterface(dotted(className), {}),
-                                     arguments.Arguments);
+    // An inner class is created on the enclosing instance the test made.
+    call = arguments.Outer != nullptr
+               ? Generator::ObjectCreation(arguments.Outer, typeArguments,
+                                           Generator::ClassOrInterface(mast::FunctionName(className), {}),
+                                           arguments.Arguments)
+               : Generator::ObjectCreation(nullptr, typeArguments, Generator::ClassOrInterface(dotted(className), {}),
+                                           arguments.Arguments);
   } else {
     auto symbol = g.JavaSymbolPackageAndName(unmangled);
     if (symbol.err != nullptr) return symbol.err;
