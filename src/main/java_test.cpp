@@ -344,7 +344,7 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   std::vector<std::string> classes;
   std::map<std::string, std::string> expected;
   std::map<std::string, std::string> texts;
-  for (const char* name : {"Caught", "Chars", "Enclosed", "Floats", "Initialized", "Logic", "Order"}) {
+  for (const char* name : {"Buffers", "Caught", "Chars", "Enclosed", "Floats", "Initialized", "Logic", "Order"}) {
     const std::string testClass = std::string("com.example.sound.") + name + "QuillmarkTest";
     const std::string text = readFile(folder + name + "QuillmarkTest.java");
     ASSERT_FALSE(text.empty()) << name << "\n" << sound.err;

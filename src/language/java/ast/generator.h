@@ -268,6 +268,9 @@ class Generator {
   // follow-up statements that reach the object through element.
   [[nodiscard]] LiteralResult bitSetCreation(const ExpressionPtr& element,
                                              const std::shared_ptr<model::ast::LiteralComposite>& value);
+  // A string builder holding the model's text: the JDK's fields are not the
+  // model's, so it is made from its text, never field by field.
+  [[nodiscard]] LiteralResult stringBuilderCreation(const std::shared_ptr<model::ast::LiteralComposite>& value);
   [[nodiscard]] LiteralResult objectCreation(const model::ast::TypePtr& declaringType, const ExpressionPtr& element,
                                              const model::ast::ExpressionPtr& value);
   // The constructor with no parameters, else the one with the fewest object
