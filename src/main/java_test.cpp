@@ -344,7 +344,7 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
   std::vector<std::string> classes;
   std::map<std::string, std::string> expected;
   std::map<std::string, std::string> texts;
-  for (const char* name : {"Caught", "Chars", "Floats", "Initialized", "Logic", "Order"}) {
+  for (const char* name : {"Buffers", "Caught", "Chars", "Enclosed", "Floats", "Initialized", "Logic", "Order"}) {
     const std::string testClass = std::string("com.example.sound.") + name + "QuillmarkTest";
     const std::string text = readFile(folder + name + "QuillmarkTest.java");
     ASSERT_FALSE(text.empty()) << name << "\n" << sound.err;
@@ -930,14 +930,15 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
       R"((?m)^[pq]/\w+\.java: [pq]\.(?:\w+\.)*(?:@@)?(\w+)\.([\w@]+): computed (\d+) unit tests$)");  // "Class.method"
                                                                                                       // (the innermost
                                                                                                       // class) → tests
-  for (const char* name : {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child",
-                           "Child.made", "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size"}) {
+  for (const char* name :
+       {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child", "Child.made",
+        "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size", "Waits.sign"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   // An instance method of a class whose field initializers are refused: its
   // receiver cannot be built as the path assumes.
-  for (const char* refused :
-       {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal", "Inner.goodLength"}) {
+  for (const char* refused : {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal",
+                              "Inner.goodLength", "Waits.seconds"}) {
     EXPECT_EQ(computed.count(refused), 0U) << refused << "\n" << run.err;
   }
   for (const char* line : {
@@ -945,6 +946,8 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
            "p/Calls.java: p.Calls.text: unsupported: java.lang.String.<init>(int[], int, int) is not modelled\n",
            "p/Calls.java: p.Calls.count: unsupported: an array passed as an object is not modelled: size(char[])\n",
            "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",
+           // A standard-library type the model leaves out refuses its users only.
+           "p/Waits.java: p.Waits.seconds: unsupported: java.util.concurrent.TimeUnit is not modelled\n",
            "p/Calls.java: p.Calls.literal: unsupported: the class literal p.Calls.class is not modelled\n",
            "p/Init.java: p.Init.Inner.goodLength: unsupported: the field initializers of p.Init.Inner are not "
            "translated, "

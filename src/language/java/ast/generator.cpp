@@ -456,7 +456,8 @@ StatementsResult Generator::VariableDeclarationWithInitializer(const mast::TypeP
   StatementsResult result;
   auto creation = std::dynamic_pointer_cast<ObjectCreationExpr>(initializer);
   auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
-  if (creation != nullptr && s != nullptr && !s->IsInterface()) {
+  // A creation already on an enclosing instance keeps it.
+  if (creation != nullptr && creation->Scope == nullptr && s != nullptr && !s->IsInterface()) {
     for (const auto& d : s->Declarations) {
       auto field = std::dynamic_pointer_cast<mast::Variable>(d);
       if (field == nullptr || field->Name != OuterIdentifier) continue;
@@ -733,6 +734,22 @@ LiteralResult Generator::bitSetCreation(const ExpressionPtr& element,
   return result;
 }
 
+LiteralResult Generator::stringBuilderCreation(const std::shared_ptr<mast::LiteralComposite>& value) {
+  std::vector<ExpressionPtr> arguments;
+  if (value != nullptr) {
+    for (const auto& entry : value->Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr || mast::FunctionName(field->Field) != "value") continue;
+      auto literal = std::dynamic_pointer_cast<mast::Literal>(field->Value);
+      if (literal == nullptr || literal->Type == nullptr || literal->Type->Kind != mast::TypePrimitiveKind::String) {
+        return {{}, nullptr, {}, NewInternalError(model::errors::ErrMalformedData, value)};
+      }
+      if (!literal->Value.empty()) arguments.push_back(StringLiteral(StringLiteralEscape(literal->Value)));
+    }
+  }
+  return {{}, ObjectCreation(nullptr, {}, ClassOrInterface("java.lang.StringBuilder", {}), arguments), {}, nullptr};
+}
+
 LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypePtr& typ,
                                  const mast::ExpressionPtr& value) {
   using model::errors::ErrMalformedData;
@@ -849,6 +866,7 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         return malformed(value);
       }
       if (s->Name == "java/util/BitSet") return bitSetCreation(element, composite);
+      if (s->Name == "java/lang/StringBuilder") return stringBuilderCreation(composite);
       const auto& boxed = JavaBoxedTypeToPrimitiveType();
       if (auto primitive = boxed.find(s->Name); primitive != boxed.end()) {
         if (composite == nullptr || composite->Values.size() < 2) return malformed(value);

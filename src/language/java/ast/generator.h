@@ -268,6 +268,9 @@ class Generator {
   // follow-up statements that reach the object through element.
   [[nodiscard]] LiteralResult bitSetCreation(const ExpressionPtr& element,
                                              const std::shared_ptr<model::ast::LiteralComposite>& value);
+  // A string builder holding the model's text: the JDK's fields are not the
+  // model's, so it is made from its text, never field by field.
+  [[nodiscard]] LiteralResult stringBuilderCreation(const std::shared_ptr<model::ast::LiteralComposite>& value);
   [[nodiscard]] LiteralResult objectCreation(const model::ast::TypePtr& declaringType, const ExpressionPtr& element,
                                              const model::ast::ExpressionPtr& value);
   // The constructor with no parameters, else the one with the fewest object
@@ -425,10 +428,14 @@ struct InitializedVariable {
 struct InitializedParameters {
   std::vector<StatementPtr> Statements;
   std::vector<ExpressionPtr> Arguments;
+  // The variable holding the enclosing instance "@@outer" when the test
+  // gives it a state (null: none given, the creation makes a plain one).
+  ExpressionPtr Outer;
   base::ErrorPtr err;
 };
 // Declares one variable per parameter and gives the call's arguments; the
-// enclosing instance "@@outer" and an enum method's own value are left out.
+// enclosing instance "@@outer" is no argument but is declared in the state
+// the test gives it, and an enum method's own value is left out.
 [[nodiscard]] InitializedParameters InitializeParameters(
     Generator& g, const std::vector<std::shared_ptr<model::ast::Variable>>& parameters,
     const std::vector<std::string>& parameterUniqueNames, bool isEnumCompanionMethod,

@@ -51,6 +51,7 @@ InitializedParameters InitializeParameters(Generator& g, const std::vector<std::
   if (parameters.size() != values.size() || parameters.size() != parameterUniqueNames.size()) {
     return {{},
             {},
+            nullptr,
             NewInternalError(model::errors::ErrMalformedData,
                              base::MakeData(std::to_string(parameters.size()) + " parameters, " +
                                             std::to_string(values.size()) + " values"))};
@@ -59,11 +60,21 @@ InitializedParameters InitializeParameters(Generator& g, const std::vector<std::
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     // The enum value an enum method works on is its receiver.
     if (isEnumCompanionMethod && i == 0) continue;
-    if (parameters[i]->Name == OuterIdentifier) continue;
+    if (parameters[i]->Name == OuterIdentifier) {
+      // The enclosing instance is made in the state the path read from it:
+      // a plain one may hold other values (its field initializers).
+      if (values[i] == nullptr || values[i]->KindId() == mast::NodeKind::Nil) continue;
+      const std::string outer = g.GetOuterName();
+      auto statements = g.VariableDeclarationWithAssignment(parameters[i]->Type, outer, values[i]);
+      if (statements.err != nullptr) return {{}, {}, nullptr, statements.err};
+      result.Statements.insert(result.Statements.end(), statements.Statements.begin(), statements.Statements.end());
+      result.Outer = Generator::Identifier(outer);
+      continue;
+    }
     auto typ = mast::ResolveReferencesAndAliases(*g.Scope, parameters[i]->Type);
-    if (!typ.ok()) return {{}, {}, typ.err};
+    if (!typ.ok()) return {{}, {}, nullptr, typ.err};
     auto statements = g.VariableDeclarationWithAssignment(typ.value, parameterUniqueNames[i], values[i]);
-    if (statements.err != nullptr) return {{}, {}, statements.err};
+    if (statements.err != nullptr) return {{}, {}, nullptr, statements.err};
     result.Statements.insert(result.Statements.end(), statements.Statements.begin(), statements.Statements.end());
     result.Arguments.push_back(Generator::Identifier(parameterUniqueNames[i]));
   }

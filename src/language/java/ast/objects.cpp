@@ -606,11 +606,15 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   });
   for (const auto& field : candidates) {
     // A final field keeps what its initialiser or the constructor stored,
-    // unless the constructor left it undetermined: then it is set through
-    // reflection, which Java allows for final instance fields.
-    const bool finalSetAfterConstruction = field->IsFinal() && field->DefaultValue == nullptr && !field->IsStatic() &&
-                                           ProjectConfiguration->AllowReflectionForFields &&
-                                           flagged(undeterminedMemberValues, field.get());
+    // unless the constructor left it undetermined, or the construction that
+    // runs (kept for an enclosing instance or a superclass) stores it
+    // without the chosen calls giving it its wanted value: then it is set
+    // through reflection, which Java allows for final instance fields.
+    const bool storedByConstruction = (stores.Unknown || stores.Fields.contains(field->Name)) &&
+                                      !flagged(memberSetState, field.get());
+    const bool finalSetAfterConstruction =
+        field->IsFinal() && !field->IsStatic() && ProjectConfiguration->AllowReflectionForFields &&
+        ((field->DefaultValue == nullptr && flagged(undeterminedMemberValues, field.get())) || storedByConstruction);
     if (field->IsFinal() && !finalSetAfterConstruction) continue;
     const FieldValuePtr* fv = notDefault.Find(field.get());
     // A field the construction changed is set back, even to the JVM's

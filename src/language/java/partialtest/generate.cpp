@@ -238,9 +238,14 @@ base::Result<std::string> writeProgram(const std::string& cachePath, const std::
   } else if (function->IsConstructor()) {
     const auto cut = functionName.rfind("//");
     const std::string typeName = cut == std::string::npos ? functionName : functionName.substr(0, cut);
-    callExpression = Generator::ObjectCreation(
-        nullptr, typeArguments, Generator::ClassOrInterface(ast::ConvertPackagePathToJavaPackagePath(typeName), {}),
-        initialized.Arguments);
+    callExpression = initialized.Outer != nullptr
+                         ? Generator::ObjectCreation(initialized.Outer, typeArguments,
+                                                     Generator::ClassOrInterface(mast::FunctionName(typeName), {}),
+                                                     initialized.Arguments)
+                         : Generator::ObjectCreation(
+                               nullptr, typeArguments,
+                               Generator::ClassOrInterface(ast::ConvertPackagePathToJavaPackagePath(typeName), {}),
+                               initialized.Arguments);
   } else {
     auto symbol = g->JavaSymbolPackageAndName(functionName);
     if (symbol.err != nullptr) return symbol.err;

@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -50,6 +51,76 @@ bool NonJavaMappable(std::string_view message) {
 }
 
 namespace {
+
+// String.valueOf(e): a builder's text, "null" for none.
+ast::ExpressionPtr textOf(const ast::ExpressionPtr& e) {
+  return Generator::MethodCall(Generator::Identifier("java.lang.String"), Generator::SimpleName("valueOf"), {}, {e});
+}
+
+// The class name of a model object's type ("" when it has none).
+std::string compositeClassName(const mast::LiteralComposite& c) {
+  if (auto reference = std::dynamic_pointer_cast<mast::TypeReference>(c.Type)) return reference->Name;
+  if (auto instance = std::dynamic_pointer_cast<mast::TypeGenericInstance>(c.Type)) {
+    auto generic = std::dynamic_pointer_cast<mast::TypeNamed>(mast::ResolvePointer(instance->Type));
+    return generic != nullptr ? generic->TypeName() : std::string();
+  }
+  if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(c.Type)) return named->TypeName();
+  return {};
+}
+
+// A field of the expected object, reached from it through the named fields.
+struct FieldAtPath {
+  std::vector<std::string> Path;
+  // A string builder or bit set: its JDK fields differ with its history.
+  bool ComparedByValue = false;
+  bool Builder = false;
+  // An object of a class of the program (compared by reflection).
+  bool Object = false;
+};
+
+// Every field of the object value reaches through fields (an inherited part
+// is part of the same object; the enclosing instance is not compared). The
+// runtime's own classes are not walked: their model fields are not the JDK's.
+void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& path, std::vector<FieldAtPath>& out,
+                   std::set<const mast::Node*>& seen) {
+  mast::ExpressionPtr held = value;
+  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held);
+      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+    held = unary->X;
+  }
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+  if (composite == nullptr || !seen.insert(composite.get()).second) return;
+  const std::string className = compositeClassName(*composite);
+  for (const char* prefix : {"java/", "javax/", "jdk/", "sun/", "com/sun/"}) {
+    if (className.starts_with(prefix)) return;
+  }
+  for (const auto& entry : composite->Values) {
+    auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+    if (field == nullptr || field->Field == ast::OuterIdentifier) continue;
+    if (mast::IsInheritedFieldName(field->Field)) {
+      fieldsAtPaths(field->Value, path, out, seen);
+      continue;
+    }
+    path.push_back(mast::FunctionName(field->Field));
+    FieldAtPath found;
+    found.Path = path;
+    mast::ExpressionPtr fieldValue = field->Value;
+    if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(fieldValue);
+        unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+      fieldValue = unary->X;
+    }
+    if (auto object = std::dynamic_pointer_cast<mast::LiteralComposite>(fieldValue)) {
+      const std::string name = compositeClassName(*object);
+      found.Builder = name == "java/lang/StringBuilder";
+      found.ComparedByValue = found.Builder || name == "java/util/BitSet";
+      const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
+      found.Object = !found.ComparedByValue && boxed.count(name) == 0;
+    }
+    out.push_back(found);
+    if (!found.ComparedByValue) fieldsAtPaths(field->Value, path, out, seen);
+    path.pop_back();
+  }
+}
 
 // Exceptions that need no throws entry.
 bool javaRuntimeException(std::string_view name) { return name == "java.lang.NullPointerException"; }
@@ -505,8 +576,13 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   } else if (f->IsConstructor()) {
     const size_t last = unmangled.rfind("//");
     const std::string className = last == std::string::npos ? unmangled : unmangled.substr(0, last);
-    call = Generator::ObjectCreation(nullptr, typeArguments, Generator::ClassOrInterface(dotted(className), {}),
-                                     arguments.Arguments);
+    // An inner class is created on the enclosing instance the test made.
+    call = arguments.Outer != nullptr
+               ? Generator::ObjectCreation(arguments.Outer, typeArguments,
+                                           Generator::ClassOrInterface(mast::FunctionName(className), {}),
+                                           arguments.Arguments)
+               : Generator::ObjectCreation(nullptr, typeArguments, Generator::ClassOrInterface(dotted(className), {}),
+                                           arguments.Arguments);
   } else {
     auto symbol = g.JavaSymbolPackageAndName(unmangled);
     if (symbol.err != nullptr) return symbol.err;
@@ -532,10 +608,11 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
     if (declaration.err != nullptr) return declaration.err;
     append(body, declaration.Statements);
     if (!expected.empty()) {
-      auto assertion = Assertion(resultType, Generator::Identifier(expected), Generator::Identifier(actual));
-      if (!assertion.ok()) return assertion.err;
+      auto assertions = ValueAssertions(resultType, after.ReturnArguments[0], Generator::Identifier(expected),
+                                        Generator::Identifier(actual));
+      if (!assertions.ok()) return assertions.err;
       body.push_back(Generator::EmptyLineStatement());
-      body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+      append(body, assertions.value);
       append(body, ThrowableAssertions(resultType, after.ReturnArguments[0], Generator::Identifier(expected),
                                        Generator::Identifier(actual)));
     }
@@ -573,9 +650,9 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
       auto field = std::make_shared<ast::FieldAccessExpr>();
       field->Scope = Generator::Identifier(dotted(mast::PathToSymbol(name)));
       field->Name = Generator::SimpleName(mast::FunctionName(name));
-      auto assertion = Assertion(type, Generator::Identifier(local), field);
-      if (!assertion.ok()) return assertion.err;
-      statements.push_back(Generator::WrapExpressionToStatement(assertion.value));
+      auto assertions = ValueAssertions(type, value, Generator::Identifier(local), field);
+      if (!assertions.ok()) return assertions.err;
+      append(statements, assertions.value);
       append(statements, ThrowableAssertions(type, value, Generator::Identifier(local), field));
     }
     if (!statements.empty()) {
@@ -592,12 +669,13 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
     const std::string expected = g.UniqueName(receiverName + "Expected");
     auto declaration = g.VariableDeclarationWithAssignment(receiverType, expected, after.Receiver);
     if (declaration.err != nullptr) return declaration.err;
-    auto assertion = Assertion(receiverType, Generator::Identifier(expected), Generator::Identifier(receiverName));
-    if (!assertion.ok()) return assertion.err;
+    auto assertions = ValueAssertions(receiverType, after.Receiver, Generator::Identifier(expected),
+                                      Generator::Identifier(receiverName));
+    if (!assertions.ok()) return assertions.err;
     body.push_back(Generator::EmptyLineStatement());
     append(body, declaration.Statements);
     body.push_back(Generator::EmptyLineStatement());
-    body.push_back(Generator::WrapExpressionToStatement(assertion.value));
+    append(body, assertions.value);
     append(body, ThrowableAssertions(receiverType, after.Receiver, Generator::Identifier(expected),
                                      Generator::Identifier(receiverName)));
   }
@@ -614,7 +692,8 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
 
 base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypePtr& typ,
                                                                const ast::ExpressionPtr& expected,
-                                                               const ast::ExpressionPtr& actual) {
+                                                               const ast::ExpressionPtr& actual,
+                                                               const std::vector<std::string>& excluded) {
   auto resolved = mast::ResolveWithPointers(*Generator->Scope, typ);
   if (!resolved.ok()) return resolved.err;
   const auto& t = resolved.value;
@@ -627,6 +706,9 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       break;
     case mast::NodeKind::TypeStruct: {
       const auto& s = *std::dynamic_pointer_cast<mast::TypeStruct>(t);
+      if (s.Name == "java/lang/StringBuilder") {
+        return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {textOf(expected), textOf(actual)}));
+      }
       // Boxed values, strings and bit sets compare by equals: the reflection
       // of their private fields is closed on current JDKs, and a bit set's
       // words differ with the way it grew.
@@ -643,7 +725,7 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {expected, actual, delta}));
     }
     case mast::NodeKind::TypeGenericInstance:
-      return Assertion(std::dynamic_pointer_cast<mast::TypeGenericInstance>(t)->Type, expected, actual);
+      return Assertion(std::dynamic_pointer_cast<mast::TypeGenericInstance>(t)->Type, expected, actual, excluded);
     default:
       break;
   }
@@ -654,9 +736,61 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
   if (throwable) {
     for (const auto& name : throwableFieldsLeftToMethods()) arguments.push_back(Generator::StringLiteral(name));
   }
+  for (const auto& name : excluded) arguments.push_back(Generator::StringLiteral(name));
   auto equals = Generator::MethodCall(Generator::Identifier("EqualsBuilder"), Generator::SimpleName("reflectionEquals"),
                                       {}, arguments);
   return ast::ExpressionPtr(Generator::Call("assertTrue", {}, {equals}));
+}
+
+base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions(const mast::TypePtr& typ,
+                                                                                 const mast::ExpressionPtr& value,
+                                                                                 const ast::ExpressionPtr& expected,
+                                                                                 const ast::ExpressionPtr& actual) {
+  std::vector<FieldAtPath> fields;
+  std::set<const mast::Node*> seen;
+  std::vector<std::string> path;
+  fieldsAtPaths(value, path, fields, seen);
+  std::vector<std::string> excluded;
+  for (const auto& field : fields) {
+    if (field.ComparedByValue && std::find(excluded.begin(), excluded.end(), field.Path.back()) == excluded.end()) {
+      excluded.push_back(field.Path.back());
+    }
+  }
+  auto assertion = Assertion(typ, expected, actual, excluded);
+  if (!assertion.ok()) return assertion.err;
+  std::vector<ast::StatementPtr> out = {Generator::WrapExpressionToStatement(assertion.value)};
+  if (excluded.empty()) return out;
+  // The fields left out by name, wherever they are, each compared alone.
+  Generator->AddImport("org.apache.commons.lang3.reflect.FieldUtils", false, false);
+  Generator->AddThrows("IllegalAccessException");
+  auto read = [](ast::ExpressionPtr object, const std::vector<std::string>& fieldPath) {
+    for (const auto& name : fieldPath) {
+      object = Generator::MethodCall(Generator::Identifier("FieldUtils"), Generator::SimpleName("readField"), {},
+                                     {object, Generator::StringLiteral(name), Generator::True()});
+    }
+    return object;
+  };
+  for (const auto& field : fields) {
+    if (std::find(excluded.begin(), excluded.end(), field.Path.back()) == excluded.end()) continue;
+    const auto e = read(expected, field.Path);
+    const auto a = read(actual, field.Path);
+    ast::ExpressionPtr check;
+    if (field.Builder) {
+      check = Generator::Call("assertEquals", {}, {textOf(e), textOf(a)});
+    } else if (field.Object) {
+      std::vector<ast::ExpressionPtr> arguments = {e, a, Generator::False(), Generator::Null(), Generator::True()};
+      for (const auto& name : excluded) arguments.push_back(Generator::StringLiteral(name));
+      Generator->AddImport("org.apache.commons.lang3.builder.EqualsBuilder", false, false);
+      check = Generator::Call("assertTrue", {},
+                              {Generator::MethodCall(Generator::Identifier("EqualsBuilder"),
+                                                     Generator::SimpleName("reflectionEquals"), {}, arguments)});
+    } else {
+      // Values, null and bit sets compare by equals.
+      check = Generator::Call("assertEquals", {}, {e, a});
+    }
+    out.push_back(Generator::WrapExpressionToStatement(check));
+  }
+  return out;
 }
 
 std::vector<ast::StatementPtr> TestGeneratorJUnit::ThrowableAssertions(const mast::TypePtr& typ,

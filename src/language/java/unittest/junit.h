@@ -73,9 +73,21 @@ class TestGeneratorJUnit {
   // assertEquals (with a 0.0F or 0.0D delta for floats) for primitives,
   // strings, boxed values, enums and interfaces; for arrays and other
   // objects assertTrue(EqualsBuilder.reflectionEquals(...)).
+  // A string builder compares by its text. excluded names fields that the
+  // reflection comparison leaves to assertions of their own.
   [[nodiscard]] base::Result<ast::ExpressionPtr> Assertion(const model::ast::TypePtr& typ,
                                                            const ast::ExpressionPtr& expected,
-                                                           const ast::ExpressionPtr& actual);
+                                                           const ast::ExpressionPtr& actual,
+                                                           const std::vector<std::string>& excluded = {});
+  // The assertions comparing expected and actual, value being the expected
+  // model value: Assertion, and where the value holds string builders or bit
+  // sets in fields (whose JDK internals differ with the way they grew), the
+  // reflection comparison leaves those fields by name and each field of such
+  // a name is compared on its own, a builder by its text.
+  [[nodiscard]] base::Result<std::vector<ast::StatementPtr>> ValueAssertions(const model::ast::TypePtr& typ,
+                                                                             const model::ast::ExpressionPtr& value,
+                                                                             const ast::ExpressionPtr& expected,
+                                                                             const ast::ExpressionPtr& actual);
   // For a Throwable, whose fields the runtime sets in every constructor and
   // which Assertion therefore leaves out: its class and message (through
   // String.valueOf, only the class where the runtime composes the message)

@@ -318,6 +318,22 @@ transpiler::resolvedImport transpiler::resolveImport(const importDeclaration& im
     if (it != Packages.end() && it->second != nullptr) return {"", it->second, nullptr};
     return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
   }
+  if (node == nullptr && !impt.Static && isStandardLibraryTypeName(impt.Path)) {
+    // A type of a standard-library package that the model left out (its
+    // declaration does not translate): a use of its name refuses its method
+    // alone, as a statically imported member the model lacks does. A type
+    // of a package that does not exist stays an unknown import.
+    const size_t cut = impt.Path.rfind('/');
+    const std::string packagePath = cut == std::string::npos ? std::string() : impt.Path.substr(0, cut);
+    auto it = Packages.find(packagePath);
+    const bool packageExists = (it != Packages.end() && it->second != nullptr) ||
+                               std::dynamic_pointer_cast<mast::Package>(resolveJavaImport(*Scope, packagePath)) !=
+                                   nullptr;
+    if (!packagePath.empty() && packageExists) {
+      auto marker = mast::NewLiteral(jast::ConvertPackagePathToJavaPackagePath(impt.Path), mast::TypeString32WithUCS2);
+      return {unmodelledMemberKey(impt.Path.substr(cut + 1)), marker, nullptr};
+    }
+  }
   if (node == nullptr) return {"", nullptr, errorProblem(errs::ErrUnknownImport, base::MakeData(impt.Path))};
   if (IsTaintedNode(node)) {
     // A type that exists but whose file the model refused (a construct it
