@@ -164,7 +164,8 @@ std::optional<std::string> addressOf(const parser::ItemPtr& raw) {
 // What the uniqueness check asks of an object written back as literal:
 // every field has the decoded value. Empty when the object holds anything
 // but primitives and nulls.
-std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& current, const ast::ExpressionPtr& value) {
+std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& current,
+                                                    const ast::ExpressionPtr& value) {
   if (value != nullptr && value->KindId() == ast::NodeKind::Nil) return ast::ExpressionPtr(ast::NewIsNil(current));
   auto unary = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
   if (unary == nullptr || unary->Operator != ast::ExpressionUnaryOperatorKind::Reference) return std::nullopt;
