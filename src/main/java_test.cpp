@@ -701,7 +701,8 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Squares.square", "Squares.last", "Squares.max", "Printable.printable", "Printable.blank"}) {
+  for (const char* name : {"Squares.square", "Squares.last", "Squares.max", "Printable.printable", "Printable.blank",
+                           "Printable.copied"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
     EXPECT_EQ(run.err.find(std::string("p.") + name + ": warning: test generation timed out"), std::string::npos)
         << name << "\n"

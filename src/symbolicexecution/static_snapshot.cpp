@@ -226,7 +226,20 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
       out.refusal = "it reads the global " + name + " before it assigns it";
     }
   }
-  if (path.sharedArrayCopied) out.refusal = "it shares an array";
+  // An array copied out of a place that holds it: written back as values,
+  // the two would part. Only arrays can be written back as values (an
+  // object's fields must hold primitives and nulls), so without a global
+  // array the copies were nulls or left with the initialisation.
+  bool assignsArray = false;
+  path.ssaCount.ForEach([&](const std::string& name, const uint64_t&) {
+    auto variable = std::dynamic_pointer_cast<ast::Variable>(out.declarations->Get(name));
+    if (variable == nullptr || !variable->IsStatic()) return;
+    auto resolved = ast::ResolveReferencesAndAliases(path.scope, variable->Type);
+    if (resolved.err != nullptr || std::dynamic_pointer_cast<ast::TypeArray>(resolved.value) != nullptr) {
+      assignsArray = true;
+    }
+  });
+  if (path.sharedArrayCopied && assignsArray) out.refusal = "it shares an array";
   path.sharedObjects.ForEach([&out](const std::string&, const bool& shared) {
     if (shared) out.refusal = "it shares an object";
   });

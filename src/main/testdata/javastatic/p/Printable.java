@@ -5,6 +5,7 @@ import java.util.BitSet;
 public class Printable {
   private static final BitSet PRINTABLE = new BitSet(256);
   private static final BitSet BLANKS = new BitSet();
+  private static final BitSet COPY;
 
   static {
     for (int i = '!'; i <= '<'; i++) {
@@ -15,6 +16,7 @@ public class Printable {
     }
     BLANKS.set(' ');
     BLANKS.set('\t');
+    COPY = (BitSet) PRINTABLE.clone();
   }
 
   public static boolean printable(int b) {
@@ -22,6 +24,10 @@ public class Printable {
       b += 256;
     }
     return PRINTABLE.get(b);
+  }
+
+  public static boolean copied(int b) {
+    return COPY.get(b & 0xff);
   }
 
   public static boolean blank(char c) {
