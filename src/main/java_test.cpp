@@ -726,7 +726,8 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
 }
 
 // A static field whose value the model cannot know costs only the paths that
-// read it: a JDK constant, and a JDK method's result on it, leave the class's
+// read it: a JDK constant, a JDK method's result on it or on a string
+// literal (a compiled pattern), leave the class's
 // other fields initialised (a table, a value computed from it) and its other
 // methods their tests. A static field whose initializer is refused (an enum's
 // class literal) keeps its class declared: the class's methods give no tests,
@@ -746,6 +747,7 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
+           "p/Consts.java: p.Consts.digits: unsupported: p.Consts.DIGITS has an initial value that is not modelled\n",
            "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
            "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
            "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",
