@@ -685,7 +685,9 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
 // whose initializer fills a table in a 16-iteration loop gets tests for every
 // method, and they pass under JUnit. A class whose initialisation alone takes
 // the whole time-out costs that time once, and each of its methods reports
-// the time-out instead of running the initialisation again.
+// the time-out instead of running the initialisation again. A bit set filled
+// by 95 calls in static blocks is computed without a solver question per
+// call, and its methods get tests whose bits are the JVM's.
 TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   const std::string workspace = root + "/javastatic";
   fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/javastatic", workspace, fs::copy_options::recursive);
@@ -699,7 +701,8 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Squares.square", "Squares.last", "Squares.max"}) {
+  for (const char* name : {"Squares.square", "Squares.last", "Squares.max", "Printable.printable", "Printable.blank",
+                           "Printable.copied"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
     EXPECT_EQ(run.err.find(std::string("p.") + name + ": warning: test generation timed out"), std::string::npos)
         << name << "\n"
@@ -708,17 +711,23 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   // Three methods of the slow class: one time-out for the class, not three.
   EXPECT_LT(seconds, 3 * timeout) << run.err;
 
-  Ran ran = compileAndRun(root, workspace, {"p.SquaresQuillmarkTest"},
+  Ran ran = compileAndRun(root, workspace, {"p.SquaresQuillmarkTest", "p.PrintableQuillmarkTest"},
                           {{"HOME", root + "/home"}, {"PATH", systemPath}});
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
+  // Both outcomes of the table's bits are stated: a printable byte and "=".
+  const std::string printable = readFile(workspace + "/p/PrintableQuillmarkTest.java");
+  for (const char* text : {"boolean expected = true;", "boolean expected = false;"}) {
+    EXPECT_NE(printable.find(text), std::string::npos) << text << "\n" << printable;
+  }
   // The table's values are the JVM's.
   const std::string written = readFile(workspace + "/p/SquaresQuillmarkTest.java");
   EXPECT_NE(written.find("int expected = 225;"), std::string::npos) << written;
 }
 
 // A static field whose value the model cannot know costs only the paths that
-// read it: a JDK constant, and a JDK method's result on it, leave the class's
+// read it: a JDK constant, a JDK method's result on it or on a string
+// literal (a compiled pattern), leave the class's
 // other fields initialised (a table, a value computed from it) and its other
 // methods their tests. A static field whose initializer is refused (an enum's
 // class literal) keeps its class declared: the class's methods give no tests,
@@ -738,6 +747,7 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
+           "p/Consts.java: p.Consts.digits: unsupported: p.Consts.DIGITS has an initial value that is not modelled\n",
            "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
            "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
            "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",

@@ -71,6 +71,13 @@ base::ErrorPtr checkReceiverForNilDereference(quillmarkExecution& ex, Path& path
   }
   // A receiver this path made itself (a constructor's new object) is never nil.
   if (path.IsNeverNil(receiver)) return nullptr;
+  // Static initialisation explored on its own: see
+  // checkExpressionForNilDereferenceProblem.
+  if (ex.forcedSidesUnchecked) {
+    ex.addConstraint(path, NewUnary(ast::ExpressionUnaryOperatorKind::Not,
+                                    NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, receiver)));
+    return nullptr;
+  }
   auto isNil = NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, receiver);
   auto err = ex.withNewErrorPath(path, origin, NodeCoverageErrorNilDereference, [&](Path& errorPath) {
     ex.addConstraint(errorPath, isNil);

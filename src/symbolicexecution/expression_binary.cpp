@@ -221,6 +221,8 @@ ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& 
   ast::ExpressionPtr count = ast::WithoutInferredCasts(item->Results[1]);
   std::shared_ptr<ast::Literal> literal;
   if (isIntegralLiteral(count, &literal)) return nullptr;
+  // A count the path fixed at a number that is not negative cannot trap.
+  if (auto fixed = path.ConstantInteger(count); fixed && *fixed >= 0) return nullptr;
   auto t = ast::ExpressionPrimitiveType(path.scope, count);
   if (t.err) return t.err;
   if (t.value == nullptr || !t.value->IsIntegral() || t.value->Unsigned) return nullptr;
@@ -241,6 +243,18 @@ ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& 
 
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
                               const ast::ExpressionPtr& condition) {
+  // Where infeasible sides go unchecked, a condition the path's constants
+  // decide takes its one side without a fork or a solver question; the
+  // query that ends such an exploration checks the whole path.
+  if (ex.forcedSidesUnchecked) {
+    if (auto decided = path.ConstantCondition(condition)) {
+      path.assumption = *decided ? PathAssumptionTrue : PathAssumptionFalse;
+      ex.addConstraint(path, *decided ? condition : NewNot(condition));
+      path.Cover(n, *decided ? NodeCoverageTrue : NodeCoverageFalse);
+      path.forcedSide = true;
+      return handlerRequeue();
+    }
+  }
   auto falsePath = ex.clone(path);
   falsePath->assumption = PathAssumptionFalse;
   ex.addConstraint(*falsePath, NewNot(condition));

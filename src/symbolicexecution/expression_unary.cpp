@@ -297,6 +297,10 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
   // An object this path made itself: the error path could only be refuted
   // by the solver, once per path that gets here.
   if (path.IsNeverNil(element)) return ensureExpressionIsNotNil(path, element);
+  // Static initialisation explored on its own has no inputs: a value it
+  // reads is what the program made, and the query that ends the
+  // exploration checks that the path holds with the value not null.
+  if (forcedSidesUnchecked) return ensureExpressionIsNotNil(path, element);
   auto err = withNewErrorPath(path, original, NodeCoverageErrorNilDereference, [&](Path& pathError) -> base::ErrorPtr {
     switch (element->KindId()) {
       case ast::NodeKind::Variable:

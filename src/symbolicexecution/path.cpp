@@ -318,7 +318,10 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
     case ast::NodeKind::ExpressionBinary: {
       const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
       using Op = ast::ExpressionBinaryOperatorKind;
-      if (b.Operator != Op::Add && b.Operator != Op::Subtract && b.Operator != Op::Multiply) return std::nullopt;
+      if (b.Operator != Op::Add && b.Operator != Op::Subtract && b.Operator != Op::Multiply &&
+          b.Operator != Op::BitwiseAnd && b.Operator != Op::BitwiseOr && b.Operator != Op::BitwiseXor) {
+        return std::nullopt;
+      }
       auto t = ast::ExpressionPrimitiveType(scope, e);
       if (t.err) return std::nullopt;
       const auto* p = integralOfAtMost64Bits(t.value);
@@ -329,8 +332,16 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       if (!y) return std::nullopt;
       // Both operands hold at most 64 bits: sums and differences fit 128
       // bits, a product of two large unsigned ones may not.
+      // The bitwise operators work on the two's complement bits, which a
+      // value held sign-extended in 128 bits keeps.
       __int128 r = 0;
-      if (b.Operator == Op::Add) {
+      if (b.Operator == Op::BitwiseAnd) {
+        r = *x & *y;
+      } else if (b.Operator == Op::BitwiseOr) {
+        r = *x | *y;
+      } else if (b.Operator == Op::BitwiseXor) {
+        r = *x ^ *y;
+      } else if (b.Operator == Op::Add) {
         r = *x + *y;
       } else if (b.Operator == Op::Subtract) {
         r = *x - *y;
@@ -338,6 +349,65 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
         return std::nullopt;
       }
       return wrapToType(*p, r);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return std::nullopt;
+  using Op = ast::ExpressionBinaryOperatorKind;
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal: {
+      const auto& l = static_cast<const ast::Literal&>(*e);
+      const auto* p = dynamic_cast<const ast::TypePrimitive*>(l.Type.get());
+      if (p == nullptr || p->Kind != ast::TypePrimitiveKind::Bool) return std::nullopt;
+      if (l.Value == "true") return true;
+      if (l.Value == "false") return false;
+      return std::nullopt;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator != ast::ExpressionUnaryOperatorKind::Not) return std::nullopt;
+      auto x = ConstantCondition(u.X);
+      if (!x) return std::nullopt;
+      return !*x;
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
+      if (b.Operator == Op::And || b.Operator == Op::Or) {
+        auto x = ConstantCondition(b.X);
+        auto y = ConstantCondition(b.Y);
+        const bool isAnd = b.Operator == Op::And;
+        // One side alone decides when it is the absorbing value.
+        if ((x && *x != isAnd) || (y && *y != isAnd)) return !isAnd;
+        if (x && y) return isAnd;
+        return std::nullopt;
+      }
+      if (ast::ClassOf(b.Operator) != ast::OperatorClass::Comparison) return std::nullopt;
+      // Both sides hold the value in their own type's range, so the
+      // comparison of the numbers is that of the types (signed or not).
+      auto x = ConstantInteger(b.X);
+      if (!x) return std::nullopt;
+      auto y = ConstantInteger(b.Y);
+      if (!y) return std::nullopt;
+      switch (b.Operator) {
+        case Op::Equal:
+          return *x == *y;
+        case Op::NotEqual:
+          return *x != *y;
+        case Op::Less:
+          return *x < *y;
+        case Op::LessOrEqual:
+          return *x <= *y;
+        case Op::Greater:
+          return *x > *y;
+        case Op::GreaterOrEqual:
+          return *x >= *y;
+        default:
+          return std::nullopt;
+      }
     }
     default:
       return std::nullopt;

@@ -287,9 +287,13 @@ class Path {
   // (neverNilVersions): its nil check can only fail on no input.
   [[nodiscard]] bool IsNeverNil(const ast::ExpressionPtr& e) const;
   // The one value an integral expression of at most 64 bits has on this
-  // path (literals, constantVersions, "+", "-", "*" and integral casts of
+  // path (literals, constantVersions, "+", "-", "*", "&", "|", "^" and integral casts of
   // them, wrapped to their type); none when it is not fixed or not known.
   [[nodiscard]] std::optional<__int128> ConstantInteger(const ast::ExpressionPtr& e);
+  // The one value a condition has on this path: boolean literals, "!",
+  // "&&", "||", and comparisons of integers ConstantInteger knows; none
+  // otherwise.
+  [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
 
   // --- Held-back flows ---
   void pushFlow(deferredFlow flow);

@@ -135,6 +135,13 @@ Initial initialValue(ast::Scope& scope, const ast::ExpressionPtr& e, const std::
       // do anything, also throw.
       if (call->Function == nullptr || call->Function->KindId() == ast::NodeKind::Function) return Initial::Other;
       auto lookup = scope.GetFunctionWithEffectiveReceiver(call->Function);
+      // A Java string literal is a string made from the literal's text: a
+      // known value, which cannot throw.
+      if (lookup.err == nullptr && lookup.function != nullptr && lookup.receiver == nullptr &&
+          ast::SplitMangledName(lookup.function->Name) == "java/lang/String//String" && call->Arguments.size() == 1 &&
+          call->Arguments[0] != nullptr && call->Arguments[0]->KindId() == ast::NodeKind::Literal) {
+        return Initial::Known;
+      }
       if (lookup.err != nullptr || !endsAsUnsupported(scope, lookup.function)) return Initial::Other;
       Initial out = Initial::Unknown;
       if (lookup.receiver != nullptr) out = both(out, initialValue(scope, lookup.receiver, unknown));

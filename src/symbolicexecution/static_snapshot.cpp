@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,16 +126,76 @@ std::vector<ast::NodePtr> keyOf(ast::Scope& scope, const Statements& initializer
   return key;
 }
 
-// Whether a value of type t is written back exactly by a decoded literal: a
-// primitive or a string, or an array of those.
-bool snapshotType(ast::Scope& scope, const ast::TypePtr& t) {
+// How a value of type t is written back by a decoded literal: exactly for a
+// primitive or a string, or an array of those; as a new object for a
+// pointer to a class, when its fields turn out to hold primitives and nulls
+// only. A Java string or box made by the initialisation is a new object on
+// every run of it too, so writing it back new changes no identity.
+enum class SnapshotKind { None, Plain, Object };
+
+SnapshotKind snapshotType(ast::Scope& scope, const ast::TypePtr& t) {
   auto resolved = ast::ResolveReferencesAndAliases(scope, t);
-  if (resolved.err || resolved.value == nullptr) return false;
-  if (resolved.value->KindId() == ast::NodeKind::TypePrimitive) return true;
+  if (resolved.err || resolved.value == nullptr) return SnapshotKind::None;
+  if (resolved.value->KindId() == ast::NodeKind::TypePrimitive) return SnapshotKind::Plain;
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value)) {
+    auto target = ast::ResolveStruct(scope, pointer->Type);
+    if (target.err || target.value == nullptr || target.value->IsInterface()) return SnapshotKind::None;
+    return SnapshotKind::Object;
+  }
   auto array = std::dynamic_pointer_cast<ast::TypeArray>(resolved.value);
-  if (array == nullptr) return false;
+  if (array == nullptr) return SnapshotKind::None;
   auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
-  return element.err == nullptr && element.value != nullptr && element.value->KindId() == ast::NodeKind::TypePrimitive;
+  return element.err == nullptr && element.value != nullptr && element.value->KindId() == ast::NodeKind::TypePrimitive
+             ? SnapshotKind::Plain
+             : SnapshotKind::None;
+}
+
+// The address of a pointer the solver gave (none for a null pointer): two
+// globals at one address hold one object, which written back as two new
+// objects would part.
+std::optional<std::string> addressOf(const parser::ItemPtr& raw) {
+  if (raw == nullptr || !raw->IsList()) return std::nullopt;
+  const auto& v = raw->Items();
+  if (v.size() != 4 || v[1] == nullptr || v[2] == nullptr) return std::nullopt;
+  if (v[1]->IsText() && v[1]->Text() == "true") return std::nullopt;
+  return v[2]->String();
+}
+
+// What the uniqueness check asks of an object written back as literal:
+// every field has the decoded value. Empty when the object holds anything
+// but primitives and nulls.
+std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& current,
+                                                    const ast::ExpressionPtr& value) {
+  if (value != nullptr && value->KindId() == ast::NodeKind::Nil) return ast::ExpressionPtr(ast::NewIsNil(current));
+  auto unary = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
+  if (unary == nullptr || unary->Operator != ast::ExpressionUnaryOperatorKind::Reference) return std::nullopt;
+  auto composite = std::dynamic_pointer_cast<ast::LiteralComposite>(unary->X);
+  if (composite == nullptr) return std::nullopt;
+  ast::ExpressionPtr all = ast::NewNot(ast::NewIsNil(current));
+  for (const auto& v : composite->Values) {
+    auto field = std::dynamic_pointer_cast<ast::ExpressionFieldValue>(v);
+    if (field == nullptr || field->Value == nullptr) return std::nullopt;
+    if (field->Field.starts_with("@")) {
+      // The part of a parent class without fields (Object's) holds nothing.
+      auto part = std::dynamic_pointer_cast<ast::ExpressionUnary>(field->Value);
+      auto empty = part == nullptr ? nullptr : std::dynamic_pointer_cast<ast::LiteralComposite>(part->X);
+      if (empty == nullptr || !empty->Values.empty()) return std::nullopt;
+      continue;
+    }
+    auto select = std::make_shared<ast::ExpressionSelect>();
+    select->Element = current;
+    select->Selector = field->Field;
+    ast::ExpressionPtr equal;
+    if (field->Value->KindId() == ast::NodeKind::Nil) {
+      equal = ast::NewIsNil(select);
+    } else if (field->Value->KindId() == ast::NodeKind::Literal) {
+      equal = ast::NewEqual(select, field->Value);
+    } else {
+      return std::nullopt;
+    }
+    all = ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, all, equal);
+  }
+  return all;
 }
 
 // The callback at the end of the initialisation: asks the solver for the
@@ -150,15 +212,34 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
   // A global the initialisation reads before it assigns it is an input its
   // outcome may depend on. A final field is bound at its assignment (Java
   // lets no initializer read it before), which registers as such a read.
+  // A final field whose default is a literal is that constant, not an input.
   for (const auto& [name, type] : path.parameters.Globals) {
     auto formula = path.FormulaVariableName(name);
     auto declared = std::dynamic_pointer_cast<ast::Variable>(out.declarations->Get(name));
+    if (declared != nullptr && declared->IsFinal() && declared->DefaultValue != nullptr &&
+        (declared->DefaultValue->KindId() == ast::NodeKind::Literal ||
+         declared->DefaultValue->KindId() == ast::NodeKind::Nil)) {
+      continue;
+    }
     if (formula.err != nullptr || indexOfSSAVariableName(formula.value) == 0 || declared == nullptr ||
         !declared->IsFinal()) {
       out.refusal = "it reads the global " + name + " before it assigns it";
     }
   }
-  if (path.sharedArrayCopied) out.refusal = "it shares an array";
+  // An array copied out of a place that holds it: written back as values,
+  // the two would part. Only arrays can be written back as values (an
+  // object's fields must hold primitives and nulls), so without a global
+  // array the copies were nulls or left with the initialisation.
+  bool assignsArray = false;
+  path.ssaCount.ForEach([&](const std::string& name, const uint64_t&) {
+    auto variable = std::dynamic_pointer_cast<ast::Variable>(out.declarations->Get(name));
+    if (variable == nullptr || !variable->IsStatic()) return;
+    auto resolved = ast::ResolveReferencesAndAliases(path.scope, variable->Type);
+    if (resolved.err != nullptr || std::dynamic_pointer_cast<ast::TypeArray>(resolved.value) != nullptr) {
+      assignsArray = true;
+    }
+  });
+  if (path.sharedArrayCopied && assignsArray) out.refusal = "it shares an array";
   path.sharedObjects.ForEach([&out](const std::string&, const bool& shared) {
     if (shared) out.refusal = "it shares an object";
   });
@@ -176,7 +257,7 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
     if (!refusal.empty()) return;
     auto variable = std::dynamic_pointer_cast<ast::Variable>(out.declarations->Get(name));
     if (variable == nullptr || !variable->IsStatic()) return;
-    if (!snapshotType(path.scope, variable->Type)) {
+    if (snapshotType(path.scope, variable->Type) == SnapshotKind::None) {
       refusal = "it assigns a global of a type a literal does not stand for";
       return;
     }
@@ -213,12 +294,26 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
   }
 
   ast::ExpressionPtr same;
+  std::set<std::string> addresses;
   for (const auto& a : assigned) {
     auto raw = answer.value.values.find(a.formulaName);
     if (raw == answer.value.values.end()) return errors::NewInternalError(errors::ErrMissingValue);
     auto value = parseSMTLibv2Constant(path, a.formulaName, a.type, raw->second, answer.value.mappings, false);
     if (value.err) return value.err;
     out.assignments.push_back(ast::NewAssignment(ast::NewIdentifier(a.name), value.value));
+    if (snapshotType(path.scope, a.type) == SnapshotKind::Object) {
+      if (auto address = addressOf(raw->second); address && !addresses.insert(*address).second) {
+        out.refusal = "two globals hold one object";
+        return errCaptured();
+      }
+      auto equal = objectFieldsEqual(a.current, value.value);
+      if (!equal) {
+        out.refusal = "it assigns an object that holds other objects or arrays";
+        return errCaptured();
+      }
+      same = same == nullptr ? *equal : ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, same, *equal);
+      continue;
+    }
     // Arrays are compared by the checks above: they hold what a single path
     // without inputs computed.
     if (std::dynamic_pointer_cast<ast::LiteralComposite>(value.value) != nullptr) continue;
