@@ -1,6 +1,7 @@
 // Query assembly: the constraint pass, the frame, the satisfiability query and
 // the full query with goals and the value request.
 #include <any>
+#include <set>
 
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -38,6 +39,45 @@ ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
   }
   return nullptr;
 }
+
+namespace {
+
+// Whether t names one of the functions.
+bool callsAny(const smt::TermPtr& t, const std::set<std::string>& names) {
+  if (t->IsAtom()) return names.count(t->Value()) != 0;
+  for (const auto& c : t->Children()) {
+    if (callsAny(c, names)) return true;
+  }
+  return false;
+}
+
+// The type-constraining functions as definitions: one that calls no other
+// (an array's or a primitive's) is a plain definition, ahead of the rest,
+// which stay one recursive group. The solver unfolds recursive functions
+// lazily, and applied to a large value (a table of 256 elements) that alone
+// took minutes where the plain definition takes a fraction of a second.
+// Making every function outside a call cycle plain changed the models the
+// solver gives enough to send other explorations past their time-out.
+std::string typeConstrainingDefinitions(const smt::Terms& signatures, const smt::Terms& bodies) {
+  std::set<std::string> names;
+  for (const auto& s : signatures) names.insert(s->Children()[0]->Value());
+  std::string out;
+  smt::Terms groupSignatures;
+  smt::Terms groupBodies;
+  for (size_t i = 0; i < signatures.size(); i++) {
+    if (callsAny(bodies[i], names)) {
+      groupSignatures.push_back(signatures[i]);
+      groupBodies.push_back(bodies[i]);
+      continue;
+    }
+    const auto& signature = signatures[i]->Children();
+    out += smt::DefineFunction(signature[0], signature[1], signature[2], bodies[i]);
+  }
+  out += smt::DefineFunctionsRecursive(smt::List(groupSignatures), smt::List(groupBodies));
+  return out;
+}
+
+}  // namespace
 
 base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels) {
   auto addressSort = smtLibv2Type(path, memoryAddressType());
@@ -91,7 +131,7 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
       bodies.push_back(f.body);
     }
   }
-  out += smt::DefineFunctionsRecursive(smt::List(signatures), smt::List(bodies));
+  out += typeConstrainingDefinitions(signatures, bodies);
   out += "\n";
   out += smtLibv2DeclareIntegerBitVectors(path);
   out += formula;

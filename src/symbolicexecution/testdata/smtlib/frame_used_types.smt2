@@ -97,21 +97,64 @@
   (bvule (@Slice_int64_int16.slice-length slice) #x00000000000001FF))
 
 
+(define-fun
+  type-constraints-string22
+  ((argument String))
+  Bool
+  (< (str.len argument) 256))
+(define-fun
+  type-constraints-@TColor
+  ((argument Any))
+  Bool
+  (is-@TColor argument))
+(define-fun
+  type-constraints-@Pointer_int32
+  ((argument Any))
+  Bool
+  (is-@Pointer_int32 argument))
+(define-fun
+  type-constraints-@Map_string22_@Slice_int64_int16
+  ((argument Any))
+  Bool
+  (is-@Map_string22_@Slice_int64_int16 argument))
+(define-fun
+  type-constraints-@Slice_int8_int32
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int8_int32 argument)
+    (is-valid-array-@Slice_int8_int32 argument)))
+(define-fun
+  type-constraints-@Slice_int8_int16
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int8_int16 argument)
+    (is-valid-array-@Slice_int8_int16 argument)))
+(define-fun
+  type-constraints-@Slice_int64_@Slice_int16_string22
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int64_@Slice_int16_string22 argument)
+    (is-valid-array-@Slice_int64_@Slice_int16_string22 argument)))
+(define-fun
+  type-constraints-@Slice_int64_int16
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int64_int16 argument)
+    (is-valid-array-@Slice_int64_int16 argument)))
+(define-fun
+  type-constraints-@Slice_int16_string22
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int16_string22 argument)
+    (is-valid-array-@Slice_int16_string22 argument)))
 (define-funs-rec
+  ((type-constraints-@TNode ((argument Any)) Bool))
   (
-    (type-constraints-string22 ((argument String)) Bool)
-    (type-constraints-@TColor ((argument Any)) Bool)
-    (type-constraints-@TNode ((argument Any)) Bool)
-    (type-constraints-@Pointer_int32 ((argument Any)) Bool)
-    (type-constraints-@Map_string22_@Slice_int64_int16 ((argument Any)) Bool)
-    (type-constraints-@Slice_int8_int32 ((argument Any)) Bool)
-    (type-constraints-@Slice_int8_int16 ((argument Any)) Bool)
-    (type-constraints-@Slice_int64_@Slice_int16_string22 ((argument Any)) Bool)
-    (type-constraints-@Slice_int64_int16 ((argument Any)) Bool)
-    (type-constraints-@Slice_int16_string22 ((argument Any)) Bool))
-  (
-    (< (str.len argument) 256)
-    (is-@TColor argument)
     (and
       (is-@TNode argument)
       (and
@@ -121,24 +164,7 @@
         (ite
           (is-nil (@TNode.count argument))
           true
-          (type-constraints-@Pointer_int32 (* (@TNode.count argument))))))
-    (is-@Pointer_int32 argument)
-    (is-@Map_string22_@Slice_int64_int16 argument)
-    (and
-      (is-@Slice_int8_int32 argument)
-      (is-valid-array-@Slice_int8_int32 argument))
-    (and
-      (is-@Slice_int8_int16 argument)
-      (is-valid-array-@Slice_int8_int16 argument))
-    (and
-      (is-@Slice_int64_@Slice_int16_string22 argument)
-      (is-valid-array-@Slice_int64_@Slice_int16_string22 argument))
-    (and
-      (is-@Slice_int64_int16 argument)
-      (is-valid-array-@Slice_int64_int16 argument))
-    (and
-      (is-@Slice_int16_string22 argument)
-      (is-valid-array-@Slice_int16_string22 argument))))
+          (type-constraints-@Pointer_int32 (* (@TNode.count argument))))))))
 
 (declare-const n_0 Pointer)
 (assert (ite (is-nil n_0) true (type-constraints-@TNode (* n_0))))

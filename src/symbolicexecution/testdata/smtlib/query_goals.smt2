@@ -17,12 +17,14 @@
   (bvule (@Slice_int64_int32.slice-length slice) #x00000000000001FF))
 
 
-(define-funs-rec
-  ((type-constraints-@Slice_int64_int32 ((argument Any)) Bool))
-  (
-    (and
-      (is-@Slice_int64_int32 argument)
-      (is-valid-array-@Slice_int64_int32 argument))))
+(define-fun
+  type-constraints-@Slice_int64_int32
+  ((argument Any))
+  Bool
+  (and
+    (is-@Slice_int64_int32 argument)
+    (is-valid-array-@Slice_int64_int32 argument)))
+(define-funs-rec () ())
 
 (declare-const i_0 (_ BitVec 32))
 (declare-const s_0 Pointer)
