@@ -4,6 +4,7 @@
 // zero-divisor error path; "+", "-", "*" and "/" hand over to the overflow
 // paths (expression_overflow.cpp).
 #include <memory>
+#include <optional>
 
 #include "language/adapter.h"
 #include "model/ast/builders.h"
@@ -87,6 +88,48 @@ ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
   return op == Op::Equal ? isNil : NewNot(isNil);
 }
 
+// The outcome of an ordering or equality of two integral operands of one
+// type whose values the path fixed (counters of loops with a fixed trip
+// count); none otherwise.
+std::optional<bool> decideFixedComparison(Path& path, Op op, const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
+  switch (op) {
+    case Op::Less:
+    case Op::Greater:
+    case Op::LessOrEqual:
+    case Op::GreaterOrEqual:
+    case Op::Equal:
+    case Op::NotEqual:
+      break;
+    default:
+      return std::nullopt;
+  }
+  auto tx = ast::ExpressionPrimitiveType(path.scope, x);
+  auto ty = ast::ExpressionPrimitiveType(path.scope, y);
+  if (tx.err || ty.err || tx.value == nullptr || ty.value == nullptr) return std::nullopt;
+  if (!tx.value->IsIntegral() || !ty.value->IsIntegral() || tx.value->Size != ty.value->Size ||
+      tx.value->Unsigned != ty.value->Unsigned) {
+    return std::nullopt;
+  }
+  auto a = path.ConstantInteger(x);
+  if (!a) return std::nullopt;
+  auto b = path.ConstantInteger(y);
+  if (!b) return std::nullopt;
+  switch (op) {
+    case Op::Less:
+      return *a < *b;
+    case Op::Greater:
+      return *a > *b;
+    case Op::LessOrEqual:
+      return *a <= *b;
+    case Op::GreaterOrEqual:
+      return *a >= *b;
+    case Op::Equal:
+      return *a == *b;
+    default:
+      return *a != *b;
+  }
+}
+
 HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                                       const std::shared_ptr<ast::ExpressionBinary>& n) {
   if (auto step = evaluateOperands(item, n, {n->X, n->Y})) return *step;
@@ -112,7 +155,17 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
     if (tx.value == nullptr) r = compareToNil(n->Operator, y);
     if (ty.value == nullptr) r = compareToNil(n->Operator, x);
   }
-  if (r == nullptr) r = NewBinary(n->Operator, x, y);
+  if (r == nullptr) {
+    if (auto decided = decideFixedComparison(path, n->Operator, x, y)) {
+      // Numbers the path fixed decide the comparison: no fork, no question.
+      if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      item->Parent->Results.push_back(ast::InSlot(*decided ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+      path.assumption = *decided ? PathAssumptionTrue : PathAssumptionFalse;
+      path.Cover(n, *decided ? NodeCoverageTrue : NodeCoverageFalse);
+      return handlerNext(item->Parent);
+    }
+    r = NewBinary(n->Operator, x, y);
+  }
   if (auto err = handUpAtParent(path, item, r, n)) return handlerFailure(err);
   return forkOnCondition(ex, path, n, r);
 }

@@ -351,6 +351,68 @@ base::Result<smt::TermPtr> smtLibv2TypeConstructors(Path& path, const ast::TypeP
 
 // ---- Constraints of one node ----
 
+namespace {
+
+// Whether value writes one element of a number or boolean type into an
+// array (through its pointer or not): the new version has the old one's
+// length and constructor and its elements need nothing, so it meets its type
+// exactly when the old version does, which that version's own declaration
+// asserts. Leaving the type's (recursive) check off such versions keeps a
+// table filled element by element cheap for the solver; with it, one check
+// of a path through 64 writes took z3 longer than a minute.
+ast::ExpressionPtr withoutReference(const ast::ExpressionPtr& value) {
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::Reference) {
+    return u->X;
+  }
+  return value;
+}
+
+// The same for an object rebuilt with one field changed by such a write
+// (this.table[i] = v): every other field is the old object's own.
+base::Result<bool> isElementWriteOfPlainValues(Path& path, const ast::ExpressionPtr& value);
+
+base::Result<bool> isFieldElementWriteOfPlainValues(Path& path, const std::shared_ptr<ast::LiteralComposite>& object) {
+  ast::ExpressionPtr element;
+  int changed = 0;
+  for (const auto& v : object->Values) {
+    auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
+    if (select == nullptr) {
+      auto store = std::dynamic_pointer_cast<ast::ArrayStore>(withoutReference(v));
+      if (store == nullptr) return false;
+      select = std::dynamic_pointer_cast<ast::ExpressionSelect>(store->Array);
+      if (select == nullptr) return false;
+      auto plain = isElementWriteOfPlainValues(path, v);
+      if (plain.err || !plain.value) return plain;
+      changed++;
+    }
+    if (element == nullptr) element = select->Element;
+    if (select->Element != element) return false;
+  }
+  return changed == 1;
+}
+
+base::Result<bool> isElementWriteOfPlainValues(Path& path, const ast::ExpressionPtr& value) {
+  ast::ExpressionPtr e = withoutReference(value);
+  if (auto object = std::dynamic_pointer_cast<ast::LiteralComposite>(e)) {
+    return isFieldElementWriteOfPlainValues(path, object);
+  }
+  auto store = std::dynamic_pointer_cast<ast::ArrayStore>(e);
+  if (store == nullptr || store->Array == nullptr) return false;
+  auto arrayType = ast::ResolveExpressionType(path.scope, store->Array);
+  if (arrayType.err) return false;
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, arrayType.value);
+  if (resolved.err) return false;
+  auto array = std::dynamic_pointer_cast<ast::TypeArray>(resolved.value);
+  if (array == nullptr) return false;
+  auto element = ast::ResolveReferencesAndAliases(path.scope, array->Type);
+  if (element.err) return false;
+  auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+  return primitive != nullptr && primitive->Kind != ast::TypePrimitiveKind::String;
+}
+
+}  // namespace
+
 ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
   auto declaration = std::dynamic_pointer_cast<ast::StatementDeclaration>(node);
   if (declaration == nullptr) {
@@ -389,9 +451,14 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
   // class may be a superclass of the object it holds.
   const bool valued = declaration->Value.size() == 1 && declaration->Value[0] != nullptr &&
                       declaration->Value[0]->KindId() != ast::NodeKind::Nil;
-  auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2TypeConstraints(path, n, t);
-  if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
-  head += typeConstraints.value;
+  auto plainStore = valued ? isElementWriteOfPlainValues(path, declaration->Value[0])
+                           : base::Result<bool>{false, nullptr};
+  if (plainStore.err) return ConstraintText{"", "", plainStore.err};
+  if (!plainStore.value) {
+    auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2TypeConstraints(path, n, t);
+    if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
+    head += typeConstraints.value;
+  }
   auto size = smtLibv2SizeConstraints(path, *declaration);
   if (size.err) return ConstraintText{"", "", size.err};
   tail += size.value;
