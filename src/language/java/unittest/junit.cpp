@@ -612,6 +612,20 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   return nullptr;
 }
 
+namespace {
+
+// String.valueOf(d): a fresh digest's text names its algorithm as asked
+// for, its provider and its state, and reads "null" for none.
+ast::ExpressionPtr digestText(const ast::ExpressionPtr& digest) {
+  return Generator::MethodCall(Generator::Identifier("String"), Generator::SimpleName("valueOf"), {}, {digest});
+}
+
+ast::ExpressionPtr digestAssertion(const ast::ExpressionPtr& expected, const ast::ExpressionPtr& actual) {
+  return Generator::Call("assertEquals", {}, {digestText(expected), digestText(actual)});
+}
+
+}  // namespace
+
 base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypePtr& typ,
                                                                const ast::ExpressionPtr& expected,
                                                                const ast::ExpressionPtr& actual) {
@@ -627,6 +641,10 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       break;
     case mast::NodeKind::TypeStruct: {
       const auto& s = *std::dynamic_pointer_cast<mast::TypeStruct>(t);
+      // Message digests compare by their text (algorithm, provider, state):
+      // a digest reaches a test fresh (the model ends a path that feeds or
+      // reads one), and its fields are the provider's.
+      if (s.Name == "java/security/MessageDigest") return digestAssertion(expected, actual);
       // Boxed values, strings and bit sets compare by equals: the reflection
       // of their private fields is closed on current JDKs, and a bit set's
       // words differ with the way it grew.

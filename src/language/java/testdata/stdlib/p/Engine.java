@@ -2,6 +2,8 @@ package p;
 
 import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.util.Arrays;
 import java.util.BitSet;
 import java.util.Locale;
@@ -484,5 +486,40 @@ class Engine {
   // A charset given by the test is written as the JDK's constant.
   static Charset charsetKept(Charset c) {
     return c != null ? c : StandardCharsets.UTF_16;
+  }
+
+  // A digest is known by the name it was asked for.
+  static String digestNamed(String name) throws NoSuchAlgorithmException {
+    MessageDigest d = MessageDigest.getInstance(name);
+    return d.getAlgorithm() + d.getDigestLength();
+  }
+
+  // Every name the model knows, with its digest's length.
+  static String digestLengths() throws NoSuchAlgorithmException {
+    String[] names = {"MD2", "md5", "SHA", "sha-1", "SHA224", "sha-256", "SHA384", "sha512", "SHA-512/224",
+        "sha512/256", "SHA3-224", "sha3-256", "SHA3-384", "sha3-512", "SHAKE128", "shake256-512"};
+    String out = "";
+    for (int i = 0; i < names.length; i++) {
+      out = out + MessageDigest.getInstance(names[i]).getDigestLength() + ",";
+    }
+    return out;
+  }
+
+  // A digest given by the test is made by the JDK's factory and compared by
+  // its name.
+  static MessageDigest digestOr(String name, MessageDigest fallback) {
+    try {
+      return MessageDigest.getInstance(name);
+    } catch (NoSuchAlgorithmException e) {
+      return fallback;
+    }
+  }
+
+  static String replaced(String s) {
+    return s.replace("ab", "x") + s.replace("", "-").length();
+  }
+
+  static String replacedAll(String s, String by) {
+    return s.replaceAll("b.c".substring(0, 1), by);
   }
 }
