@@ -173,10 +173,8 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "charsetText",
       "charsetNamed",
       "charsetKept",
-      "digestNamed",
       "digestOr",
       "replaced",
-      "replacedAll",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

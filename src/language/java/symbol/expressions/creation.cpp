@@ -145,7 +145,6 @@ expressionResult handleExpressionClass(transpiler& t, Context& ctx, const std::s
     return failed(std::make_shared<errs::Problem>(nullptr, "the class literal " + simpleName + ".class is not modelled",
                                                   errs::ProblemSeverityUnsupported));
   }
-  const std::string internal = dotted;
   for (size_t at = dotted.find("//"); at != std::string::npos; at = dotted.find("//", at)) dotted.replace(at, 2, ".");
   dotted = jast::ConvertPackagePathToJavaPackagePath(dotted);
 
@@ -155,7 +154,7 @@ expressionResult handleExpressionClass(transpiler& t, Context& ctx, const std::s
   creation->Type->Range = e->Range;
   creation->Type->Name = std::make_shared<jast::SimpleName>();
   creation->Type->Name->Identifier = "Class";
-  for (const std::string& text : {internal, dotted, simpleName}) {
+  for (const std::string& text : {simpleName, dotted, simpleName}) {
     auto literal = std::make_shared<jast::StringLiteralExpr>();
     literal->Range = e->Range;
     literal->Value = text;

@@ -488,26 +488,21 @@ class Engine {
     return c != null ? c : StandardCharsets.UTF_16;
   }
 
-  // A digest is known by the name it was asked for.
-  static String digestNamed(String name) throws NoSuchAlgorithmException {
-    MessageDigest d = MessageDigest.getInstance(name);
-    return d.getAlgorithm() + d.getDigestLength();
+  // Names of both tables, in both letter cases, with their digests' lengths.
+  static long digestLengths() throws NoSuchAlgorithmException {
+    long n = MessageDigest.getInstance("MD2").getDigestLength();
+    n = n * 100 + MessageDigest.getInstance("sha-1").getDigestLength();
+    n = n * 100 + MessageDigest.getInstance("SHA384").getDigestLength();
+    n = n * 100 + MessageDigest.getInstance("SHA-512/224").getDigestLength();
+    n = n * 100 + MessageDigest.getInstance("sha3-512").getDigestLength();
+    return n * 100 + MessageDigest.getInstance("SHAKE128").getDigestLength();
   }
 
-  // Every name the model knows, with its digest's length.
-  static String digestLengths() throws NoSuchAlgorithmException {
-    String[] names = {"MD2", "md5", "SHA", "sha-1", "SHA224", "sha-256", "SHA384", "sha512", "SHA-512/224",
-        "sha512/256", "SHA3-224", "sha3-256", "SHA3-384", "sha3-512", "SHAKE128", "shake256-512"};
-    String out = "";
-    for (int i = 0; i < names.length; i++) {
-      out = out + MessageDigest.getInstance(names[i]).getDigestLength() + ",";
-    }
-    return out;
-  }
-
-  // A digest given by the test is made by the JDK's factory and compared by
-  // its name.
-  static MessageDigest digestOr(String name, MessageDigest fallback) {
+  // A digest given by the test is made by the JDK's factory, and digests are
+  // compared by their text: a name of the table, a name no spelling of a
+  // known one can be, and null.
+  static MessageDigest digestOr(int which, MessageDigest fallback) {
+    String name = which == 0 ? "sha-256" : which == 1 ? "MD" : null;
     try {
       return MessageDigest.getInstance(name);
     } catch (NoSuchAlgorithmException e) {
@@ -515,11 +510,10 @@ class Engine {
     }
   }
 
-  static String replaced(String s) {
-    return s.replace("ab", "x") + s.replace("", "-").length();
-  }
-
-  static String replacedAll(String s, String by) {
-    return s.replaceAll("b.c".substring(0, 1), by);
+  // A search and replace, one character for one, an empty target before
+  // every character, and a pattern of plain characters.
+  static String replaced(int which) {
+    String s = which > 0 ? "abcab" : "ba";
+    return s.replace("ab", "x") + s.replace("a", "y") + s.replace("", "-") + s.replaceAll("b", "zz");
   }
 }

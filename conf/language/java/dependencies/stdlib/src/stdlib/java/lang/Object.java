@@ -10,13 +10,6 @@ public class Object {
 
   public native int hashCode();
 
-  // The class an object was made as is not followed: the model binds a call
-  // to the receiver's declared class.
-  public final Class<?> getClass() {
-    Quillmark.unsupported();
-    return null;
-  }
-
   // The text names the class and the identity hash, which the model does not
   // know: a path that reaches it is not explored further.
   public String toString() {
