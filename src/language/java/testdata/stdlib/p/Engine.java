@@ -489,13 +489,17 @@ class Engine {
   }
 
   // Names of both tables, in both letter cases, with their digests' lengths.
-  static long digestLengths() throws NoSuchAlgorithmException {
-    long n = MessageDigest.getInstance("MD2").getDigestLength();
-    n = n * 100 + MessageDigest.getInstance("sha-1").getDigestLength();
-    n = n * 100 + MessageDigest.getInstance("SHA384").getDigestLength();
-    n = n * 100 + MessageDigest.getInstance("SHA-512/224").getDigestLength();
-    n = n * 100 + MessageDigest.getInstance("sha3-512").getDigestLength();
-    return n * 100 + MessageDigest.getInstance("SHAKE128").getDigestLength();
+  static long digestLengths() {
+    try {
+      long n = MessageDigest.getInstance("MD2").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("sha-1").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("SHA384").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("SHA-512/224").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("sha3-512").getDigestLength();
+      return n * 100 + MessageDigest.getInstance("SHAKE128").getDigestLength();
+    } catch (NoSuchAlgorithmException e) {
+      return -1;
+    }
   }
 
   // A digest given by the test is made by the JDK's factory, and digests are
