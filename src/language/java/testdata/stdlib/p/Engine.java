@@ -506,7 +506,12 @@ class Engine {
   // compared by their text: a name of the table, a name no spelling of a
   // known one can be, and null.
   static MessageDigest digestOr(int which, MessageDigest fallback) {
-    String name = which == 0 ? "sha-256" : which == 1 ? "MD" : null;
+    String name = null;
+    if (which == 0) {
+      name = "sha-256";
+    } else if (which == 1) {
+      name = "MD";
+    }
     try {
       return MessageDigest.getInstance(name);
     } catch (NoSuchAlgorithmException e) {
