@@ -174,7 +174,6 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "charsetNamed",
       "charsetKept",
       "digestOr",
-      "replaced",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

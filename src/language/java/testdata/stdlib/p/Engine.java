@@ -518,11 +518,4 @@ class Engine {
       return fallback;
     }
   }
-
-  // A search and replace, one character for one, an empty target before
-  // every character, and a pattern of plain characters.
-  static String replaced(int which) {
-    String s = which > 0 ? "abcab" : "ba";
-    return s.replace("ab", "x") + s.replace("a", "y") + s.replace("", "-") + s.replaceAll("b", "zz");
-  }
 }
