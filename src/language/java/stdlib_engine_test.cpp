@@ -88,7 +88,7 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       {"quotientOrZero", 2},  {"remainderOrMinusOne", 2},
       {"quotient", 2},        {"divisionMessageLength", 2},
       {"either", 4},          {"quotientOrMinusOne", 2},
-      {"rethrownEither", 3},
+      {"rethrownEither", 3},  {"digestLengths", 1},
   };
 
   ExpectJavaAgrees(methods, ValueText, Found);
@@ -173,6 +173,7 @@ TEST_F(StandardLibraryEngineTest, GeneratedJUnitTestsPassOnTheJDK) {
       "charsetText",
       "charsetNamed",
       "charsetKept",
+      "digestOr",
   };
   AnalyzeTests tests;
   for (const auto& row : rows) {

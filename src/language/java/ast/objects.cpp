@@ -142,6 +142,43 @@ LiteralResult standardCharset(const mast::ExpressionPtr& value) {
       nullptr};
 }
 
+// The text of the first string literal within a model value (a string
+// object holds its text in a field), or none.
+const mast::Literal* firstStringText(const mast::ExpressionPtr& value, int depth = 0) {
+  if (value == nullptr || depth > 4) return nullptr;
+  if (auto literal = std::dynamic_pointer_cast<mast::Literal>(value)) {
+    if (literal->Type != nullptr && literal->Type->Kind == mast::TypePrimitiveKind::String) return literal.get();
+    return nullptr;
+  }
+  if (const auto* field = fieldValue(value)) return firstStringText(field->Value, depth + 1);
+  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(value);
+      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+    return firstStringText(unary->X, depth + 1);
+  }
+  if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+    for (const auto& entry : composite->Values) {
+      if (const auto* found = firstStringText(entry, depth + 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// A message digest is made by the JDK's factory from its algorithm name. The
+// model makes digests only for names of its table; a digest without a name
+// (one the path never read) is any digest, and MD5 stands for it.
+bool knownDigestName(const std::string& name) {
+  static const std::set<std::string> kNames = {
+      "MD2",          "md2",          "MD5",         "md5",         "SHA-1",        "sha-1",        "SHA",
+      "sha",          "SHA1",         "sha1",        "SHA-224",     "sha-224",      "SHA224",       "sha224",
+      "SHA-256",      "sha-256",      "SHA256",      "sha256",      "SHA-384",      "sha-384",      "SHA384",
+      "sha384",       "SHA-512",      "sha-512",     "SHA512",      "sha512",       "SHA-512/224",  "sha-512/224",
+      "SHA512/224",   "sha512/224",   "SHA-512/256", "sha-512/256", "SHA512/256",   "sha512/256",   "SHA3-224",
+      "sha3-224",     "SHA3-256",     "sha3-256",    "SHA3-384",    "sha3-384",     "SHA3-512",     "sha3-512",
+      "SHAKE128-256", "shake128-256", "SHAKE128",    "shake128",    "SHAKE256-512", "shake256-512", "SHAKE256",
+      "shake256"};
+  return kNames.count(name) != 0;
+}
+
 }  // namespace
 
 base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& function, const std::string& className,
@@ -362,6 +399,28 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
+  if (class_->Name == "java/security/MessageDigest") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    std::string name = "MD5";
+    if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+      for (const auto& entry : composite->Values) {
+        const auto* field = fieldValue(entry);
+        if (field == nullptr || field->Field != "algorithm" || isNil(field->Value)) continue;
+        const auto* text = firstStringText(field->Value);
+        // A name the model would not have made is no digest the test can
+        // make either.
+        if (text == nullptr || !knownDigestName(text->Value)) {
+          return failed(NewInternalError(model::errors::ErrMalformedData, value));
+        }
+        name = text->Value;
+      }
+    }
+    AddThrows("java.security.NoSuchAlgorithmException");
+    return {{},
+            MethodCall(Identifier("java.security.MessageDigest"), SimpleName("getInstance"), {}, {StringLiteral(name)}),
+            {},
+            nullptr};
+  }
   if (class_->IsInterface() && (value == nullptr || isNil(value))) return {{}, Null(), {}, nullptr};
   if (class_->IsInterface() || class_->IsAbstract()) {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};

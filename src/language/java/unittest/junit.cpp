@@ -690,6 +690,20 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
   return nullptr;
 }
 
+namespace {
+
+// String.valueOf(d): a fresh digest's text names its algorithm as asked
+// for, its provider and its state, and reads "null" for none.
+ast::ExpressionPtr digestText(const ast::ExpressionPtr& digest) {
+  return Generator::MethodCall(Generator::Identifier("String"), Generator::SimpleName("valueOf"), {}, {digest});
+}
+
+ast::ExpressionPtr digestAssertion(const ast::ExpressionPtr& expected, const ast::ExpressionPtr& actual) {
+  return Generator::Call("assertEquals", {}, {digestText(expected), digestText(actual)});
+}
+
+}  // namespace
+
 base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypePtr& typ,
                                                                const ast::ExpressionPtr& expected,
                                                                const ast::ExpressionPtr& actual,
@@ -709,6 +723,10 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       if (s.Name == "java/lang/StringBuilder") {
         return ast::ExpressionPtr(Generator::Call("assertEquals", {}, {textOf(expected), textOf(actual)}));
       }
+      // Message digests compare by their text (algorithm, provider, state):
+      // a digest reaches a test fresh (the model ends a path that feeds or
+      // reads one), and its fields are the provider's.
+      if (s.Name == "java/security/MessageDigest") return digestAssertion(expected, actual);
       // Boxed values, strings and bit sets compare by equals: the reflection
       // of their private fields is closed on current JDKs, and a bit set's
       // words differ with the way it grew.

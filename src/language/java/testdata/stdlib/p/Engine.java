@@ -2,6 +2,8 @@ package p;
 
 import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.util.Arrays;
 import java.util.BitSet;
 import java.util.Locale;
@@ -484,5 +486,36 @@ class Engine {
   // A charset given by the test is written as the JDK's constant.
   static Charset charsetKept(Charset c) {
     return c != null ? c : StandardCharsets.UTF_16;
+  }
+
+  // Names of both tables, in both letter cases, with their digests' lengths.
+  static long digestLengths() {
+    try {
+      long n = MessageDigest.getInstance("MD2").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("sha-1").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("SHA384").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("SHA-512/224").getDigestLength();
+      n = n * 100 + MessageDigest.getInstance("sha3-512").getDigestLength();
+      return n * 100 + MessageDigest.getInstance("SHAKE128").getDigestLength();
+    } catch (NoSuchAlgorithmException e) {
+      return -1;
+    }
+  }
+
+  // A digest given by the test is made by the JDK's factory, and digests are
+  // compared by their text: a name of the table, a name no spelling of a
+  // known one can be, and null.
+  static MessageDigest digestOr(int which, MessageDigest fallback) {
+    String name = null;
+    if (which == 0) {
+      name = "sha-256";
+    } else if (which == 1) {
+      name = "MD";
+    }
+    try {
+      return MessageDigest.getInstance(name);
+    } catch (NoSuchAlgorithmException e) {
+      return fallback;
+    }
   }
 }

@@ -262,6 +262,67 @@ public final class String implements CharSequence, Comparable<String> {
     return new String(nativeReplace(oldChar, newChar));
   }
 
+  // Calls on an interface have no body to follow: String arguments, the
+  // usual ones, take the overload below.
+  public String replace(CharSequence target, CharSequence replacement) {
+    return replace(target.toString(), replacement.toString());
+  }
+
+  public String replace(String target, String replacement) {
+    int targetLength = target.value.length;
+    int replacementLength = replacement.value.length;
+    if (targetLength == 1 && replacementLength == 1) {
+      return replace(target.nativeCharAt(0), replacement.nativeCharAt(0));
+    }
+    if (targetLength == 0) {
+      // The replacement goes before every character and at the end.
+      string out = replacement.value;
+      for (int i = 0; i < value.length; i++) {
+        out = out + nativeSubstring(i, i + 1) + replacement.value;
+      }
+      return new String(out);
+    }
+    int at = indexOf(target, 0);
+    if (at < 0) {
+      return this;
+    }
+    string out = "";
+    int from = 0;
+    while (at >= 0) {
+      out = out + nativeSubstring(from, at) + replacement.value;
+      from = at + targetLength;
+      at = indexOf(target, from);
+    }
+    return new String(out + nativeSubstring(from, value.length));
+  }
+
+  // Whether a pattern has a character a regular expression reads as more
+  // than itself.
+  private static boolean hasRegexMetacharacter(String regex) {
+    for (int i = 0; i < regex.value.length; i++) {
+      char c = regex.nativeCharAt(i);
+      if (c == '\\' || c == '^' || c == '$' || c == '.' || c == '|' || c == '?' || c == '*' || c == '+'
+          || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}') {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A pattern of plain characters matches just its text, and a replacement
+  // without '\\' or '$' stands for itself: that is a plain replace. Other
+  // patterns and replacements are not modelled.
+  public String replaceAll(String regex, String replacement) {
+    // A null pattern fails on its dereference, as in the JDK.
+    if (hasRegexMetacharacter(regex) || replacement == null) {
+      Quillmark.unsupported();
+    }
+    if (replacement.indexOf('\\') >= 0 || replacement.indexOf('$') >= 0) {
+      Quillmark.unsupported();
+    }
+    return replace(regex, replacement);
+  }
+
   public String concat(String str) {
     return new String(value + str.value);
   }

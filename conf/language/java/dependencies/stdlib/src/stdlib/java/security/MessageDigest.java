@@ -1,0 +1,182 @@
+package java.security;
+
+// A digest of the JDK's own provider, known by the algorithm name it was
+// asked for (getAlgorithm answers that name as given). Computing a digest is
+// not modelled: update, digest and reset end the path, so every digest a
+// path hands on is a fresh one and two of them with the same name behave
+// alike. The abstract provider interface of the JDK, and the members that
+// name the JDK's providers and buffers, are left out (the model names only
+// its own classes).
+public class MessageDigest {
+  // The names the provider knows as written in its table and in lower case,
+  // grouped by algorithm (MD2, MD5, SHA-1, SHA-224, SHA-256, SHA-384,
+  // SHA-512, SHA-512/224, SHA-512/256, SHA3-224 to SHA3-512, SHAKE128-256,
+  // SHAKE256-512). The provider compares names ignoring case and also knows
+  // object identifiers ("2.16.840.1.101.3.4.2.1", "OID.1.3.14.3.2.26"): a name
+  // outside the table that could be one of those ends the path.
+  // Two tables, as the solver's strings are shorter than 256 characters;
+  // the second one's positions follow the first one's.
+  private static final String NAMES = "|MD2|md2|MD5|md5|SHA-1|sha-1|SHA|sha|SHA1|sha1|SHA-224|sha-224|SHA224|sha224|SHA-256|sha-256|SHA256|sha256|SHA-384|sha-384|SHA384|sha384|SHA-512|sha-512|SHA512|sha512|";
+  private static final String MORE_NAMES = "|SHA-512/224|sha-512/224|SHA512/224|sha512/224|SHA-512/256|sha-512/256|SHA512/256|sha512/256|SHA3-224|sha3-224|SHA3-256|sha3-256|SHA3-384|sha3-384|SHA3-512|sha3-512|SHAKE128-256|shake128-256|SHAKE128|shake128|SHAKE256-512|shake256-512|SHAKE256|shake256|";
+
+  private final String algorithm;
+
+  protected MessageDigest(String algorithm) {
+    this.algorithm = algorithm;
+  }
+
+  // Where the name stands in the table, or -1.
+  private static int position(String name) {
+    if (name.indexOf('|') >= 0) {
+      return -1;
+    }
+    String key = "|" + name + "|";
+    int at = NAMES.indexOf(key);
+    if (at >= 0) {
+      return at;
+    }
+    at = MORE_NAMES.indexOf(key);
+    if (at >= 0) {
+      return 166 + at;
+    }
+    return -1;
+  }
+
+  // Every spelling of a known name in other letter cases has one of these
+  // lengths (upper-casing keeps the length of these names: no letter whose
+  // upper case is longer, such as a ligature, yields any of them).
+  // One bit per length (3-8, 10-13, 17, 22, 23, 26, 27): a single test
+  // where comparisons one by one would each split the path.
+  private static boolean knownLength(int n) {
+    return n < 32 && ((0xCC23DF8 >>> n) & 1) != 0;
+  }
+
+  public static MessageDigest getInstance(String algorithm) throws NoSuchAlgorithmException {
+    if (algorithm == null) {
+      throw new NullPointerException("null algorithm name");
+    }
+    // The length first: it settles most names the test chooses without a
+    // search of the tables.
+    if (!knownLength(algorithm.length())) {
+      throw new NoSuchAlgorithmException(algorithm + " MessageDigest not available");
+    }
+    if (position(algorithm) < 0) {
+      Quillmark.unsupported();
+    }
+    return new MessageDigest(algorithm);
+  }
+
+  // The table position of this digest's name; a digest the test makes holds
+  // a name of the table.
+  private int known() {
+    if (algorithm == null) {
+      Quillmark.unsupported();
+    }
+    int at = position(algorithm);
+    if (at < 0) {
+      Quillmark.unsupported();
+    }
+    return at;
+  }
+
+  public final String getAlgorithm() {
+    known();
+    return algorithm;
+  }
+
+  public final int getDigestLength() {
+    int at = known();
+    if (at < 16) {
+      return 16;
+    }
+    if (at < 46) {
+      return 20;
+    }
+    if (at < 76) {
+      return 28;
+    }
+    if (at < 106) {
+      return 32;
+    }
+    if (at < 136) {
+      return 48;
+    }
+    if (at < 166) {
+      return 64;
+    }
+    if (at < 212) {
+      return 28;
+    }
+    if (at < 258) {
+      return 32;
+    }
+    if (at < 276) {
+      return 28;
+    }
+    if (at < 294) {
+      return 32;
+    }
+    if (at < 312) {
+      return 48;
+    }
+    if (at < 330) {
+      return 64;
+    }
+    if (at < 374) {
+      return 32;
+    }
+    return 64;
+  }
+
+  public void update(byte input) {
+    Quillmark.unsupported();
+  }
+
+  public void update(byte[] input, int offset, int len) {
+    Quillmark.unsupported();
+  }
+
+  public void update(byte[] input) {
+    Quillmark.unsupported();
+  }
+
+  public byte[] digest() {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public byte[] digest(byte[] input) {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public void reset() {
+    Quillmark.unsupported();
+  }
+
+  public String toString() {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public Object clone() throws CloneNotSupportedException {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public static boolean isEqual(byte[] digesta, byte[] digestb) {
+    // The JDK answers true for one array given twice first; its contents
+    // agree with themselves, so the comparison answers the same.
+    if (digesta == null || digestb == null) {
+      return digesta == null && digestb == null;
+    }
+    if (digesta.length != digestb.length) {
+      return false;
+    }
+    int result = 0;
+    for (int i = 0; i < digesta.length; i++) {
+      result |= digesta[i] ^ digestb[i];
+    }
+    return result == 0;
+  }
+}
