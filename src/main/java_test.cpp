@@ -456,7 +456,8 @@ TEST_F(JavaWorkspaces, RunsInARowKeepOneClassWhoseTestsPass) {
 // as values: every written test passes under JUnit, so each expected value is
 // what Java computes. A write that the model would see under one name only
 // ends its path as unsupported; building objects and writing a parameter's
-// object directly keep their tests.
+// object directly keep their tests, and so does a superclass's method
+// writing the object's part (its write lands in the object, read back).
 TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
   Ran run = generate("javaobjects");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -472,7 +473,7 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
                                          {"Link.aliasThisField", true},
                                          {"Link.storeThenWrite", true},
                                          {"Link.clearAll", true},
-                                         {"Part.inherited", true},
+                                         {"Part.inherited", false},
                                          {"Link.fresh", false},
                                          {"Link.direct", false},
                                          {"Link.readOnly", false},
