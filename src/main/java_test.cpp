@@ -1009,8 +1009,8 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
   // writes land in the builder, read back after the call (sizeAfter), also
   // through an override calling two of them and a setter calling a method
   // of its own receiver; the tests below check the values under JUnit.
-  for (const char* name : {"Maker.Maker", "Maker.setTable", "Maker.setLower", "Maker.sizeAfter", "Base.setSize",
-                           "Base.setDecodeRaw"}) {
+  for (const char* name :
+       {"Maker.Maker", "Maker.setTable", "Maker.setLower", "Maker.sizeAfter", "Base.setSize", "Base.setDecodeRaw"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_EQ(run.err.find("another name holds as a copy"), std::string::npos) << run.err;
