@@ -120,6 +120,44 @@ base::ErrorPtr refuseWriteIntoSharedObject(Path& path, const ast::ExpressionPtr&
       "", errors::ProblemSeverityUnsupported);
 }
 
+// The part binding of the running frame when object is that frame's
+// receiver (a method run on a part of an object), else null.
+const Path::PartReceiver* boundPart(const Path& path, const ast::ExpressionPtr& object) {
+  if (path.partFrames.empty() || path.partFrames.back() == nullptr) return nullptr;
+  ast::ExpressionPtr e = object;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  std::string name;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    name = nameOfSSAVariableName(v->Name);
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) {
+    name = nameOfSSAVariableName(r->Name);
+  }
+  const auto& part = *path.partFrames.back();
+  return !name.empty() && name == part.receiver ? &part : nullptr;
+}
+
+// A write into the object that object points to. Through a receiver that
+// holds a part of an object the write is also written into the part's place
+// (quillmarkExecution::addAssignment), so the copy never parts from the
+// object: what must not be held as a copy elsewhere is the object itself,
+// nor the receiver since the call began.
+base::ErrorPtr refuseWriteIntoObject(Path& path, const ast::ExpressionPtr& object) {
+  const Path::PartReceiver* part = boundPart(path, object);
+  if (part == nullptr) return refuseWriteIntoSharedObject(path, object);
+  bool shared = false;
+  for (const Path::PartReceiver* p = part; p != nullptr && !shared; p = p->outer.get()) {
+    for (const std::string& place : {p->root, p->receiver}) {
+      const bool* found = path.sharedObjects.Find(place);
+      shared = shared || (found != nullptr && *found);
+    }
+  }
+  if (!shared) return nullptr;
+  return std::make_shared<const errors::Problem>(
+      errors::NewInternalError(errors::ErrUnsupportedAssignment,
+                               base::MakeData("field write into an object that another name holds as a copy")),
+      "", errors::ProblemSeverityUnsupported);
+}
+
 // Takes the target apart from the outside in, wrapping the value so that the
 // variable finally reached receives its whole new content.
 base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::ExpressionPtr& target,
@@ -138,7 +176,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
       if (u->Operator != ast::ExpressionUnaryOperatorKind::Dereference) {
         return base::ErrorPtr(errors::NewInternalError(errors::ErrUnknownNodeType, target));
       }
-      if (auto err = refuseWriteIntoSharedObject(path, u->X)) return err;
+      if (auto err = refuseWriteIntoObject(path, u->X)) return err;
       return createAssignmentRecursive(path, u->X, NewUnary(ast::ExpressionUnaryOperatorKind::Reference, value));
     }
     case ast::NodeKind::ExpressionIndex: {
@@ -156,7 +194,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionSelect: {
       auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
-      if (auto err = refuseWriteIntoSharedObject(path, s->Element)) return err;
+      if (auto err = refuseWriteIntoObject(path, s->Element)) return err;
       noteStoredValue(path, target, value);
       auto rebuilt = rebuildStructWithField(path, s, value);
       if (rebuilt.err) return rebuilt.err;
@@ -166,8 +204,8 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
       const auto& w = static_cast<const ast::Variable&>(*target);
       auto nv = path.SetVariable(nameOfSSAVariableName(w.Name));
       if (ast::CompareNodes(w.Type, nv->Type) != 0) {
-        return base::ErrorPtr(errors::NewInternalError(
-            errors::ErrNotTheSameType, base::MakeData(typeText(w.Type) + ", " + typeText(nv->Type))));
+        return base::ErrorPtr(errors::NewInternalError(errors::ErrNotTheSameType,
+                                                       base::MakeData(typeText(w.Type) + ", " + typeText(nv->Type))));
       }
       return AssignmentTarget{nv, value};
     }
@@ -314,7 +352,57 @@ base::ErrorPtr quillmarkExecution::addAssignment(Path& path, const ast::Expressi
     v = decomposed.value.variable;
     written = decomposed.value.value;
   }
-  return addAssignmentToVariable(path, v, written);
+  if (auto err = addAssignmentToVariable(path, v, written)) return err;
+  if (const Path::PartReceiver* part = boundPart(path, v)) return writePartBack(path, *part, v);
+  return nullptr;
+}
+
+// The receiver of the running frame, a part of an object, was written: its
+// new value v is stored into the part's place in the object (root.@P…), a
+// new version of the root in the level that binds it. The stored value is
+// the receiver itself, which stays exact, so it marks no copy.
+base::ErrorPtr quillmarkExecution::writePartBack(Path& path, const Path::PartReceiver& part,
+                                                 const ast::VariablePtr& v) {
+  ast::NodePtr entry = path.scope.GetFromLevel(part.root, part.level);
+  auto current = std::dynamic_pointer_cast<ast::Variable>(entry);
+  auto reference = std::dynamic_pointer_cast<ast::VariableReference>(entry);
+  if (reference != nullptr) {
+    current = std::make_shared<ast::Variable>();
+    current->Name = reference->Reference;
+    current->Type = reference->Type;
+  }
+  if (current == nullptr) return errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(part.root));
+  std::vector<std::shared_ptr<ast::ExpressionSelect>> chain;
+  ast::ExpressionPtr place = current;
+  for (const auto& field : part.parts) {
+    auto s = std::make_shared<ast::ExpressionSelect>();
+    s->Element = place;
+    s->Selector = field;
+    chain.push_back(s);
+    place = s;
+  }
+  if (chain.empty()) return nullptr;
+  if (auto err = ensureWriteKeepsTheClass(path, place)) return err;
+  ast::ExpressionPtr stored = v;
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    auto rebuilt = rebuildStructWithField(path, *s, stored);
+    if (rebuilt.err) return rebuilt.err;
+    stored = rebuilt.value;
+  }
+  auto root = std::make_shared<ast::Variable>();
+  root->Type = current->Type;
+  if (reference != nullptr) {
+    root->Name = path.ReferenceSet(*reference)->Reference;
+  } else {
+    root->Name = path.newSSAVariableName(part.root, true);
+    path.scope.SetInLevel(part.level, part.root, root);
+  }
+  const bool* receiverShared = path.sharedObjects.Find(part.receiver);
+  const bool keep = receiverShared != nullptr && *receiverShared;
+  auto err = addAssignmentToVariable(path, root, stored);
+  path.sharedObjects.Set(part.receiver, keep);
+  if (err != nullptr || part.outer == nullptr) return err;
+  return writePartBack(path, *part.outer, root);
 }
 
 base::Result<quillmarkExecution::Resolved> quillmarkExecution::resolveExpression(Path& path, const ast::NodePtr& e) {

@@ -132,6 +132,74 @@ ast::ExpressionPtr objectOfPart(ast::ExpressionPtr e) {
   }
 }
 
+// The place of the part of an object that a receiver value selects
+// (root.@P…, nil checks aside), with the root followed through references to
+// the variable that holds the object; null where the root is no variable
+// bound at the version the value read.
+std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::ExpressionPtr& value,
+                                                    const std::string& receiver) {
+  std::vector<std::string> parts;
+  ast::ExpressionPtr e = value;
+  for (;;) {
+    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+    if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+      e = u->X;
+      continue;
+    }
+    auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
+    if (s == nullptr || !ast::IsInheritedFieldName(s->Selector)) break;
+    parts.insert(parts.begin(), s->Selector);
+    e = s->Element;
+  }
+  // The root and the version the value read: a variable, or a reference
+  // (a memory object) with the level that binds it.
+  std::string version;
+  std::string name;
+  int level = 0;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    version = v->Name;
+    name = nameOfSSAVariableName(v->Name);
+    auto [entry, found] = path.scope.GetWithScope(name);
+    if (entry == nullptr) return nullptr;
+    level = found;
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) {
+    version = r->Reference;
+    name = nameOfSSAVariableName(r->Reference);
+    level = static_cast<int>(r->ScopeLevelIndex);
+  }
+  // The caller's own receiver, itself a part's: the callee's writes go into
+  // it and on into the caller's place.
+  std::shared_ptr<const Path::PartReceiver> outer;
+  if (path.partFrames.size() >= 2) outer = path.partFrames[path.partFrames.size() - 2];
+  if (outer != nullptr && (name != outer->receiver || std::dynamic_pointer_cast<ast::Variable>(e) == nullptr)) {
+    outer = nullptr;
+  }
+  if ((parts.empty() && outer == nullptr) || name.empty() || level < 0 || level >= path.scope.CurrentScopeLevel()) {
+    return nullptr;
+  }
+  ast::NodePtr entry = path.scope.GetFromLevel(name, level);
+  for (int hops = 0; entry != nullptr && hops < 16; ++hops) {
+    auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry);
+    if (r == nullptr) break;
+    const std::string target = nameOfSSAVariableName(r->Reference);
+    if (target == name && r->ScopeLevelIndex == level) {
+      if (r->Reference != version) return nullptr;
+      auto out = std::make_shared<Path::PartReceiver>();
+      *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer};
+      return out;
+    }
+    name = target;
+    level = static_cast<int>(r->ScopeLevelIndex);
+    if (level < 0 || level >= path.scope.CurrentScopeLevel()) return nullptr;
+    entry = path.scope.GetFromLevel(name, level);
+  }
+  auto v = std::dynamic_pointer_cast<ast::Variable>(entry);
+  if (v == nullptr || v->Name != version) return nullptr;
+  auto out = std::make_shared<Path::PartReceiver>();
+  *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer};
+  return out;
+}
+
 // Whether value has the type of the call's result, both resolved.
 base::Result<bool> sameResolvedType(Path& path, const ast::ExpressionPtr& value,
                                     const std::shared_ptr<ast::Call>& call) {
@@ -242,8 +310,19 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (ast::IsPointer(valueType.value)) {
       if (auto err = checkReceiverForNilDereference(ex, path, call, value)) return handlerFailure(err);
     }
+    std::shared_ptr<const Path::PartReceiver> part;
+    part = partPlace(path, value, callee->Receiver->Name);
+    const bool* receiverShared = path.sharedObjects.Find(callee->Receiver->Name);
+    const bool keep = receiverShared != nullptr && *receiverShared;
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);
     if (declared.err) return handlerFailure(declared.err);
+    if (part != nullptr) {
+      // The receiver holds the part by value, and every write into it is
+      // written into the part's place: it is no copy that could part from
+      // the object (the part's fields stay marked for any other name).
+      path.sharedObjects.Set(callee->Receiver->Name, keep);
+      path.partFrames.back() = std::move(part);
+    }
   }
 
   for (size_t k = 0; k < callee->Parameters.size(); k++) {
@@ -265,6 +344,24 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
 HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                const std::shared_ptr<ast::Call>& call) {
   if (!call->TypeArguments.empty()) call->ScopeExit(path.scope);
+  if (item->ReturnedObject != nullptr && !path.partFrames.empty() && path.partFrames.back() != nullptr) {
+    // The part's writes made new versions of the object: the current one.
+    const auto& part = *path.partFrames.back();
+    ast::NodePtr entry = path.scope.GetFromLevel(part.root, part.level);
+    std::string name;
+    if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) name = r->Reference;
+    if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) name = v->Name;
+    if (auto old = std::dynamic_pointer_cast<ast::Variable>(item->ReturnedObject); old != nullptr && !name.empty()) {
+      auto v = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*old));
+      v->Name = name;
+      item->ReturnedObject = v;
+    } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(item->ReturnedObject);
+               r != nullptr && !name.empty()) {
+      auto v = std::dynamic_pointer_cast<ast::VariableReference>(ast::ShallowCopy(*r));
+      v->Reference = name;
+      item->ReturnedObject = v;
+    }
+  }
   if (item->ReturnedObject != nullptr) {
     // The object stands for the part where the call's type takes it (the
     // builder's own class); another type would need a conversion the model

@@ -14,8 +14,8 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,7 +46,7 @@
 namespace quillmark::language {
 class Adapter;
 class RuntimeProblem;
-}
+}  // namespace quillmark::language
 
 namespace quillmark::symbolicexecution {
 
@@ -196,6 +196,8 @@ class quillmarkExecution {
   [[nodiscard]] HandlerResult endPathAsUnsupported(Path& path, const base::ErrorPtr& problem);
   // Before a field write through a class pointer: see assignment.cpp.
   [[nodiscard]] base::ErrorPtr ensureWriteKeepsTheClass(Path& path, const model::ast::ExpressionPtr& target);
+  [[nodiscard]] base::ErrorPtr writePartBack(Path& path, const Path::PartReceiver& part,
+                                             const model::ast::VariablePtr& v);
   void sendMetrics();
   [[nodiscard]] base::ErrorPtr validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial);
   [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test, bool isPartial);
@@ -230,7 +232,7 @@ class quillmarkExecution {
   // One query for the path's test; a query that carries goals ends at
   // goalsUntil.
   [[nodiscard]] base::Result<ProjectTestPtr> solvePathDirectly(Path& path, PathResult pathResult,
-                                                              const solver::QueryDeadline& goalsUntil = std::nullopt);
+                                                               const solver::QueryDeadline& goalsUntil = std::nullopt);
   // Asks formula, within the function's time and, when given, by until.
   [[nodiscard]] base::Result<SolveAnswer> solveSMTLibv2(Path& path, const std::string& formula,
                                                         const solver::QueryDeadline& until = std::nullopt);
@@ -382,7 +384,7 @@ class quillmarkExecution {
 
 // The problem that tells how a path ended (solve.cpp).
 [[nodiscard]] base::Result<AnalyzeProblemPtr> problemForPathResult(PathResult pathResult,
-                                                                  const model::ast::ExpressionPtr& exception);
+                                                                   const model::ast::ExpressionPtr& exception);
 
 // Fills the recorded calls of mock (the mock of variable v) from the
 // solver's answer, in place (solve.cpp).
@@ -395,8 +397,7 @@ class quillmarkExecution {
 // kind. Float "/", "mod" and "rem" have neither, so their nodes need only
 // the true outcome. False when X has no primitive type; the error of the
 // type resolution is returned (expression_binary.cpp).
-[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope,
-                                                       const model::ast::ExpressionBinary& n);
+[[nodiscard]] base::Result<bool> binaryHasIntegerTraps(model::ast::Scope& scope, const model::ast::ExpressionBinary& n);
 
 // Whether an error ends the exploration of the function (solver time-outs
 // and running out of memory for program data do not).

@@ -1,7 +1,7 @@
 // Path state: frames, clone, levels and calls, coverage, data access and
 // held-back flows.
-#include "model/ast/builders.h"
 #include "symbolicexecution/path.h"
+#include "model/ast/builders.h"
 
 #include <cstdint>
 
@@ -89,6 +89,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->isNondeterministic = isNondeterministic;
   c->deferredFlows = deferredFlows;
   c->objectFrames = objectFrames;
+  c->partFrames = partFrames;
   c->parameters = parameters.Clone();
   c->problems = problems;
   c->problemOrigin = problemOrigin;
@@ -146,12 +147,12 @@ base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
   }
   scope.Call(f);
   objectFrames.push_back(false);
+  partFrames.push_back(nullptr);
   dataAccess.Push();
   int64_t depth = metrics.FunctionCall(f);
   if (depth >= ExecutionMaxRecursionDepth) {
-    return std::make_shared<const errors::Problem>(nullptr,
-                                                   std::string(errors::RuntimeExceptionMaxRecursionDepthReached),
-                                                   errors::ProblemSeverityWarning);
+    return std::make_shared<const errors::Problem>(
+        nullptr, std::string(errors::RuntimeExceptionMaxRecursionDepthReached), errors::ProblemSeverityWarning);
   }
   return nullptr;
 }
@@ -166,6 +167,7 @@ base::ErrorPtr Path::Return() {
   if (depth == metrics.RecursionDepths.end() || depth->second <= 0) metrics.FunctionReturn(f);  // raises
   scope.Return();
   if (!objectFrames.empty()) objectFrames.pop_back();
+  if (!partFrames.empty()) partFrames.pop_back();
   dataAccess.Pop();
   metrics.FunctionReturn(f);
   return nullptr;

@@ -177,6 +177,20 @@ class Path {
   // object (its receiver is that object or a part of it), where calls on
   // the receiver follow the object's class (quillmarkExecution::objectClass).
   std::vector<bool> objectFrames;
+  // Per frame of the call stack: where the frame is a method run on a part of
+  // an object (an inherited method, this.@P…, or a method called on the
+  // receiver of such a frame), the place of that part in the caller. The receiver holds the part by value; every field
+  // write into it is written into the place at the same step, so the two never part.
+  struct PartReceiver {
+    std::string receiver;            // the frame's receiver name
+    std::vector<std::string> parts;  // the "@" fields from the root to the part
+    std::string root;                // the root variable's base name
+    int level = 0;                   // the scope level that binds the root
+    // The binding of the caller's frame when the root is that frame's own
+    // receiver (a method called on a part's receiver): written in turn.
+    std::shared_ptr<const PartReceiver> outer;
+  };
+  std::vector<std::shared_ptr<const PartReceiver>> partFrames;
 
   // --- Inputs, outputs, findings, coverage ---
   Parameters parameters;
