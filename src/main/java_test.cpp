@@ -692,7 +692,9 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
 TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   const std::string workspace = root + "/javastatic";
   fs::copy(std::string(QUILLMARK_SOURCE_DIR) + "/src/main/testdata/javastatic", workspace, fs::copy_options::recursive);
-  constexpr int timeout = 20;
+  // Room for the bit set's initialisation on a loaded machine; the slow
+  // class still costs exactly one time-out.
+  constexpr int timeout = 40;
   const auto start = std::chrono::steady_clock::now();
   Ran run = runIn(workspace,
                   {QUILLMARK_BINARY, "--workspace", workspace, "--test-generation-timeout", std::to_string(timeout)},

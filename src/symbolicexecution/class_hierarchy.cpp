@@ -628,20 +628,18 @@ base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeSt
     forwarder->Receiver = receiver;
     // Written in the concrete class, the method's types name what its
     // extends clauses bind.
-    for (const auto& p : method->Parameters) {
-      auto t = bind(p->Type);
-      if (t.err) return t.err;
-      auto parameter = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*p));
-      parameter->Type = t.value;
-      forwarder->Parameters.push_back(parameter);
-    }
-    for (const auto& r : method->Returns) {
-      auto t = bind(r->Type);
-      if (t.err) return t.err;
-      auto result = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*r));
-      result->Type = t.value;
-      forwarder->Returns.push_back(result);
-    }
+    auto bindAll = [&](const auto& from, auto& into) -> base::ErrorPtr {
+      for (const auto& v : from) {
+        auto t = bind(v->Type);
+        if (t.err) return t.err;
+        auto bound = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*v));
+        bound->Type = t.value;
+        into.push_back(bound);
+      }
+      return nullptr;
+    };
+    if (auto err = bindAll(method->Parameters, forwarder->Parameters)) return err;
+    if (auto err = bindAll(method->Returns, forwarder->Returns)) return err;
     forwarder->Throws = method->Throws;
     if (receiver->Name != "this") {
       part = c->ExpressionSuperTypeAccess(scope, ast::NewIdentifier(receiver->Name), abstractClass);

@@ -92,17 +92,6 @@ ast::ExpressionPtr compareToNil(Op op, const ast::ExpressionPtr& operand) {
 // type whose values the path fixed (counters of loops with a fixed trip
 // count); none otherwise.
 std::optional<bool> decideFixedComparison(Path& path, Op op, const ast::ExpressionPtr& x, const ast::ExpressionPtr& y) {
-  switch (op) {
-    case Op::Less:
-    case Op::Greater:
-    case Op::LessOrEqual:
-    case Op::GreaterOrEqual:
-    case Op::Equal:
-    case Op::NotEqual:
-      break;
-    default:
-      return std::nullopt;
-  }
   auto tx = ast::ExpressionPrimitiveType(path.scope, x);
   auto ty = ast::ExpressionPrimitiveType(path.scope, y);
   if (tx.err || ty.err || tx.value == nullptr || ty.value == nullptr) return std::nullopt;
@@ -110,24 +99,7 @@ std::optional<bool> decideFixedComparison(Path& path, Op op, const ast::Expressi
       tx.value->Unsigned != ty.value->Unsigned) {
     return std::nullopt;
   }
-  auto a = path.ConstantInteger(x);
-  if (!a) return std::nullopt;
-  auto b = path.ConstantInteger(y);
-  if (!b) return std::nullopt;
-  switch (op) {
-    case Op::Less:
-      return *a < *b;
-    case Op::Greater:
-      return *a > *b;
-    case Op::LessOrEqual:
-      return *a <= *b;
-    case Op::GreaterOrEqual:
-      return *a >= *b;
-    case Op::Equal:
-      return *a == *b;
-    default:
-      return *a != *b;
-  }
+  return path.ConstantCondition(NewBinary(op, x, y));
 }
 
 HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
