@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -401,6 +402,10 @@ Result<std::string> Generator::primitive(const m::TypePrimitive& typ, const m::E
       if (auto special = SpecialFloat(text)) {
         out = *special == 0 ? Qualified("math", "NaN") + "()"
                             : Qualified("math", "Inf") + (*special > 0 ? "(1)" : "(-1)");
+      } else if (NumberText(text) && text[0] == '-' && std::strtod(text.c_str(), nullptr) == 0) {
+        // Go's constants have no negative zero (-0.0 is 0): the sign comes
+        // from a value computed at run time.
+        out = Qualified("math", "Copysign") + "(0, -1)";
       } else if (NumberText(text)) {
         out = IntegerText(text) ? text + ".0" : text;
       } else {
