@@ -130,6 +130,11 @@ void expectOnlyTheExpectedExceptions(const std::string& output, const std::map<s
 
 class JavaWorkspaces : public ::testing::Test {
  protected:
+  // The generated classes compiled and run under JUnit: each test fails
+  // only with the exception its comment names.
+  void runGenerated(const std::string& workspace, const std::vector<std::string>& classes,
+                    const std::map<std::string, std::string>& expected);
+
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "qm-java-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -305,6 +310,14 @@ Ran compileAndRun(const std::string& root, const std::string& folder, const std:
   java.insert(java.end(), {"-cp", classPath, "org.junit.runner.JUnitCore"});
   java.insert(java.end(), classes.begin(), classes.end());
   return runIn(root, java, env, std::chrono::seconds(300));
+}
+
+void JavaWorkspaces::runGenerated(const std::string& workspace, const std::vector<std::string>& classes,
+                                  const std::map<std::string, std::string>& expected) {
+  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
+  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
+      << ran.out << ran.err;
+  expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -495,10 +508,7 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
 
   const auto [classes, expected] = generatedClasses(workspace, "com.example.objects.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
 // Files that cannot be translated or read cost only themselves: the good
@@ -623,10 +633,7 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 2U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   // The exceptions Java's own copy throws are among those the tests expect.
   const std::string copies = readFile(workspace + "/p/CopiesQuillmarkTest.java");
   for (const char* exception :
@@ -671,10 +678,7 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 4U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   // Values only the JVM's reading of the constants gives.
   const std::string alphabet = readFile(workspace + "/p/AlphabetQuillmarkTest.java");
   for (const char* line : {"int expected = 65;", "byte expected = ((byte) 37);", "byte expected = ((byte) 113);"}) {
@@ -767,10 +771,7 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   classes.insert(classes.end(), others.begin(), others.end());
   expected.merge(otherExpected);
   ASSERT_GE(classes.size(), 2U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   // The table and the value computed from it are the JVM's.
   const std::string consts = readFile(workspace + "/p/ConstsQuillmarkTest.java");
   EXPECT_NE(consts.find("int expected = 7;"), std::string::npos) << consts;
@@ -831,10 +832,7 @@ TEST_F(JavaWorkspaces, ClassShapesCostOnlyWhatTheModelLacks) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_GE(classes.size(), 5U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   const std::string failure = readFile(workspace + "/p/FailureQuillmarkTest.java");
   EXPECT_NE(failure.find("new p.Failure(((java.lang.String) null), ((java.lang.Throwable) null))"), std::string::npos)
       << failure;
@@ -871,10 +869,7 @@ TEST_F(JavaWorkspaces, AbstractClassMethodsRunOnAConcreteSubclass) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
 // A value of an abstract class that no test can make (a shape of the
@@ -922,10 +917,7 @@ TEST_F(JavaWorkspaces, AbstractValuesCostOnlyTheirTest) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
 // A method whose body the model cannot translate costs that method alone:
@@ -1056,10 +1048,7 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_GE(classes.size(), 4U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   // The object is made as the concrete class, typed as the generic instance
   // the method is declared on; a superclass's initialiser (size = 8) is not
   // taken as the value a test wants.
@@ -1100,10 +1089,7 @@ TEST_F(JavaWorkspaces, StaticAnonymousClassesAndTypeVariableArgumentsCostOnlyThe
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
 // A method that gets no test says why: a private method and an instance
@@ -1162,10 +1148,7 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.TableQuillmarkTest"}) << run.err;
-  Ran ran = compileAndRun(root, workspace, classes, {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_TRUE(ran.out.find("Tests run: ") != std::string::npos || ran.out.find("OK (") != std::string::npos)
-      << ran.out << ran.err;
-  expectOnlyTheExpectedExceptions(ran.out, expected);
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   const std::string written = readFile(workspace + "/p/TableQuillmarkTest.java");
   // A bit set passed in is made through its own methods; the messages of a
   // negative index ("bitIndex < 0: -1") and of a null check ("data") are the
