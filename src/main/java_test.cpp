@@ -1159,5 +1159,31 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   EXPECT_EQ(written.find("getDeclaredField(\"word"), std::string::npos) << written;
 }
 
+// Faults of the translation that cost a method on real code, beside an
+// unrelated method: a constructor that is refused leaves none of its names
+// behind (its parameter named like the field hid the field from the next
+// method), a null check whose result is dropped stands as a statement, and
+// an abstract class's method calling one its subclass implements reads the
+// abstract class's field from the object; the tests pass under JUnit.
+TEST_F(JavaWorkspaces, RefusedConstructorsAndInheritedPartsCostNoOtherMethod) {
+  Ran run = generate("javafaults");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javafaults";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Order.twice", "Order.hasCoder", "Order.check", "Part.getLabel", "Word.kind"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  // The object's label read, and the null label's exception.
+  EXPECT_GE(computed["Part.size"], 2) << run.err;
+  for (const char* text : {"internal error", "unknown identifier", "unused expression", "unknown selector"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 3U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

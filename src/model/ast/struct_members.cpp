@@ -452,6 +452,9 @@ base::Result<ExpressionPtr> TypeStruct::ExpressionSuperTypeAccess(Scope& scope, 
 
 base::Result<ExpressionPtr> TypeStruct::ExpressionInheritedPartAccess(Scope& scope, const ExpressionPtr& element,
                                                                       const std::string& partName) {
+  // The part of its own class is the object itself: code written for a
+  // subclass selects it from an object given as that part already.
+  if (partName == InheritedFieldName(Name)) return element;
   for (const auto& f : Fields(scope)) {
     if (!IsInheritedFieldName(f->Name)) continue;
     auto part = NewSelect(element, f->Name);

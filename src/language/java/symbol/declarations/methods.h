@@ -107,12 +107,21 @@ struct completedFunction {
 [[nodiscard]] std::shared_ptr<model::AnalyzeSymbol> analyzeSymbolOf(Context& ctx,
                                                                     const std::shared_ptr<model::Symbol>& symbol);
 
-// Leaves the function's scope when it goes out of scope.
+// Leaves the function's scope when it goes out of scope. A pass over the
+// body that stopped at an error may have left levels of its own open (the
+// function's parameters among them): they go too, so that no name of a
+// refused function stays visible to the next one.
 class functionScope {
  public:
-  functionScope(transpiler& t, const mast::FunctionPtr& f) : t_(t), f_(f) { err_ = f_->ScopeVisit(*t_.Scope); }
+  functionScope(transpiler& t, const mast::FunctionPtr& f)
+      : t_(t), f_(f), level_(t.Scope->CurrentScopeLevel()), calls_(t.Scope->Stack.size()) {
+    err_ = f_->ScopeVisit(*t_.Scope);
+  }
   ~functionScope() {
-    if (err_ == nullptr) f_->ScopeExit(*t_.Scope);
+    if (err_ != nullptr) return;
+    f_->ScopeExit(*t_.Scope);
+    if (t_.Scope->CurrentScopeLevel() > level_) t_.Scope->PopToScopeLevel(level_);
+    if (t_.Scope->Stack.size() > calls_) t_.Scope->Stack.resize(calls_);
   }
   functionScope(const functionScope&) = delete;
   functionScope& operator=(const functionScope&) = delete;
@@ -121,6 +130,8 @@ class functionScope {
  private:
   transpiler& t_;
   mast::FunctionPtr f_;
+  int level_;
+  size_t calls_;
   ErrorPtr err_;
 };
 

@@ -523,6 +523,12 @@ statementResult handleStatementExpression(transpiler& t, Context& ctx, const jas
       // gets it from the statement dispatcher.
       expressionResult r = handleExpressionWithoutImplicitStep(t, ctx, e);
       if (r.err != nullptr) return failed(r.err);
+      // A call whose result is typed back as its argument's class (a null
+      // check) stands as the call alone when the result is dropped.
+      if (auto cast = std::dynamic_pointer_cast<mast::ExpressionCast>(r.expression);
+          cast != nullptr && std::dynamic_pointer_cast<mast::Call>(cast->X) != nullptr) {
+        r.expression = cast->X;
+      }
       auto statement = std::dynamic_pointer_cast<mast::Statement>(r.expression);
       if (statement == nullptr) return failed(errs::NewInternalError(errs::ErrNotAStatement, r.expression));
       return {statement, r.coverage, nullptr};

@@ -1,0 +1,5 @@
+package p;
+
+public interface Coder {
+  String code(String text) throws Exception;
+}
