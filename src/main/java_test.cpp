@@ -1159,5 +1159,31 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   EXPECT_EQ(written.find("getDeclaredField(\"word"), std::string::npos) << written;
 }
 
+// Calls through receivers whose class the translation cannot know: a method
+// called on a value typed by a type variable is refused for its method alone
+// with a clear reason (no internal error), and the class's other methods and
+// the unrelated class keep their tests, which pass under JUnit.
+TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
+  Ran run = generate("javareceivers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javareceivers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
+  for (const char* name : {"Stream.Stream", "Stream.half", "Codec.isStrict"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("p/Stream.java: p.Stream.isStrict: unsupported: a method called on a value of a type "
+                         "variable is not modelled: isStrict()\n"),
+            std::string::npos)
+      << run.err;
+  for (const char* text : {"internal error", "not a struct type", "unknown function"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
