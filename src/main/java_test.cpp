@@ -1173,7 +1173,10 @@ TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
   // factory in the parent's constructor): the override runs where it does
   // not use its receiver; one that reads its own field (not yet set while
   // the parent's constructor runs) is refused.
-  for (const char* name : {"Stream.Stream", "Stream.half", "Codec.isStrict", "Big.Big", "Big.made", "Echo.twice"}) {
+  // Also where the parent is generic and the override's result is the type
+  // the subclass binds (Pump extends Source<String, Codec, Pump>).
+  for (const char* name : {"Stream.Stream", "Stream.half", "Codec.isStrict", "Big.Big", "Big.made", "Echo.twice",
+                           "Pump.Pump", "Pump.strict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_NE(run.err.find("p/Stream.java: p.Stream.isStrict: unsupported: a method called on a value of a type "
@@ -1190,6 +1193,8 @@ TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   const std::string big = readFile(workspace + "/p/BigQuillmarkTest.java");
   EXPECT_NE(big.find("int expected = 8;"), std::string::npos) << big;
+  const std::string pump = readFile(workspace + "/p/PumpQuillmarkTest.java");
+  EXPECT_NE(pump.find("boolean expected = true;"), std::string::npos) << pump;
 }
 
 }  // namespace

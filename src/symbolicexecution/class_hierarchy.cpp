@@ -747,7 +747,7 @@ base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& 
 }
 
 base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast::ExpressionPtr& receiver,
-                                                          const ast::ExpressionPtr& value, const ast::Call& call,
+                                                          const ast::ExpressionPtr& value, ast::Call& call,
                                                           const ast::FunctionPtr& callee) {
   ConstructedCall out;
   if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr || callee->Receiver == nullptr) return out;
@@ -817,9 +817,38 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
   }
   const auto& target = runs.value;
   if (target->IsAbstract() || target->Body == nullptr || target->Receiver == nullptr ||
-      !target->TypeParameters.empty() || !call.TypeArguments.empty() ||
-      target->Parameters.size() != callee->Parameters.size()) {
+      !target->TypeParameters.empty() || target->Parameters.size() != callee->Parameters.size() ||
+      target->Returns.size() != callee->Returns.size() ||
+      (call.TypeArguments.size() != callee->TypeParameters.size())) {
     return out;
+  }
+  // The override's parameters and results must have the types the call
+  // gives the callee's (a parent's type parameters bound by the call's type
+  // arguments): a covariant result of another class is left as it was.
+  {
+    const int level = path.scope.CurrentScopeLevel();
+    struct Restore {
+      ast::Scope& scope;
+      int level;
+      ~Restore() { scope.PopToScopeLevel(level); }
+    } restore{path.scope, level};
+    if (auto err = call.ScopeVisit(path.scope)) return err;
+    auto same = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
+      auto ra = ast::resolveAllReferences(path.scope, a, false);
+      if (ra.err) return ra.err;
+      auto rb = ast::resolveAllReferences(path.scope, b, false);
+      if (rb.err) return rb.err;
+      return ra.value != nullptr && rb.value != nullptr && ra.value->Compare(rb.value.get()) == 0;
+    };
+    for (size_t i = 0; i < target->Parameters.size() + target->Returns.size(); ++i) {
+      const bool parameter = i < target->Parameters.size();
+      const auto& t = parameter ? target->Parameters[i] : target->Returns[i - target->Parameters.size()];
+      const auto& c = parameter ? callee->Parameters[i] : callee->Returns[i - target->Parameters.size()];
+      if (t == nullptr || c == nullptr) return out;
+      auto equal = same(t->Type, c->Type);
+      if (equal.err) return equal.err;
+      if (!equal.value) return out;
+    }
   }
   // The override must not use its receiver.
   const std::string& name = target->Receiver->Name;

@@ -156,7 +156,7 @@ struct ConstructedCall {
 [[nodiscard]] base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path,
                                                                         const model::ast::ExpressionPtr& receiver,
                                                                         const model::ast::ExpressionPtr& value,
-                                                                        const model::ast::Call& call,
+                                                                        model::ast::Call& call,
                                                                         const model::ast::FunctionPtr& callee);
 
 // ---- Decoding ----
