@@ -1185,5 +1185,43 @@ TEST_F(JavaWorkspaces, RefusedConstructorsAndInheritedPartsCostNoOtherMethod) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Calls through receivers whose class the translation cannot know: a method
+// called on a value typed by a type variable is refused for its method alone
+// with a clear reason (no internal error), and the class's other methods and
+// the unrelated class keep their tests, which pass under JUnit.
+TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
+  Ran run = generate("javareceivers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javareceivers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
+  // A constructor chain calls a method its class overrides (an abstract
+  // factory in the parent's constructor): the override runs where it does
+  // not use its receiver; one that reads its own field (not yet set while
+  // the parent's constructor runs) is refused.
+  // Also where the parent is generic and the override's result is the type
+  // the subclass binds (Pump extends Source<String, Codec, Pump>).
+  for (const char* name : {"Stream.Stream", "Stream.half", "Codec.isStrict", "Big.Big", "Big.made", "Echo.twice",
+                           "Pump.Pump", "Pump.strict"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("p/Stream.java: p.Stream.isStrict: unsupported: a method called on a value of a type "
+                         "variable is not modelled: isStrict()\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(computed["Echo.Echo"], 0) << run.err;
+  for (const char* text : {"internal error", "not a struct type", "unknown function"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 4U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+  const std::string big = readFile(workspace + "/p/BigQuillmarkTest.java");
+  EXPECT_NE(big.find("int expected = 8;"), std::string::npos) << big;
+  const std::string pump = readFile(workspace + "/p/PumpQuillmarkTest.java");
+  EXPECT_NE(pump.find("boolean expected = true;"), std::string::npos) << pump;
+}
+
 }  // namespace
 }  // namespace quillmark

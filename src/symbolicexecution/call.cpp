@@ -240,8 +240,26 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (onObject.runs != nullptr) callee = onObject.runs;
   }
 
+  // A call on an object under construction runs what the object's class
+  // resolves where that is sure (see dispatchOnConstructedObject).
+  ConstructedCall constructed;
+  if (withReceiver && !onObject.onObject && onObject.runs == nullptr) {
+    // The receiver as written (this, &this.@P), not its effective form.
+    ast::ExpressionPtr written = lookup.receiver;
+    if (auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) written = select->Element;
+    auto dispatched = dispatchOnConstructedObject(path, written, item->Results[0], *call, callee);
+    if (dispatched.err) return handlerFailure(dispatched.err);
+    constructed = std::move(dispatched.value);
+    if (constructed.runs != nullptr) {
+      callee = constructed.runs;
+      onObject.runs = constructed.runs;
+      onObject.receiver = constructed.receiver;
+    }
+  }
+
   if (auto err = path.Call(callee)) return handlerFailure(err);
   if (onObject.onObject) path.objectFrames.back() = true;
+  if (constructed.frame != nullptr) path.constructedFrames.back() = constructed.frame;
 
   if (withReceiver && hasNamedReceiver(*callee) && item->Results[0]->KindId() == ast::NodeKind::Variable) {
     auto receiver = std::dynamic_pointer_cast<ast::Variable>(item->Results[0]);

@@ -746,6 +746,149 @@ base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& 
   return out;
 }
 
+base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast::ExpressionPtr& receiver,
+                                                          const ast::ExpressionPtr& value, ast::Call& call,
+                                                          const ast::FunctionPtr& callee) {
+  ConstructedCall out;
+  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr || callee->Receiver == nullptr) return out;
+  const auto& running = path.scope.Stack.back();
+  const bool shadow = callee->Modifier.IsShimmed() && callee->IsImplicit();
+  ast::ExpressionPtr bare = withoutNilCheck(receiver);
+  // A part is passed by its address (&this.@P).
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(bare); u != nullptr && u->Operator == UOp::Reference) {
+    bare = withoutNilCheck(u->X);
+  }
+  if (running->IsConstructor() && running->Receiver == nullptr) {
+    // The constructor runs its shadow on the object it has just allocated
+    // (this = this.@@constructor(...)): an object of exactly its class.
+    auto id = std::dynamic_pointer_cast<ast::Identifier>(bare);
+    if (!shadow || id == nullptr || id->Name != "this" || value == nullptr) return out;
+    auto c = ast::ResolveStruct(path.scope, callee->Receiver->Type);
+    if (c.err) return c.err;
+    if (c.value == nullptr || c.value->IsAbstract() || c.value->IsInterface()) return out;
+    auto frame = std::make_shared<Path::Constructed>();
+    frame->objectClass = c.value;
+    frame->object = value;
+    out.frame = std::move(frame);
+    return out;
+  }
+  if (path.constructedFrames.empty() || path.constructedFrames.back() == nullptr) return out;
+  if (running->Receiver == nullptr || running->Receiver->Name.empty()) return out;
+  const auto& frame = path.constructedFrames.back();
+  if (shadow) {
+    // Only the chain of this(...) and super(...) runs a shadow constructor
+    // from another one: on the object's own part of the callee's class.
+    auto c = ast::ResolveStruct(path.scope, callee->Receiver->Type);
+    if (c.err) return c.err;
+    if (c.value == nullptr) return out;
+    auto below = ast::Inherits(path.scope, frame->objectClass, c.value);
+    if (below.err) return below.err;
+    if (below.value || c.value->Name == frame->objectClass->Name) out.frame = frame;
+    return out;
+  }
+  // this, or a part of it: a parent's shadow constructor or initializer.
+  ast::ExpressionPtr e = bare;
+  size_t parts = 0;
+  while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e)) {
+    if (!ast::IsInheritedFieldName(s->Selector)) return out;
+    e = withoutNilCheck(s->Element);
+    ++parts;
+  }
+  auto self = std::dynamic_pointer_cast<ast::Identifier>(e);
+  if (self == nullptr || self->Name != running->Receiver->Name) return out;
+  if (callee->IsStatic()) return out;
+  const std::string method = ast::FunctionName(callee->Name);
+  if (method.rfind("@@", 0) == 0) {
+    out.frame = frame;
+    return out;
+  }
+  // A method called on a part (super.m(), an inherited method) is left as
+  // it was.
+  if (parts > 0) return out;
+  if (callee->IsPrivate() || callee->IsConstructor()) {
+    out.frame = frame;
+    return out;
+  }
+  auto runs = resolveMethod(path.scope, frame->objectClass, *callee);
+  if (runs.err) return runs.err;
+  if (runs.value == nullptr || sameFunction(runs.value, callee)) {
+    out.frame = frame;
+    return out;
+  }
+  const auto& target = runs.value;
+  if (target->IsAbstract() || target->Body == nullptr || target->Receiver == nullptr ||
+      !target->TypeParameters.empty() || target->Parameters.size() != callee->Parameters.size() ||
+      target->Returns.size() != callee->Returns.size() ||
+      (call.TypeArguments.size() != callee->TypeParameters.size())) {
+    return out;
+  }
+  // The override's parameters and results must have the types the call
+  // gives the callee's (a parent's type parameters bound by the call's type
+  // arguments): a covariant result of another class is left as it was.
+  {
+    const int level = path.scope.CurrentScopeLevel();
+    struct Restore {
+      ast::Scope& scope;
+      int level;
+      ~Restore() { scope.PopToScopeLevel(level); }
+    } restore{path.scope, level};
+    if (auto err = call.ScopeVisit(path.scope)) return err;
+    auto same = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
+      auto ra = ast::resolveAllReferences(path.scope, a, false);
+      if (ra.err) return ra.err;
+      auto rb = ast::resolveAllReferences(path.scope, b, false);
+      if (rb.err) return rb.err;
+      return ra.value != nullptr && rb.value != nullptr && ra.value->Compare(rb.value.get()) == 0;
+    };
+    for (size_t i = 0; i < target->Parameters.size() + target->Returns.size(); ++i) {
+      const bool parameter = i < target->Parameters.size();
+      const auto& t = parameter ? target->Parameters[i] : target->Returns[i - target->Parameters.size()];
+      const auto& c = parameter ? callee->Parameters[i] : callee->Returns[i - target->Parameters.size()];
+      if (t == nullptr || c == nullptr) return out;
+      auto equal = same(t->Type, c->Type);
+      if (equal.err) return equal.err;
+      if (!equal.value) return out;
+    }
+  }
+  // The override must not use its receiver.
+  const std::string& name = target->Receiver->Name;
+  bool uses = false;
+  if (!name.empty()) {
+    auto err = ast::Walk(
+        target->Body, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
+          // The assumption that the receiver is not null
+          // is no use of it.
+          if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get());
+              u != nullptr && (u->Operator == UOp::NeverNil || u->Operator == UOp::IsNil)) {
+            auto id = std::dynamic_pointer_cast<ast::Identifier>(u->X);
+            if (id != nullptr && id->Name == name) return {false, nullptr};
+          }
+          if (auto* id = dynamic_cast<const ast::Identifier*>(n.get()); id != nullptr && id->Name == name) {
+            uses = true;
+          }
+          if (auto* v = dynamic_cast<const ast::Variable*>(n.get()); v != nullptr && v->Name == name) {
+            uses = true;
+          }
+          return {!uses, nullptr};
+        });
+    if (err) return err;
+  }
+  if (uses) return out;
+  auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
+  if (declaring.err) return declaring.err;
+  if (declaring.value == nullptr) return out;
+  ast::ExpressionPtr on = frame->object;
+  if (declaring.value->Name != frame->objectClass->Name) {
+    auto part = frame->objectClass->ExpressionSuperTypeAccess(path.scope, frame->object, declaring.value);
+    if (part.err) return part.err;
+    on = part.value;
+  }
+  if (on == nullptr) return out;
+  out.runs = target;
+  out.receiver = on;
+  return out;
+}
+
 // ---- Decoding ----
 
 base::Result<bool> isRegisteredSubclassObject(Path& path, const ast::TypePtr& pointer, const std::string& constructor) {

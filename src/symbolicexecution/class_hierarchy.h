@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "model/ast/kinds.h"
 #include "model/smtlib/term.h"
+#include "symbolicexecution/path.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -133,6 +134,30 @@ struct ObjectCall {
                                                         const model::ast::ExpressionPtr& receiver,
                                                         const model::ast::Call& call,
                                                         const model::ast::FunctionPtr& callee);
+
+// A call made in a frame that may run on an object under construction: the
+// shadow constructor a constructor runs on the object it allocated, a call
+// on the receiver of a frame that runs on such an object, and the method
+// Java runs for it. Only an override that never uses its receiver is run in
+// place of the callee (a factory method such as newCodec()): during the
+// constructor chain the parts of the object live in the callers' frames, so
+// a receiver it used would not see their writes. Such a call stays as it
+// was (an abstract callee refused).
+struct ConstructedCall {
+  // The record of the callee's frame; null where the callee does not run on
+  // the object.
+  std::shared_ptr<const Path::Constructed> frame;
+  // The override that runs and its receiver value; null when it is the
+  // callee on the call's own receiver.
+  model::ast::FunctionPtr runs;
+  model::ast::ExpressionPtr receiver;
+};
+// receiver is the call's receiver expression, value its value.
+[[nodiscard]] base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path,
+                                                                        const model::ast::ExpressionPtr& receiver,
+                                                                        const model::ast::ExpressionPtr& value,
+                                                                        model::ast::Call& call,
+                                                                        const model::ast::FunctionPtr& callee);
 
 // ---- Decoding ----
 

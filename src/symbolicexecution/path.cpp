@@ -89,6 +89,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->isNondeterministic = isNondeterministic;
   c->deferredFlows = deferredFlows;
   c->objectFrames = objectFrames;
+  c->constructedFrames = constructedFrames;
   c->partFrames = partFrames;
   c->parameters = parameters.Clone();
   c->problems = problems;
@@ -147,6 +148,7 @@ base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
   }
   scope.Call(f);
   objectFrames.push_back(false);
+  constructedFrames.push_back(nullptr);
   partFrames.push_back(nullptr);
   dataAccess.Push();
   int64_t depth = metrics.FunctionCall(f);
@@ -167,6 +169,7 @@ base::ErrorPtr Path::Return() {
   if (depth == metrics.RecursionDepths.end() || depth->second <= 0) metrics.FunctionReturn(f);  // raises
   scope.Return();
   if (!objectFrames.empty()) objectFrames.pop_back();
+  if (!constructedFrames.empty()) constructedFrames.pop_back();
   if (!partFrames.empty()) partFrames.pop_back();
   dataAccess.Pop();
   metrics.FunctionReturn(f);

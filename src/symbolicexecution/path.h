@@ -177,6 +177,15 @@ class Path {
   // object (its receiver is that object or a part of it), where calls on
   // the receiver follow the object's class (quillmarkExecution::objectClass).
   std::vector<bool> objectFrames;
+  // Per frame of the call stack: where the frame runs on an object under
+  // construction (the constructor chain a creation starts, and methods it
+  // calls on its receiver), the object's class, which `new` named exactly,
+  // and the object's pointer; null elsewhere.
+  struct Constructed {
+    model::ast::TypeStructPtr objectClass;
+    model::ast::ExpressionPtr object;
+  };
+  std::vector<std::shared_ptr<const Constructed>> constructedFrames;
   // Per frame of the call stack: where the frame is a method run on a part of
   // an object (an inherited method, this.@P…, or a method called on the
   // receiver of such a frame), the place of that part in the caller. The receiver holds the part by value; every field

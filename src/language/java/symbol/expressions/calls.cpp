@@ -440,6 +440,15 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     if (std::dynamic_pointer_cast<mast::TypeArray>(type) != nullptr) {
       return handleArrayMethodCall(t, call, name, receiverExpression, type, coverage);
     }
+    if (std::dynamic_pointer_cast<mast::TypeGenericParameter>(type) != nullptr) {
+      // A value typed by a type variable (C of class X<C extends Codec>):
+      // its class is the type argument, which the translation does not
+      // know, so neither the method that runs nor the part of the object
+      // that declares it can be chosen here. The method is refused alone.
+      return failed(std::make_shared<errs::Problem>(
+          nullptr, "a method called on a value of a type variable is not modelled: " + name + "()",
+          errs::ProblemSeverityUnsupported));
+    }
     if (auto err = handleMethodCallTypeArguments(t, ctx, *e, *call, e->TypeArguments, type, nullptr)) {
       return failed(err);
     }

@@ -1,0 +1,15 @@
+package p;
+
+public abstract class Maker {
+  private final int size;
+
+  protected Maker() {
+    size = initial();
+  }
+
+  protected abstract int initial();
+
+  public int size() {
+    return size;
+  }
+}
