@@ -134,6 +134,10 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
       item->Parent->Results.push_back(ast::InSlot(*decided ? ast::defaultConstantTrue : ast::defaultConstantFalse));
       path.assumption = *decided ? PathAssumptionTrue : PathAssumptionFalse;
       path.Cover(n, *decided ? NodeCoverageTrue : NodeCoverageFalse);
+      // It adds no constraint: where infeasible sides go unchecked, the
+      // branch or loop it decides asks the solver nothing either (the query
+      // that ends such an exploration checks the whole path).
+      if (ex.forcedSidesUnchecked) path.forcedSide = true;
       return handlerNext(item->Parent);
     }
     r = NewBinary(n->Operator, x, y);

@@ -396,6 +396,29 @@ TEST(ExpressionOverflow, FixedOperandsThatFitAskNoSolver) {
   }
 }
 
+// A comparison of fixed numbers adds no constraint. In the exploration of a
+// static initializer the branch it decides asks the solver nothing (a table
+// filled by a loop of such branches took one query per step); elsewhere the
+// branch keeps its feasibility check.
+TEST(ExpressionBinary, FixedComparisonIsUncheckedOnlyWhereSidesGoUnchecked) {
+  for (const bool unchecked : {true, false}) {
+    SCOPED_TRACE(unchecked ? "static initializer" : "function");
+    Fixture f;
+    f.ex.forcedSidesUnchecked = unchecked;
+    auto recording = std::make_shared<RecordingSolver>();
+    f.ex.Solver = recording;
+    auto a = f.path->AddVariable("a", Int32());
+    ASSERT_EQ(addAssignmentToVariable(*f.path, a, Lit("3")), nullptr);
+    ASSERT_EQ(f.run(Bin("<", Ident("a"), Lit("7"))).err, nullptr);
+    EXPECT_EQ(f.path->assumption, PathAssumptionTrue);
+    EXPECT_TRUE(f.queued().empty());
+    auto sat = f.ex.isPathSAT(*f.path);
+    ASSERT_EQ(sat.err, nullptr);
+    EXPECT_TRUE(sat.value);
+    EXPECT_EQ(recording->queries.empty(), unchecked);
+  }
+}
+
 TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
   Fixture f;
   f.declare("a", Int32());

@@ -1,7 +1,11 @@
 // Query assembly: the constraint pass, the frame, the satisfiability query and
 // the full query with goals and the value request.
+#include <algorithm>
 #include <any>
+#include <map>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
@@ -42,38 +46,116 @@ ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
 
 namespace {
 
-// Whether t names one of the functions.
-bool callsAny(const smt::TermPtr& t, const std::set<std::string>& names) {
-  if (t->IsAtom()) return names.count(t->Value()) != 0;
+// The functions of the list that t calls.
+void collectCalls(const smt::TermPtr& t, const std::map<std::string, size_t>& index, std::set<size_t>& calls) {
+  if (t->IsAtom()) {
+    if (auto it = index.find(t->Value()); it != index.end()) calls.insert(it->second);
+    return;
+  }
+  for (const auto& c : t->Children()) collectCalls(c, index, calls);
+}
+
+// Whether t checks an array's size (the function is an array's or holds one).
+bool checksArraySize(const smt::TermPtr& t) {
+  if (t->IsAtom()) {
+    std::string_view v = t->Value();
+    if (!v.empty() && v.front() == '|') v.remove_prefix(1);
+    return v.rfind("is-valid-array-", 0) == 0;
+  }
   for (const auto& c : t->Children()) {
-    if (callsAny(c, names)) return true;
+    if (checksArraySize(c)) return true;
   }
   return false;
 }
 
-// The type-constraining functions as definitions: one that calls no other
-// (an array's or a primitive's) is a plain definition, ahead of the rest,
-// which stay one recursive group. The solver unfolds recursive functions
-// lazily, and applied to a large value (a table of 256 elements) that alone
-// took minutes where the plain definition takes a fraction of a second.
-// Making every function outside a call cycle plain changed the models the
-// solver gives enough to send other explorations past their time-out.
+// The type-constraining functions as definitions. The solver unfolds
+// recursive functions lazily during the search, so their applications are
+// not simplified before it: applied to a large value (a table of 256
+// elements, an object holding tables of 64) a recursive function alone made
+// a query take minutes, where the plain definition takes a fraction of a
+// second. So a function that calls no other (an array's or a primitive's)
+// is a plain definition, and so is one outside every call cycle whose calls
+// reach an array's function. The rest stay one recursive group: made plain,
+// they changed the models the solver gives enough to send explorations of
+// objects without arrays past their time-out.
 std::string typeConstrainingDefinitions(const smt::Terms& signatures, const smt::Terms& bodies) {
-  std::set<std::string> names;
-  for (const auto& s : signatures) names.insert(s->Children()[0]->Value());
+  const size_t n = signatures.size();
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < n; i++) index.emplace(signatures[i]->Children()[0]->Value(), i);
+  std::vector<std::set<size_t>> calls(n);
+  for (size_t i = 0; i < n; i++) collectCalls(bodies[i], index, calls[i]);
+  // What each function reaches through its calls, itself included only
+  // when it lies on a cycle.
+  std::vector<std::set<size_t>> reach(n);
+  for (size_t i = 0; i < n; i++) {
+    std::vector<size_t> work(calls[i].begin(), calls[i].end());
+    while (!work.empty()) {
+      const size_t f = work.back();
+      work.pop_back();
+      if (!reach[i].insert(f).second) continue;
+      work.insert(work.end(), calls[f].begin(), calls[f].end());
+    }
+  }
+  std::vector<bool> arrays(n), plain(n);
+  for (size_t i = 0; i < n; i++) arrays[i] = checksArraySize(bodies[i]);
+  for (size_t i = 0; i < n; i++) {
+    if (calls[i].empty() || reach[i].count(i) != 0) continue;
+    plain[i] = arrays[i] || std::any_of(reach[i].begin(), reach[i].end(), [&](size_t f) { return arrays[f]; });
+  }
+  // A plain function that a group member calls and that itself reaches the
+  // group would have to come both before and after the group: it joins it.
+  auto reachesGroup = [&](size_t i) {
+    return std::any_of(reach[i].begin(), reach[i].end(), [&](size_t f) { return !calls[f].empty() && !plain[f]; });
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < n; i++) {
+      if (calls[i].empty() || plain[i]) continue;
+      for (size_t f : calls[i]) {
+        if (plain[f] && reachesGroup(f)) {
+          plain[f] = false;
+          changed = true;
+        }
+      }
+    }
+  }
+
+  // Plain functions in an order where each follows those it calls.
+  std::vector<size_t> ordered;
+  std::vector<bool> placed(n);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t i = 0; i < n; i++) {
+      if (placed[i] || !plain[i]) continue;
+      if (std::all_of(calls[i].begin(), calls[i].end(), [&](size_t f) { return placed[f] || !plain[f]; })) {
+        ordered.push_back(i);
+        placed[i] = true;
+        progress = true;
+      }
+    }
+  }
+  auto define = [&](size_t i) {
+    const auto& signature = signatures[i]->Children();
+    return smt::DefineFunction(signature[0], signature[1], signature[2], bodies[i]);
+  };
   std::string out;
+  for (size_t i = 0; i < n; i++) {
+    if (calls[i].empty()) out += define(i);
+  }
+  for (size_t i : ordered) {
+    if (!reachesGroup(i)) out += define(i);
+  }
   smt::Terms groupSignatures;
   smt::Terms groupBodies;
-  for (size_t i = 0; i < signatures.size(); i++) {
-    if (callsAny(bodies[i], names)) {
-      groupSignatures.push_back(signatures[i]);
-      groupBodies.push_back(bodies[i]);
-      continue;
-    }
-    const auto& signature = signatures[i]->Children();
-    out += smt::DefineFunction(signature[0], signature[1], signature[2], bodies[i]);
+  for (size_t i = 0; i < n; i++) {
+    if (calls[i].empty() || plain[i]) continue;
+    groupSignatures.push_back(signatures[i]);
+    groupBodies.push_back(bodies[i]);
   }
   out += smt::DefineFunctionsRecursive(smt::List(groupSignatures), smt::List(groupBodies));
+  for (size_t i : ordered) {
+    if (reachesGroup(i)) out += define(i);
+  }
   return out;
 }
 

@@ -1116,6 +1116,47 @@ TEST(SMTQuery, MemoryObjectsOfPrimitiveTypes) {
   EXPECT_TRUE(solve(sat.value).satisfiable);
 }
 
+// Functions of objects that hold arrays are plain definitions, each after
+// the functions it calls; the others stay one recursive group.
+TEST(SMTQuery, FunctionsReachingArraysArePlainDefinitions) {
+  auto path = functionPath();
+  auto person = Struct("Person");
+  person->Declarations.push_back(Var("name", Str()));
+  auto table = Struct("Table");
+  table->Declarations.push_back(Var("data", Array(I8(), Int32())));
+  table->Declarations.push_back(Var("name", Str()));
+  auto owned = Struct("Owned");
+  owned->Declarations.push_back(Var("data", Array(I8(), Int32())));
+  owned->Declarations.push_back(Var("owner", Pointer(Ref("Person"))));
+  auto keeper = Struct("Keeper");
+  keeper->Declarations.push_back(Var("kept", Pointer(Ref("Owned"))));
+  keeper->Declarations.push_back(Var("table", Pointer(Ref("Table"))));
+  for (const auto& [n, d] : std::vector<std::pair<std::string, ast::NodePtr>>{
+           {"Person", person}, {"Table", table}, {"Owned", owned}, {"Keeper", keeper}}) {
+    path->scope.AddGlobal(n, d);
+  }
+  path->AddConstraint(Decl("k_0", Pointer(Ref("Keeper"))));
+  path->AddConstraint(Decl("p_0", Pointer(Ref("Person"))));
+  path->AddConstraint(Bin("!=", Ident("k_0"), std::make_shared<ast::Nil>()));
+  auto q = SATSMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  const auto& text = q.value;
+  auto plainAt = [&](const std::string& type) { return text.find("(define-fun\n  type-constraints-@T" + type + "\n"); };
+  const size_t group = text.find("(define-funs-rec");
+  ASSERT_NE(group, std::string::npos);
+  ASSERT_NE(text.find("(type-constraints-@TPerson ((argument Any)) Bool)", group), std::string::npos) << text;
+  // Table calls leaves only: before the group. Owned calls Person's function
+  // of the group, Keeper calls Owned's: after it, in that order.
+  EXPECT_LT(plainAt("Table"), group) << text;
+  EXPECT_GT(plainAt("Owned"), group) << text;
+  EXPECT_NE(plainAt("Owned"), std::string::npos) << text;
+  EXPECT_GT(plainAt("Keeper"), plainAt("Owned")) << text;
+  EXPECT_EQ(plainAt("Person"), std::string::npos) << text;
+  // The solver takes every definition after those it uses.
+  auto r = solve(text);
+  EXPECT_TRUE(r.satisfiable) << text;
+}
+
 // A frame of many used types: every constructor, helper and function the
 // solver gets must be well-formed, and the bounds must hold.
 TEST(SMTQuery, WholeFrameOfUsedTypes) {
