@@ -118,8 +118,16 @@ HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemP
   return handlerNext(item->Parent);
 }
 
-// The object a part of it (a chain of "@" parent fields) belongs to.
-ast::ExpressionPtr objectOfPart(ast::ExpressionPtr e) {
+// A value that selects a part of an object (a chain of "@" parent fields,
+// nil checks aside): the object it belongs to, and the parts from that
+// object outward.
+struct PartChain {
+  ast::ExpressionPtr root;
+  std::vector<std::string> parts;
+};
+
+PartChain partChain(ast::ExpressionPtr e) {
+  PartChain chain;
   for (;;) {
     auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
     if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
@@ -127,9 +135,12 @@ ast::ExpressionPtr objectOfPart(ast::ExpressionPtr e) {
       continue;
     }
     auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
-    if (part == nullptr || !ast::IsInheritedFieldName(part->Selector)) return e;
+    if (part == nullptr || !ast::IsInheritedFieldName(part->Selector)) break;
+    chain.parts.insert(chain.parts.begin(), part->Selector);
     e = part->Element;
   }
+  chain.root = std::move(e);
+  return chain;
 }
 
 // The place of the part of an object that a receiver value selects
@@ -138,19 +149,7 @@ ast::ExpressionPtr objectOfPart(ast::ExpressionPtr e) {
 // bound at the version the value read.
 std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::ExpressionPtr& value,
                                                     const std::string& receiver) {
-  std::vector<std::string> parts;
-  ast::ExpressionPtr e = value;
-  for (;;) {
-    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
-    if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
-      e = u->X;
-      continue;
-    }
-    auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
-    if (s == nullptr || !ast::IsInheritedFieldName(s->Selector)) break;
-    parts.insert(parts.begin(), s->Selector);
-    e = s->Element;
-  }
+  auto [e, parts] = partChain(value);
   // The root and the version the value read: a variable, or a reference
   // (a memory object) with the level that binds it.
   std::string version;
@@ -319,7 +318,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
       // this) gives back the object, not its part.
       auto returned = returnsItsReceiver(path, *callee);
       if (returned.err) return handlerFailure(returned.err);
-      if (returned.value) item->ReturnedObject = objectOfPart(item->Results[0]);
+      if (returned.value) item->ReturnedObject = partChain(item->Results[0]).root;
     }
 
     const auto& value = item->Results[0];
