@@ -934,6 +934,15 @@ TEST(ObjectConstructionTest, NamesAndClassObjects) {
   EXPECT_EQ(camel.value, "cInnerItems");
   auto throughCall = access(Generator::Call("get", {}, {}), "items");
   EXPECT_TRUE(ContainsError(FieldAccessAsCamelCaseName(*throughCall).err, model::errors::ErrMalformedData));
+  // An object reached only by reflection: "((Inner) fieldInner.get(c)).items".
+  auto reflective = Generator::MethodCall(Generator::Identifier("fieldInner"), Generator::SimpleName("get"), {},
+                                          {Generator::Identifier("c")});
+  auto cast = std::make_shared<CastExpr>();
+  cast->Expression = reflective;
+  auto throughReflection = FieldAccessAsCamelCaseName(*access(cast, "items"));
+  ASSERT_EQ(throughReflection.err, nullptr);
+  EXPECT_EQ(throughReflection.value, "fieldInnerItems");
+  EXPECT_EQ(FieldAccessAsCamelCaseName(*access(access(reflective, "inner"), "items")).value, "fieldInnerInnerItems");
 
   Model m(true);
   m.g->CurrentFunction = MainMethod("args");

@@ -123,6 +123,19 @@ base::Result<std::string> FieldAccessAsCamelCaseName(const FieldAccessExpr& acce
     if (auto n = std::dynamic_pointer_cast<NameExpr>(scope)) {
       return identifierAsCamelCaseName(n->Name->Identifier) + TitleCase(name);
     }
+    // An object that only reflection reaches is read as "(T) field.get(o)":
+    // the name of the reflective field handle, which is unique in the test,
+    // stands for the chain that leads to it.
+    if (auto c = std::dynamic_pointer_cast<CastExpr>(scope)) {
+      scope = c->Expression;
+      continue;
+    }
+    if (auto call = std::dynamic_pointer_cast<MethodCallExpr>(scope);
+        call != nullptr && call->Name != nullptr && call->Name->Identifier == "get" && call->Arguments.size() == 1) {
+      if (auto handle = std::dynamic_pointer_cast<NameExpr>(call->Scope)) {
+        return identifierAsCamelCaseName(handle->Name->Identifier) + TitleCase(name);
+      }
+    }
     return ErrorPtr(NewInternalError(model::errors::ErrMalformedData, base::MakeData(name)));
   }
   return name;
