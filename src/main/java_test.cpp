@@ -1223,5 +1223,24 @@ TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
   EXPECT_NE(pump.find("boolean expected = true;"), std::string::npos) << pump;
 }
 
+TEST_F(JavaWorkspaces, ObjectsAndNullsHeldAsInterfacesKeepWhatTheyAre) {
+  Ran run = generate("javainterfaces");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javainterfaces";
+  for (const char* text : {"internal error", "Internal error", "left out"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 1U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+  // A null field seen through its interface is null; an object returned as
+  // its interface is written and compared as its own class.
+  const std::string holder = readFile(workspace + "/p/HolderQuillmarkTest.java");
+  for (const char* text : {"java.lang.CharSequence expected = null;", "boolean expected = true;", "int expected = -1;",
+                           "java.lang.CharSequence expected = new java.lang.StringBuilder(\"abc\");"}) {
+    EXPECT_NE(holder.find(text), std::string::npos) << text << "\n" << holder;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -359,6 +359,21 @@ class Decoder {
     return nullptr;
   }
 
+  // The class among the path's types whose constructor is named so; null
+  // when none is.
+  base::Result<ast::TypePtr> registeredClass(const std::string& constructor) {
+    for (const auto& u : path_.typesSorted.Items()) {
+      if (idText(u) != constructor) continue;
+      auto r = ast::ResolveReferencesAndAliases(path_.scope, u);
+      if (r.err) return r.err;
+      auto gs = ast::ResolveGenericInstanceAndStruct(path_.scope, r.value);
+      if (gs.err) return gs.err;
+      if (gs.structure == nullptr || gs.structure->IsInterface()) return ast::TypePtr();
+      return u;
+    }
+    return ast::TypePtr();
+  }
+
   Decoded structure(const ast::TypePtr& typ, const ast::TypePtr& t, const ItemPtr& data) {
     auto gs = ast::ResolveGenericInstanceAndStruct(path_.scope, t);
     if (gs.err) return gs.err;
@@ -387,7 +402,16 @@ class Decoder {
       if (v.size() != 4 || !isAtom(v[0], "mkPointer")) return fail(errors::ErrInvalidEncodingForData, typ, data);
       if (isAtom(v[1], "true") && isAtom(v[3], "invalidAny")) return nilNode();
       if (gs.structure->Inherits.size() == 0) return fail(errors::ErrUnsupportedASTNode, gs.structure);
-      auto payload = decode("", ast::ResolvePointer(gs.structure->Inherits[0]), v[3], true);
+      // An object keeps its class's constructor: it is read as an object of
+      // that class. Anything else (a mock's placeholder) is read as before.
+      ast::TypePtr held = ast::ResolvePointer(gs.structure->Inherits[0]);
+      const ItemPtr& head = v[3]->IsList() && !items(v[3]).empty() ? items(v[3])[0] : v[3];
+      if (head->IsText() && head->Text() != idText(held)) {
+        auto own = registeredClass(head->Text());
+        if (own.err) return own.err;
+        if (own.value != nullptr) held = own.value;
+      }
+      auto payload = decode("", held, v[3], true);
       if (payload.err) return payload.err;
       return reference(payload.value);
     }

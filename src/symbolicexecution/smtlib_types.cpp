@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/enums.h"
+#include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/smtlib/smtlib.h"
 
@@ -68,6 +69,15 @@ smtlib::TermPtr smtLibv2TypeSlice(const ast::TypeArray& arrayType) {
 
 smtlib::TermPtr smtLibv2TypeMap(const ast::TypeMap& mapType) { return smtlib::Symbol(smtLibv2TypeMapString(mapType)); }
 
+namespace {
+
+bool isInterfaceType(const ast::TypePtr& typ) {
+  const auto* s = dynamic_cast<const ast::TypeStruct*>(typ.get());
+  return s != nullptr && s->IsInterface();
+}
+
+}  // namespace
+
 bool isPointerLike(const ast::TypePtr& typ) {
   if (typ == nullptr) return false;
   switch (typ->KindId()) {
@@ -114,7 +124,10 @@ bool isAssignableToPointer(const ast::ExpressionPtr& e, const ast::TypePtr& typ)
 ast::ExpressionPtr addOrRemovePointerTypesForSMTEncoding(const ast::TypePtr& desired, const ast::ExpressionPtr& e,
                                                          const ast::TypePtr& eType) {
   bool wanted = isPointerLike(desired);
-  bool pointer = (eType != nullptr && eType->KindId() == ast::NodeKind::TypePointer) || isAssignableToPointer(e, eType);
+  // A value of an interface type already is a pointer (null stays null when
+  // an object is converted to its interface).
+  bool pointer = (eType != nullptr && (eType->KindId() == ast::NodeKind::TypePointer || isInterfaceType(eType))) ||
+                 isAssignableToPointer(e, eType);
   if (wanted == pointer) return e;
   auto u = std::make_shared<ast::ExpressionUnary>();
   u->Operator = wanted ? ast::ExpressionUnaryOperatorKind::Reference : ast::ExpressionUnaryOperatorKind::Dereference;
@@ -127,6 +140,13 @@ ast::ExpressionPtr addOrRemovePointerTypesForSMTEncodingByExpressionType(ast::Sc
                                                                          const ast::ExpressionPtr& e) {
   auto t = e->ExpressionType(scope);
   if (t.err) base::Raise(t.err);
+  // A cast names its type unresolved: an interface shows only once resolved.
+  if (t.value != nullptr && t.value->KindId() == ast::NodeKind::TypeReference) {
+    auto resolved = ast::ResolveReferencesAndAliases(scope, t.value);
+    if (!resolved.err && resolved.value != nullptr && isInterfaceType(resolved.value)) {
+      return addOrRemovePointerTypesForSMTEncoding(desired, e, resolved.value);
+    }
+  }
   return addOrRemovePointerTypesForSMTEncoding(desired, e, t.value);
 }
 

@@ -250,8 +250,8 @@ ErrorPtr fieldValueInSlot(Scope& scope, ExpressionPtr& slot, const TypePtr& t, S
 ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expected) {
   TypePtr t = UnwrapVariadic(expected);
   if (Type == nullptr) Type = t;
-  // An object of a subclass where its superclass is declared keeps its own
-  // class, whose fields it lists.
+  // An object of a subclass where its superclass or one of its interfaces
+  // is declared keeps its own class, whose fields it lists.
   if (Type != t) {
     auto own = ResolveReferencesAndAliases(scope, Type);
     if (own.err != nullptr) return own.err;
@@ -271,7 +271,7 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
     }
     auto* s = dynamic_cast<TypeStruct*>(own.value.get());
     auto* d = dynamic_cast<TypeStruct*>(declaredType.get());
-    if (s != nullptr && d != nullptr && !s->IsInterface() && !d->IsInterface() && s->Name != d->Name) t = Type;
+    if (s != nullptr && d != nullptr && !s->IsInterface() && (d->IsInterface() || s->Name != d->Name)) t = Type;
   }
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;

@@ -750,6 +750,16 @@ LiteralResult Generator::stringBuilderCreation(const std::shared_ptr<mast::Liter
   return {{}, ObjectCreation(nullptr, {}, ClassOrInterface("java.lang.StringBuilder", {}), arguments), {}, nullptr};
 }
 
+std::shared_ptr<mast::LiteralComposite> HeldObject(mast::Scope& scope, const mast::ExpressionPtr& value) {
+  auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(value);
+  if (reference == nullptr || reference->Operator != mast::ExpressionUnaryOperatorKind::Reference) return nullptr;
+  auto object = std::dynamic_pointer_cast<mast::LiteralComposite>(reference->X);
+  if (object == nullptr || object->Type == nullptr) return nullptr;
+  auto class_ = mast::ResolveStruct(scope, object->Type);
+  if (!class_.ok() || class_.value == nullptr || class_.value->IsInterface()) return nullptr;
+  return object;
+}
+
 LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypePtr& typ,
                                  const mast::ExpressionPtr& value) {
   using model::errors::ErrMalformedData;
@@ -847,6 +857,9 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           return fail(NewInternalError(model::errors::ErrTestGenerationWithoutMockGenerator, value));
         }
         if (value == nullptr || std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
+        // An object of a class the interface's value holds (a StringBuilder
+        // returned as a CharSequence) is written as that class.
+        if (auto held = HeldObject(*Scope, value); held != nullptr) return Literal(element, held->Type, held);
         return MockGenerator->Mock(element, s, value);
       }
       if (isEnumCompanion(*s)) {

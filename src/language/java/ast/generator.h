@@ -119,9 +119,14 @@ struct AssignedFieldValue {
 [[nodiscard]] std::string TitleCase(std::string_view text);
 // a.bc.d gives aBcD.
 [[nodiscard]] std::string identifierAsCamelCaseName(std::string_view identifier);
-// c.inner.items gives cInnerItems; a scope other than field accesses and a
-// name fails with ErrMalformedData.
+// c.inner.items gives cInnerItems; ((T) fieldInner.get(c)).items gives
+// fieldInnerItems; any other scope fails with ErrMalformedData.
 [[nodiscard]] base::Result<std::string> FieldAccessAsCamelCaseName(const FieldAccessExpr& access);
+// The object a value of an interface type refers to when it is an object of
+// a class (a StringBuilder held as a CharSequence); null for anything else
+// (a mock, nil, a value of an unresolvable type).
+[[nodiscard]] std::shared_ptr<model::ast::LiteralComposite> HeldObject(model::ast::Scope& scope,
+                                                                       const model::ast::ExpressionPtr& value);
 
 // The JVM options that let generated code reach private members of the
 // java.base classes inside its inputs by reflection (JDK 17 refuses it

@@ -774,7 +774,14 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
       excluded.push_back(field.Path.back());
     }
   }
-  auto assertion = Assertion(typ, expected, actual, excluded);
+  // An object held by an interface-typed value compares as its class does.
+  mast::TypePtr compared = typ;
+  if (auto resolved = mast::ResolveWithPointers(*Generator->Scope, typ); resolved.ok()) {
+    if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value); s != nullptr && s->IsInterface()) {
+      if (auto held = ast::HeldObject(*Generator->Scope, value)) compared = held->Type;
+    }
+  }
+  auto assertion = Assertion(compared, expected, actual, excluded);
   if (!assertion.ok()) return assertion.err;
   std::vector<ast::StatementPtr> out = {Generator::WrapExpressionToStatement(assertion.value)};
   if (excluded.empty()) return out;
