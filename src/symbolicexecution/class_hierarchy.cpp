@@ -94,9 +94,12 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
   auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
   if (pointee.err) return pointee.err;
   if (boxed.value) return found;
-  auto wildcard = wildcardInstanceOf(path, pointee.value);
-  if (wildcard.err) return wildcard.err;
-  if (wildcard.value != nullptr) {
+  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  if (parent != nullptr && parent->IsInterface()) return found;
+  if (parent == nullptr) {
+    auto wildcard = wildcardInstanceOf(path, pointee.value);
+    if (wildcard.err) return wildcard.err;
+    if (wildcard.value == nullptr) return found;
     // A class whose part of the generic class is an instance the wildcards
     // admit (a Builder extending AbstractBuilder<Hex, Builder> where
     // AbstractBuilder<?, ?> is taken).
@@ -115,8 +118,6 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
     }
     return found;
   }
-  auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
-  if (parent == nullptr || parent->IsInterface()) return found;
   std::set<std::string> seen{smtLibv2TypeIDString(typ)};
   for (const auto& u : path.typesSorted.Items()) {
     auto r = ast::ResolveReferencesAndAliases(path.scope, u);
