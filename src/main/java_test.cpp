@@ -570,9 +570,13 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
         "Level.step",        "Lambdas.step",    "Compare.order",   "Inferred.twice",    "Inferred.textLength",
         "Inferred.sum",      "Tables.prime",    "Tables.cell",     "Tables.nameLength", "Tables.first",
         "Semicolons.same",   "Level.@@weight",  "Switches.code",   "Switches.blocks",   "Switches.groups",
-        "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step"}) {
+        "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step",
+        "Level.unset"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // An enum converted to Object keeps null as null: unset(null) is true.
+  EXPECT_EQ(run.err.find("p.Level.unset: critical"), std::string::npos) << run.err;
+  EXPECT_NE(readFile(workspace + "/p/LevelQuillmarkTest.java").find("boolean expected = true;"), std::string::npos);
   // A yield the translation cannot place refuses its method alone; the
   // line names the method and what it is.
   EXPECT_EQ(computed.count("Switches.looped"), 0U) << run.err;
