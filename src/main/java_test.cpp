@@ -570,9 +570,13 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
         "Level.step",        "Lambdas.step",    "Compare.order",   "Inferred.twice",    "Inferred.textLength",
         "Inferred.sum",      "Tables.prime",    "Tables.cell",     "Tables.nameLength", "Tables.first",
         "Semicolons.same",   "Level.@@weight",  "Switches.code",   "Switches.blocks",   "Switches.groups",
-        "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step"}) {
+        "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step",
+        "Level.unset"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // An enum converted to Object keeps null as null: unset(null) is true.
+  EXPECT_EQ(run.err.find("p.Level.unset: critical"), std::string::npos) << run.err;
+  EXPECT_NE(readFile(workspace + "/p/LevelQuillmarkTest.java").find("boolean expected = true;"), std::string::npos);
   // A yield the translation cannot place refuses its method alone; the
   // line names the method and what it is.
   EXPECT_EQ(computed.count("Switches.looped"), 0U) << run.err;
@@ -1021,6 +1025,16 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_EQ(run.err.find("another name holds as a copy"), std::string::npos) << run.err;
+  // The parent's constructor takes the builder as AbstractBuilder<?, ?> and
+  // reads it through its getters: the reads are of the builder's own part.
+  // Where the builder overrides such a getter (Oct), the call is refused
+  // rather than run as the parent's.
+  for (const char* name : {"Builder.get", "Hex.Hex", "Maker.get", "Duo.Duo", "Oct.width"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(computed["Oct.Oct"], 0) << run.err;
+  EXPECT_NE(run.err.find("p/Oct.java: p.Oct.Oct: unsupported: unsupported access\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("wildcard("), std::string::npos) << run.err;
   for (const char* translated : {"Hex.Builder.Builder", "Hex.Builder.setWide", "Hex.Builder.setTable", "Hex.Hex"}) {
     EXPECT_EQ(run.err.find(std::string("p.") + translated + ": internal error"), std::string::npos)
         << translated << "\n"
@@ -1052,6 +1066,9 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
   // The object is made as the concrete class, typed as the generic instance
   // the method is declared on; a superclass's initialiser (size = 8) is not
   // taken as the value a test wants.
+  // new Hex(4): builder().setPad(4).setWide(true) gives pad 4 and width 4.
+  const std::string hex = readFile(workspace + "/p/HexQuillmarkTest.java");
+  EXPECT_NE(hex.find("fieldWidth.set(expected, 4);"), std::string::npos) << hex;
   const std::string pipe = readFile(workspace + "/p/PipeQuillmarkTest.java");
   EXPECT_NE(pipe.find("p.Pipe<java.lang.String, p.Hex, p.HexPipe> p2 = "), std::string::npos) << pipe;
   EXPECT_NE(pipe.find("(p.HexPipe.class)"), std::string::npos) << pipe;

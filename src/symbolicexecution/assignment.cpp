@@ -256,7 +256,15 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
     auto below = allocatedClassesBelow(path, c.value);
     if (below.err) return below.err;
     if (below.value.empty()) continue;
-    auto exact = isExactlyOfClass(path, s->Element, c.value);
+    ast::TypePtr as;
+    if (auto t = ast::ResolveExpressionType(path.scope, s->Element); t.err) {
+      return t.err;
+    } else if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value)) {
+      auto wildcard = wildcardInstanceOf(path, pointer->Type);
+      if (wildcard.err) return wildcard.err;
+      as = wildcard.value;
+    }
+    auto exact = isExactlyOfClass(path, s->Element, c.value, as);
     // The receiver of a method running on the analysed object is that
     // object, made as its class, or one of its parts, each of its own class.
     const bool onObject = !path.objectFrames.empty() && path.objectFrames.back() && isThis(s->Element);

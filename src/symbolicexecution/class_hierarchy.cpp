@@ -93,8 +93,31 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
   if (boxed.err) return boxed.err;
   auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
   if (pointee.err) return pointee.err;
+  if (boxed.value) return found;
   auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
-  if (boxed.value || parent == nullptr || parent->IsInterface()) return found;
+  if (parent != nullptr && parent->IsInterface()) return found;
+  if (parent == nullptr) {
+    auto wildcard = wildcardInstanceOf(path, pointee.value);
+    if (wildcard.err) return wildcard.err;
+    if (wildcard.value == nullptr) return found;
+    // A class whose part of the generic class is an instance the wildcards
+    // admit (a Builder extending AbstractBuilder<Hex, Builder> where
+    // AbstractBuilder<?, ?> is taken).
+    std::set<std::string> seen{smtLibv2TypeIDString(typ)};
+    for (const auto& u : path.typesSorted.Items()) {
+      auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+      if (r.err) return r.err;
+      auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+      if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() ||
+          !seen.insert(smtLibv2TypeIDString(u)).second) {
+        continue;
+      }
+      auto part = instancePart(path, u, *s, *wildcard.value, smt::Atom("o"));
+      if (part.err) return part.err;
+      if (part.value.term != nullptr) found.push_back(u);
+    }
+    return found;
+  }
   std::set<std::string> seen{smtLibv2TypeIDString(typ)};
   for (const auto& u : path.typesSorted.Items()) {
     auto r = ast::ResolveReferencesAndAliases(path.scope, u);
@@ -106,6 +129,56 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
     if (inherits.value) found.push_back(u);
   }
   return found;
+}
+
+// ---- Generic instances with wildcards ----
+
+base::Result<ast::TypeGenericInstancePtr> wildcardInstanceOf(Path& path, const ast::TypePtr& pointee) {
+  auto r = ast::ResolveReferencesAndAliases(path.scope, pointee);
+  if (r.err) return r.err;
+  auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(r.value);
+  if (instance == nullptr || instance->IsRaw) return ast::TypeGenericInstancePtr();
+  bool wildcard = false;
+  for (const auto& argument : instance->TypeArguments) {
+    auto a = ast::ResolveReferencesAndAliases(path.scope, argument);
+    if (a.err) return a.err;
+    if (a.value != nullptr && a.value->KindId() == ast::NodeKind::TypeWildcard) wildcard = true;
+  }
+  if (!wildcard) return ast::TypeGenericInstancePtr();
+  auto generic = ast::ResolveStruct(path.scope, instance->Type);
+  if (generic.err) return generic.err;
+  if (generic.value == nullptr || generic.value->IsInterface()) return ast::TypeGenericInstancePtr();
+  return instance;
+}
+
+base::Result<InstancePart> instancePart(Path& path, const ast::TypePtr& owner, ast::TypeStruct& ownerStruct,
+                                        ast::TypeGenericInstance& wildcard, const smt::TermPtr& object) {
+  auto generic = ast::ResolveStruct(path.scope, wildcard.Type);
+  if (generic.err) return generic.err;
+  for (const auto& field : ownerStruct.Fields(path.scope)) {
+    if (!ast::IsInheritedFieldName(field->Name)) continue;
+    auto f = ast::resolveAllReferences(path.scope, field->Type, true);
+    if (f.err) return f.err;
+    auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(f.value);
+    if (pointer == nullptr) continue;
+    auto part = smt::List(smtLibv2FieldPointerContents, smtLibv2FieldAccess(owner, field->Name, object));
+    if (auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(pointer->Type)) {
+      // Only the generic class itself: the parts above an instance hold
+      // types its arguments bind, which this walk does not follow.
+      auto s = ast::ResolveStruct(path.scope, instance->Type);
+      if (s.err) return s.err;
+      if (s.value == nullptr || s.value->Name != generic.value->Name) continue;
+      auto matching = wildcard.IsMatchingType(path.scope, instance);
+      if (matching.err) return matching.err;
+      if (!matching.value) continue;
+      return InstancePart{part, instance};
+    }
+    auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointer->Type);
+    if (parent == nullptr || parent->IsInterface() || !parent->TypeParameters.empty()) continue;
+    auto deeper = instancePart(path, parent, *parent, wildcard, part);
+    if (deeper.err || deeper.value.term != nullptr) return deeper;
+  }
+  return InstancePart{};
 }
 
 // ---- Field reads ----
@@ -129,10 +202,23 @@ base::Result<smt::TermPtr> ancestorPart(Path& path, const ast::TypePtr& owner, c
 base::Result<smt::TermPtr> selectThroughObjectClass(Path& path, const ast::TypePtr& pointerType,
                                                     const ast::TypePtr& structType, const std::string& selector,
                                                     const smt::TermPtr& object, smt::TermPtr own) {
-  const auto& structure = dynamic_cast<const ast::TypeStruct&>(*structType);
   auto below = smtLibv2RegisteredSubclasses(path, pointerType);
   if (below.err) return below.err;
   smt::TermPtr term = std::move(own);
+  if (auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(structType)) {
+    // The part is an instance of the generic class with the arguments its
+    // subclass binds: its own constructor's selector reads it.
+    for (auto u = below.value.rbegin(); u != below.value.rend(); ++u) {
+      auto sub = ast::ResolveStruct(path.scope, *u);
+      if (sub.err) return sub.err;
+      auto part = instancePart(path, *u, *sub.value, *instance, object);
+      if (part.err) return part.err;
+      if (part.value.term == nullptr) return internalError(errors::ErrUnsupportedType, *u);
+      term = smt::If(smtLibv2IsType(*u, object), smtLibv2FieldAccess(part.value.type, selector, part.value.term), term);
+    }
+    return term;
+  }
+  const auto& structure = dynamic_cast<const ast::TypeStruct&>(*structType);
   for (auto u = below.value.rbegin(); u != below.value.rend(); ++u) {
     auto sub = ast::ResolveReferencesAndAliases(path.scope, *u);
     if (sub.err) return sub.err;
@@ -156,7 +242,15 @@ base::Result<ast::TypeStructPtr> classWrittenThrough(Path& path, const ast::Expr
   auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
   if (to.err) return to.err;
   auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
-  if (c == nullptr || c->IsInterface()) return ast::TypeStructPtr();
+  if (c == nullptr) {
+    // A generic instance with wildcards may hold an object of any subclass
+    // of its class, as the class itself would.
+    auto wildcard = wildcardInstanceOf(path, to.value);
+    if (wildcard.err) return wildcard.err;
+    if (wildcard.value == nullptr) return ast::TypeStructPtr();
+    return ast::ResolveStruct(path.scope, wildcard.value->Type);
+  }
+  if (c->IsInterface()) return ast::TypeStructPtr();
   return c;
 }
 
@@ -174,9 +268,10 @@ bool isThis(const ast::ExpressionPtr& e) {
   return name.rfind("this_", 0) == 0 && name.find('_', 5) == std::string::npos;
 }
 
-ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
+ast::ExpressionPtr isExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c,
+                                    const ast::TypePtr& as) {
   auto rebuilt = std::make_shared<ast::LiteralComposite>();
-  rebuilt->Type = c;
+  rebuilt->Type = as != nullptr ? as : c;
   for (const auto& f : c->Fields(path.scope)) {
     auto keep = std::make_shared<ast::ExpressionSelect>();
     keep->Element = element;
@@ -244,6 +339,14 @@ base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& re
   auto to = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
   if (to.err) return to.err;
   auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (c == nullptr) {
+    auto wildcard = wildcardInstanceOf(path, to.value);
+    if (wildcard.err) return wildcard.err;
+    if (wildcard.value == nullptr) return false;
+    auto generic = ast::ResolveStruct(path.scope, wildcard.value->Type);
+    if (generic.err) return generic.err;
+    c = generic.value;
+  }
   if (c == nullptr || c->IsInterface()) return false;
   auto below = allocatedClassesBelow(path, c);
   if (below.err) return below.err;

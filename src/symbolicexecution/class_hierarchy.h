@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "model/ast/kinds.h"
+#include "model/ast/resolve.h"
 #include "model/smtlib/term.h"
 #include "symbolicexecution/path.h"
 
@@ -31,6 +32,28 @@ class Path;
 [[nodiscard]] base::Result<std::vector<model::ast::TypePtr>> smtLibv2RegisteredSubclasses(
     Path& path, const model::ast::TypePtr& typ);
 
+// ---- Generic instances with wildcards ----
+
+// The instance pointee resolves to when it is one of a generic class (no
+// interface) with a wildcard among its arguments (AbstractBuilder<?, ?>);
+// null otherwise. A pointer to it holds an object of a subclass, which
+// carries the class as an instance with the arguments its extends clause
+// binds.
+[[nodiscard]] base::Result<model::ast::TypeGenericInstancePtr> wildcardInstanceOf(Path& path,
+                                                                                  const model::ast::TypePtr& pointee);
+// The part of object (an object of the non-generic class owner) that is an
+// instance of wildcard's generic class whose arguments the wildcards admit,
+// reached through parts of non-generic classes, with that instance's type;
+// an empty term when there is none.
+struct InstancePart {
+  model::smtlib::TermPtr term;
+  model::ast::TypePtr type;
+};
+[[nodiscard]] base::Result<InstancePart> instancePart(Path& path, const model::ast::TypePtr& owner,
+                                                      model::ast::TypeStruct& ownerStruct,
+                                                      model::ast::TypeGenericInstance& wildcard,
+                                                      const model::smtlib::TermPtr& object);
+
 // ---- Field reads ----
 
 // The part of class ancestor inside object, an object of the class owner:
@@ -42,9 +65,10 @@ class Path;
                                                                 const model::ast::TypeStruct& ownerStruct,
                                                                 const std::string& ancestor,
                                                                 const model::smtlib::TermPtr& object);
-// A field read through a pointer to a class: the pointer may hold an object
-// of a registered subclass, whose field lives in its part of that class. The
-// read follows the object's own class:
+// A field read through a pointer to a class (or to a generic instance with
+// wildcards): the pointer may hold an object of a registered subclass, whose
+// field lives in its part of that class. The read follows the object's own
+// class:
 // (ite (is-<sub> o) (<class>.f <part of sub>) … own), own being the read of
 // an object of the class itself.
 [[nodiscard]] base::Result<model::smtlib::TermPtr> selectThroughObjectClass(
@@ -54,7 +78,8 @@ class Path;
 // ---- Field writes ----
 
 // The class a write through the select's element rebuilds: the class its
-// pointer type points to (null for anything else, interfaces included).
+// pointer type points to, or the class of the generic instance with
+// wildcards it points to (null for anything else, interfaces included).
 [[nodiscard]] base::Result<model::ast::TypeStructPtr> classWrittenThrough(Path& path,
                                                                           const model::ast::ExpressionSelect& s);
 // Whether the function running on the path has a this of its class itself:
@@ -66,8 +91,11 @@ class Path;
 // (* element) == c{element.f, …}: the object element points to is one of
 // class c itself, not of a subclass. isClassTest recognises the form, which
 // the encoder reads as a test of the object's class.
+// as, when set, is the type of the rebuilt object (the generic instance a
+// pointer to c's instance names).
 [[nodiscard]] model::ast::ExpressionPtr isExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
-                                                         const model::ast::TypeStructPtr& c);
+                                                         const model::ast::TypeStructPtr& c,
+                                                         const model::ast::TypePtr& as = nullptr);
 [[nodiscard]] bool isClassTest(const model::ast::ExpressionBinary& b);
 
 // ---- Method calls ----

@@ -149,7 +149,13 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
     if (pointee.err) return fail(pointee.err);
     additional += pointee.value;
   }
-  if (throughPointer && structType->KindId() == ast::NodeKind::TypeStruct) {
+  bool followClass = throughPointer && structType->KindId() == ast::NodeKind::TypeStruct;
+  if (throughPointer && !followClass) {
+    auto wildcard = wildcardInstanceOf(path, structType);
+    if (wildcard.err) return fail(wildcard.err);
+    followClass = wildcard.value != nullptr;
+  }
+  if (followClass) {
     auto followed = selectThroughObjectClass(path, r.value, structType, s->Selector, subject, read);
     if (followed.err) return fail(followed.err);
     read = followed.value;
@@ -351,7 +357,8 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
       return encodeExistsKey(path, b, std::static_pointer_cast<ast::TypeMap>(typ), x.term, y.term, additional);
     case ast::NodeKind::TypePointer:
       return encodePointerComparison(b, typ, x.term, y.term, additional);
-    case ast::NodeKind::TypeStruct: {
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance: {
       if (isInterface(typ)) return encodePointerComparison(b, typ, x.term, y.term, additional);
       if (!isClassTest(*b) || (b->Operator != Op::Equal && b->Operator != Op::NotEqual)) {
         return fail(errors::ErrUnknownType, b, typ);

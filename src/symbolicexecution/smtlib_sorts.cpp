@@ -134,6 +134,11 @@ namespace {
 
 ErrorPtr registerType(Path& path, const ast::TypePtr& resolved) { return path.AddType(resolved); }
 
+ast::TypePtr wildcardBound(const ast::TypePtr& t) {
+  auto w = std::dynamic_pointer_cast<ast::TypeWildcard>(t);
+  return w != nullptr ? w->DescendantOf : t;
+}
+
 base::Result<smt::TermPtr> sortOfResolved(Path& path, const ast::TypePtr& requested, const ast::TypePtr& t) {
   switch (t->KindId()) {
     case ast::NodeKind::TypePrimitive: {
@@ -202,9 +207,17 @@ base::Result<smt::TermPtr> sortOfResolved(Path& path, const ast::TypePtr& reques
     case ast::NodeKind::TypeGenericInstance: {
       auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(t);
       for (const auto& argument : instance->TypeArguments) {
-        if (argument != nullptr && (argument->KindId() == ast::NodeKind::TypeArray ||
-                                    argument->KindId() == ast::NodeKind::TypeWildcard)) {
-          return internal(errors::ErrUnsupportedType, argument);
+        if (argument == nullptr) continue;
+        if (argument->KindId() == ast::NodeKind::TypeArray) return internal(errors::ErrUnsupportedType, argument);
+        if (argument->KindId() == ast::NodeKind::TypeWildcard) {
+          // A wildcard stands for its bound where a sort is needed; only
+          // instances of classes, whose subclasses' objects the engine
+          // follows (see wildcardInstanceOf), are taken.
+          auto generic = ast::ResolveStruct(path.scope, instance->Type);
+          if (generic.err) return generic.err;
+          if (generic.value == nullptr || generic.value->IsInterface()) {
+            return internal(errors::ErrUnsupportedType, argument);
+          }
         }
       }
       if (auto err = instance->ScopeVisit(path.scope)) return err;
@@ -216,7 +229,7 @@ base::Result<smt::TermPtr> sortOfResolved(Path& path, const ast::TypePtr& reques
       auto generic = smtLibv2Type(path, instance->Type);
       if (generic.err) return generic.err;
       for (const auto& argument : instance->TypeArguments) {
-        auto s = smtLibv2Type(path, argument);
+        auto s = smtLibv2Type(path, wildcardBound(argument));
         if (s.err) return s.err;
       }
       if (auto err = registerType(path, t)) return err;

@@ -369,6 +369,12 @@ base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(transpiler
                                                                       const std::shared_ptr<mast::TypeEnum>& e) {
   auto order = enumConstantDeclarationOrder(t, e);
   if (!order.ok()) return order.err;
+  // A null enum boxed as an object is null, as Java's reference is.
+  auto ifNil = std::make_shared<mast::StatementIf>();
+  ifNil->Condition = mast::NewEqual(mast::NewIdentifier(std::string(enumFieldValue)), std::make_shared<mast::Nil>());
+  auto block = std::make_shared<mast::StatementBlock>();
+  block->List.push_back(returning(std::make_shared<mast::Nil>()));
+  ifNil->Body = block;
   auto s = switchThrowingByDefault();
   for (const auto& constant : order.value) {
     auto value = mast::NewUnary(mast::ExpressionUnaryOperatorKind::Dereference,
@@ -377,6 +383,7 @@ base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(transpiler
               returning(mast::NewIdentifier(c->Name + "//" + constant)));
   }
   mast::NodeList<mast::Statement> out;
+  out.push_back(ifNil);
   out.push_back(s);
   return out;
 }

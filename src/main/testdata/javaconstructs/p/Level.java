@@ -11,6 +11,15 @@ public enum Level {
     return this != HIGH ? 0 : 10;
   }
 
+  // A null level passed as an Object is null: no failure.
+  public static boolean unset(Level level) {
+    return isNull(level);
+  }
+
+  private static boolean isNull(Object o) {
+    return o == null;
+  }
+
   public static int step(int x) {
     if (x > 3) {
       return x + 1;
