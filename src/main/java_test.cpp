@@ -607,7 +607,8 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
   expectOnlyTheExpectedExceptions(ran.out, expected);
 }
 
-// Array copies and compound shifts: clone() of an array, System.arraycopy
+// Array copies and compound shifts: clone() of an array (a table longer than
+// a loop may run included), System.arraycopy
 // between arrays of one element type (overlapping ones too), a method's
 // variable arguments passed on as an array, and ">>=",
 // ">>>=", "<<=" with Java's narrowing and shift-count masking. What the model
@@ -622,9 +623,10 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   for (const char* name :
        {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names", "Copies.part",
         "Copies.overlap", "Copies.slide", "Copies.count", "Copies.copied", "Shifts.step", "Shifts.narrowed",
-        "Shifts.letter", "Shifts.wide", "Shifts.masked", "Shifts.cell"}) {
+        "Shifts.letter", "Shifts.wide", "Shifts.masked", "Shifts.cell", "Tables.Tables", "Tables.copied"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  EXPECT_EQ(run.err.find("maximum loop depth"), std::string::npos) << run.err;
   for (const char* line : {"p/Copies.java: p.Copies.hash: unsupported: int[].hashCode is not modelled\n",
                            "p/Copies.java: p.Copies.rows: unsupported: Copies[].clone is not modelled\n",
                            "p/Copies.java: p.Copies.mixed: unsupported: an array passed as an object is not modelled: "
@@ -636,7 +638,7 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_EQ(classes.size(), 3U) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   // The exceptions Java's own copy throws are among those the tests expect.
   const std::string copies = readFile(workspace + "/p/CopiesQuillmarkTest.java");

@@ -16,84 +16,348 @@ public final class Quillmark {
 
   // An array's clone(): a new array of the same length holding the same
   // elements (a shallow copy). A null array throws NullPointerException.
+  // copyElements copies sixteen elements per step and then the rest one by
+  // one, so that a table of a few hundred entries takes a few steps of each
+  // loop; its indexes are in range by construction, so the model runs it as
+  // trusted code (no error paths of its own).
   public static boolean[] cloneArray(boolean[] array) {
     boolean[] copy = new boolean[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(boolean[] from, boolean[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static byte[] cloneArray(byte[] array) {
     byte[] copy = new byte[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(byte[] from, byte[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static short[] cloneArray(short[] array) {
     short[] copy = new short[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(short[] from, short[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static char[] cloneArray(char[] array) {
     char[] copy = new char[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(char[] from, char[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static int[] cloneArray(int[] array) {
     int[] copy = new int[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(int[] from, int[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static long[] cloneArray(long[] array) {
     long[] copy = new long[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(long[] from, long[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static float[] cloneArray(float[] array) {
     float[] copy = new float[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(float[] from, float[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static double[] cloneArray(double[] array) {
     double[] copy = new double[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(double[] from, double[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static String[] cloneArray(String[] array) {
     String[] copy = new String[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(String[] from, String[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   public static Object[] cloneArray(Object[] array) {
     Object[] copy = new Object[array.length];
-    for (int i = 0; i < array.length; i++) {
-      copy[i] = array[i];
-    }
+    copyElements(array, copy);
     return copy;
+  }
+
+  private static void copyElements(Object[] from, Object[] to) {
+    boolean[] blocks = new boolean[from.length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      to[i] = from[i];
+      to[i | 1] = from[i | 1];
+      to[i | 2] = from[i | 2];
+      to[i | 3] = from[i | 3];
+      to[i | 4] = from[i | 4];
+      to[i | 5] = from[i | 5];
+      to[i | 6] = from[i | 6];
+      to[i | 7] = from[i | 7];
+      to[i | 8] = from[i | 8];
+      to[i | 9] = from[i | 9];
+      to[i | 10] = from[i | 10];
+      to[i | 11] = from[i | 11];
+      to[i | 12] = from[i | 12];
+      to[i | 13] = from[i | 13];
+      to[i | 14] = from[i | 14];
+      to[i | 15] = from[i | 15];
+    }
+    boolean[] rest = new boolean[from.length & 15];
+    int start = from.length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      to[start | r] = from[start | r];
+    }
   }
 
   // The range checks of System.arraycopy, in the JDK's order and with its

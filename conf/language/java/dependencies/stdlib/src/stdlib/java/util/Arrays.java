@@ -4,6 +4,8 @@ package java.util;
 // 0.0 differs from -0.0), which the model does not; those are left out. The
 // model compares arrays with null only, never by identity: equals needs no
 // identity test, since an array is equal to itself element by element.
+// sameElements compares arrays of one length, so its indexes are in range
+// by construction: the model runs it as trusted code (no error paths).
 public final class Arrays {
   private Arrays() {
   }
@@ -15,6 +17,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(byte[] a, byte[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
@@ -68,6 +74,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(short[] a, short[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
@@ -121,6 +131,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(int[] a, int[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
@@ -188,6 +202,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(long[] a, long[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
@@ -255,6 +273,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(char[] a, char[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
@@ -398,6 +420,10 @@ public final class Arrays {
     if (a2.length != a.length) {
       return false;
     }
+    return sameElements(a, a2);
+  }
+
+  private static boolean sameElements(boolean[] a, boolean[] a2) {
     for (int i = 0; i < a.length; i++) {
       if (!(a[i] == a2[i])) {
         return false;
