@@ -746,15 +746,22 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   const std::string workspace = root + "/javainit";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^[pq]/\w+\.java: [pq]\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Consts.pick", "Consts.charset", "User.size", "User.clamp"}) {
+  // A constant string the solver cannot hold refuses only the paths that
+  // read it.
+  for (const char* name :
+       {"Consts.pick", "Consts.charset", "User.size", "User.clamp", "Accents.clamp", "Accents.accentedLength"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_EQ(computed["Consts.nameLength"], 0) << run.err;
+  EXPECT_EQ(computed["Accents.plainOf"], 0) << run.err;
   EXPECT_EQ(computed["Registry.nameOf"], 0) << run.err;
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.digits: unsupported: p.Consts.DIGITS has an initial value that is not modelled\n",
+           "p/Accents.java: p.Accents.plainOf: unsupported: strings with characters above U+00FF are not supported: ",
+           "p/Accents.java: p.Accents.accentedLength: unsupported: strings with characters above U+00FF are not "
+           "supported: ",
            "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
            "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
            "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",
