@@ -879,6 +879,28 @@ TEST_F(JavaWorkspaces, AbstractClassMethodsRunOnAConcreteSubclass) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A method of an interface called on a value made from an object of a
+// known class (a String passed on as a CharSequence, a new Square as a Shape)
+// runs that class's own method, so the expected values are what Java
+// computes (the run checks them), where the call used to end every path.
+TEST_F(JavaWorkspaces, InterfaceCallsOnKnownObjectsRunTheirClassMethod) {
+  Ran run = generate("javaviews");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaviews";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Texts.orDefault", "Texts.firstOr", "Texts.squareArea"}) {
+    EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string texts = readFile(workspace + "/p/TextsQuillmarkTest.java");
+  EXPECT_NE(texts.find("java.lang.String expected = \"none\";"), std::string::npos) << texts;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 2U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // A value of an abstract class that no test can make (a shape of the
 // project, as a parameter or an array item) costs the one test that needs
 // it: the method's other tests, the class's other methods and the file stay,
