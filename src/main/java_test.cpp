@@ -752,15 +752,22 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   const std::string workspace = root + "/javainit";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^[pq]/\w+\.java: [pq]\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Consts.pick", "Consts.charset", "User.size", "User.clamp"}) {
+  // A constant string the solver cannot hold refuses only the paths that
+  // read it.
+  for (const char* name :
+       {"Consts.pick", "Consts.charset", "User.size", "User.clamp", "Accents.clamp", "Accents.accentedLength"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_EQ(computed["Consts.nameLength"], 0) << run.err;
+  EXPECT_EQ(computed["Accents.plainOf"], 0) << run.err;
   EXPECT_EQ(computed["Registry.nameOf"], 0) << run.err;
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.digits: unsupported: p.Consts.DIGITS has an initial value that is not modelled\n",
+           "p/Accents.java: p.Accents.plainOf: unsupported: strings with characters above U+00FF are not supported: ",
+           "p/Accents.java: p.Accents.accentedLength: unsupported: strings with characters above U+00FF are not "
+           "supported: ",
            "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
            "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
            "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",
@@ -875,6 +882,28 @@ TEST_F(JavaWorkspaces, AbstractClassMethodsRunOnAConcreteSubclass) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A method of an interface called on a value made from an object of a
+// known class (a String passed on as a CharSequence, a new Square as a Shape)
+// runs that class's own method, so the expected values are what Java
+// computes (the run checks them), where the call used to end every path.
+TEST_F(JavaWorkspaces, InterfaceCallsOnKnownObjectsRunTheirClassMethod) {
+  Ran run = generate("javaviews");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaviews";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Texts.orDefault", "Texts.firstOr", "Texts.squareArea"}) {
+    EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string texts = readFile(workspace + "/p/TextsQuillmarkTest.java");
+  EXPECT_NE(texts.find("java.lang.String expected = \"none\";"), std::string::npos) << texts;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_GE(classes.size(), 2U) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

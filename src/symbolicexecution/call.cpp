@@ -256,6 +256,18 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     }
   }
 
+  // A method of an interface called on a value made from an object of a
+  // known class runs that class's method on the object.
+  if (withReceiver && callee->IsAbstract() && !onObject.onObject && onObject.runs == nullptr &&
+      call->TypeArguments.empty()) {
+    auto dispatched = dispatchOnInterfaceValue(path, item->Results[0], *callee);
+    if (dispatched.err) return handlerFailure(dispatched.err);
+    if (dispatched.value.runs != nullptr) {
+      callee = dispatched.value.runs;
+      item->Results[0] = dispatched.value.receiver;
+    }
+  }
+
   if (auto err = path.Call(callee)) return handlerFailure(err);
   if (onObject.onObject) path.objectFrames.back() = true;
   if (constructed.frame != nullptr) path.constructedFrames.back() = constructed.frame;

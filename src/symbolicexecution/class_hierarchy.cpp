@@ -992,6 +992,57 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
   return out;
 }
 
+base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::ExpressionPtr& value,
+                                                     const ast::Function& callee) {
+  InterfaceCall out;
+  auto v = std::dynamic_pointer_cast<ast::Variable>(value);
+  if (v == nullptr || !callee.TypeParameters.empty()) return out;
+  const ast::ExpressionPtr* origin = path.interfaceOrigins.Find(v->Name);
+  if (origin == nullptr) return out;
+  auto t = ast::ResolveExpressionType(path.scope, *origin);
+  if (t.err) return t.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value);
+  if (pointer == nullptr) return out;
+  auto c = ast::ResolveStruct(path.scope, pointer->Type);
+  if (c.err) return c.err;
+  if (c.value == nullptr || c.value->IsInterface() || !c.value->TypeParameters.empty()) return out;
+  auto runs = resolveMethod(path.scope, c.value, callee);
+  if (runs.err) return runs.err;
+  const auto& f = runs.value;
+  if (f == nullptr || f->IsAbstract() || f->Body == nullptr || !f->TypeParameters.empty()) return out;
+  // The class's own declaration runs on the object itself; an inherited one
+  // would run on a part of it.
+  bool own = false;
+  for (const auto& m : c.value->Methods(path.scope)) own = own || m == f;
+  if (!own) return out;
+  if (f->Parameters.size() != callee.Parameters.size() || f->Returns.size() != callee.Returns.size()) return out;
+  auto sameType = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
+    auto x = ast::ResolveReferencesAndAliases(path.scope, a);
+    if (x.err) return x.err;
+    auto y = ast::ResolveReferencesAndAliases(path.scope, b);
+    if (y.err) return y.err;
+    return ast::CompareNodes(x.value, y.value) == 0;
+  };
+  for (size_t i = 0; i < f->Parameters.size(); ++i) {
+    auto same = sameType(f->Parameters[i]->Type, callee.Parameters[i]->Type);
+    if (same.err || !same.value) return same.err ? base::Result<InterfaceCall>(same.err) : out;
+  }
+  for (size_t i = 0; i < f->Returns.size(); ++i) {
+    auto same = sameType(f->Returns[i]->Type, callee.Returns[i]->Type);
+    if (same.err || !same.value) return same.err ? base::Result<InterfaceCall>(same.err) : out;
+  }
+  auto below = allocatedClassesBelow(path, c.value);
+  if (below.err) return below.err;
+  for (const auto& sub : below.value) {
+    auto overridden = overriddenBelow(path, sub, c.value, ast::FunctionName(callee.Name));
+    if (overridden.err) return overridden.err;
+    if (overridden.value) return out;
+  }
+  out.runs = f;
+  out.receiver = *origin;
+  return out;
+}
+
 // ---- Decoding ----
 
 base::Result<bool> isRegisteredSubclassObject(Path& path, const ast::TypePtr& pointer, const std::string& constructor) {

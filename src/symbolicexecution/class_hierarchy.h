@@ -187,6 +187,20 @@ struct ConstructedCall {
                                                                         model::ast::Call& call,
                                                                         const model::ast::FunctionPtr& callee);
 
+struct InterfaceCall {
+  // The method that runs and its receiver value; null when the call stays
+  // the interface's.
+  model::ast::FunctionPtr runs;
+  model::ast::ExpressionPtr receiver;
+};
+// The dispatch of a call of callee, a method of an interface, on value: a
+// value this path made from an object of a class (Path::interfaceOrigins)
+// runs that class's own declaration of the method, on the object, where it
+// has the callee's parameters and results and no object of a subclass made
+// on the path may override it. Anything else stays the interface's call.
+[[nodiscard]] base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const model::ast::ExpressionPtr& value,
+                                                                   const model::ast::Function& callee);
+
 // ---- Decoding ----
 
 // Whether constructor, the Any constructor an answer gives the object

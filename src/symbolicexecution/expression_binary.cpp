@@ -319,6 +319,9 @@ HandlerResult handleIdentifier(quillmarkExecution& ex, Path& path, const PathIte
     // A global whose initial value the model cannot know is no input either:
     // the path that reads it gives no test.
     if (ex.unknownStaticFields.count(n->Name) != 0) {
+      if (auto wide = smtLibv2WideStringLiteral(variable->DefaultValue)) {
+        return ex.endPathAsUnsupported(path, smtLibv2WideStringProblem(*wide));
+      }
       auto problem = std::make_shared<errors::Problem>(
           internalError(errors::ErrUnsupportedNode, base::MakeData(n->Name)), "", errors::ProblemSeverityUnsupported);
       problem->Text = n->Name + std::string(language::InitialValueNotModelled);

@@ -207,6 +207,8 @@ base::ErrorPtr ensureNotNilConstraint(quillmarkExecution& ex, Path& path, const 
 base::ErrorPtr ensureExpressionIsNotNilStruct(quillmarkExecution& ex, Path& path, const ast::TypeStructPtr& typ,
                                               const ast::ExpressionPtr& element) {
   ensureNotNilConstraint(ex, path, element);
+  // An interface value has no parts: what it extends is no object of its own.
+  if (typ->IsInterface()) return nullptr;
   const std::string outer = ast::ReservedIdentifier("outer");
   if (typ->Field(path.scope, outer) != nullptr) {
     auto select = std::make_shared<ast::ExpressionSelect>();

@@ -104,6 +104,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
+  c->interfaceOrigins = interfaceOrigins;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;

@@ -251,6 +251,10 @@ class Path {
   // path fixed to one number: a literal, or arithmetic and casts of such
   // numbers, wrapped to the version's type.
   base::PersistentMap<std::string, __int128> constantVersions;
+  // Single-assignment versions of an interface type (by their full name)
+  // whose value this path made from an object of a class, or copied from
+  // such a version: that object's value, of the class's pointer type.
+  base::PersistentMap<std::string, ast::ExpressionPtr> interfaceOrigins;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared

@@ -124,6 +124,11 @@ inline constexpr int64_t arraySizeMaximum = 511;
 // the type's width (0: 256 bits). Conversion failures raise.
 [[nodiscard]] smt::TermPtr smtLibv2BitVectorLiteral(const model::ast::TypePrimitive& typ, std::string_view value);
 [[nodiscard]] EncodedTerm smtLibv2Literal(Path& path, const model::ast::Literal& literal);
+// The first string literal in e (e included) holding a character beyond the
+// solver's alphabet, or null; and the refusal that such a literal gives the
+// path that needs its value.
+[[nodiscard]] std::shared_ptr<const model::ast::Literal> smtLibv2WideStringLiteral(const model::ast::ExpressionPtr& e);
+[[nodiscard]] base::ErrorPtr smtLibv2WideStringProblem(const model::ast::Literal& literal);
 // ((as const (Array <index> <value>)) <zero of value>)
 [[nodiscard]] EncodedTerm smtLibv2ArrayConstant(Path& path, const model::ast::TypePtr& indexType,
                                                 const model::ast::TypePtr& valueType);

@@ -6,6 +6,7 @@
 #include "mathutil/mathutil.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
+#include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
@@ -307,6 +308,29 @@ smt::TermPtr smtLibv2BitVectorLiteral(const ast::TypePrimitive& typ, std::string
   return smt::BitVectorLiteralHex(digits);
 }
 
+std::shared_ptr<const ast::Literal> smtLibv2WideStringLiteral(const ast::ExpressionPtr& e) {
+  std::shared_ptr<const ast::Literal> found;
+  auto err = ast::Walk(e, nullptr, false, [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
+    if (found != nullptr) return {false, nullptr};
+    auto literal = std::dynamic_pointer_cast<const ast::Literal>(n);
+    if (literal != nullptr && literal->Type != nullptr && literal->Type->Kind == ast::TypePrimitiveKind::String &&
+        parser::SMTLibv2StringFromGo(literal->Value).err == parser::ErrUnsupportedUnicode) {
+      found = literal;
+    }
+    return {true, nullptr};
+  });
+  // A tree the walk cannot pass holds nothing this answer can vouch for.
+  if (err) return nullptr;
+  return found;
+}
+
+base::ErrorPtr smtLibv2WideStringProblem(const ast::Literal& literal) {
+  return std::make_shared<errors::Problem>(
+      internalError(parser::ErrUnsupportedUnicode, literal.shared_from_this()),
+      "strings with characters above U+00FF are not supported: " + base::Quote(literal.Value),
+      errors::ProblemSeverityUnsupported);
+}
+
 EncodedTerm smtLibv2Literal(Path& /*path*/, const ast::Literal& literal) {
   base::DataPtr data = literal.shared_from_this();
   if (literal.Type == nullptr) return EncodedTerm{nullptr, "", internal(errors::ErrMissingType, data)};
@@ -326,15 +350,10 @@ EncodedTerm smtLibv2Literal(Path& /*path*/, const ast::Literal& literal) {
     }
     case ast::TypePrimitiveKind::String: {
       auto quoted = parser::SMTLibv2StringFromGo(literal.Value);
-      if (quoted.err == parser::ErrUnsupportedUnicode) {
-        // The solver's strings hold the first 256 code points only: a
-        // refusal of the function, not a fault.
-        return EncodedTerm{nullptr, "",
-                           std::make_shared<errors::Problem>(
-                               internalError(quoted.err, data),
-                               "strings with characters above U+00FF are not supported: " + base::Quote(literal.Value),
-                               errors::ProblemSeverityUnsupported)};
-      }
+      // The solver's strings hold the first 256 code points only: a refusal
+      // of the path that needs the value, not a fault.
+      if (quoted.err == parser::ErrUnsupportedUnicode)
+        return EncodedTerm{nullptr, "", smtLibv2WideStringProblem(literal)};
       if (quoted.err) return EncodedTerm{nullptr, "", internalError(quoted.err, data)};
       return EncodedTerm{smt::Atom(quoted.value), "", nullptr};
     }

@@ -13,6 +13,7 @@
 #include "model/ast/scope.h"
 #include "model/ast/walk.h"
 #include "symbolicexecution/execution.h"
+#include "symbolicexecution/smtlib.h"
 
 namespace quillmark::symbolicexecution {
 
@@ -196,6 +197,14 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
         if (initialValue(scope, v->DefaultValue, visited.unknownFields) == Initial::Unknown) {
           visited.unknownFields.insert(v->Name);
           log::Debugf("The initial value of %q is not known", v->Name);
+          return;
+        }
+        // A constant string the solver cannot hold refuses the paths that
+        // read it, not every function its class's initialisation precedes.
+        if (initialValue(scope, v->DefaultValue, visited.unknownFields) == Initial::Known &&
+            smtLibv2WideStringLiteral(v->DefaultValue) != nullptr) {
+          visited.unknownFields.insert(v->Name);
+          log::Debugf("The initial value of %q is beyond the solver's strings", v->Name);
           return;
         }
         log::Debugf("Added assignment for static initializer %q", v->Name);

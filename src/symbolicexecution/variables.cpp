@@ -648,6 +648,31 @@ static void noteArrayValue(Path& path, const ast::VariablePtr& variable, const a
   }
 }
 
+// A version of an interface type made from an object of a class (a cast of
+// a variable or memory object of the class's pointer type), or copied from
+// such a version, keeps that object's value for the dispatch of its calls.
+static void noteInterfaceOrigin(Path& path, const ast::VariablePtr& variable, const ast::TypePtr& t,
+                                const ast::ExpressionPtr& value) {
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+  if (s == nullptr || !s->IsInterface() || value == nullptr) return;
+  if (auto w = std::dynamic_pointer_cast<ast::Variable>(value)) {
+    if (const ast::ExpressionPtr* origin = path.interfaceOrigins.Find(w->Name)) {
+      path.interfaceOrigins.Set(variable->Name, *origin);
+    }
+    return;
+  }
+  auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(value);
+  if (c == nullptr || c->X == nullptr) return;
+  if (c->X->KindId() != ast::NodeKind::Variable && c->X->KindId() != ast::NodeKind::VariableReference) return;
+  auto from = ast::ResolveExpressionType(path.scope, c->X);
+  if (from.err) return;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(from.value);
+  if (pointer == nullptr) return;
+  auto object = ast::ResolveStruct(path.scope, pointer->Type);
+  if (object.err || object.value == nullptr || object.value->IsInterface()) return;
+  path.interfaceOrigins.Set(variable->Name, c->X);
+}
+
 // --- Assigning a variable its first value ----------------------------------------------
 
 base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
@@ -656,6 +681,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   if (resolved.err) return resolved.err;
   const ast::TypePtr& t = resolved.value;
   noteArrayValue(path, variable, t, value);
+  noteInterfaceOrigin(path, variable, t, value);
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
     path.ReferenceOfReference(variable, *r);
     return nullptr;
