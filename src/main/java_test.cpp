@@ -1279,8 +1279,16 @@ TEST_F(JavaWorkspaces, ObjectsAndNullsHeldAsInterfacesKeepWhatTheyAre) {
     EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes.size(), 1U) << run.err;
+  ASSERT_EQ(classes.size(), 3U) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+  // A default method runs the object's own declaration where its class has
+  // one, and the interface's body where it has none.
+  const std::string square = readFile(workspace + "/p/SquareQuillmarkTest.java");
+  for (const char* text : {"int expected = 4;", "int expected = 8;"}) {
+    EXPECT_NE(square.find(text), std::string::npos) << text << "\n" << square;
+  }
+  const std::string blob = readFile(workspace + "/p/BlobQuillmarkTest.java");
+  EXPECT_NE(blob.find("int expected = 6;"), std::string::npos) << blob;
   // A null field seen through its interface is null; an object returned as
   // its interface is written and compared as its own class.
   const std::string holder = readFile(workspace + "/p/HolderQuillmarkTest.java");

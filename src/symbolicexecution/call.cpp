@@ -199,6 +199,15 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
   return out;
 }
 
+// Whether the value (or variable) has an interface as its type.
+bool isInterfaceValue(Path& path, const ast::ExpressionPtr& value) {
+  if (value == nullptr) return false;
+  auto t = ast::ResolveExpressionType(path.scope, value);
+  if (t.err || t.value == nullptr) return false;
+  auto s = ast::ResolveStruct(path.scope, t.value);
+  return !s.err && s.value != nullptr && s.value->IsInterface();
+}
+
 // Whether value has the type of the call's result, both resolved.
 base::Result<bool> sameResolvedType(Path& path, const ast::ExpressionPtr& value,
                                     const std::shared_ptr<ast::Call>& call) {
@@ -257,14 +266,24 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
   }
 
   // A method of an interface called on a value made from an object of a
-  // known class runs that class's method on the object.
-  if (withReceiver && callee->IsAbstract() && !onObject.onObject && onObject.runs == nullptr &&
-      call->TypeArguments.empty()) {
-    auto dispatched = dispatchOnInterfaceValue(path, item->Results[0], *callee);
-    if (dispatched.err) return handlerFailure(dispatched.err);
-    if (dispatched.value.runs != nullptr) {
-      callee = dispatched.value.runs;
-      item->Results[0] = dispatched.value.receiver;
+  // known class runs that class's method on the object. A default method
+  // called on a value of the interface runs its own body only where the
+  // object is known not to declare it anew (a mock answers it below).
+  bool refusedDefault = false;
+  if (withReceiver && !onObject.onObject && onObject.runs == nullptr) {
+    const bool interfaceDefault = !callee->IsAbstract() && callee->Receiver != nullptr &&
+                                  isInterfaceValue(path, item->Results[0]) && isInterfaceValue(path, callee->Receiver);
+    if ((callee->IsAbstract() || interfaceDefault) && call->TypeArguments.empty()) {
+      auto dispatched = dispatchOnInterfaceValue(path, item->Results[0], *callee);
+      if (dispatched.err) return handlerFailure(dispatched.err);
+      if (dispatched.value.runs != nullptr) {
+        callee = dispatched.value.runs;
+        item->Results[0] = dispatched.value.receiver;
+      } else {
+        refusedDefault = interfaceDefault && !dispatched.value.keepsDefault;
+      }
+    } else {
+      refusedDefault = interfaceDefault;
     }
   }
 
@@ -279,6 +298,8 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (mock.value != nullptr) return answerFromMock(ex, path, item, callee, mock.value);
   }
 
+  // Only this path ends: what it cannot run is the object's own method.
+  if (refusedDefault) return ex.endPathAsUnsupported(path, unsupportedAccess(call));
   if (callee->IsAbstract()) {
     return handlerFailure(std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, callee),
                                                                   "", errors::ProblemSeverityUnsupported));

@@ -52,6 +52,27 @@ base::Result<bool> overriddenBelow(Path& path, const ast::TypeStructPtr& sub, co
   return false;
 }
 
+// Whether an interface that s or one of its ancestors implements, other
+// than owner, declares a method of that short name (a more specific default
+// than owner's, or an abstract redeclaration a class must implement).
+base::Result<bool> anotherInterfaceDeclares(ast::Scope& scope, const ast::TypeStructPtr& s, const std::string& owner,
+                                            const std::string& method, int depth) {
+  if (s == nullptr || depth > 32) return depth > 32;
+  for (const auto& entry : s->Inherits) {
+    auto p = ast::ResolveStruct(scope, entry);
+    if (p.err) return p.err;
+    if (p.value == nullptr) continue;
+    if (p.value->IsInterface() && p.value->Name != owner) {
+      for (const auto& f : p.value->Methods(scope)) {
+        if (f != nullptr && ast::FunctionName(f->Name) == method) return true;
+      }
+    }
+    auto deeper = anotherInterfaceDeclares(scope, p.value, owner, method, depth + 1);
+    if (deeper.err || deeper.value) return deeper;
+  }
+  return false;
+}
+
 // e without the nil check the translation puts around a dereferenced value.
 ast::ExpressionPtr withoutNilCheck(const ast::ExpressionPtr& e) {
   auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
@@ -1009,7 +1030,28 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
   auto runs = resolveMethod(path.scope, c.value, callee);
   if (runs.err) return runs.err;
   const auto& f = runs.value;
-  if (f == nullptr || f->IsAbstract() || f->Body == nullptr || !f->TypeParameters.empty()) return out;
+  if (f == nullptr || f->Name == callee.Name) {
+    // No class of the object declares it: a default method runs its own
+    // body, unless an object below the class or another interface of the
+    // class declares it anew.
+    if (callee.IsAbstract() || callee.Receiver == nullptr) return out;
+    auto owner = ast::ResolveStruct(path.scope, callee.Receiver->Type);
+    if (owner.err) return owner.err;
+    if (owner.value == nullptr) return out;
+    const std::string method = ast::FunctionName(callee.Name);
+    auto below = allocatedClassesBelow(path, c.value);
+    if (below.err) return below.err;
+    for (const auto& sub : below.value) {
+      auto overridden = overriddenBelow(path, sub, c.value, method);
+      if (overridden.err) return overridden.err;
+      if (overridden.value) return out;
+    }
+    auto elsewhere = anotherInterfaceDeclares(path.scope, c.value, owner.value->Name, method, 0);
+    if (elsewhere.err) return elsewhere.err;
+    out.keepsDefault = !elsewhere.value;
+    return out;
+  }
+  if (f->IsAbstract() || f->Body == nullptr || !f->TypeParameters.empty()) return out;
   // The class's own declaration runs on the object itself; an inherited one
   // would run on a part of it.
   bool own = false;

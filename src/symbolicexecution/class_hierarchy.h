@@ -192,6 +192,11 @@ struct InterfaceCall {
   // the interface's.
   model::ast::FunctionPtr runs;
   model::ast::ExpressionPtr receiver;
+  // For a default method: the value holds an object of a known class that
+  // declares the method nowhere else (its classes, the classes below it made
+  // on the path, its other interfaces), so the interface's own body is what
+  // the language runs.
+  bool keepsDefault = false;
 };
 // The dispatch of a call of callee, a method of an interface, on value: a
 // value this path made from an object of a class (Path::interfaceOrigins)
