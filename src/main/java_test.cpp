@@ -742,10 +742,15 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
 // read it: a JDK constant, a JDK method's result on it or on a string
 // literal (a compiled pattern), leave the class's
 // other fields initialised (a table, a value computed from it) and its other
-// methods their tests. A static field whose initializer is refused (an enum's
-// class literal) keeps its class declared: the class's methods give no tests,
-// but its nested type is imported and used. An import of a type whose file was
-// refused for what the model lacks reads as a refusal naming the reason.
+// methods their tests. So do a static field whose initializer is refused and a
+// static block the model cannot run, when they call JDK code only (an enum's
+// class literal, a library call the model lacks): what the block may have
+// filled or assigned (a set, a final int) ends its readers' paths, while a
+// final string it cannot change and the class's other methods keep their
+// tests. A refused block that calls the program's own code (which may throw)
+// still ends every path of its class, whose nested type is imported and used
+// all the same. An import of a type whose file was refused for what the model
+// lacks reads as a refusal naming the reason.
 TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   Ran run = generate("javainit");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -754,13 +759,14 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
       run.err, R"((?m)^[pq]/\w+\.java: [pq]\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   // A constant string the solver cannot hold refuses only the paths that
   // read it.
-  for (const char* name :
-       {"Consts.pick", "Consts.charset", "User.size", "User.clamp", "Accents.clamp", "Accents.accentedLength"}) {
+  for (const char* name : {"Consts.pick", "Consts.charset", "User.size", "User.clamp", "Accents.clamp",
+                           "Accents.accentedLength", "Prefixes.count", "Prefixes.width"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  EXPECT_EQ(computed["Consts.nameLength"], 0) << run.err;
-  EXPECT_EQ(computed["Accents.plainOf"], 0) << run.err;
-  EXPECT_EQ(computed["Registry.nameOf"], 0) << run.err;
+  for (const char* name :
+       {"Consts.nameLength", "Accents.plainOf", "Registry.nameOf", "Registry.twice", "Prefixes.known"}) {
+    EXPECT_EQ(computed[name], 0) << name << "\n" << run.err;
+  }
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
@@ -769,7 +775,12 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
            "p/Accents.java: p.Accents.accentedLength: unsupported: strings with characters above U+00FF are not "
            "supported: ",
            "q/Registry.java: unsupported: the class literal q.Kind.class is not modelled\n",
-           "q/Registry.java: q.Registry.nameOf: unsupported: q.Registry.NAMES is not supported for these inputs\n",
+           "q/Registry.java: q.Registry.twice: unsupported: q.Registry.@@init_static is not supported for these "
+           "inputs\n",
+           "q/Prefixes.java: q.Prefixes.known: unsupported: q.Prefixes.NAMES has an initial value that is not "
+           "modelled\n",
+           "q/Prefixes.java: q.Prefixes.count: unsupported: q.Prefixes.COUNT has an initial value that is not "
+           "modelled\n",
            "q/Other.java: unsupported: the import of q.Odd.Inner is refused (not translated in q/Odd.java: ",
        }) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;

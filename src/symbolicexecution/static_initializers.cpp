@@ -1,5 +1,7 @@
 // The static initialisation a function depends on: collected from the types
 // and callees its code reaches, run by the engine before the function's body.
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -154,6 +156,45 @@ Initial initialValue(ast::Scope& scope, const ast::ExpressionPtr& e, const std::
   }
 }
 
+// Whether a static field's default is the translation's marker for an
+// initializer it refused and assumes to complete: a call of a function
+// literal that ends every path reaching it as unsupported.
+bool refusedDefault(ast::Scope& scope, const ast::Variable& v) {
+  auto call = std::dynamic_pointer_cast<ast::Call>(v.DefaultValue);
+  if (call == nullptr || !call->Arguments.empty()) return false;
+  auto literal = std::dynamic_pointer_cast<ast::Function>(call->Function);
+  return literal != nullptr && literal->Modifier.IsCompletes() && endsAsUnsupported(scope, literal);
+}
+
+// Whether a static initializer block is left out of the initialisation: the
+// translation refused it and marked it as one that completes (library code
+// only). Run, it would end every path of every function that initialises the
+// class.
+bool leftOutBlock(ast::Scope& scope, const ast::FunctionPtr& f) {
+  return f->Modifier.IsCompletes() && endsAsUnsupported(scope, f);
+}
+
+// Whether a left-out block may have changed what a static field of its class
+// holds: a final field assigned by a block (no default), or one holding an
+// array or an object the block may have filled. A final field whose default
+// is a primitive value or a string stays as its default makes it; a field
+// that is not final is an input of every test that reads it.
+bool blockMayChange(ast::Scope& scope, const ast::Variable& v) {
+  if (!v.Modifier.IsStatic() || !v.Modifier.IsFinal()) return false;
+  if (v.DefaultValue == nullptr) return true;
+  auto resolved = ast::ResolveReferencesAndAliases(scope, v.Type);
+  if (resolved.err != nullptr || resolved.value == nullptr) return true;
+  if (resolved.value->KindId() == ast::NodeKind::TypePrimitive) return false;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return true;
+  auto target = ast::ResolveStruct(scope, pointer->Type);
+  if (target.err != nullptr || target.value == nullptr) return true;
+  static const std::set<std::string, std::less<>> immutable = {
+      "java/lang/String",  "java/lang/Boolean", "java/lang/Byte",  "java/lang/Character", "java/lang/Short",
+      "java/lang/Integer", "java/lang/Long",    "java/lang/Float", "java/lang/Double"};
+  return !immutable.contains(target.value->Name);
+}
+
 base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Visited& visited) {
   auto resolved = ast::ResolveReferencesAndPointers(scope, type);
   if (resolved.err) return resolved.err;
@@ -180,9 +221,20 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
     auto* composed = dynamic_cast<ast::DeclarationComposed*>(it->get());
     if (composed == nullptr) continue;
     base::ErrorPtr last;
+    // The wrappers of this type's fields, by field, so that a block left out
+    // after them can take back the ones it may have changed.
+    std::map<std::string, ast::StatementPtr> wrappers;
     composed->IterateDeclarations([&](const ast::DeclarationPtr& d) {
+      if (last) return;
       if (auto* v = dynamic_cast<ast::Variable*>(d.get())) {
         if (!needsComputedDefault(*v)) return;
+        // An initializer the translation refused, or a field a block left
+        // out before it may have changed: the paths that read it end there.
+        if (visited.unknownFields.count(v->Name) != 0 || refusedDefault(scope, *v)) {
+          visited.unknownFields.insert(v->Name);
+          log::Debugf("The initial value of %q is not known", v->Name);
+          return;
+        }
         // What the default reads is initialised before it: a static field
         // of another type read first would be an unconstrained value.
         auto wrapper = staticFieldWrapper(*v);
@@ -209,10 +261,28 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
         }
         log::Debugf("Added assignment for static initializer %q", v->Name);
         out.push_back(wrapper);
+        wrappers[v->Name] = wrapper;
         return;
       }
       auto f = std::dynamic_pointer_cast<ast::Function>(d);
       if (f == nullptr || !f->IsInitializer() || !f->IsStatic()) return;
+      // A block the model cannot run is assumed to complete, as a class's
+      // initialisation does for every caller that can use the class at all;
+      // what it may have changed is not known, so only the paths that read
+      // that end there, and the class's other methods keep their tests.
+      if (leftOutBlock(scope, f)) {
+        log::Debugf("The static initializer %q is left out", f->Name);
+        composed->IterateDeclarations([&](const ast::DeclarationPtr& field) {
+          auto* changed = dynamic_cast<ast::Variable*>(field.get());
+          if (changed == nullptr || !blockMayChange(scope, *changed)) return;
+          visited.unknownFields.insert(changed->Name);
+          if (auto w = wrappers.find(changed->Name); w != wrappers.end()) {
+            out.erase(std::remove(out.begin(), out.end(), w->second), out.end());
+            wrappers.erase(w);
+          }
+        });
+        return;
+      }
       auto inner = forFunction(scope, f, visited);
       if (inner.err) {
         last = inner.err;

@@ -15,6 +15,8 @@ struct Modifier {
   constexpr operator uint32_t() const { return bits; }  // NOLINT
 
   [[nodiscard]] bool IsAbstract() const { return (bits & 16u) != 0; }
+  // An initializer the translation refused that is assumed to complete.
+  [[nodiscard]] bool IsCompletes() const { return (bits & 1048576u) != 0; }
   [[nodiscard]] bool IsAnnotation() const { return (bits & 32768u) != 0; }
   [[nodiscard]] bool IsConstructor() const { return (bits & 4u) != 0; }
   [[nodiscard]] bool IsFinal() const { return (bits & 64u) != 0; }
@@ -64,5 +66,9 @@ inline constexpr Modifier ModifierLocal{65536};
 inline constexpr Modifier ModifierTrusted{131072};
 inline constexpr Modifier ModifierNondeterministic{262144};
 inline constexpr Modifier ModifierFunctionType{524288};
+// On the marker of a refused static initializer (a field's or a block) that
+// runs the standard library's code only: the class's initialisation goes on
+// without it, and what it sets has no known value.
+inline constexpr Modifier ModifierCompletes{1048576};
 
 }  // namespace quillmark::model::ast

@@ -2,6 +2,7 @@
 // every type, the implicit methods of enums, and the removal of members that
 // fail.
 #include "language/java/ast/names.h"
+#include "language/java/symbol/declarations/methods.h"
 #include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/loading/symbols.h"
 #include "language/java/symbol/tables.h"
@@ -9,6 +10,7 @@
 #include "model/analyze.h"
 #include "model/ast/names.h"
 #include "model/ast/operators.h"
+#include "model/ast/resolve.h"
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -36,7 +38,8 @@ void unbindGlobal(transpiler& t, const std::string& name) {
 // ends every path evaluating it as unsupported, named by the field. The
 // class's initialisation does not complete on such a path, so no method that
 // initialises the class gets a test; the class and its other members stay
-// declared for its users.
+// declared for its users. A marker that may complete (onlyLibraryCode) makes
+// the field one whose initial value is not known instead.
 mast::ExpressionPtr refusedInitializer(const mast::VariablePtr& v) {
   auto marker = std::make_shared<mast::Function>();
   marker->Name = v->Name;
@@ -51,6 +54,53 @@ mast::ExpressionPtr refusedInitializer(const mast::VariablePtr& v) {
   return call;
 }
 
+// The qualified name of the type a (dotted) name denotes in scope; empty
+// when it denotes none.
+std::string typeDenoted(mast::Scope& scope, const std::string& name) {
+  auto named = std::dynamic_pointer_cast<mast::TypeNamed>(scope.Get(name));
+  return named == nullptr ? std::string() : named->TypeName();
+}
+
+// The qualified name of the class a static field of type holds, or of a type
+// the name denotes; empty when it is neither.
+std::string receiverClass(mast::Scope& scope, const mast::TypeStructPtr& type, const std::string& name) {
+  if (auto denoted = typeDenoted(scope, name); !denoted.empty()) return denoted;
+  auto field = std::dynamic_pointer_cast<mast::Variable>(scope.Get(type->Name + "//" + name));
+  if (field == nullptr || !field->Modifier.IsStatic()) return {};
+  auto target = mast::ResolveStruct(scope, field->Type);
+  return target.err != nullptr || target.value == nullptr ? std::string() : target.value->Name;
+}
+
+// Whether a refused initializer runs the standard library's code only: its
+// calls and creations name JDK classes (directly, or through a static field
+// of its class that holds one) and it holds no lambda, method reference or
+// anonymous class. Such an initializer is assumed to complete, as the JDK's
+// own methods do when a class initialises its constants with them; code of
+// the program's own may throw (a resource it cannot find), so any other
+// refused initializer still ends every path that initialises its class.
+bool onlyLibraryCode(transpiler& t, const mast::TypeStructPtr& type, const jast::NodePtr& n) {
+  if (n == nullptr) return true;
+  if (jast::As<jast::LambdaExpr>(n) != nullptr || jast::As<jast::MethodReferenceExpr>(n) != nullptr) return false;
+  if (auto creation = jast::As<jast::ObjectCreationExpr>(n)) {
+    if (creation->AnonymousClassBody.has_value() || creation->Type == nullptr) return false;
+    if (!isStandardLibraryTypeName(typeDenoted(*t.Scope, resolveClassOrInterfaceTypeName(*creation->Type)))) {
+      return false;
+    }
+  }
+  if (auto call = jast::As<jast::MethodCallExpr>(n)) {
+    auto name = jast::As<jast::NameExpr>(call->Scope);
+    if (name == nullptr || name->Name == nullptr ||
+        !isStandardLibraryTypeName(receiverClass(*t.Scope, type, name->Name->Identifier))) {
+      return false;
+    }
+  }
+  bool only = true;
+  jast::ForEachChild(*n, [&](std::string_view, std::ptrdiff_t, const jast::NodePtr& child) {
+    if (only) only = onlyLibraryCode(t, type, child);
+  });
+  return only;
+}
+
 bool isRefusal(const ErrorPtr& err) {
   auto p = std::dynamic_pointer_cast<const errs::Problem>(err);
   return p != nullptr && p->Severity == errs::ProblemSeverityUnsupported;
@@ -63,6 +113,11 @@ ErrorPtr fieldBody(transpiler& t, Context& ctx, const mast::TypeStructPtr& type,
       if (!v->Modifier.IsStatic() || v->Type == nullptr || !isRefusal(err)) return err;
       ctx.AddProblems({err});
       v->DefaultValue = refusedInitializer(v);
+      if (onlyLibraryCode(t, type, declarator.Initializer)) {
+        auto marker = std::static_pointer_cast<mast::Call>(v->DefaultValue);
+        auto function = std::static_pointer_cast<mast::Function>(marker->Function);
+        function->Modifier = function->Modifier | mast::ModifierCompletes;
+      }
       return nullptr;
     }
     if (v->DefaultValue == nullptr) return nullptr;
@@ -183,6 +238,11 @@ ErrorPtr handleClassAndInterfaceDeclarationBodies(transpiler& t, Context& ctx, c
     nameRefusedFunction(problem, member);
     if (auto f = std::dynamic_pointer_cast<mast::Function>(member); f != nullptr && !taintsFile(problem)) {
       keepRefusedFunction(t, type, f);
+      if (f->Modifier.IsInitializer() && f->Modifier.IsStatic()) {
+        auto block = std::dynamic_pointer_cast<const jast::InitializerDeclaration>(javaDeclarationOf(t, member));
+        if (block != nullptr && onlyLibraryCode(t, type, block->Body))
+          f->Modifier = f->Modifier | mast::ModifierCompletes;
+      }
       if (f->Modifier.IsInitializer() && !f->Modifier.IsStatic()) refusedInitializer = true;
       if (f->Modifier.IsConstructor()) ++refusedConstructors;
       continue;
