@@ -571,9 +571,12 @@ TEST_F(JavaWorkspaces, ConstructsCostOnlyTheirMethod) {
         "Inferred.sum",      "Tables.prime",    "Tables.cell",     "Tables.nameLength", "Tables.first",
         "Semicolons.same",   "Level.@@weight",  "Switches.code",   "Switches.blocks",   "Switches.groups",
         "Switches.assigned", "Switches.weight", "Switches.arrows", "Constants.words",   "Constants.step",
-        "Level.unset"}) {
+        "Level.unset",       "Level.weightOf"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // A method called on a null enum is a NullPointerException, no internal
+  // error.
+  EXPECT_EQ(run.err.find("p.Level.weightOf: internal error"), std::string::npos) << run.err;
   // An enum converted to Object keeps null as null: unset(null) is true.
   EXPECT_EQ(run.err.find("p.Level.unset: critical"), std::string::npos) << run.err;
   EXPECT_NE(readFile(workspace + "/p/LevelQuillmarkTest.java").find("boolean expected = true;"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
@@ -303,7 +304,14 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
   // reads is what the program made, and the query that ends the
   // exploration checks that the path holds with the value not null.
   if (forcedSidesUnchecked) return ensureExpressionIsNotNil(path, element);
+  // The literal null (a null enum handed on as an object) fails for sure:
+  // the error path needs no condition, and the path itself cannot go on.
+  const bool certain = element->KindId() == ast::NodeKind::Nil;
   auto err = withNewErrorPath(path, original, NodeCoverageErrorNilDereference, [&](Path& pathError) -> base::ErrorPtr {
+    if (certain) {
+      return continueWithRuntimeProblem(pathError, item, original, NodeCoverageErrorNilDereference,
+                                        language::RuntimeProblemNilDereference{}, result);
+    }
     switch (element->KindId()) {
       case ast::NodeKind::Variable:
       case ast::NodeKind::Identifier:
@@ -322,6 +330,10 @@ base::ErrorPtr quillmarkExecution::checkExpressionForNilDereferenceProblem(Path&
                                       language::RuntimeProblemNilDereference{}, result);
   });
   if (err) return err;
+  if (certain) {
+    addConstraint(path, ast::InSlot(ast::defaultConstantFalse));
+    return nullptr;
+  }
   return ensureExpressionIsNotNil(path, element);
 }
 

@@ -16,6 +16,11 @@ public enum Level {
     return isNull(level);
   }
 
+  // A method of a null level fails as Java's does.
+  public static int weightOf(Level level) {
+    return level.weight() + 1;
+  }
+
   private static boolean isNull(Object o) {
     return o == null;
   }
