@@ -104,6 +104,22 @@ base::Result<std::vector<ast::TypeStructPtr>> allocatedClassesBelow(Path& path, 
   return found;
 }
 
+namespace {
+
+// Whether an object of a class below c that the path allocated would run
+// its own declaration of method instead of c's.
+base::Result<bool> overriddenByAllocated(Path& path, const ast::TypeStructPtr& c, const std::string& method) {
+  auto below = allocatedClassesBelow(path, c);
+  if (below.err) return below.err;
+  for (const auto& sub : below.value) {
+    auto overridden = overriddenBelow(path, sub, c, method);
+    if (overridden.err || overridden.value) return overridden;
+  }
+  return false;
+}
+
+}  // namespace
+
 base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path, const ast::TypePtr& typ) {
   std::vector<ast::TypePtr> found;
   auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
@@ -369,13 +385,7 @@ base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& re
     c = generic.value;
   }
   if (c == nullptr || c->IsInterface()) return false;
-  auto below = allocatedClassesBelow(path, c);
-  if (below.err) return below.err;
-  for (const auto& sub : below.value) {
-    auto overridden = overriddenBelow(path, sub, c, method);
-    if (overridden.err || overridden.value) return overridden;
-  }
-  return false;
+  return overriddenByAllocated(path, c, method);
 }
 
 namespace {
@@ -1027,25 +1037,21 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
   auto c = ast::ResolveStruct(path.scope, pointer->Type);
   if (c.err) return c.err;
   if (c.value == nullptr || c.value->IsInterface() || !c.value->TypeParameters.empty()) return out;
+  // An object of a class below, made on the path, may run its own method.
+  const std::string method = ast::FunctionName(callee.Name);
+  auto overridden = overriddenByAllocated(path, c.value, method);
+  if (overridden.err) return overridden.err;
+  if (overridden.value) return out;
   auto runs = resolveMethod(path.scope, c.value, callee);
   if (runs.err) return runs.err;
   const auto& f = runs.value;
   if (f == nullptr || f->Name == callee.Name) {
     // No class of the object declares it: a default method runs its own
-    // body, unless an object below the class or another interface of the
-    // class declares it anew.
+    // body, unless another interface of the class declares it anew.
     if (callee.IsAbstract() || callee.Receiver == nullptr) return out;
     auto owner = ast::ResolveStruct(path.scope, callee.Receiver->Type);
     if (owner.err) return owner.err;
     if (owner.value == nullptr) return out;
-    const std::string method = ast::FunctionName(callee.Name);
-    auto below = allocatedClassesBelow(path, c.value);
-    if (below.err) return below.err;
-    for (const auto& sub : below.value) {
-      auto overridden = overriddenBelow(path, sub, c.value, method);
-      if (overridden.err) return overridden.err;
-      if (overridden.value) return out;
-    }
     auto elsewhere = anotherInterfaceDeclares(path.scope, c.value, owner.value->Name, method, 0);
     if (elsewhere.err) return elsewhere.err;
     out.keepsDefault = !elsewhere.value;
@@ -1072,13 +1078,6 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
   for (size_t i = 0; i < f->Returns.size(); ++i) {
     auto same = sameType(f->Returns[i]->Type, callee.Returns[i]->Type);
     if (same.err || !same.value) return same.err ? base::Result<InterfaceCall>(same.err) : out;
-  }
-  auto below = allocatedClassesBelow(path, c.value);
-  if (below.err) return below.err;
-  for (const auto& sub : below.value) {
-    auto overridden = overriddenBelow(path, sub, c.value, ast::FunctionName(callee.Name));
-    if (overridden.err) return overridden.err;
-    if (overridden.value) return out;
   }
   out.runs = f;
   out.receiver = *origin;
