@@ -986,12 +986,12 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
                                                                                                       // class) → tests
   for (const char* name :
        {"Digits.step", "Digits.decode", "User.twice", "Holder.Holder", "Holder.value", "Child.Child", "Child.made",
-        "Mode.@@weight", "Calls.step", "Calls.size", "Failure.check", "Init.size", "Waits.sign"}) {
+        "Mode.@@weight", "Calls.step", "Calls.size", "Calls.literal", "Failure.check", "Init.size", "Waits.sign"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   // An instance method of a class whose field initializers are refused: its
   // receiver cannot be built as the path assumes.
-  for (const char* refused : {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.literal",
+  for (const char* refused : {"Digits.toDigit", "Mode.digit", "Calls.text", "Calls.name", "Calls.type",
                               "Inner.goodLength", "Waits.seconds"}) {
     EXPECT_EQ(computed.count(refused), 0U) << refused << "\n" << run.err;
   }
@@ -1002,7 +1002,7 @@ TEST_F(JavaWorkspaces, RefusedMethodsKeepTheirClass) {
            "p/Calls.java: p.Calls.name: unsupported: java.lang.Object.getClass is not modelled\n",
            // A standard-library type the model leaves out refuses its users only.
            "p/Waits.java: p.Waits.seconds: unsupported: java.util.concurrent.TimeUnit is not modelled\n",
-           "p/Calls.java: p.Calls.literal: unsupported: the class literal p.Calls.class is not modelled\n",
+           "p/Calls.java: p.Calls.type: unsupported: the class literal p.Calls.class is not modelled\n",
            "p/Init.java: p.Init.Inner.goodLength: unsupported: the field initializers of p.Init.Inner are not "
            "translated, "
            "so no receiver can be built\n",
@@ -1086,8 +1086,10 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
         << run.err;
   }
   for (const char* line : {
-           "p/Coder.java: p.Coder.Context.toString: unsupported: java.lang.Object.getClass is not modelled\n",
-           "p/Coder.java: p.Coder.Context.name: unsupported: java.lang.Object.getClass is not modelled\n",
+           "p/Coder.java: p.Coder.Context.toString: unsupported: java.lang.Object.getClass is not supported for these "
+           "inputs\n",
+           "p/Coder.java: p.Coder.Context.name: unsupported: java.lang.Object.getClass is not supported for these "
+           "inputs\n",
        }) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }
@@ -1309,6 +1311,35 @@ TEST_F(JavaWorkspaces, ObjectsAndNullsHeldAsInterfacesKeepWhatTheyAre) {
   for (const char* text : {"java.lang.CharSequence expected = null;", "boolean expected = true;", "int expected = -1;",
                            "java.lang.CharSequence expected = new java.lang.StringBuilder(\"abc\");"}) {
     EXPECT_NE(holder.find(text), std::string::npos) << text << "\n" << holder;
+  }
+}
+
+// Class names beside an unrelated method: a class literal's name (a nested
+// class's with "$"), the simple name of a String's class (a null one
+// throws), the names of objects made right there, and a codec's refusal of
+// an object by its class's name; a class that is not final costs only the
+// path that asks for its name. The tests pass under JUnit.
+TEST_F(JavaWorkspaces, ClassNamesAsJavaGivesThem) {
+  Ran run = generate("javaclassnames");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaclassnames";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Codec.encode", "Codec.nameOf", "Codec.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_GE(computed["Codec.describe"], 4) << run.err;
+  EXPECT_EQ(run.err.find("not modelled"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("p.Codec.nameOf: unsupported: java.lang.Object.getClass is not supported for these inputs"),
+            std::string::npos)
+      << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodecQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+  const std::string written = readFile(workspace + "/p/CodecQuillmarkTest.java");
+  for (const char* text : {"\"p.Codec p.Codec$Inner String\"", "\"Innerp.Codec\"", "\"String1\""}) {
+    EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   }
 }
 

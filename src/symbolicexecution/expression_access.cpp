@@ -274,8 +274,14 @@ HandlerResult handleUnsupported(quillmarkExecution& ex, Path& path, const PathIt
   if (analysed == nullptr || f.value == analysed || f.value->Name == analysed->Name) return handlerFailure(problem);
   // Reached in a callee, the problem names the method a user called: a
   // library helper that only marks the spot names its caller.
+  // The helper the Java translation calls for getClass() of an object whose
+  // class it cannot tell stands for that call.
   const auto& stack = path.scope.Stack;
   for (auto frame = stack.rbegin(); frame != stack.rend(); ++frame) {
+    if (*frame != nullptr && ast::SplitMangledName((*frame)->Name) == "java/lang/Quillmark//unknownClassName") {
+      problem->Text = "java/lang/Object//getClass" + std::string(language::NotSupportedForTheseInputs);
+      break;
+    }
     if (*frame == nullptr || (*frame)->Name.find("/Quillmark//") != std::string::npos) continue;
     if (analysed != nullptr && (*frame)->Name == analysed->Name) break;
     problem->Text = (*frame)->Name + std::string(language::NotSupportedForTheseInputs);

@@ -362,6 +362,98 @@ std::optional<chosenOnThis> onThisWithGenericAncestor(transpiler& t, Context& ct
 
 namespace {
 
+// getName() and getSimpleName() of a class object: of a class literal, or of
+// getClass() on an object. The model has no class objects, so only these two
+// are translated, into the name itself: a class literal names its class; an
+// object's class is known where its type is a final class (String included)
+// or the object is created right there. The name is given through
+// Quillmark.className, which takes the object behind a null check, so a
+// null object still throws as getClass() does. An object of a class the
+// translation cannot tell (an Object parameter, a class with subclasses)
+// calls Quillmark.unknownClassName, which ends only the path that reaches it.
+// Anything else (an array, a primitive's class, a local or anonymous class,
+// an enum, whose constants may be subclasses) is left to the caller.
+std::optional<expressionResult> classNameCall(transpiler& t, Context& ctx, const jast::MethodCallExpr& e,
+                                              const std::string& name) {
+  if ((name != "getName" && name != "getSimpleName") || !e.Arguments.empty() || e.Scope == nullptr) {
+    return std::nullopt;
+  }
+  // The binary name a class object's getName() gives, or its simple name.
+  auto named = [&](const mast::TypeStruct& s) -> std::optional<std::string> {
+    if (s.IsInterface() || s.Name.find('@') != std::string::npos) return std::nullopt;
+    return name == "getName" ? jast::ConvertTypeNameToJVMTypeName(s.Name) : mast::FunctionName(s.Name);
+  };
+  auto literal = [&](const std::string& text) {
+    auto l = std::make_shared<jast::StringLiteralExpr>();
+    l->Range = e.Range;
+    l->Value = text;
+    return handleExpression(t, ctx, l);
+  };
+  if (e.Scope->kind == jast::Kind::ClassExpr) {
+    auto type = std::dynamic_pointer_cast<jast::ClassOrInterfaceType>(jast::As<jast::ClassExpr>(e.Scope)->Type);
+    if (type == nullptr || type->Name == nullptr) return std::nullopt;
+    auto resolved = handleClassOrInterfaceResolveType(t, ctx, type, false);
+    if (!resolved.ok()) return std::nullopt;
+    if (mast::exprs::IsPrimitiveKind(resolved.value, mast::TypePrimitiveKind::String)) {
+      return literal(name == "getName" ? "java.lang.String" : "String");
+    }
+    auto s = mast::ResolveStruct(*t.Scope, resolved.value);
+    if (!s.ok() || s.value == nullptr) return std::nullopt;
+    auto text = named(*s.value);
+    if (!text) return std::nullopt;
+    return literal(*text);
+  }
+  if (e.Scope->kind != jast::Kind::MethodCallExpr) return std::nullopt;
+  auto getClass = jast::As<jast::MethodCallExpr>(e.Scope);
+  if (getClass->Name == nullptr || getClass->Name->Identifier != "getClass" || !getClass->Arguments.empty()) {
+    return std::nullopt;
+  }
+  jast::ExpressionPtr objectExpression = getClass->Scope;
+  if (objectExpression == nullptr) {
+    auto self = std::make_shared<jast::ThisExpr>();
+    self->Range = getClass->Range;
+    objectExpression = self;
+  }
+  const bool created = objectExpression->kind == jast::Kind::ObjectCreationExpr &&
+                       !jast::As<jast::ObjectCreationExpr>(objectExpression)->AnonymousClassBody.has_value();
+  auto object = handleExpression(t, ctx, objectExpression);
+  if (object.err != nullptr) return failed(object.err);
+  auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, object.expression);
+  if (!type.ok()) return failed(type.err);
+  std::optional<std::string> text;
+  if (mast::exprs::IsPrimitiveKind(type.value, mast::TypePrimitiveKind::String)) {
+    text = name == "getName" ? "java.lang.String" : "String";
+  } else if (std::dynamic_pointer_cast<mast::TypeArray>(type.value) != nullptr ||
+             std::dynamic_pointer_cast<mast::TypeEnum>(type.value) != nullptr ||
+             std::dynamic_pointer_cast<mast::TypePrimitive>(type.value) != nullptr) {
+    return std::nullopt;
+  } else {
+    auto s = mast::ResolveStruct(*t.Scope, type.value);
+    if (!s.ok() || s.value == nullptr) return std::nullopt;
+    if (created || (s.value->IsFinal() && !s.value->IsAbstract())) text = named(*s.value);
+  }
+  ensuredReceiver checked = ensureNotNil(t, object.expression);
+  if (checked.err != nullptr) return failed(checked.err);
+  mast::Expressions arguments = {checked.expression};
+  if (text) {
+    auto nameLiteral = literal(*text);
+    if (nameLiteral.err != nullptr) return nameLiteral;
+    arguments.push_back(nameLiteral.expression);
+  }
+  auto owner = t.Scope->GetType(modelArrayOperations);
+  if (!owner.ok()) return failed(owner.err);
+  const std::string helper = text ? "className" : "unknownClassName";
+  resolvedCall chosen = handleMethodCallResolveOverloads(t, modelArrayOperations + "//" + helper, owner.value, {},
+                                                         arguments);
+  if (chosen.err != nullptr) return failed(chosen.err);
+  if (chosen.function == nullptr) return std::nullopt;
+  auto call = std::make_shared<mast::Call>();
+  call->SetCompactFileRange(t.location(ctx, e.Range));
+  call->Function = mast::NewIdentifier(chosen.function->Name);
+  call->Arguments = chosen.arguments;
+  return expressionResult{call, coverageNode(e, {object.coverage}), nullptr};
+}
+
 // Objects.requireNonNull returns its argument. An argument of a class the
 // model's overloads do not name takes the Object overload; its result is the
 // argument's own class again, as the JDK's generic signature says, so the
@@ -403,6 +495,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
   call->Arguments = arguments.arguments;
   auto coverage = coverageNode(*e, std::move(arguments.coverage));
   const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
+  if (auto className = classNameCall(t, ctx, *e, name)) return *className;
   mast::FunctionPtr function;
   // The chosen overload with the type arguments and arguments converted for
   // it.

@@ -20,13 +20,17 @@ public class Calls {
   }
 
   // Methods every class inherits from Object, called without receiver.
-  public String name() {
-    return getClass().getName();
+  public boolean name() {
+    return getClass() == null;
   }
 
-  // A class literal.
+  // A class literal's name, and a class literal as an object.
   public static String literal() {
     return Calls.class.getName();
+  }
+
+  public static Object type() {
+    return Calls.class;
   }
 
   public static int step(int x) {

@@ -14,6 +14,19 @@ public final class Quillmark {
 
   public static native Object unsupportedObject();
 
+  // The name of an object's class where the translation knows the class:
+  // object.getClass().getName() becomes className(object, name), the object
+  // already checked for null. Where it cannot tell the class,
+  // unknownClassName(object) ends the path.
+  public static String className(Object object, String name) {
+    return name;
+  }
+
+  public static String unknownClassName(Object object) {
+    unsupported();
+    return null;
+  }
+
   // An array's clone(): a new array of the same length holding the same
   // elements (a shallow copy). A null array throws NullPointerException.
   // copyElements copies sixteen elements per step and then the rest one by
