@@ -1315,7 +1315,7 @@ TEST_F(JavaWorkspaces, ObjectsAndNullsHeldAsInterfacesKeepWhatTheyAre) {
 }
 
 // Class names beside an unrelated method: a class literal's name (a nested
-// class's with "$"), the simple name of a String's class (a null one
+// class's with "$", an interface's), the simple name of a String's class (a null one
 // throws), the names of objects made right there, and a codec's refusal of
 // an object by its class's name; a class that is not final costs only the
 // path that asks for its name. The tests pass under JUnit.
@@ -1338,7 +1338,7 @@ TEST_F(JavaWorkspaces, ClassNamesAsJavaGivesThem) {
   ASSERT_EQ(classes, std::vector<std::string>{"p.CodecQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
   const std::string written = readFile(workspace + "/p/CodecQuillmarkTest.java");
-  for (const char* text : {"\"p.Codec p.Codec$Inner String\"", "\"Innerp.Codec\"", "\"String1\""}) {
+  for (const char* text : {"\"p.Codec p.Codec$Inner String java.lang.Runnable\"", "\"Innerp.Codec\"", "\"String1\""}) {
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   }
 }

@@ -371,8 +371,9 @@ namespace {
 // null object still throws as getClass() does. An object of a class the
 // translation cannot tell (an Object parameter, a class with subclasses)
 // calls Quillmark.unknownClassName, which ends only the path that reaches it.
-// Anything else (an array, a primitive's class, a local or anonymous class,
-// an enum, whose constants may be subclasses) is left to the caller.
+// Anything else (an array, a primitive's class, an enum, whose constants may
+// be subclasses, an object of a generic class, which the engine does not
+// take as an Object argument) is left to the caller.
 std::optional<expressionResult> classNameCall(transpiler& t, Context& ctx, const jast::MethodCallExpr& e,
                                               const std::string& name) {
   if ((name != "getName" && name != "getSimpleName") || !e.Arguments.empty() || e.Scope == nullptr) {
@@ -380,7 +381,7 @@ std::optional<expressionResult> classNameCall(transpiler& t, Context& ctx, const
   }
   // The binary name a class object's getName() gives, or its simple name.
   auto named = [&](const mast::TypeStruct& s) -> std::optional<std::string> {
-    if (s.IsInterface() || s.Name.find('@') != std::string::npos) return std::nullopt;
+    if (s.Name.find('@') != std::string::npos) return std::nullopt;
     return name == "getName" ? jast::ConvertTypeNameToJVMTypeName(s.Name) : mast::FunctionName(s.Name);
   };
   auto literal = [&](const std::string& text) {
@@ -425,7 +426,8 @@ std::optional<expressionResult> classNameCall(transpiler& t, Context& ctx, const
     text = name == "getName" ? "java.lang.String" : "String";
   } else if (std::dynamic_pointer_cast<mast::TypeArray>(type.value) != nullptr ||
              std::dynamic_pointer_cast<mast::TypeEnum>(type.value) != nullptr ||
-             std::dynamic_pointer_cast<mast::TypePrimitive>(type.value) != nullptr) {
+             std::dynamic_pointer_cast<mast::TypePrimitive>(type.value) != nullptr ||
+             std::dynamic_pointer_cast<mast::TypeGenericInstance>(type.value) != nullptr) {
     return std::nullopt;
   } else {
     auto s = mast::ResolveStruct(*t.Scope, type.value);

@@ -16,13 +16,14 @@ public class Codec {
   }
 
   // A final class's name (null text throws), class literals of a top-level
-  // and a nested class, and an object made right here.
+  // and a nested class and of an interface, and an object made right here.
   public static String describe(String text, int n) {
     if (n > 0) {
       return text.getClass().getSimpleName() + n;
     }
     if (n < 0) {
-      return Codec.class.getName() + " " + Inner.class.getName() + " " + String.class.getSimpleName();
+      return Codec.class.getName() + " " + Inner.class.getName() + " " + String.class.getSimpleName() + " "
+          + Runnable.class.getName();
     }
     return new Inner().getClass().getSimpleName() + new Codec().getClass().getName();
   }
