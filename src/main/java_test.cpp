@@ -1303,6 +1303,10 @@ TEST_F(JavaWorkspaces, ObjectsAndNullsHeldAsInterfacesKeepWhatTheyAre) {
   for (const char* text : {"int expected = 4;", "int expected = 8;"}) {
     EXPECT_NE(square.find(text), std::string::npos) << text << "\n" << square;
   }
+  // An instance test the static types decide still fails on null.
+  for (const char* text : {"p.Square q = null;", "int expected = 0;", "int expected = 1;"}) {
+    EXPECT_NE(square.find(text), std::string::npos) << text << "\n" << square;
+  }
   const std::string blob = readFile(workspace + "/p/BlobQuillmarkTest.java");
   EXPECT_NE(blob.find("int expected = 6;"), std::string::npos) << blob;
   // A null field seen through its interface is null; an object returned as

@@ -624,6 +624,16 @@ TEST(Fold, InstanceOfByStaticType) {
   auto e = test->Evaluate(f.scope);
   ASSERT_EQ(e.err, nullptr);
   EXPECT_EQ(e.value, defaultConstantTrue);
+  // A value that can be nil is an instance only when it is not nil.
+  test->X = f.Of("p", Pointer(Ref("Square")));
+  test->Type = Pointer(Ref("Shape"));
+  e = test->Evaluate(f.scope);
+  ASSERT_EQ(e.err, nullptr);
+  auto notNil = std::dynamic_pointer_cast<ExpressionBinary>(e.value);
+  ASSERT_NE(notNil, nullptr);
+  EXPECT_EQ(notNil->Operator, ExpressionBinaryOperatorKind::NotEqual);
+  EXPECT_EQ(notNil->X, test->X);
+  EXPECT_NE(std::dynamic_pointer_cast<Nil>(notNil->Y), nullptr);
   // Against a type the operand's class does not reach, nothing is decided.
   auto other = StructWith("Circle", {});
   f.scope.Add("Circle", other);

@@ -1,4 +1,5 @@
 // Field-value, key-value, conditional and instance-of expressions.
+#include "model/ast/builders.h"
 #include "model/ast/exprs_util.h"
 #include "model/ast/kinds.h"
 #include "model/ast/predicates.h"
@@ -132,17 +133,23 @@ Evaluation ExpressionInstanceOf::Evaluate(Scope& scope) {
   if (xt.err != nullptr) return {nullptr, {}, xt.err};
   auto target = ResolveReferencesAndAliases(scope, Type);
   if (target.err != nullptr) return {nullptr, {}, target.err};
-  if (xt.value != nullptr && target.value != nullptr && CompareNodes(xt.value, target.value) == 0) {
-    return {InSlot(defaultConstantTrue), {}, nullptr};
-  }
+  // The static type says the value is of the tested type; only a nil value
+  // is an instance of nothing, so a value that can be nil is tested for it.
+  auto instance = [&]() -> Evaluation {
+    auto nilable = IsNilable(scope, xt.value);
+    if (nilable.err != nullptr) return {nullptr, {}, nilable.err};
+    if (!nilable.value) return {InSlot(defaultConstantTrue), {}, nullptr};
+    return {NewBinary(ExpressionBinaryOperatorKind::NotEqual, X, std::make_shared<Nil>()), {}, nullptr};
+  };
+  if (xt.value != nullptr && target.value != nullptr && CompareNodes(xt.value, target.value) == 0) return instance();
   if (auto* g = dynamic_cast<TypeGenericInstance*>(xt.value.get()); g != nullptr) {
     auto generic = ResolveWithPointers(scope, g->Type);
     if (generic.err != nullptr) return {nullptr, {}, generic.err};
-    if (CompareNodes(generic.value, target.value) == 0) return {InSlot(defaultConstantTrue), {}, nullptr};
+    if (CompareNodes(generic.value, target.value) == 0) return instance();
   }
   auto rel = InheritsOrImplements(scope, xt.value, target.value);
   if (rel.err != nullptr) return {nullptr, {}, rel.err};
-  if (rel.value) return {InSlot(defaultConstantTrue), {}, nullptr};
+  if (rel.value) return instance();
   return {};
 }
 

@@ -15,4 +15,12 @@ public final class Square implements Figure {
         Figure f = q;
         return f.sides() * 2;
     }
+
+    // Null is an instance of nothing, even of its own static type.
+    public static int kind(Square q) {
+      if (q instanceof Figure) {
+        return 1;
+      }
+      return 0;
+    }
 }
