@@ -261,8 +261,17 @@ std::vector<std::string> Z3Arguments(std::string_view version) {
   int major = 0, minor = 0;
   RE2::PartialMatch(std::string(version), R"(^(\d+)\.(\d+))", &major, &minor);
   bool old = major < 4 || (major == 4 && minor <= 8);
-  return {"-smt2", "-in", old ? "unicode=false" : "encoding=ascii", "smt.relevancy=2", "sat.acce=true",
-          "smt.arith.solver=6"};
+  // The soft goals are solved by weighted search rather than by the default
+  // core-guided engine: with soft goals and minimised lengths together the
+  // default ran past 20 s on queries it answers in under a second alone, and
+  // weighted search reaches the same optimum there in under one.
+  return {"-smt2",
+          "-in",
+          old ? "unicode=false" : "encoding=ascii",
+          "smt.relevancy=2",
+          "sat.acce=true",
+          "smt.arith.solver=6",
+          "opt.maxsat_engine=wmax"};
 }
 
 base::Result<Z3Program> LocateZ3() {

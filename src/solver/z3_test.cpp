@@ -280,7 +280,7 @@ TEST(Z3ArgumentsTest, EncodingFollowsTheVersion) {
   EXPECT_EQ(Z3Arguments("5.0.0")[2], "encoding=ascii");
   EXPECT_EQ(Z3Arguments("4.8.12"),
             (std::vector<std::string>{"-smt2", "-in", "unicode=false", "smt.relevancy=2", "sat.acce=true",
-                                      "smt.arith.solver=6"}));
+                                      "smt.arith.solver=6", "opt.maxsat_engine=wmax"}));
 }
 
 // ---- the installed solver ----
