@@ -1201,7 +1201,8 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   const std::string workspace = root + "/javajdk";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table", "Table.size"}) {
+  for (const char* name :
+       {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table", "Table.size", "Table.strict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   for (const char* text : {"not modelled", "not supported for these inputs", "cannot parse literal"}) {
@@ -1214,8 +1215,10 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   const std::string written = readFile(workspace + "/p/TableQuillmarkTest.java");
   // A bit set passed in is made through its own methods; the messages of a
   // negative index ("bitIndex < 0: -1") and of a null check ("data") are the
-  // JDK's.
-  for (const char* text : {"new java.util.BitSet()", "int expected = 16;", "int expected = -4;"}) {
+  // JDK's; an enum's null check gives back the constant (7 for STRICT) and
+  // keeps the caller's message ("policy").
+  for (const char* text : {"new java.util.BitSet()", "int expected = 16;", "int expected = -4;", "int expected = 7;",
+                           "int expected = -6;"}) {
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   }
   EXPECT_EQ(written.find("getDeclaredField(\"word"), std::string::npos) << written;
