@@ -1229,16 +1229,22 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
 // behind (its parameter named like the field hid the field from the next
 // method), a null check whose result is dropped stands as a statement, and
 // an abstract class's method calling one its subclass implements reads the
-// abstract class's field from the object; the tests pass under JUnit.
+// abstract class's field from the object, and a null check of an enum
+// gives back the constant; the tests pass under JUnit.
 TEST_F(JavaWorkspaces, RefusedConstructorsAndInheritedPartsCostNoOtherMethod) {
   Ran run = generate("javafaults");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javafaults";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Order.twice", "Order.hasCoder", "Order.check", "Part.getLabel", "Word.kind"}) {
+  for (const char* name :
+       {"Order.twice", "Order.hasCoder", "Order.check", "Part.getLabel", "Word.kind", "Codec.isStrict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // The codec a builder's constructor makes through its subclass's method
+  // reads its class's default policy, which is initialised first: never
+  // null.
+  EXPECT_EQ(run.err.find("NullPointerException: policy"), std::string::npos) << run.err;
   // The object's label read, and the null label's exception.
   EXPECT_GE(computed["Part.size"], 2) << run.err;
   for (const char* text : {"internal error", "unknown identifier", "unused expression", "unknown selector"}) {
