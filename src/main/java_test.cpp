@@ -1203,7 +1203,8 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   const std::string workspace = root + "/javajdk";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table", "Table.size"}) {
+  for (const char* name :
+       {"Table.twice", "Table.safe", "Table.escaped", "Table.length", "Table.Table", "Table.size", "Table.strict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   for (const char* text : {"not modelled", "not supported for these inputs", "cannot parse literal"}) {
@@ -1216,8 +1217,10 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
   const std::string written = readFile(workspace + "/p/TableQuillmarkTest.java");
   // A bit set passed in is made through its own methods; the messages of a
   // negative index ("bitIndex < 0: -1") and of a null check ("data") are the
-  // JDK's.
-  for (const char* text : {"new java.util.BitSet()", "int expected = 16;", "int expected = -4;"}) {
+  // JDK's; an enum's null check gives back the constant (7 for STRICT) and
+  // keeps the caller's message ("policy").
+  for (const char* text : {"new java.util.BitSet()", "int expected = 16;", "int expected = -4;", "int expected = 7;",
+                           "int expected = -6;"}) {
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   }
   EXPECT_EQ(written.find("getDeclaredField(\"word"), std::string::npos) << written;
@@ -1228,16 +1231,22 @@ TEST_F(JavaWorkspaces, BitSetsAndNullChecksAsJavaHasThem) {
 // behind (its parameter named like the field hid the field from the next
 // method), a null check whose result is dropped stands as a statement, and
 // an abstract class's method calling one its subclass implements reads the
-// abstract class's field from the object; the tests pass under JUnit.
+// abstract class's field from the object, and a null check of an enum
+// gives back the constant; the tests pass under JUnit.
 TEST_F(JavaWorkspaces, RefusedConstructorsAndInheritedPartsCostNoOtherMethod) {
   Ran run = generate("javafaults");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javafaults";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  for (const char* name : {"Order.twice", "Order.hasCoder", "Order.check", "Part.getLabel", "Word.kind"}) {
+  for (const char* name :
+       {"Order.twice", "Order.hasCoder", "Order.check", "Part.getLabel", "Word.kind", "Codec.isStrict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
+  // The codec a builder's constructor makes through its subclass's method
+  // reads its class's default policy, which is initialised first: never
+  // null.
+  EXPECT_EQ(run.err.find("NullPointerException: policy"), std::string::npos) << run.err;
   // The object's label read, and the null label's exception.
   EXPECT_GE(computed["Part.size"], 2) << run.err;
   for (const char* text : {"internal error", "unknown identifier", "unused expression", "unknown selector"}) {

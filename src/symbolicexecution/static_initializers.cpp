@@ -304,6 +304,30 @@ ast::TypePtr ownerType(ast::Scope& scope, const std::string& name) {
   return std::dynamic_pointer_cast<ast::Type>(owner);
 }
 
+// The names of the abstract methods that the ancestor classes of c declare
+// (by their names within the class, parameters included); interfaces are
+// left out, as the program's constructors rarely call theirs.
+std::set<std::string> abstractInAncestors(ast::Scope& scope, const ast::TypeStruct& c) {
+  std::set<std::string> out;
+  std::set<std::string> seen;
+  std::vector<ast::TypePtr> stack(c.Inherits.begin(), c.Inherits.end());
+  while (!stack.empty()) {
+    auto parent = ast::ResolveStruct(scope, stack.back());
+    stack.pop_back();
+    // A parent that is no class of the model (a type the model lacks) has
+    // no methods to find.
+    if (parent.err != nullptr || parent.value == nullptr || parent.value->IsInterface() ||
+        !seen.insert(parent.value->Name).second) {
+      continue;
+    }
+    for (const auto& m : parent.value->Methods(scope)) {
+      if (m != nullptr && m->Body == nullptr && !m->IsStatic()) out.insert(ast::FunctionName(m->Name));
+    }
+    stack.insert(stack.end(), parent.value->Inherits.begin(), parent.value->Inherits.end());
+  }
+  return out;
+}
+
 base::Result<Statements> forFunction(ast::Scope& scope, const ast::FunctionPtr& function, Visited& visited) {
   if (function == nullptr || !visited.functions.insert(function).second) return Statements{};
   Statements out;
@@ -311,6 +335,24 @@ base::Result<Statements> forFunction(ast::Scope& scope, const ast::FunctionPtr& 
     auto r = forType(scope, owner, visited);
     if (r.err) return r.err;
     append(out, r.value);
+    // A constructor's object is of its class from the start: an abstract
+    // method that an ancestor's constructor calls on it runs the class's
+    // implementation, which the walk below cannot see behind the abstract
+    // declaration.
+    if (function->IsConstructor()) {
+      if (auto c = std::dynamic_pointer_cast<ast::TypeStruct>(owner); c != nullptr && !c->IsInterface()) {
+        const auto abstract = abstractInAncestors(scope, *c);
+        for (const auto& m : c->Methods(scope)) {
+          if (m == nullptr || m->Body == nullptr || m->IsStatic() || m->IsConstructor() ||
+              !abstract.contains(ast::FunctionName(m->Name))) {
+            continue;
+          }
+          auto more = forFunction(scope, m, visited);
+          if (more.err) return more.err;
+          append(out, more.value);
+        }
+      }
+    }
   }
   auto err = ast::Walk(function, &scope, true, [&](ast::Scope* s, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
     if (isTypeNode(n)) {

@@ -62,6 +62,14 @@ namespace quillmark::language::java::symbol {
     transpiler& t, const std::shared_ptr<mast::TypeEnum>& e);
 [[nodiscard]] base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(
     transpiler& t, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
+[[nodiscard]] base::Result<mast::NodeList<mast::Statement>> unboxMethodStatementsEnum(
+    transpiler& t, const mast::TypeStructPtr& c, const std::shared_ptr<mast::TypeEnum>& e);
+// The call of "@@unbox" of the companion of e on object (of the companion's
+// type): the enum value of the constant whose companion object it is; none
+// when the enum has no constants.
+[[nodiscard]] base::Result<mast::ExpressionPtr> enumUnboxingCall(transpiler& t,
+                                                                 const std::shared_ptr<mast::TypeEnum>& e,
+                                                                 const mast::ExpressionPtr& object);
 // The call of "@@box" of the companion of an enum (or of the companion
 // itself) on value; none when the enum has no constants.
 [[nodiscard]] base::Result<mast::ExpressionPtr> enumBoxingCall(transpiler& t, const mast::TypeNamedPtr& type,

@@ -586,6 +586,9 @@ function p/@@Color//@@init_static!d41d8cd98f00b204e9800998ecf8427e() 168
 function p/@@Color//@@box!125f5d44e25c214ecdf8540afbceb418(@@value) 40
   if(==(@@value, nil), block([return([nil])]), %!s(<nil>))
   switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))])), case([==(*(@@value), composite(reference(p/Color), ["RED"]))], block([return([p/@@Color//RED])])), case([==(*(@@value), composite(reference(p/Color), ["GREEN"]))], block([return([p/@@Color//GREEN])]))])
+function p/@@Color//@@unbox!69f4e9cbf8d8720b6baf88285b3a789f(@@object) 40
+  if(==(@@object, nil), block([return([nil])]), %!s(<nil>))
+  switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))])), case([==(@@object, p/@@Color//RED)], block([return([&(composite(reference(p/Color), ["RED"]))])])), case([==(@@object, p/@@Color//GREEN)], block([return([&(composite(reference(p/Color), ["GREEN"]))])]))])
 function p/@@Color//valueOf!efbb7192f0412fb225b1065a0117385c(@@name) 40
   switch([case([], block([throw(call(java/lang/IllegalArgumentException//IllegalArgumentException!d41d8cd98f00b204e9800998ecf8427e, []))])), case([==(select(@@name, value), "RED")], block([return([&(composite(reference(p/Color), ["RED"]))])])), case([==(select(@@name, value), "GREEN")], block([return([&(composite(reference(p/Color), ["GREEN"]))])]))])
 function p/@@Color//values!d41d8cd98f00b204e9800998ecf8427e() 40

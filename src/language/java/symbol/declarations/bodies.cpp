@@ -389,7 +389,7 @@ ErrorPtr handleEnumDeclarationImplicitMethod(transpiler& t, Context& ctx, const 
   } else if (simpleName == enumMethodEquals) {
     returning(binary("=="));
   } else if (simpleName == enumMethodName || simpleName == enumMethodToString || simpleName == enumMethodValueOf ||
-             simpleName == enumMethodValues || simpleName == enumMethodBox) {
+             simpleName == enumMethodValues || simpleName == enumMethodBox || simpleName == enumMethodUnbox) {
     auto built = build(simpleName == enumMethodToString ? std::string(enumMethodName) : simpleName);
     if (!built.ok()) return built.err;
     f->Body = std::make_shared<mast::StatementBlock>();

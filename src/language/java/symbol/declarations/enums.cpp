@@ -183,6 +183,12 @@ ErrorPtr enumCompanionSignature(transpiler& t, Context& ctx, const std::shared_p
     box.Parameters.push_back(variable(std::string(enumFieldValue), pointerTo(e->Name)));
     box.Returns.push_back(variable("", pointerTo(c->Name)));
     (void)addImplicitFunctionSignature(t, ctx, c, box);
+    mast::Function unbox;
+    unbox.Name = c->Name + "//" + std::string(enumMethodUnbox);
+    unbox.Modifier = staticImplicit;
+    unbox.Parameters.push_back(variable(std::string(enumParameterObject), pointerTo(c->Name)));
+    unbox.Returns.push_back(variable("", pointerTo(e->Name)));
+    (void)addImplicitFunctionSignature(t, ctx, c, unbox);
   }
   mast::Function valueOf;
   valueOf.Name = c->Name + "//" + std::string(enumMethodValueOf);
@@ -279,6 +285,7 @@ base::Result<mast::NodeList<mast::Statement>> enumMethodStatements(transpiler& t
   if (simpleName == enumMethodValueOf) return enumMethodStatementsValueOf(t, e);
   if (simpleName == enumMethodValues) return enumMethodStatementsValues(t, e);
   if (simpleName == enumMethodBox) return boxMethodStatementsEnum(t, c, e);
+  if (simpleName == enumMethodUnbox) return unboxMethodStatementsEnum(t, c, e);
   return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("enum method " + simpleName)));
 }
 
@@ -386,6 +393,43 @@ base::Result<mast::NodeList<mast::Statement>> boxMethodStatementsEnum(transpiler
   out.push_back(ifNil);
   out.push_back(s);
   return out;
+}
+
+// The reverse of the boxing: the companion object of a constant is one of
+// the companion's static fields, so the object's identity names the
+// constant.
+base::Result<mast::NodeList<mast::Statement>> unboxMethodStatementsEnum(transpiler& t, const mast::TypeStructPtr& c,
+                                                                        const std::shared_ptr<mast::TypeEnum>& e) {
+  auto order = enumConstantDeclarationOrder(t, e);
+  if (!order.ok()) return order.err;
+  auto ifNil = std::make_shared<mast::StatementIf>();
+  ifNil->Condition = mast::NewEqual(mast::NewIdentifier(std::string(enumParameterObject)),
+                                    std::make_shared<mast::Nil>());
+  auto block = std::make_shared<mast::StatementBlock>();
+  block->List.push_back(returning(std::make_shared<mast::Nil>()));
+  ifNil->Body = block;
+  auto s = switchThrowingByDefault();
+  for (const auto& constant : order.value) {
+    addClause(*s,
+              mast::NewEqual(mast::NewIdentifier(std::string(enumParameterObject)),
+                             mast::NewIdentifier(c->Name + "//" + constant)),
+              returning(referenced(enumValue(e->Name, constant))));
+  }
+  mast::NodeList<mast::Statement> out;
+  out.push_back(ifNil);
+  out.push_back(s);
+  return out;
+}
+
+base::Result<mast::ExpressionPtr> enumUnboxingCall(transpiler& t, const std::shared_ptr<mast::TypeEnum>& e,
+                                                   const mast::ExpressionPtr& object) {
+  const std::string name = jast::EnumCompanionName(e->Name) + "//" + std::string(enumMethodUnbox);
+  auto found = t.Scope->GetFunctionsByNameWithoutMangling(nullptr, name);
+  if (!found.ok()) return found.err;
+  if (found.value.size() != 1) return mast::ExpressionPtr();
+  mast::Expressions arguments;
+  arguments.push_back(object);
+  return call(found.value.front()->Name, arguments);
 }
 
 base::Result<mast::ExpressionPtr> enumBoxingCall(transpiler& t, const mast::TypeNamedPtr& type,

@@ -10,6 +10,7 @@
 #include "language/java/symbol/declarations/methods.h"
 #include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/expressions/handlers.h"
+#include "language/java/symbol/tables.h"
 #include "model/ast/builders.h"
 #include "model/ast/exprs_util.h"
 #include "model/ast/names.h"
@@ -477,6 +478,21 @@ mast::ExpressionPtr requireNonNullResult(transpiler& t, const mast::FunctionPtr&
   // the parameter's Object.
   auto argument = written[0]->ExpressionType(*t.Scope);
   if (!argument.ok() || argument.value == nullptr) return nullptr;
+  // An enum value went in boxed as its constant's companion object: the
+  // result is that object's value again.
+  auto pointed = mast::ResolveWithPointers(*t.Scope, argument.value);
+  if (!pointed.ok()) return nullptr;
+  if (auto e = std::dynamic_pointer_cast<mast::TypeEnum>(pointed.value)) {
+    auto companion = std::make_shared<mast::TypePointer>();
+    companion->Type = referenceTo(jast::EnumCompanionName(e->Name));
+    auto boxed = std::make_shared<mast::ExpressionCast>();
+    boxed->SetCompactFileRange(call->EmbeddedCompactFileRange());
+    boxed->X = call;
+    boxed->Type = companion;
+    auto unboxed = enumUnboxingCall(t, e, boxed);
+    if (!unboxed.ok()) return nullptr;
+    return unboxed.value;
+  }
   auto named = mast::ResolveStruct(*t.Scope, argument.value);
   if (!named.ok() || named.value == nullptr || named.value->Name == returned.value->Name) return nullptr;
   auto cast = std::make_shared<mast::ExpressionCast>();

@@ -51,6 +51,18 @@ public class Table {
     return Objects.requireNonNull(table, "table").name.length() > 3 ? 1 : 0;
   }
 
+  enum Policy { LENIENT, STRICT }
+
+  // A null check on an enum gives back the constant itself; the message of a
+  // null is the caller's.
+  public static int strict(Policy policy) {
+    try {
+      return Objects.requireNonNull(policy, "policy") == Policy.STRICT ? 7 : 5;
+    } catch (NullPointerException e) {
+      return -e.getMessage().length();
+    }
+  }
+
   public String name() {
     return name;
   }

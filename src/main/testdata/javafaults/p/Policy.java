@@ -1,0 +1,3 @@
+package p;
+
+public enum Policy { LENIENT, STRICT }
