@@ -830,6 +830,31 @@ TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
 }
 
+// Letters of a char[] appended to a builder, whole or as a range (a bad range
+// throws IndexOutOfBoundsException, caught or not): each method is explored
+// to the end, its branches past the call are reached, and every written test
+// states what the JVM does.
+TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
+  Ran run = generate("javaletters");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaletters";
+  for (const char* name : {"tail", "range", "whole"}) {
+    EXPECT_EQ(run.err.find(std::string("p.Letters.") + name + ": warning: test generation timed out"),
+              std::string::npos)
+        << name << "\n"
+        << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  const std::string written = readFile(workspace + "/p/LettersQuillmarkTest.java");
+  for (const char* line : {"java.lang.String expected = \"long\";", "java.lang.String expected = \"bad\";",
+                           "int expected = 1;", "@Test // (expected = java.lang.IndexOutOfBoundsException.class)"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Class shapes real libraries have, each beside a method that must keep its
 // tests: a class whose only constructor is not translated (its static method
 // is tested, its instance method refused by name); classes whose method that

@@ -45,6 +45,32 @@ public final class StringBuilder implements CharSequence {
     return this;
   }
 
+  public StringBuilder append(char[] str) {
+    string s = value;
+    for (int i = 0; i < str.length; i++) {
+      s = s + Character.toPrimitiveString(str[i]);
+    }
+    value = s;
+    return this;
+  }
+
+  // The JDK checks the range as start and end, end being offset + len
+  // wrapped to an int; the same test is written here without the sum.
+  public StringBuilder append(char[] str, int offset, int len) {
+    int length = str.length;
+    if (offset < 0 || len < 0 || len > length - offset) {
+      int end = (int) ((long) offset + len);
+      throw new IndexOutOfBoundsException("start " + offset + ", end " + end + ", length " + length);
+    }
+    int end = offset + len;
+    string s = value;
+    for (int i = offset; i < end; i++) {
+      s = s + Character.toPrimitiveString(str[i]);
+    }
+    value = s;
+    return this;
+  }
+
   public StringBuilder append(boolean b) {
     if (b) {
       value = value + "true";

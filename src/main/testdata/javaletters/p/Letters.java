@@ -1,0 +1,30 @@
+package p;
+
+// Letters copied out of arrays into builders.
+public class Letters {
+  public static String tail(char[] word, int from) {
+    StringBuilder b = new StringBuilder("<");
+    b.append(word, from, word.length - from);
+    if (b.length() > 3) {
+      return "long";
+    }
+    return b.toString();
+  }
+
+  public static String range(char[] word, int from, int count) {
+    try {
+      return new StringBuilder().append(word, from, count).toString();
+    } catch (IndexOutOfBoundsException e) {
+      return "bad";
+    }
+  }
+
+  public static int whole(char[] word) {
+    StringBuilder b = new StringBuilder();
+    b.append(word).append(word);
+    if (b.length() == 4 && b.charAt(3) == 'x') {
+      return 1;
+    }
+    return 0;
+  }
+}
