@@ -623,10 +623,10 @@ TEST_F(JavaWorkspaces, ArrayCopiesAndShiftAssignmentsAsJavaHasThem) {
   const std::string workspace = root + "/javaarrays";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
-  for (const char* name :
-       {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names", "Copies.part",
-        "Copies.overlap", "Copies.slide", "Copies.count", "Copies.copied", "Shifts.step", "Shifts.narrowed",
-        "Shifts.letter", "Shifts.wide", "Shifts.masked", "Shifts.cell", "Tables.Tables", "Tables.copied"}) {
+  for (const char* name : {"Copies.step", "Copies.orDefault", "Copies.separator", "Copies.fresh", "Copies.names",
+                           "Copies.part", "Copies.overlap", "Copies.slide", "Copies.count", "Copies.copied",
+                           "Shifts.step", "Shifts.narrowed", "Shifts.letter", "Shifts.wide", "Shifts.masked",
+                           "Shifts.cell", "Tables.Tables", "Tables.copied", "Tables.passed"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
   EXPECT_EQ(run.err.find("maximum loop depth"), std::string::npos) << run.err;

@@ -355,8 +355,12 @@ base::Result<mast::NodePtr> insertImplicitJavaCodeNode(transpiler& t, const mast
       err = call(t, dynamic_cast<mast::Call&>(*n));
       break;
     case mast::NodeKind::LiteralComposite: {
+      // An array initializer is an assignment context for its elements
+      // wherever it stands (new byte[] {1} as an argument narrows the int
+      // constant as a declaration's initializer does); the conversions are
+      // made in place.
       auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(n);
-      auto ignored = insertTypeBoxingConversion(t, composite->Type, composite);
+      auto ignored = convertForAssignment(t, composite->Type, composite);
       err = ignored.err;
       break;
     }

@@ -19,4 +19,17 @@ public class Tables {
     copy[0] = 99;
     return copy[index] * 1000 + CODES[0] * 100 + copy.length;
   }
+
+  // An initializer's int constants narrowed where the array is an argument.
+  public static int passed(int index) {
+    return pick(new byte[] {1, -2, 3}, index) + pick(new short[] {300}, 0);
+  }
+
+  private static int pick(byte[] values, int index) {
+    return values[index];
+  }
+
+  private static int pick(short[] values, int index) {
+    return values[index];
+  }
 }
