@@ -166,14 +166,15 @@ TEST_F(ConversionTest, ArrayInitializers) {
   for (const auto& c : cases) {
     auto value = array(c.element, c.values);
     auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
-    // The declaration converts the initializer; the literal alone boxes it.
+    // The literal converts its elements wherever it stands (an argument, a
+    // return value); the declaration's conversion after it changes nothing.
     auto replaced = insertImplicitJavaCodeNode(*t_, composite);
-    ASSERT_EQ(replaced.err, nullptr) << c.name;
-    auto declared = insertImplicitJavaCodeNode(*t_, declare("a", composite->Type, composite));
     if (c.want == "error") {
-      EXPECT_NE(declared.err, nullptr) << c.name;
+      EXPECT_NE(replaced.err, nullptr) << c.name;
       continue;
     }
+    ASSERT_EQ(replaced.err, nullptr) << c.name << ": " << replaced.err->Message();
+    auto declared = insertImplicitJavaCodeNode(*t_, declare("a", composite->Type, composite));
     ASSERT_EQ(declared.err, nullptr) << c.name << ": " << declared.err->Message();
     std::string got;
     for (const auto& v : composite->Values) {
