@@ -584,28 +584,35 @@ public final class Quillmark {
 
   // The digits without a branch per digit: a digit d above 9 moves past the
   // characters between '9' and the letters ((d + 6) >> 4 is 1 just then).
+  // With zeros for padding, the first width digits are written whatever the
+  // value (its leading zeros are the padding), so that only the digits past
+  // the width fork the paths.
   private static string hexDigits(long value, boolean upper, int width, boolean zero) {
     int gap = 39;
     if (upper) {
       gap = 7;
     }
+    int fixed = 1;
+    if (zero && width > 1) {
+      fixed = width;
+    }
     long v = value;
-    int d = (int) (v & 15);
-    string digits = Character.toPrimitiveString((char) ('0' + d + ((d + 6) >> 4) * gap));
-    int n = 1;
-    v = v >>> 4;
-    while (v != 0) {
-      d = (int) (v & 15);
+    string digits = "";
+    int n = 0;
+    while (n < fixed) {
+      int d = (int) (v & 15);
       digits = Character.toPrimitiveString((char) ('0' + d + ((d + 6) >> 4) * gap)) + digits;
       n++;
       v = v >>> 4;
     }
-    string pad = " ";
-    if (zero) {
-      pad = "0";
+    while (v != 0) {
+      int d = (int) (v & 15);
+      digits = Character.toPrimitiveString((char) ('0' + d + ((d + 6) >> 4) * gap)) + digits;
+      n++;
+      v = v >>> 4;
     }
     while (n < width) {
-      digits = pad + digits;
+      digits = " " + digits;
       n++;
     }
     return digits;
