@@ -1381,5 +1381,32 @@ TEST_F(JavaWorkspaces, ClassNamesAsJavaGivesThem) {
   }
 }
 
+// String.format with a constant format becomes the text Java writes: %s,
+// %d and %c of primitives, Strings and boxed values (a null one is "null"),
+// %x and %X of each integral type (a negative value as its type's unsigned
+// value) with a 0 flag and width, %% and %n; an exception's message is
+// formatted too. A conversion the model does not write (%-8s) refuses only
+// its method. The tests pass under JUnit.
+TEST_F(JavaWorkspaces, FormatWithAConstantFormat) {
+  Ran run = generate("javaformat");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaformat";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Report.hex", "Report.describe", "Report.check", "Report.negative", "Report.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(computed.count("Report.padded"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p.Report.padded: unsupported: java.lang.String.format is not modelled"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("uncaught java.lang.IllegalArgumentException: Invalid character in input: 0x"),
+            std::string::npos)
+      << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.ReportQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

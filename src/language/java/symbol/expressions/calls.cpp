@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/strconv.h"
+#include "language/java/ast/escapes.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions/conversions.h"
 #include "language/java/symbol/declarations/methods.h"
@@ -457,6 +459,182 @@ std::optional<expressionResult> classNameCall(transpiler& t, Context& ctx, const
   return expressionResult{call, coverageNode(e, {object.coverage}), nullptr};
 }
 
+// String.format with a constant format, written as the concatenation Java's
+// formatting gives: %s of a primitive, a String or a boxed value (its
+// String.valueOf text), %d of an integral value, %c of a char, %x and %X of
+// a primitive integral value (Quillmark.formatHex, with an optional 0 flag
+// and width), %% and %n. A null argument prints "null" for %s, %d and %c, as
+// Java does. %d gives ASCII digits, as the default locale of the machines the
+// tests run on does. Anything else (a format that is no literal, another
+// conversion, flag or argument index, a Locale, an argument of another class
+// or arguments that do not match the conversions) is left to the caller,
+// which refuses the method.
+struct formatPiece {
+  std::u16string text;  // the literal text before the conversion
+  char16_t conversion = 0;
+  bool zero = false;
+  int width = 0;
+};
+
+// The format's text when it is a string literal or a "+" of such literals.
+std::optional<std::u16string> constantFormat(const jast::ExpressionPtr& e) {
+  if (auto s = jast::As<jast::StringLiteralExpr>(e)) {
+    auto units = jast::StringLiteralUnits(s->Value);
+    if (!units.ok()) return std::nullopt;
+    return units.value;
+  }
+  if (auto b = jast::As<jast::BinaryExpr>(e); b != nullptr && b->Operator == jast::BinaryExprOperator::Plus) {
+    auto left = constantFormat(b->Left);
+    auto right = constantFormat(b->Right);
+    if (!left || !right) return std::nullopt;
+    return *left + *right;
+  }
+  return std::nullopt;
+}
+
+// The pieces of a format, the last one with no conversion; none for a
+// format with anything the model does not write.
+std::optional<std::vector<formatPiece>> parseFormat(const std::u16string& f) {
+  std::vector<formatPiece> out;
+  std::u16string text;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != u'%') {
+      text += f[i];
+      continue;
+    }
+    if (++i >= f.size()) return std::nullopt;
+    bool zero = false;
+    int width = 0;
+    if (f[i] == u'0') {
+      zero = true;
+      ++i;
+    }
+    if (i < f.size() && f[i] >= u'1' && f[i] <= u'9') {
+      for (; i < f.size() && f[i] >= u'0' && f[i] <= u'9'; ++i) {
+        width = width * 10 + (f[i] - u'0');
+        if (width > 1000) return std::nullopt;
+      }
+    }
+    if (i >= f.size()) return std::nullopt;
+    const char16_t c = f[i];
+    const bool hex = c == u'x' || c == u'X';
+    if ((zero || width > 0) && !hex) return std::nullopt;
+    if (zero && width == 0) return std::nullopt;
+    if (c == u'%' || c == u'n') {
+      text += c == u'%' ? u'%' : u'\n';
+      continue;
+    }
+    if (c != u's' && c != u'd' && c != u'c' && !hex) return std::nullopt;
+    out.push_back({std::move(text), c, zero, width});
+    text.clear();
+  }
+  out.push_back({std::move(text), 0, false, 0});
+  return out;
+}
+
+// A piece of literal text as the model's string; none for an unpaired
+// surrogate, which the model's strings cannot hold.
+std::optional<std::string> utf8Of(const std::u16string& u) {
+  std::string out;
+  for (size_t i = 0; i < u.size(); ++i) {
+    char32_t code = u[i];
+    if (u[i] >= 0xD800 && u[i] <= 0xDFFF) {
+      if (u[i] > 0xDBFF || i + 1 >= u.size() || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (static_cast<char32_t>(u[i + 1]) - 0xDC00);
+      ++i;
+    }
+    base::AppendRune(out, code);
+  }
+  return out;
+}
+
+bool isIntegralClass(const std::string& boxed) {
+  return boxed == "java/lang/Byte" || boxed == "java/lang/Short" || boxed == "java/lang/Integer" ||
+         boxed == "java/lang/Long";
+}
+
+std::optional<expressionResult> formatCall(transpiler& t, Context& ctx, const jast::MethodCallExpr& e,
+                                           const mast::Expressions& arguments,
+                                           const std::shared_ptr<location::Statement>& coverage) {
+  if (e.Arguments.empty() || arguments.size() != e.Arguments.size()) return std::nullopt;
+  auto format = constantFormat(e.Arguments[0]);
+  if (!format) return std::nullopt;
+  auto pieces = parseFormat(*format);
+  if (!pieces || pieces->size() != arguments.size()) return std::nullopt;
+
+  mast::Expressions parts;
+  for (size_t i = 0; i < pieces->size(); ++i) {
+    const formatPiece& piece = (*pieces)[i];
+    if (!piece.text.empty()) {
+      auto text = utf8Of(piece.text);
+      if (!text) return std::nullopt;
+      parts.push_back(mast::NewLiteral(*text, mast::TypeString32WithUCS2));
+    }
+    if (piece.conversion == 0) break;
+    const mast::ExpressionPtr& a = arguments[i + 1];
+    auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, a);
+    if (!type.ok()) return failed(type.err);
+    std::string boxed;
+    auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(type.value);
+    if (primitive != nullptr) {
+      boxed = jast::BoxedTypeOf(*primitive);
+    } else if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(type.value);
+               s != nullptr && jast::JavaBoxedTypeToPrimitiveType().contains(s->Name)) {
+      boxed = s->Name;
+    } else if (type.value != nullptr) {
+      return std::nullopt;
+    }
+    const bool null = type.value == nullptr;
+    if (piece.conversion == u'x' || piece.conversion == u'X') {
+      if (primitive == nullptr || !isIntegralClass(boxed)) return std::nullopt;
+      auto upper = std::make_shared<jast::BooleanLiteralExpr>();
+      upper->Value = piece.conversion == u'X';
+      auto width = std::make_shared<jast::IntegerLiteralExpr>();
+      width->Value = std::to_string(piece.width);
+      auto zero = std::make_shared<jast::BooleanLiteralExpr>();
+      zero->Value = piece.zero;
+      mast::Expressions hexArguments{a};
+      for (const jast::ExpressionPtr& l : std::vector<jast::ExpressionPtr>{upper, width, zero}) {
+        expressionResult r = handleExpression(t, ctx, l);
+        if (r.err != nullptr) return failed(r.err);
+        hexArguments.push_back(r.expression);
+      }
+      resolvedCall resolved = t.getFunction(nullptr, "java/lang/Quillmark//formatHex", {}, hexArguments);
+      if (resolved.err != nullptr) return failed(resolved.err);
+      if (resolved.function == nullptr) return std::nullopt;
+      auto hex = std::make_shared<mast::Call>();
+      hex->Function = mast::NewIdentifier(resolved.function->Name);
+      hex->TypeArguments = resolved.typeArguments;
+      hex->Arguments = resolved.arguments;
+      parts.push_back(hex);
+      continue;
+    }
+    const bool accepted = null || (piece.conversion == u's') || (piece.conversion == u'd' && isIntegralClass(boxed)) ||
+                          (piece.conversion == u'c' && boxed == "java/lang/Character");
+    if (!accepted) return std::nullopt;
+    auto text = convertToString(t, a);
+    if (!text.ok()) return failed(text.err);
+    parts.push_back(text.value);
+  }
+
+  mast::ExpressionPtr result = parts.empty() ? mast::NewLiteral("", mast::TypeString32WithUCS2) : parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) {
+    auto joined = concatStrings(t, result, parts[i]);
+    if (!joined.ok()) return failed(joined.err);
+    result = joined.value != nullptr
+                 ? joined.value
+                 : mast::ExpressionPtr(mast::NewBinary(mast::ExpressionBinaryOperatorKind::Add, result, parts[i]));
+  }
+  auto object = resolveTypeClass(t, result, "java/lang/String");
+  if (!object.ok()) return failed(object.err);
+  if (object.value == nullptr) {
+    auto boxedResult = convertPrimitiveExpressionToClassExpression(t, result);
+    if (!boxedResult.ok()) return failed(boxedResult.err);
+    result = boxedResult.value;
+  }
+  return expressionResult{result, coverage, nullptr};
+}
+
 // Objects.requireNonNull returns its argument. An argument of a class the
 // model's overloads do not name takes the Object overload; its result is the
 // argument's own class again, as the JDK's generic signature says, so the
@@ -580,6 +758,10 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     }
     resolvedCall chosen;
     auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
+    if (receiverExpression == nullptr && named != nullptr && named->TypeName() == "java/lang/String" &&
+        name == "format") {
+      if (auto formatted = formatCall(t, ctx, *e, call->Arguments, coverage)) return *formatted;
+    }
     if (receiverExpression == nullptr && named != nullptr && named->TypeName() == "java/lang/System" &&
         name == "arraycopy") {
       chosen = modelArrayOperation(t, name, call->Arguments);

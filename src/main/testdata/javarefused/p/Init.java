@@ -3,7 +3,7 @@ package p;
 public class Init {
   public class Inner {
     private final StringBuilder good = new StringBuilder();
-    private final StringBuilder bad = new StringBuilder(String.format("%d", size()));
+    private final StringBuilder bad = new StringBuilder(String.format("%-4d", size()));
     private final int max;
 
     public Inner(int max) {

@@ -6,7 +6,7 @@ public final class Guarded {
   private final Integer base;
 
   private Guarded(Integer base) {
-    this.base = Integer.valueOf(String.format("%d", base));
+    this.base = Integer.valueOf(String.format("%-4d", base));
   }
 
   public int plus(int x) {

@@ -562,4 +562,59 @@ public final class Quillmark {
       }
     }
   }
+
+  // The text String.format gives for %x (%X when upper) of an integral
+  // value: a negative value is written as the unsigned value of its type's
+  // size, padded on the left to width with zeros (zero) or spaces.
+  public static string formatHex(byte value, boolean upper, int width, boolean zero) {
+    return hexDigits(value & 0xffL, upper, width, zero);
+  }
+
+  public static string formatHex(short value, boolean upper, int width, boolean zero) {
+    return hexDigits(value & 0xffffL, upper, width, zero);
+  }
+
+  public static string formatHex(int value, boolean upper, int width, boolean zero) {
+    return hexDigits(value & 0xffffffffL, upper, width, zero);
+  }
+
+  public static string formatHex(long value, boolean upper, int width, boolean zero) {
+    return hexDigits(value, upper, width, zero);
+  }
+
+  // The digits without a branch per digit: a digit d above 9 moves past the
+  // characters between '9' and the letters ((d + 6) >> 4 is 1 just then).
+  // With zeros for padding, the first width digits are written whatever the
+  // value (its leading zeros are the padding), so that only the digits past
+  // the width fork the paths.
+  private static string hexDigits(long value, boolean upper, int width, boolean zero) {
+    int gap = 39;
+    if (upper) {
+      gap = 7;
+    }
+    int fixed = 1;
+    if (zero && width > 1) {
+      fixed = width;
+    }
+    long v = value;
+    string digits = "";
+    int n = 0;
+    while (n < fixed) {
+      int d = (int) (v & 15);
+      digits = Character.toPrimitiveString((char) ('0' + d + ((d + 6) >> 4) * gap)) + digits;
+      n++;
+      v = v >>> 4;
+    }
+    while (v != 0) {
+      int d = (int) (v & 15);
+      digits = Character.toPrimitiveString((char) ('0' + d + ((d + 6) >> 4) * gap)) + digits;
+      n++;
+      v = v >>> 4;
+    }
+    while (n < width) {
+      digits = " " + digits;
+      n++;
+    }
+    return digits;
+  }
 }
