@@ -5,8 +5,10 @@
 
 #include "log/log.h"
 #include "model/ast/names.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -387,10 +389,31 @@ std::string partialCallName(const Path& path) {
 
 }  // namespace
 
-// The path ends here as a partial test; nothing after the node is evaluated.
-HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
-                                         const std::shared_ptr<ast::ExpressionInstanceOf>& /*n*/) {
-  return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+// An instance test is decided where the encoding tells the object's class:
+// null is an instance of nothing, and a pointer to a class holds an object
+// whose class the solver's answer names (encodeInstanceTest). Any other value
+// (an interface, an array, a generic class's object) ends the path here as a
+// partial test.
+HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                         const std::shared_ptr<ast::ExpressionInstanceOf>& n) {
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
+  auto value = item->Results.empty() ? nullptr : item->Results.front();
+  if (value == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
+  if (value->KindId() == ast::NodeKind::Nil) {
+    auto no = std::make_shared<ast::Literal>();
+    no->Type = ast::TypeBoolean;
+    no->Value = "false";
+    return completeWithValue(path, item, no);
+  }
+  auto t = value->ExpressionType(path.scope);
+  if (t.err) return handlerFailure(t.err);
+  auto tested = instanceTestedClass(path, t.value);
+  if (tested.err) return handlerFailure(tested.err);
+  if (tested.value == nullptr) return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+  auto decided = std::make_shared<ast::ExpressionInstanceOf>();
+  decided->X = value;
+  decided->Type = n->Type;
+  return completeWithValue(path, item, decided);
 }
 
 HandlerResult handleExpressionPartialPath(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
