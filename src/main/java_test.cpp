@@ -1345,9 +1345,10 @@ TEST_F(JavaWorkspaces, ClassNamesAsJavaGivesThem) {
 
 // Instance tests decided where the object's class is known: objects made on
 // the path (of a subclass, of a class implementing an interface, or null),
-// text held as an object, and an object parameter, which is null or a plain
-// object (never text nor an array). Every outcome the code can reach gets its
-// test, and the tests pass under JUnit.
+// text held as an object, an object parameter, which is null or a plain
+// object (never text nor an array), a mocked interface argument (null or a
+// mock, never a class of the code) and an object held as an interface. Every
+// outcome the code can reach gets its test, and the tests pass under JUnit.
 TEST_F(JavaWorkspaces, InstanceTestsAsJavaDecidesThem) {
   Ran run = generate("javainstanceof");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1357,6 +1358,8 @@ TEST_F(JavaWorkspaces, InstanceTestsAsJavaDecidesThem) {
   EXPECT_EQ(computed["Kinds.kind"], 3) << run.err;
   EXPECT_EQ(computed["Kinds.isText"], 2) << run.err;
   EXPECT_EQ(computed["Kinds.check"], 2) << run.err;
+  EXPECT_EQ(computed["Kinds.named"], 2) << run.err;
+  EXPECT_GT(computed["Kinds.held"], 0) << run.err;
   EXPECT_GT(computed["Kinds.equals"], 0) << run.err;
   EXPECT_GT(computed["Kinds.twice"], 0) << run.err;
 

@@ -1125,6 +1125,15 @@ std::optional<bool> isOrInherits(Path& path, const ast::TypeStruct& s, const std
 
 }  // namespace
 
+base::Result<std::optional<bool>> isInstanceOfType(Path& path, const ast::TypeStruct& s, const ast::TypePtr& target) {
+  auto to = ast::ResolveReferencesAndPointers(path.scope, target);
+  if (to.err) return to.err;
+  auto t = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (t == nullptr || !t->TypeParameters.empty()) return std::optional<bool>(false);
+  if (t->Name == "java/lang/Object") return std::optional<bool>(true);
+  return isOrInherits(path, s, t->Name);
+}
+
 base::Result<InstanceTest> encodeInstanceTest(Path& path, const ast::TypeStruct& tested, const ast::TypePtr& target,
                                               const smt::TermPtr& term) {
   auto to = ast::ResolveReferencesAndPointers(path.scope, target);

@@ -8,6 +8,7 @@
 // path as unsupported, constrain the object to its class, refuse a value).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,12 @@ struct InterfaceCall {
 // for any other type (the instance test of such a value is not decided).
 [[nodiscard]] base::Result<model::ast::TypeStructPtr> instanceTestedClass(Path& path,
                                                                           const model::ast::TypePtr& valueType);
+// Whether an object of class or interface s is an instance of target: s is
+// target, inherits from it or implements it, or target is Object; false for a
+// target that is no class or interface without type parameters; nullopt when
+// a parent on the way cannot be resolved.
+[[nodiscard]] base::Result<std::optional<bool>> isInstanceOfType(Path& path, const model::ast::TypeStruct& s,
+                                                                 const model::ast::TypePtr& target);
 // The encoding of `object instanceof target`, where object (encoded as
 // term) is a pointer to an object of the class tested, or below it (see
 // instanceTestedClass). The registered classes at or below tested are the

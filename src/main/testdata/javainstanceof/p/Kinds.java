@@ -48,6 +48,26 @@ public class Kinds {
     return 0;
   }
 
+  // A mocked argument is null or a mock, which is no Label.
+  public static int named(Named x) {
+    if (x instanceof Label) {
+      return 2;
+    }
+    return x == null ? 0 : 1;
+  }
+
+  // An interface value made from an object of a class.
+  public static int held(int n) {
+    Named x = new Label();
+    if (n > 0) {
+      x = null;
+    }
+    if (x instanceof Label) {
+      return 1;
+    }
+    return 0;
+  }
+
   @Override
   public boolean equals(Object other) {
     if (this == other) {
