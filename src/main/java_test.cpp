@@ -1408,5 +1408,30 @@ TEST_F(JavaWorkspaces, FormatWithAConstantFormat) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Instance tests decided where the object's class is known: objects made on
+// the path (of a subclass, of a class implementing an interface, or null),
+// text held as an object, an object parameter, which is null or a plain
+// object (never text nor an array), a mocked interface argument (null or a
+// mock, never a class of the code) and an object held as an interface. Every
+// outcome the code can reach gets its test, and the tests pass under JUnit.
+TEST_F(JavaWorkspaces, InstanceTestsAsJavaDecidesThem) {
+  Ran run = generate("javainstanceof");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javainstanceof";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Kinds.kind"], 3) << run.err;
+  EXPECT_EQ(computed["Kinds.isText"], 2) << run.err;
+  EXPECT_EQ(computed["Kinds.check"], 2) << run.err;
+  EXPECT_EQ(computed["Kinds.named"], 2) << run.err;
+  EXPECT_GT(computed["Kinds.held"], 0) << run.err;
+  EXPECT_GT(computed["Kinds.equals"], 0) << run.err;
+  EXPECT_GT(computed["Kinds.twice"], 0) << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.KindsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -1082,6 +1083,91 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
   out.runs = f;
   out.receiver = *origin;
   return out;
+}
+
+// ---- Instance tests ----
+
+base::Result<ast::TypeStructPtr> instanceTestedClass(Path& path, const ast::TypePtr& valueType) {
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, valueType);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return ast::TypeStructPtr();
+  auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+  if (boxed.err) return boxed.err;
+  if (boxed.value) return ast::TypeStructPtr();
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  if (c == nullptr || c->IsInterface() || !c->TypeParameters.empty()) return ast::TypeStructPtr();
+  return c;
+}
+
+namespace {
+
+// Whether s is the class or interface named name or inherits from it
+// (through its superclasses and the interfaces it implements); nullopt when a parent on the
+// way cannot be resolved to a class or interface.
+std::optional<bool> isOrInherits(Path& path, const ast::TypeStruct& s, const std::string& name, int depth = 0) {
+  if (s.Name == name) return true;
+  if (depth > 32) return std::nullopt;
+  bool found = false;
+  for (const auto* parents : {&s.Inherits, &s.Implements}) {
+    for (const auto& entry : *parents) {
+      auto p = ast::ResolveStruct(path.scope, entry);
+      if (p.err || p.value == nullptr) return std::nullopt;
+      auto deeper = isOrInherits(path, *p.value, name, depth + 1);
+      if (!deeper.has_value()) return std::nullopt;
+      found = found || *deeper;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+base::Result<std::optional<bool>> isInstanceOfType(Path& path, const ast::TypeStruct& s, const ast::TypePtr& target) {
+  auto to = ast::ResolveReferencesAndPointers(path.scope, target);
+  if (to.err) return to.err;
+  auto t = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  if (t == nullptr || !t->TypeParameters.empty()) return std::optional<bool>(false);
+  if (t->Name == "java/lang/Object") return std::optional<bool>(true);
+  return isOrInherits(path, s, t->Name);
+}
+
+base::Result<InstanceTest> encodeInstanceTest(Path& path, const ast::TypeStruct& tested, const ast::TypePtr& target,
+                                              const smt::TermPtr& term) {
+  auto to = ast::ResolveReferencesAndPointers(path.scope, target);
+  if (to.err) return to.err;
+  // Only a class or interface without type parameters can be matched by
+  // name; any other target (an array, a generic class) is none of the
+  // objects the restriction admits.
+  auto t = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
+  const std::string targetName = t != nullptr && t->TypeParameters.empty() ? t->Name : std::string();
+  auto object = smt::List(smtLibv2FieldPointerContents, term);
+  smt::Terms admitted{smt::List(smtLibv2FieldPointerIsNil, term)};
+  smt::Terms matching;
+  std::set<std::string> seen;
+  for (const auto& u : path.typesSorted.Items()) {
+    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+    if (r.err) return r.err;
+    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() ||
+        !seen.insert(smtLibv2TypeIDString(u)).second) {
+      continue;
+    }
+    auto below = isOrInherits(path, *s, tested.Name);
+    if (!below.has_value() || !*below) continue;
+    auto matches = targetName.empty() ? std::optional<bool>(false) : isOrInherits(path, *s, targetName);
+    if (!matches.has_value()) continue;
+    admitted.push_back(smtLibv2IsType(u, object));
+    if (*matches) matching.push_back(smtLibv2IsType(u, object));
+  }
+  smt::TermPtr test = smt::False;
+  if (!matching.empty()) {
+    test = smt::And(
+        {smt::Not(smt::List(smtLibv2FieldPointerIsNil, term)), matching.size() == 1 ? matching[0] : smt::Or(matching)});
+  }
+  return InstanceTest{test, smt::Or(admitted)};
 }
 
 // ---- Decoding ----

@@ -8,6 +8,7 @@
 // path as unsupported, constrain the object to its class, refuse a value).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,35 @@ struct InterfaceCall {
 // on the path may override it. Anything else stays the interface's call.
 [[nodiscard]] base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const model::ast::ExpressionPtr& value,
                                                                    const model::ast::Function& callee);
+
+// ---- Instance tests ----
+
+// The class a value of type valueType holds an object of, or below it: a
+// pointer to a class that is no interface and has no type parameters; null
+// for any other type (the instance test of such a value is not decided).
+[[nodiscard]] base::Result<model::ast::TypeStructPtr> instanceTestedClass(Path& path,
+                                                                          const model::ast::TypePtr& valueType);
+// Whether an object of class or interface s is an instance of target: s is
+// target, inherits from it or implements it, or target is Object; false for a
+// target that is no class or interface without type parameters; nullopt when
+// a parent on the way cannot be resolved.
+[[nodiscard]] base::Result<std::optional<bool>> isInstanceOfType(Path& path, const model::ast::TypeStruct& s,
+                                                                 const model::ast::TypePtr& target);
+// The encoding of `object instanceof target`, where object (encoded as
+// term) is a pointer to an object of the class tested, or below it (see
+// instanceTestedClass). The registered classes at or below tested are the
+// objects the pointer may hold (the assertion in `restriction`: a class
+// registered later, an array or a value of a generic class is none of
+// them); the test holds for a pointer that is not nil and holds one of them
+// whose class is target or inherits from it. A class whose parents cannot
+// all be resolved is left out of both.
+struct InstanceTest {
+  model::smtlib::TermPtr test;
+  model::smtlib::TermPtr restriction;
+};
+[[nodiscard]] base::Result<InstanceTest> encodeInstanceTest(Path& path, const model::ast::TypeStruct& tested,
+                                                            const model::ast::TypePtr& target,
+                                                            const model::smtlib::TermPtr& term);
 
 // ---- Decoding ----
 

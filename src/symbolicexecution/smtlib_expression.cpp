@@ -442,6 +442,22 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
   }
 }
 
+// An instance test the engine decided to encode (see the engine's handler):
+// the value is a pointer to an object of a class, which is restricted to the
+// registered classes at or below it.
+EncodedTerm encodeInstanceOf(Path& path, const std::shared_ptr<ast::ExpressionInstanceOf>& n) {
+  auto value = smtLibv2Expression(path, n->X);
+  if (value.err) return value;
+  auto t = n->X->ExpressionType(path.scope);
+  if (t.err) return fail(t.err);
+  auto tested = instanceTestedClass(path, t.value);
+  if (tested.err) return fail(tested.err);
+  if (tested.value == nullptr) return fail(errors::ErrUnsupportedType, n, t.value);
+  auto encoded = encodeInstanceTest(path, *tested.value, n->Type, value.term);
+  if (encoded.err) return fail(encoded.err);
+  return ok(encoded.value.test, value.additional + smt::Assert(encoded.value.restriction));
+}
+
 }  // namespace
 
 EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
@@ -483,6 +499,8 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return smtLibv2ExpressionAppend(path, std::static_pointer_cast<ast::Append>(e));
     case ast::NodeKind::ArrayStore:
       return smtLibv2ArrayStore(path, std::static_pointer_cast<ast::ArrayStore>(e));
+    case ast::NodeKind::ExpressionInstanceOf:
+      return encodeInstanceOf(path, std::static_pointer_cast<ast::ExpressionInstanceOf>(e));
     default:
       return fail(errors::ErrUnknownNodeType, e);
   }

@@ -4,9 +4,13 @@
 #include <memory>
 
 #include "log/log.h"
+#include "model/ast/builders.h"
 #include "model/ast/names.h"
+#include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -387,10 +391,51 @@ std::string partialCallName(const Path& path) {
 
 }  // namespace
 
-// The path ends here as a partial test; nothing after the node is evaluated.
-HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,
-                                         const std::shared_ptr<ast::ExpressionInstanceOf>& /*n*/) {
-  return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+// An instance test is decided where the encoding tells the object's class:
+// null is an instance of nothing, a mocked argument is an instance of its
+// interface (when not null) and of nothing the code declares, and a pointer
+// to a class, or an interface value made from one, holds an object whose
+// class the solver's answer names (encodeInstanceTest). Any other value (an
+// interface value of unknown origin, an array, a generic class's object)
+// ends the path here as a partial test.
+HandlerResult handleExpressionInstanceOf(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                         const std::shared_ptr<ast::ExpressionInstanceOf>& n) {
+  if (auto step = evaluateOperands(item, n, {n->X})) return *step;
+  auto value = item->Results.empty() ? nullptr : item->Results.front();
+  if (value == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
+  if (auto variable = std::dynamic_pointer_cast<ast::Variable>(value)) {
+    // An interface value made from an object of a class holds that object.
+    if (const ast::ExpressionPtr* origin = path.interfaceOrigins.Find(variable->Name)) value = *origin;
+    // A mocked argument is null or a mock, whose class implements the
+    // mocked interface and nothing the code declares.
+    auto mock = path.parameters.GetMock(path.scope, variable);
+    if (mock.err) return handlerFailure(mock.err);
+    if (mock.value != nullptr) {
+      auto mocked = ast::ResolveStruct(path.scope, variable->Type);
+      if (mocked.err) return handlerFailure(mocked.err);
+      if (mocked.value == nullptr) return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+      auto is = isInstanceOfType(path, *mocked.value, n->Type);
+      if (is.err) return handlerFailure(is.err);
+      if (!is.value.has_value()) return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+      if (*is.value) return completeWithValue(path, item, ast::NewNot(ast::NewIsNil(variable)));
+      value = std::make_shared<ast::Nil>();
+    }
+  }
+  if (value->KindId() == ast::NodeKind::Nil) {
+    auto no = std::make_shared<ast::Literal>();
+    no->Type = ast::TypeBoolean;
+    no->Value = "false";
+    return completeWithValue(path, item, no);
+  }
+  auto t = value->ExpressionType(path.scope);
+  if (t.err) return handlerFailure(t.err);
+  auto tested = instanceTestedClass(path, t.value);
+  if (tested.err) return handlerFailure(tested.err);
+  if (tested.value == nullptr) return {flowKindExit, nullptr, ex.solvePartialPathAndSendTest(path)};
+  auto decided = std::make_shared<ast::ExpressionInstanceOf>();
+  decided->X = value;
+  decided->Type = n->Type;
+  return completeWithValue(path, item, decided);
 }
 
 HandlerResult handleExpressionPartialPath(quillmarkExecution& ex, Path& path, const PathItemPtr& /*item*/,

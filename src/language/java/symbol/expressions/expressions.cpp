@@ -241,7 +241,10 @@ expressionResult handleExpressionInstanceOf(transpiler& t, Context& ctx,
     if (!object.ok()) return failed(object.err);
     x = object.value;
   }
-  auto tested = handleReferenceType(t, ctx, e->Type);
+  // An array type is tested like a class: the engine decides it where it
+  // knows the object's class.
+  auto tested = std::dynamic_pointer_cast<jast::ArrayType>(e->Type) != nullptr ? handleType(t, ctx, e->Type)
+                                                                               : handleReferenceType(t, ctx, e->Type);
   if (!tested.ok()) return failed(tested.err);
   auto n = std::make_shared<mast::ExpressionInstanceOf>();
   n->X = x;

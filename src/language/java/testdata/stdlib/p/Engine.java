@@ -343,12 +343,12 @@ class Engine {
     return Arrays.toString(a) + Arrays.toString(q);
   }
 
-  static String localeCased(String s, boolean turkish) {
-    if (s.length() > 2) {
-      return "";
-    }
-    Locale l = turkish ? new Locale("TR") : Locale.ENGLISH;
-    return s.toUpperCase(l) + s.toLowerCase(Locale.ROOT) + new Locale("EN", "us") + l;
+  // Fixed texts: the casing of a text the solver picks takes a branch per
+  // character, far more than this row needs.
+  static String localeCased(int pick) {
+    String s = pick == 0 ? "ab" : "Xy";
+    Locale l = pick == 0 ? Locale.ENGLISH : Locale.ROOT;
+    return s.toUpperCase(l) + s.toLowerCase(Locale.ROOT) + l.getLanguage();
   }
 
   // A character above U+00FF is in none of the model's strings.
