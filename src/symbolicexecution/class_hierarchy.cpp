@@ -119,6 +119,30 @@ base::Result<bool> overriddenByAllocated(Path& path, const ast::TypeStructPtr& c
   return false;
 }
 
+// A registered class that can hold an object of its own: no interface and
+// no generic class.
+struct plainClass {
+  ast::TypePtr type;
+  std::shared_ptr<ast::TypeStruct> s;
+};
+
+// The path's registered plain classes, each once; those whose type
+// identifiers are in skipped are left out.
+base::Result<std::vector<plainClass>> plainRegisteredClasses(Path& path, std::set<std::string> skipped) {
+  std::vector<plainClass> out;
+  for (const auto& u : path.typesSorted.Items()) {
+    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+    if (r.err) return r.err;
+    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
+    if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() ||
+        !skipped.insert(smtLibv2TypeIDString(u)).second) {
+      continue;
+    }
+    out.push_back({u, s});
+  }
+  return out;
+}
+
 }  // namespace
 
 base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path, const ast::TypePtr& typ) {
@@ -141,18 +165,12 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
     // A class whose part of the generic class is an instance the wildcards
     // admit (a Builder extending AbstractBuilder<Hex, Builder> where
     // AbstractBuilder<?, ?> is taken).
-    std::set<std::string> seen{smtLibv2TypeIDString(typ)};
-    for (const auto& u : path.typesSorted.Items()) {
-      auto r = ast::ResolveReferencesAndAliases(path.scope, u);
-      if (r.err) return r.err;
-      auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
-      if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() ||
-          !seen.insert(smtLibv2TypeIDString(u)).second) {
-        continue;
-      }
-      auto part = instancePart(path, u, *s, *wildcard.value, smt::Atom("o"));
+    auto classes = plainRegisteredClasses(path, {smtLibv2TypeIDString(typ)});
+    if (classes.err) return classes.err;
+    for (const auto& c : classes.value) {
+      auto part = instancePart(path, c.type, *c.s, *wildcard.value, smt::Atom("o"));
       if (part.err) return part.err;
-      if (part.value.term != nullptr) found.push_back(u);
+      if (part.value.term != nullptr) found.push_back(c.type);
     }
     return found;
   }
@@ -1146,21 +1164,15 @@ base::Result<InstanceTest> encodeInstanceTest(Path& path, const ast::TypeStruct&
   auto object = smt::List(smtLibv2FieldPointerContents, term);
   smt::Terms admitted{smt::List(smtLibv2FieldPointerIsNil, term)};
   smt::Terms matching;
-  std::set<std::string> seen;
-  for (const auto& u : path.typesSorted.Items()) {
-    auto r = ast::ResolveReferencesAndAliases(path.scope, u);
-    if (r.err) return r.err;
-    auto s = std::dynamic_pointer_cast<ast::TypeStruct>(r.value);
-    if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() ||
-        !seen.insert(smtLibv2TypeIDString(u)).second) {
-      continue;
-    }
-    auto below = isOrInherits(path, *s, tested.Name);
+  auto classes = plainRegisteredClasses(path, {});
+  if (classes.err) return classes.err;
+  for (const auto& c : classes.value) {
+    auto below = isOrInherits(path, *c.s, tested.Name);
     if (!below.has_value() || !*below) continue;
-    auto matches = targetName.empty() ? std::optional<bool>(false) : isOrInherits(path, *s, targetName);
+    auto matches = targetName.empty() ? std::optional<bool>(false) : isOrInherits(path, *c.s, targetName);
     if (!matches.has_value()) continue;
-    admitted.push_back(smtLibv2IsType(u, object));
-    if (*matches) matching.push_back(smtLibv2IsType(u, object));
+    admitted.push_back(smtLibv2IsType(c.type, object));
+    if (*matches) matching.push_back(smtLibv2IsType(c.type, object));
   }
   smt::TermPtr test = smt::False;
   if (!matching.empty()) {
