@@ -190,4 +190,18 @@ base::Result<std::u16string> StringLiteralUnits(std::string_view s) {
   return units;
 }
 
+std::optional<std::string> UnitsAsUTF8(const std::u16string& u) {
+  std::string out;
+  for (size_t i = 0; i < u.size(); ++i) {
+    char32_t code = u[i];
+    if (u[i] >= 0xD800 && u[i] <= 0xDFFF) {
+      if (u[i] > 0xDBFF || i + 1 >= u.size() || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (static_cast<char32_t>(u[i + 1]) - 0xDC00);
+      ++i;
+    }
+    base::AppendRune(out, code);
+  }
+  return out;
+}
+
 }  // namespace quillmark::language::java::ast

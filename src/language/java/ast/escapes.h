@@ -2,6 +2,7 @@
 // they denote (the other direction is StringLiteralEscape of generator.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,8 @@ namespace quillmark::language::java::ast {
 // surrogate stays the one unit it is (never U+FFFD). Fails as
 // StringLiteralUnescape does.
 [[nodiscard]] base::Result<std::u16string> StringLiteralUnits(std::string_view s);
+// The UTF-8 text of UTF-16 code units, a surrogate pair as its one
+// character; none for an unpaired surrogate, which UTF-8 cannot hold.
+[[nodiscard]] std::optional<std::string> UnitsAsUTF8(const std::u16string& units);
 
 }  // namespace quillmark::language::java::ast

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "base/strconv.h"
 #include "language/java/ast/escapes.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions/conversions.h"
@@ -532,22 +531,6 @@ std::optional<std::vector<formatPiece>> parseFormat(const std::u16string& f) {
   return out;
 }
 
-// A piece of literal text as the model's string; none for an unpaired
-// surrogate, which the model's strings cannot hold.
-std::optional<std::string> utf8Of(const std::u16string& u) {
-  std::string out;
-  for (size_t i = 0; i < u.size(); ++i) {
-    char32_t code = u[i];
-    if (u[i] >= 0xD800 && u[i] <= 0xDFFF) {
-      if (u[i] > 0xDBFF || i + 1 >= u.size() || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) return std::nullopt;
-      code = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (static_cast<char32_t>(u[i + 1]) - 0xDC00);
-      ++i;
-    }
-    base::AppendRune(out, code);
-  }
-  return out;
-}
-
 bool isIntegralClass(const std::string& boxed) {
   return boxed == "java/lang/Byte" || boxed == "java/lang/Short" || boxed == "java/lang/Integer" ||
          boxed == "java/lang/Long";
@@ -566,7 +549,7 @@ std::optional<expressionResult> formatCall(transpiler& t, Context& ctx, const ja
   for (size_t i = 0; i < pieces->size(); ++i) {
     const formatPiece& piece = (*pieces)[i];
     if (!piece.text.empty()) {
-      auto text = utf8Of(piece.text);
+      auto text = jast::UnitsAsUTF8(piece.text);
       if (!text) return std::nullopt;
       parts.push_back(mast::NewLiteral(*text, mast::TypeString32WithUCS2));
     }

@@ -61,22 +61,11 @@ ErrorPtr unpairedSurrogate(const std::string& text) {
 base::Result<mast::ExpressionPtr> stringLiteral(const std::string& text) {
   auto units = jast::StringLiteralUnits(text);
   if (!units.ok()) return units.err;
-  const std::u16string& u = units.value;
-  std::string value;
-  for (size_t i = 0; i < u.size(); ++i) {
-    char32_t code = u[i];
-    if (isSurrogate(u[i])) {
-      if (u[i] > 0xDBFF || i + 1 >= u.size() || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) {
-        return unpairedSurrogate(text);
-      }
-      code = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (static_cast<char32_t>(u[i + 1]) - 0xDC00);
-      ++i;
-    }
-    base::AppendRune(value, code);
-  }
+  auto value = jast::UnitsAsUTF8(units.value);
+  if (!value) return unpairedSurrogate(text);
   auto literal = std::make_shared<mast::Literal>();
   literal->Type = mast::TypeString32WithUCS2;
-  literal->Value = std::move(value);
+  literal->Value = std::move(*value);
   return mast::ExpressionPtr(literal);
 }
 
