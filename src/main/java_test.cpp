@@ -1153,32 +1153,58 @@ TEST_F(JavaWorkspaces, GenericShapesCostOnlyTheirMethod) {
 
 // An anonymous class made by a static field's initializer (whose methods
 // use this) costs nothing: the class's static methods keep their tests. A
-// call the model cannot match (a type variable's value passed as its bound)
-// costs its method alone, not the file. A constructor of a class whose type
-// variables refer to each other is refused, not a failure of the engine.
+// type variable's value passed as its bound is passed as it is, and a
+// constructor of a class whose type variables refer to each other is
+// explored, not refused.
 TEST_F(JavaWorkspaces, StaticAnonymousClassesAndTypeVariableArgumentsCostOnlyTheirMethod) {
   Ran run = generate("javaleftout");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaleftout";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
-  for (const char* name : {"Langs.isNone", "Langs.clamp", "Wrap.Wrap", "Wrap.half", "Flow.twice"}) {
+  for (const char* name :
+       {"Langs.isNone", "Langs.clamp", "Wrap.Wrap", "Wrap.half", "Wrap.size", "Flow.twice", "Flow.Flow"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  EXPECT_NE(run.err.find("p/Wrap.java: p.Wrap.size: unsupported: a value of a type variable passed as its bound is "
-                         "not modelled: size(C)\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("p/Flow.java: p.Flow.Flow: unsupported: unsupported cyclic type dependency\n"),
-            std::string::npos)
-      << run.err;
-  for (const char* text : {"unknown identifier", "unknown function", "internal error", "not translated"}) {
+  for (const char* text : {"unknown identifier", "unknown function", "internal error", "not translated",
+                           "type variable", "cyclic type dependency"}) {
     EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
   }
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes.size(), 3U) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Generic classes whose type variables refer to themselves (T extends
+// Relay<C, T, B>, B extends Counter<B>): their methods are explored with
+// each such variable read as its bound, a method called on a value of a
+// type variable is the bound's, a value passed where its bound is taken
+// needs nothing, and the tests make the objects raw, as Java erases them
+// (a type argument within those bounds cannot be written).
+TEST_F(JavaWorkspaces, TypeVariablesBoundedByTheirOwnClassAreReadAsTheirBounds) {
+  Ran run = generate("javaselfbound");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaselfbound";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");  // "Class.method"
+  for (const char* name :
+       {"Relay.Relay", "Relay.available", "Relay.wide", "Relay.width", "Relay.clamp", "Counter.next"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  for (const char* text : {"cyclic type dependency", "type variable", "internal error", "left out: Internal error"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes.size(), 2U) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+  const std::string relay = readFile(workspace + "/p/RelayQuillmarkTest.java");
+  EXPECT_NE(relay.find("p.Relay r = new p.Relay("), std::string::npos) << relay;
+  // Both answers of the bound's method are reached.
+  for (const char* line : {"boolean expected = true;", "boolean expected = false;"}) {
+    EXPECT_NE(relay.find(line), std::string::npos) << line << "\n" << relay;
+  }
 }
 
 // A method that gets no test says why: a private method and an instance
@@ -1284,9 +1310,9 @@ TEST_F(JavaWorkspaces, RefusedConstructorsAndInheritedPartsCostNoOtherMethod) {
 }
 
 // Calls through receivers whose class the translation cannot know: a method
-// called on a value typed by a type variable is refused for its method alone
-// with a clear reason (no internal error), and the class's other methods and
-// the unrelated class keep their tests, which pass under JUnit.
+// called on a value typed by a type variable is the bound's method (no
+// internal error), and the class's other methods and the unrelated class
+// keep their tests, which pass under JUnit.
 TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
   Ran run = generate("javareceivers");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1299,14 +1325,10 @@ TEST_F(JavaWorkspaces, CallsOnTypeVariableValuesCostOnlyTheirMethod) {
   // the parent's constructor runs) is refused.
   // Also where the parent is generic and the override's result is the type
   // the subclass binds (Pump extends Source<String, Codec, Pump>).
-  for (const char* name : {"Stream.Stream", "Stream.half", "Codec.isStrict", "Big.Big", "Big.made", "Echo.twice",
-                           "Pump.Pump", "Pump.strict"}) {
+  for (const char* name : {"Stream.Stream", "Stream.half", "Stream.isStrict", "Codec.isStrict", "Big.Big", "Big.made",
+                           "Echo.twice", "Pump.Pump", "Pump.strict"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  EXPECT_NE(run.err.find("p/Stream.java: p.Stream.isStrict: unsupported: a method called on a value of a type "
-                         "variable is not modelled: isStrict()\n"),
-            std::string::npos)
-      << run.err;
   EXPECT_EQ(computed["Echo.Echo"], 0) << run.err;
   for (const char* text : {"internal error", "not a struct type", "unknown function"}) {
     EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;

@@ -426,7 +426,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
   model::ProjectTestData in;
   model::ProjectTestData out;
   if (function != nullptr) {
-    for (const auto& parameter : function->TypeParameters) in.TypeArguments.push_back(parameter->Extends);
+    for (const auto& bound : ast::TypeParameterBounds(function->TypeParameters)) in.TypeArguments.push_back(bound);
   }
   for (const auto& argument : inheritedTypeArguments) in.TypeArguments.push_back(argument);
   in.Arguments.SetPresent();

@@ -254,9 +254,11 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
   // A forwarder's types are those the concrete class binds; its call binds
   // the inherited method's type parameters.
   if (!function->TypeParameters.empty() && inherited.subclass == nullptr) {
-    for (const auto& parameter : function->TypeParameters) {
+    const ast::Types bounds = ast::TypeParameterBounds(function->TypeParameters);
+    for (size_t i = 0; i < function->TypeParameters.size(); ++i) {
+      const auto& parameter = function->TypeParameters[i];
       if (scope.GetLocal(parameter->Name) != nullptr) scope.UnsafeRemoveLocal(parameter->Name);
-      scope.Add(parameter->Name, parameter->Extends);
+      scope.Add(parameter->Name, bounds[i]);
     }
     scope.Push();
   }

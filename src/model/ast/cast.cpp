@@ -32,6 +32,11 @@ base::Result<ExpressionCast::CastTypes> DecideCast(Scope& scope, const std::shar
   if (dynamic_cast<TypeGenericParameter*>(into.get()) != nullptr && dynamic_cast<TypePointer*>(from.get()) != nullptr) {
     return allowed;
   }
+  // A value of a type parameter read as a reference of its bound: where the
+  // cast runs, the parameter is bound and the cast is one between pointers.
+  if (dynamic_cast<TypeGenericParameter*>(from.get()) != nullptr && dynamic_cast<TypePointer*>(into.get()) != nullptr) {
+    return allowed;
+  }
   if (auto* s = dynamic_cast<TypeStruct*>(into.get()); s != nullptr) {
     if (!s->IsInterface()) return allowed;
     if (CompareNodes(into, from) == 0) return allowed;

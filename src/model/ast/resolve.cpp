@@ -3,6 +3,9 @@
 #include "model/ast/resolve.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -549,6 +552,103 @@ NodePtr replaceBelow(const NodePtr& n) {
 
 TypePtr ReplaceTypeParametersWithReferences(const TypePtr& t) {
   return std::dynamic_pointer_cast<Type>(replaceBelow(t));
+}
+
+namespace {
+
+// The names that references below n (n included) name; a type parameter
+// node counts as its name, its own bound is not followed.
+void referencedNames(const NodePtr& n, std::set<std::string>& out) {
+  if (n == nullptr) return;
+  if (auto r = std::dynamic_pointer_cast<TypeReference>(n)) out.insert(r->Name);
+  if (auto p = std::dynamic_pointer_cast<TypeGenericParameter>(n)) {
+    out.insert(p->Name);
+    return;
+  }
+  FieldList fields = FieldsOf(*n);
+  for (const Field& f : fields) {
+    if (f.type == FieldType::Child) {
+      referencedNames(f.child->get(f.ptr), out);
+    } else if (f.type == FieldType::ChildList) {
+      for (size_t j = 0, count = f.list->size(f.ptr); j < count; ++j) referencedNames(f.list->get(f.ptr, j), out);
+    }
+  }
+}
+
+// n with every reference to a name of parameters replaced by that
+// parameter; nodes on the way are copied.
+NodePtr withParameters(const NodePtr& n,
+                       const std::map<std::string, std::shared_ptr<TypeGenericParameter>>& parameters) {
+  if (n == nullptr) return n;
+  if (auto r = std::dynamic_pointer_cast<TypeReference>(n)) {
+    auto it = parameters.find(r->Name);
+    return it != parameters.end() ? NodePtr(it->second) : n;
+  }
+  if (std::dynamic_pointer_cast<TypeGenericParameter>(n) != nullptr) return n;
+  NodePtr copy;
+  auto replaced = [&](size_t i, const NodePtr& child, std::optional<size_t> at) {
+    NodePtr r = withParameters(child, parameters);
+    if (r == child) return;
+    if (copy == nullptr) copy = ShallowCopy(*n);
+    FieldList cf = FieldsOf(*copy);
+    if (!FitsSlot(r.get(), cf[i].slot, cf[i].slot_kind)) return;
+    if (at.has_value()) {
+      (void)cf[i].list->set(cf[i].ptr, *at, r);
+    } else {
+      (void)cf[i].child->set(cf[i].ptr, r);
+    }
+  };
+  FieldList fields = FieldsOf(*n);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    if (f.type == FieldType::Child) {
+      replaced(i, f.child->get(f.ptr), std::nullopt);
+    } else if (f.type == FieldType::ChildList) {
+      for (size_t j = 0, count = f.list->size(f.ptr); j < count; ++j) replaced(i, f.list->get(f.ptr, j), j);
+    }
+  }
+  return copy != nullptr ? copy : n;
+}
+
+}  // namespace
+
+Types TypeParameterBounds(const NodeList<TypeGenericParameter>& parameters) {
+  std::map<std::string, std::set<std::string>> names;
+  for (const auto& p : parameters) {
+    if (p != nullptr) referencedNames(p->Extends, names[p->Name]);
+  }
+  // A parameter is cyclic when following the parameters its bound names
+  // reaches it again.
+  std::map<std::string, std::shared_ptr<TypeGenericParameter>> cyclic;
+  for (const auto& p : parameters) {
+    if (p == nullptr) continue;
+    std::set<std::string> seen;
+    std::vector<std::string> next(names[p->Name].begin(), names[p->Name].end());
+    while (!next.empty()) {
+      std::string name = next.back();
+      next.pop_back();
+      if (!names.contains(name) || !seen.insert(name).second) continue;
+      next.insert(next.end(), names[name].begin(), names[name].end());
+    }
+    if (seen.contains(p->Name)) cyclic[p->Name] = p;
+  }
+  // Their bounds name the list's parameters as the parameters: a binding is
+  // also read where the list is not bound (type arguments resolved at a
+  // call's site).
+  std::map<std::string, std::shared_ptr<TypeGenericParameter>> all;
+  for (const auto& p : parameters) {
+    if (p != nullptr) all[p->Name] = p;
+  }
+  Types out;
+  for (const auto& p : parameters) {
+    if (p == nullptr) {
+      out.push_back(nullptr);
+      continue;
+    }
+    out.push_back(!cyclic.contains(p->Name) ? p->Extends
+                                            : std::dynamic_pointer_cast<Type>(withParameters(p->Extends, all)));
+  }
+  return out;
 }
 
 }  // namespace quillmark::model::ast

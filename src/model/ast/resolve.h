@@ -82,4 +82,12 @@ struct GenericInstanceAndStruct {
 // when nothing below it is a type parameter.
 [[nodiscard]] TypePtr ReplaceTypeParametersWithReferences(const TypePtr& t);
 
+// What each of the parameters stands for where no type argument binds it
+// (a method explored on its own): its bound. A bound that leads back to its
+// own parameter through the list (T extends Stream<C, T, B>, B extends
+// Builder<T, C, B>) keeps those parameters as the parameters themselves, so
+// that resolving the binding ends; a reference to them would follow the
+// binding forever. Bounds without such a cycle are returned unchanged.
+[[nodiscard]] Types TypeParameterBounds(const NodeList<TypeGenericParameter>& parameters);
+
 }  // namespace quillmark::model::ast

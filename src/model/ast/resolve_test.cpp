@@ -170,6 +170,44 @@ TEST(Resolve, CyclicReferencesEndWithAnError) {
   EXPECT_TRUE(Resolve(scope, Ref("p.Self")).ok());
 }
 
+// A type parameter bound through itself (T extends G<C, T>) is bound so that
+// resolving it ends; a bound without such a cycle (C extends p.S) is kept.
+TEST(Resolve, TypeParameterBoundsThatLeadBackToTheirParameterEnd) {
+  Fixture f;
+  auto parameter = [](const std::string& name) {
+    auto p = std::make_shared<TypeGenericParameter>();
+    p->Name = name;
+    return p;
+  };
+  auto c = parameter("C");
+  auto t = parameter("T");
+  c->Extends = Pointer(Ref("p.S"));
+  t->Extends = Pointer(Instance(Ref("p.G"), {Ref("C"), Ref("T")}));
+  auto gs = Struct("p.G");
+  gs->TypeParameters.push_back(c);
+  gs->TypeParameters.push_back(t);
+  f.scope.Add("p.G", gs);
+
+  const Types bounds = TypeParameterBounds(gs->TypeParameters);
+  ASSERT_EQ(bounds.size(), 2U);
+  EXPECT_EQ(bounds[0], c->Extends);
+  f.scope.Push();
+  f.scope.Add("C", bounds[0]);
+  f.scope.Add("T", bounds[1]);
+  auto resolved = Resolve(f.scope, Ref("T"));
+  ASSERT_TRUE(resolved.ok()) << base::ErrorText(resolved.err);
+  auto instance = std::dynamic_pointer_cast<TypeGenericInstance>(ResolvePointer(resolved.value));
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->TypeArguments.size(), 2U);
+  EXPECT_EQ(instance->TypeArguments[0], c);
+  EXPECT_EQ(instance->TypeArguments[1], t);
+  // The declared bound itself is not changed.
+  EXPECT_NE(std::dynamic_pointer_cast<TypeReference>(
+                std::dynamic_pointer_cast<TypeGenericInstance>(ResolvePointer(t->Extends))->TypeArguments[1]),
+            nullptr);
+  f.scope.Pop();
+}
+
 TEST(Resolve, Peelers) {
   Fixture f;
   auto inner = Pointer(Int32());

@@ -262,13 +262,27 @@ std::vector<std::shared_ptr<Modifier>> Generator::ConvertToJavaModifier(mast::Mo
 }
 
 base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ) {
+  parametersInConversion_.clear();
+  erasedConversion_ = false;
+  auto converted = convertType(typ);
+  LastConversionErased = erasedConversion_;
+  if (!converted.ok() || !erasedConversion_) return converted;
+  // The raw class: its arguments (or its elements' arguments) cannot be
+  // written within their bounds.
+  TypePtr top = converted.value;
+  while (auto array = std::dynamic_pointer_cast<ArrayType>(top)) top = array->ComponentType;
+  if (auto c = std::dynamic_pointer_cast<ClassOrInterfaceType>(top)) c->TypeArguments.reset();
+  return converted;
+}
+
+base::Result<TypePtr> Generator::convertType(const mast::TypePtr& typ) {
   // The class type with the converted types as its type arguments; the
   // first failure ends the conversion.
   auto withTypeArguments = [this](std::shared_ptr<ClassOrInterfaceType> result,
                                   const auto& types) -> base::Result<TypePtr> {
     result->TypeArguments.emplace();
     for (const auto& t : types) {
-      auto argument = ConvertTypeToJavaType(t);
+      auto argument = convertType(t);
       if (!argument.ok()) return argument.err;
       result->TypeArguments->push_back(argument.value);
     }
@@ -279,13 +293,13 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
     case mast::NodeKind::TypeReference: {
       auto found = referencedType(typ);
       if (!found.ok()) return found.err;
-      return ConvertTypeToJavaType(found.value);
+      return convertType(found.value);
     }
     case mast::NodeKind::TypeEnum:
       return TypePtr(
           classType(ConvertPackagePathToJavaPackagePath(std::dynamic_pointer_cast<mast::TypeEnum>(typ)->Name)));
     case mast::NodeKind::TypeArray: {
-      auto element = ConvertTypeToJavaType(std::dynamic_pointer_cast<mast::TypeArray>(typ)->Type);
+      auto element = convertType(std::dynamic_pointer_cast<mast::TypeArray>(typ)->Type);
       if (!element.ok()) return element.err;
       auto array = std::make_shared<ArrayType>();
       array->ComponentType = element.value;
@@ -299,10 +313,19 @@ base::Result<TypePtr> Generator::ConvertTypeToJavaType(const mast::TypePtr& typ)
       if (bound.value == typ || bound.value->KindId() == mast::NodeKind::TypeGenericParameter) {
         return ErrorPtr(NewInternalError(model::errors::ErrUnsupportedType, typ));
       }
-      return ConvertTypeToJavaType(bound.value);
+      // Met again inside its own binding: the type around it is written raw.
+      if (std::find(parametersInConversion_.begin(), parametersInConversion_.end(), parameter->Name) !=
+          parametersInConversion_.end()) {
+        erasedConversion_ = true;
+        return TypePtr(classType("java.lang.Object"));
+      }
+      parametersInConversion_.push_back(parameter->Name);
+      auto converted = convertType(bound.value);
+      parametersInConversion_.pop_back();
+      return converted;
     }
     case mast::NodeKind::TypePointer:
-      return ConvertTypeToJavaType(std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type);
+      return convertType(std::dynamic_pointer_cast<mast::TypePointer>(typ)->Type);
     case mast::NodeKind::TypeStruct: {
       auto s = std::dynamic_pointer_cast<mast::TypeStruct>(typ);
       auto result = classType(ConvertPackagePathToJavaPackagePath(isEnumCompanion(*s) ? EnumName(s->Name) : s->Name));

@@ -225,7 +225,13 @@ class Generator {
   // The Java type of a model type: the primitive types that Java has, the
   // model's string type as String, classes with their dotted full names.
   // Other primitive types fail with the internal error ErrUnsupportedType.
+  // A type parameter whose binding leads back to itself (T bound to
+  // Stream<C, T, B>) has no Java type of its own: the type that contains it
+  // is written raw, as Java erases it, and LastConversionErased says so.
   [[nodiscard]] base::Result<TypePtr> ConvertTypeToJavaType(const model::ast::TypePtr& typ);
+  // Whether the last ConvertTypeToJavaType wrote its type raw because of a
+  // type parameter whose binding leads back to itself.
+  bool LastConversionErased = false;
 
   // The Java modifiers of model modifier bits, in this order as they apply:
   // private, protected (inherited visibility), public (neither
@@ -386,6 +392,11 @@ class Generator {
   // The type a TypeReference names; a compound error of ErrUnresolvedType
   // over the lookup's error when the scope does not know it.
   [[nodiscard]] base::Result<model::ast::TypePtr> referencedType(const model::ast::TypePtr& reference);
+  // ConvertTypeToJavaType below its top; parametersInConversion_ holds the
+  // type parameters whose bindings are being converted.
+  [[nodiscard]] base::Result<TypePtr> convertType(const model::ast::TypePtr& typ);
+  std::vector<std::string> parametersInConversion_;
+  bool erasedConversion_ = false;
   // Whether the test can reach field of class_ directly: a visible field of
   // a class that is not private.
   [[nodiscard]] base::Result<bool> fieldReachable(const std::shared_ptr<model::ast::TypeStruct>& class_,

@@ -223,11 +223,15 @@ base::Result<std::string> writeProgram(const std::string& cachePath, const std::
     if (test.Data.TypeArguments.size() < n) {
       return base::ErrorPtr(errors::NewInternalError(errors::ErrMalformedData, at.Test));
     }
+    bool erased = false;
     for (size_t i = test.Data.TypeArguments.size() - n; i < test.Data.TypeArguments.size(); ++i) {
       auto converted = g->ConvertTypeToJavaType(test.Data.TypeArguments[i]);
       if (!converted.ok()) return converted.err;
+      erased = erased || g->LastConversionErased;
       typeArguments.push_back(converted.value);
     }
+    // A raw argument is never within its bound: the call infers them.
+    if (erased) typeArguments.clear();
   }
 
   const std::string functionName = unmangled(function->Name);

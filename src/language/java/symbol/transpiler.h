@@ -347,6 +347,10 @@ class transpiler : public Transpiler {
   // The conversion tried on an argument that does not fit its parameter
   // (none set: such a candidate is not applicable).
   argumentConversion ArgumentConversion;
+  // A value typed by a type variable read as a value of its bound (codec
+  // of C extends Codec as a Codec), as Java erases it; null when its type is
+  // no type variable or its bound is no class or interface.
+  [[nodiscard]] mast::ExpressionPtr valueAsItsBound(const mast::ExpressionPtr& value);
   // The overload of name (with a receiver: of its simple name in the
   // receiver's type and its ancestors) that Java calls with these arguments;
   // a Problem of ErrUnknownFunction when none applies, of ErrCallAmbiguous

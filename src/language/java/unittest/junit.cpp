@@ -562,11 +562,16 @@ ErrorPtr TestGeneratorJUnit::addTestMethod(model::AnalyzeTest& analyzeTest, bool
 
   std::vector<ast::TypePtr> typeArguments;
   if (const size_t n = f->TypeParameters.size(); n > 0 && data.TypeArguments.size() >= n) {
+    bool erased = false;
     for (size_t i = data.TypeArguments.size() - n; i < data.TypeArguments.size(); ++i) {
       auto converted = g.ConvertTypeToJavaType(data.TypeArguments[i]);
       if (!converted.ok()) return converted.err;
+      erased = erased || g.LastConversionErased;
       typeArguments.push_back(converted.value);
     }
+    // A raw argument is never within its bound (T of Stream<C, T extends
+    // Stream<C, T>>): the object is made raw, as Java erases it.
+    if (erased) typeArguments.clear();
   }
 
   ast::ExpressionPtr call;

@@ -713,13 +713,19 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
       return handleArrayMethodCall(t, call, name, receiverExpression, type, coverage);
     }
     if (std::dynamic_pointer_cast<mast::TypeGenericParameter>(type) != nullptr) {
-      // A value typed by a type variable (C of class X<C extends Codec>):
-      // its class is the type argument, which the translation does not
-      // know, so neither the method that runs nor the part of the object
-      // that declares it can be chosen here. The method is refused alone.
-      return failed(std::make_shared<errs::Problem>(
-          nullptr, "a method called on a value of a type variable is not modelled: " + name + "()",
-          errs::ProblemSeverityUnsupported));
+      // A value typed by a type variable (C of class X<C extends Codec>) is
+      // a value of its bound: the bound's method is called, dispatched on
+      // the object's class as on any value of the bound's type.
+      auto bound = t.valueAsItsBound(receiverExpression);
+      if (bound == nullptr) {
+        return failed(std::make_shared<errs::Problem>(
+            nullptr, "a method called on a value of a type variable is not modelled: " + name + "()",
+            errs::ProblemSeverityUnsupported));
+      }
+      receiverExpression = bound;
+      auto boundType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, receiverExpression);
+      if (!boundType.ok()) return failed(boundType.err);
+      type = boundType.value;
     }
     if (auto err = handleMethodCallTypeArguments(t, ctx, *e, *call, e->TypeArguments, type, nullptr)) {
       return failed(err);

@@ -163,6 +163,32 @@ std::string javaTypeText(const mast::TypePtr& type, int depth) {
   return dottedName(name.substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
+mast::ExpressionPtr transpiler::valueAsItsBound(const mast::ExpressionPtr& value) {
+  if (value == nullptr || value->KindId() == mast::NodeKind::Nil) return nullptr;
+  auto typed = value->ExpressionType(*Scope);
+  if (!typed.ok()) return nullptr;
+  auto parameter = std::dynamic_pointer_cast<mast::TypeGenericParameter>(typed.value);
+  if (parameter == nullptr) {
+    auto resolved = mast::ResolveReferences(*Scope, typed.value);
+    if (!resolved.ok()) return nullptr;
+    parameter = std::dynamic_pointer_cast<mast::TypeGenericParameter>(resolved.value);
+  }
+  if (parameter == nullptr) return nullptr;
+  auto bound = std::dynamic_pointer_cast<mast::TypePointer>(parameter->Extends);
+  if (bound == nullptr) return nullptr;
+  auto pointed = mast::ResolveReferences(*Scope, bound->Type);
+  if (!pointed.ok()) return nullptr;
+  if (std::dynamic_pointer_cast<mast::TypeStruct>(pointed.value) == nullptr &&
+      std::dynamic_pointer_cast<mast::TypeGenericInstance>(pointed.value) == nullptr) {
+    return nullptr;
+  }
+  auto cast = std::make_shared<mast::ExpressionCast>();
+  cast->SetCompactFileRange(value->EmbeddedCompactFileRange());
+  cast->X = value;
+  cast->Type = bound;
+  return cast;
+}
+
 resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const std::string& name,
                                      const mast::Types& typeArguments, const mast::Expressions& arguments) {
   auto found = Scope->GetFunctionsByNameWithoutMangling(receiverType, name);
@@ -170,6 +196,21 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
   const std::vector<mast::FunctionPtr> candidates = found.value;
   resolvedCall chosen = matchOverloadingFunction(candidates, receiverType, typeArguments, arguments);
   if (chosen.err != nullptr || chosen.function != nullptr) return chosen;
+  // Values typed by type variables that no candidate takes as they are:
+  // Java passes them as their bounds (size(base) with C base and
+  // size(Base)).
+  mast::Expressions erased = arguments;
+  bool anyErased = false;
+  for (auto& argument : erased) {
+    if (auto bound = valueAsItsBound(argument)) {
+      argument = bound;
+      anyErased = true;
+    }
+  }
+  if (anyErased) {
+    resolvedCall widened = matchOverloadingFunction(candidates, receiverType, typeArguments, erased);
+    if (widened.err != nullptr || widened.function != nullptr) return widened;
+  }
   if (receiverType == nullptr) {
     if (auto refused = unmodelledStaticImport(*Scope, name)) return {nullptr, {}, {}, refused};
   }

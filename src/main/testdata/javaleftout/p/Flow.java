@@ -3,7 +3,7 @@ package p;
 import java.io.FilterOutputStream;
 import java.io.OutputStream;
 // A stream class whose type variables refer to each other (T extends
-// Flow<C, T, B>): its constructors are refused, its static method is not.
+// Flow<C, T, B>).
 
 public class Flow<C extends Flow.Codec, T extends Flow<C, T, B>, B extends Flow.Builder<T, C, B>> extends FilterOutputStream {
     public static class Codec {

@@ -1,6 +1,6 @@
 package p;
 // A call that passes a value typed by a type variable where the method
-// takes its bound: refused for that method alone.
+// takes its bound.
 
 public class Wrap<C extends Wrap.Base> {
     public static class Base {

@@ -1,6 +1,6 @@
 package p;
-// A method called on a value typed by a type variable: refused for that
-// method alone; the class's other methods keep their tests.
+// A method called on a value typed by a type variable: the bound's method;
+// the class's other methods keep their tests.
 
 public class Stream<C extends Codec> {
   private final C codec;
