@@ -222,10 +222,9 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
   // part, which is another reference than Java's: not followed.
   EXPECT_NE(plain.err.find("com.example.calc.Grid.sameWall: unsupported: unsupported access\n"), std::string::npos)
       << plain.err;
-  // A String returned as an Object is no plain Object: refused, not written as one.
-  EXPECT_NE(plain.err.find("com.example.calc.Grid.pick: error: Internal error: unsupported type cast"),
-            std::string::npos)
-      << plain.err;
+  // A String returned as an Object is no plain Object: expected as the text.
+  const std::string gridTests = readFile(root + "/javaplain/com/example/calc/GridQuillmarkTest.java");
+  EXPECT_NE(gridTests.find("java.lang.Object expected = \"s\";"), std::string::npos) << gridTests;
   // A constructor that refuses the receiver's state is not run to make it.
   const std::string crate = readFile(root + "/javaplain/com/example/shop/CrateQuillmarkTest.java");
   EXPECT_NE(crate.find("com.example.shop.Crate c = org.objenesis.ObjenesisHelper.newInstance("), std::string::npos)
@@ -1444,7 +1443,8 @@ TEST_F(JavaWorkspaces, InstanceTestsAsJavaDecidesThem) {
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   EXPECT_EQ(computed["Kinds.kind"], 3) << run.err;
   EXPECT_EQ(computed["Kinds.isText"], 2) << run.err;
-  EXPECT_EQ(computed["Kinds.check"], 2) << run.err;
+  // null, a text, bytes and a plain object.
+  EXPECT_EQ(computed["Kinds.check"], 4) << run.err;
   EXPECT_EQ(computed["Kinds.named"], 2) << run.err;
   EXPECT_GT(computed["Kinds.held"], 0) << run.err;
   EXPECT_GT(computed["Kinds.equals"], 0) << run.err;
@@ -1452,6 +1452,38 @@ TEST_F(JavaWorkspaces, InstanceTestsAsJavaDecidesThem) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.KindsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// An input declared as Object may be a text or bytes: the instance test, the
+// cast and the value's own methods follow the solver's choice, and the test
+// passes that value. Object's methods called on such an input run only where
+// it is no text; an array given back as an Object is expected as that array.
+TEST_F(JavaWorkspaces, TextsAndBytesGivenWhereObjectsAreTaken) {
+  Ran run = generate("javaobjectinputs");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaobjectinputs";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  // null, empty and non-empty bytes, a short and a long text; a plain object
+  // names its class, which ends its path.
+  EXPECT_EQ(computed["Coder.encode"], 5) << run.err;
+  EXPECT_NE(run.err.find("p.Coder.encode: unsupported: java.lang.Object.getClass is not supported"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(computed["Coder.widen"], 2) << run.err;
+  // A text's equals is not Object's: that path ends, the plain object's runs.
+  EXPECT_EQ(computed["Coder.matches"], 2) << run.err;
+  EXPECT_NE(run.err.find("p.Coder.matches: unsupported: unsupported access"), std::string::npos) << run.err;
+  EXPECT_GT(computed["Coder.equals"], 0) << run.err;
+  EXPECT_EQ(computed["Coder.twice"], 2) << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CoderQuillmarkTest"}) << run.err;
+  const std::string tests = readFile(workspace + "/p/CoderQuillmarkTest.java");
+  for (const char* line :
+       {"java.lang.Object obj = \"", "java.lang.Object obj = new byte[]", "java.lang.Object expected = new char[]"}) {
+    EXPECT_NE(tests.find(line), std::string::npos) << line << "\n" << tests;
+  }
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -287,6 +287,29 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     }
   }
 
+  // A value declared as Object may hold a text given as input, whose class
+  // runs its own method: that case ends as unsupported, the rest goes on
+  // with the method of Object.
+  if (withReceiver && !onObject.onObject && onObject.runs == nullptr && hasNamedReceiver(*callee)) {
+    ast::ExpressionPtr receiver = item->Results[0];
+    if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(receiver);
+        u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
+      receiver = u->X;
+    }
+    auto text = textOverridesCallOnObject(path, receiver, *callee);
+    if (text.err) return handlerFailure(text.err);
+    if (text.value != nullptr) {
+      auto isText = std::make_shared<ast::ExpressionInstanceOf>();
+      isText->X = receiver;
+      isText->Type = text.value;
+      auto textPath = ex.clone(path);
+      ex.addConstraint(*textPath, isText);
+      auto ended = ex.endPathAsUnsupported(*textPath, unsupportedAccess(call));
+      if (ended.err) return ended;
+      ex.addConstraint(path, ast::NewNot(isText));
+    }
+  }
+
   if (auto err = path.Call(callee)) return handlerFailure(err);
   if (onObject.onObject) path.objectFrames.back() = true;
   if (constructed.frame != nullptr) path.constructedFrames.back() = constructed.frame;

@@ -1105,6 +1105,13 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
 
 // ---- Instance tests ----
 
+namespace {
+
+constexpr const char* kRootClass = "java/lang/Object";
+constexpr const char* kTextClass = "java/lang/String";
+
+}  // namespace
+
 base::Result<ast::TypeStructPtr> instanceTestedClass(Path& path, const ast::TypePtr& valueType) {
   auto resolved = ast::ResolveReferencesAndAliases(path.scope, valueType);
   if (resolved.err) return resolved.err;
@@ -1174,12 +1181,109 @@ base::Result<InstanceTest> encodeInstanceTest(Path& path, const ast::TypeStruct&
     admitted.push_back(smtLibv2IsType(c.type, object));
     if (*matches) matching.push_back(smtLibv2IsType(c.type, object));
   }
+  // Only Object is above an array: an array held as one is an instance of
+  // its own array type.
+  if (tested.Name == kRootClass) {
+    auto arrayTarget = std::dynamic_pointer_cast<ast::TypeArray>(to.value);
+    for (const auto& u : path.typesSorted.Items()) {
+      auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+      if (r.err) return r.err;
+      auto a = std::dynamic_pointer_cast<ast::TypeArray>(r.value);
+      if (a == nullptr || a->IsStatic()) continue;
+      admitted.push_back(smtLibv2IsType(u, object));
+      if (arrayTarget != nullptr && smtLibv2TypeIDString(u) == smtLibv2TypeIDString(arrayTarget)) {
+        matching.push_back(smtLibv2IsType(u, object));
+      }
+    }
+  }
   smt::TermPtr test = smt::False;
   if (!matching.empty()) {
     test = smt::And(
         {smt::Not(smt::List(smtLibv2FieldPointerIsNil, term)), matching.size() == 1 ? matching[0] : smt::Or(matching)});
   }
   return InstanceTest{test, smt::Or(admitted)};
+}
+
+// ---- Objects given as inputs ----
+
+namespace {
+
+// Whether typ is a pointer to the root class.
+base::Result<bool> isRootClassPointer(Path& path, const ast::TypePtr& typ) {
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return false;
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  return c != nullptr && !c->IsInterface() && c->Name == kRootClass;
+}
+
+// The text class of the program, or null where it has none.
+base::Result<ast::TypePtr> textClass(Path& path) {
+  auto found = path.scope.GetType(kTextClass);
+  if (found.err || found.value == nullptr) return ast::TypePtr();
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, found.value);
+  if (resolved.err) return resolved.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(resolved.value);
+  if (c == nullptr || c->IsInterface() || !c->TypeParameters.empty()) return ast::TypePtr();
+  return resolved.value;
+}
+
+}  // namespace
+
+base::Result<ast::TypePtr> textAnObjectInputMayHold(Path& path, const ast::TypePtr& typ) {
+  auto root = isRootClassPointer(path, typ);
+  if (root.err) return root.err;
+  if (!root.value) return ast::TypePtr();
+  auto text = textClass(path);
+  if (text.err || text.value == nullptr) return text;
+  if (auto err = path.AddType(text.value)) return err;
+  return text;
+}
+
+const ast::TypePtr& bytesType() {
+  static const ast::TypePtr bytes = [] {
+    auto a = std::make_shared<ast::TypeArray>();
+    a->Type = ast::TypeInteger8;
+    a->IndexType = ast::TypeInteger32;
+    return a;
+  }();
+  return bytes;
+}
+
+base::Result<std::vector<ast::TypePtr>> typesAnObjectInputMayHold(Path& path, const ast::TypePtr& typ) {
+  std::vector<ast::TypePtr> out;
+  auto text = textAnObjectInputMayHold(path, typ);
+  if (text.err) return text.err;
+  if (text.value == nullptr) return out;
+  out.push_back(text.value);
+  if (auto err = path.AddType(bytesType())) return err;
+  out.push_back(bytesType());
+  return out;
+}
+
+base::Result<bool> isRootClassValue(Path& path, const ast::TypePtr& typ) { return isRootClassPointer(path, typ); }
+
+base::Result<ast::TypePtr> textOverridesCallOnObject(Path& path, const ast::ExpressionPtr& receiver,
+                                                     const ast::Function& callee) {
+  if (callee.Modifier.IsStatic() || callee.Modifier.IsPrivate()) return ast::TypePtr();
+  auto t = ast::ResolveExpressionType(path.scope, receiver);
+  if (t.err) return t.err;
+  auto root = isRootClassPointer(path, t.value);
+  if (root.err) return root.err;
+  if (!root.value) return ast::TypePtr();
+  auto text = textClass(path);
+  if (text.err || text.value == nullptr) return text;
+  // Only a text the path knows of can be behind the value.
+  if (!path.types.Contains(smtLibv2TypeIDString(text.value))) return ast::TypePtr();
+  const std::string method = ast::FunctionName(callee.Name);
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(text.value);
+  for (const auto& m : s->Methods(path.scope)) {
+    if (m != nullptr && ast::FunctionName(m->Name) == method && !m->Modifier.IsStatic()) return text;
+  }
+  return ast::TypePtr();
 }
 
 // ---- Decoding ----

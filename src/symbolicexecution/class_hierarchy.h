@@ -236,6 +236,28 @@ struct InstanceTest {
                                                             const model::ast::TypePtr& target,
                                                             const model::smtlib::TermPtr& term);
 
+// ---- Objects given as inputs ----
+
+// The class of text when an input declared as typ may hold a text: typ is a
+// pointer to the root class Object and the program knows the text class.
+// The class is registered on the path; null for any other type.
+[[nodiscard]] base::Result<model::ast::TypePtr> textAnObjectInputMayHold(Path& path, const model::ast::TypePtr& typ);
+// The array of bytes, as the translation types byte[].
+[[nodiscard]] const model::ast::TypePtr& bytesType();
+// What an input declared as typ may hold besides a plain object: for a
+// pointer to Object, the text class and the array of bytes (both registered
+// on the path); nothing for any other type.
+[[nodiscard]] base::Result<std::vector<model::ast::TypePtr>> typesAnObjectInputMayHold(Path& path,
+                                                                                       const model::ast::TypePtr& typ);
+// Whether typ is a pointer to the root class Object.
+[[nodiscard]] base::Result<bool> isRootClassValue(Path& path, const model::ast::TypePtr& typ);
+// The text class when a call of callee on receiver, a value declared as
+// Object, would run the text class's own method if the value held a text;
+// null otherwise.
+[[nodiscard]] base::Result<model::ast::TypePtr> textOverridesCallOnObject(Path& path,
+                                                                          const model::ast::ExpressionPtr& receiver,
+                                                                          const model::ast::Function& callee);
+
 // ---- Decoding ----
 
 // Whether constructor, the Any constructor an answer gives the object

@@ -182,6 +182,10 @@ struct TypeConstrainingFunction {
 // also hold an object of a registered subclass.
 [[nodiscard]] base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value,
                                                                      const model::ast::TypePtr& typ);
+// The type constraints of an input (a declaration without a value): those of
+// its type, except that an input declared as Object may also hold a text.
+[[nodiscard]] base::Result<std::string> smtLibv2InputTypeConstraints(Path& path, smt::TermPtr value,
+                                                                     const model::ast::TypePtr& typ);
 // (< (str.len value) 256), for strings of every type. That every character
 // of a Go string (UTF-8 code units) is a byte, so that positions, lengths and
 // characters of the query are those of the program's bytes, is the solver's

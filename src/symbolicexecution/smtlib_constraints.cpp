@@ -249,11 +249,33 @@ base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value
 base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
   auto subclasses = smtLibv2RegisteredSubclasses(path, typ);
   if (subclasses.err) return subclasses.err;
+  // An Object may also be an array (of a registered array type).
+  auto root = isRootClassValue(path, typ);
+  if (root.err) return root.err;
+  if (root.value) {
+    for (const auto& u : path.typesSorted.Items()) {
+      auto r = ast::ResolveReferencesAndAliases(path.scope, u);
+      if (r.err) return r.err;
+      auto a = std::dynamic_pointer_cast<ast::TypeArray>(r.value);
+      if (a != nullptr && !a->IsStatic()) subclasses.value.push_back(u);
+    }
+  }
   if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
   // A class-typed value may be an object of a subclass: an upcast keeps the
   // object as it is.
   smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
   for (const auto& u : subclasses.value) any.push_back(smtLibv2TypeConstraintCall(contents(value), u));
+  return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
+}
+
+base::Result<std::string> smtLibv2InputTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+  auto held = typesAnObjectInputMayHold(path, typ);
+  if (held.err) return held.err;
+  if (held.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
+  // An input declared as Object is a plain object, a text or an array of
+  // bytes, as the solver chooses.
+  smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
+  for (const auto& t : held.value) any.push_back(smtLibv2TypeConstraintCall(contents(value), t));
   return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
 }
 
@@ -455,7 +477,7 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
                            : base::Result<bool>{false, nullptr};
   if (plainStore.err) return ConstraintText{"", "", plainStore.err};
   if (!plainStore.value) {
-    auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2TypeConstraints(path, n, t);
+    auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2InputTypeConstraints(path, n, t);
     if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
     head += typeConstraints.value;
   }

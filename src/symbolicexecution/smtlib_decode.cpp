@@ -335,10 +335,47 @@ class Decoder {
       }
       contents = box[1];
     }
+    // A text held as an Object (an input the solver chose to be one) is read
+    // as the text it is.
+    // Text and arrays of bytes held as an Object (an input the solver chose
+    // to be one) are read as what they are; an array is a value of its own.
+    auto held = typesAnObjectInputMayHold(path_, t);
+    if (held.err) return held.err;
+    const std::string head = headText(contents);
+    for (const auto& h : held.value) {
+      if (head != idText(h)) continue;
+      auto payload = decode("", h, contents, false);
+      if (payload.err) return payload.err;
+      if (std::dynamic_pointer_cast<ast::TypeArray>(h) != nullptr) return payload;
+      return reference(payload.value);
+    }
+    if (!held.value.empty() && !head.empty() && head != idText(target)) {
+      // Any other array held as an Object is read as that array; anything
+      // else is refused below or here, never read as a plain object.
+      for (const auto& u : path_.typesSorted.Items()) {
+        auto r = ast::ResolveReferencesAndAliases(path_.scope, u);
+        if (r.err) return r.err;
+        auto a = std::dynamic_pointer_cast<ast::TypeArray>(r.value);
+        if (a == nullptr || a->IsStatic() || idText(u) != head) continue;
+        return decode("", u, contents, false);
+      }
+      if (auto err = refuseSubclassObject(typ, t, contents)) return err;
+      return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(head));
+    }
     if (auto err = refuseSubclassObject(typ, t, contents)) return err;
     auto payload = decode("", target, contents, false);
     if (payload.err) return payload.err;
     return reference(payload.value);
+  }
+
+  // The constructor's name at the head of an Any value; "" for none.
+  static std::string headText(const ItemPtr& contents) {
+    const ItemPtr* head = &contents;
+    if (contents->IsList()) {
+      if (items(contents).empty()) return "";
+      head = &items(contents)[0];
+    }
+    return (*head)->IsText() ? (*head)->Text() : "";
   }
 
   // An object held through a pointer to one of its superclasses (an upcast

@@ -8,6 +8,7 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_expression.h"
@@ -26,13 +27,55 @@ namespace encoder {
 
 // ---- Casts and conversions ----
 
+namespace {
+
+// A cast of a value declared as Object to a class succeeds only for null or
+// an object of that class; elsewhere the language throws. The path keeps
+// only the objects the cast accepts, so that no member of the class is read
+// from an object of another.
+base::Result<std::string> narrowedFromObject(Path& path, const ast::TypePtr& from, const ast::TypePtr& into,
+                                             const smt::TermPtr& term) {
+  auto tested = instanceTestedClass(path, from);
+  if (tested.err) return tested.err;
+  if (tested.value == nullptr || tested.value->Name != "java/lang/Object") return std::string();
+  auto target = ast::ResolveReferencesAndPointers(path.scope, into);
+  if (target.err) return target.err;
+  auto s = std::dynamic_pointer_cast<ast::TypeStruct>(target.value);
+  auto a = std::dynamic_pointer_cast<ast::TypeArray>(target.value);
+  if (a != nullptr && !a->IsStatic()) {
+    // The array type's constructor is named in the query.
+    if (auto err = path.AddType(target.value)) return err;
+  } else if (s == nullptr || s->IsInterface() || !s->TypeParameters.empty() || s->Name == tested.value->Name) {
+    return std::string();
+  }
+  auto encoded = encodeInstanceTest(path, *tested.value, into, term);
+  if (encoded.err) return encoded.err;
+  return smt::Assert(encoded.value.restriction) +
+         smt::Assert(smt::Or({smt::List(smtLibv2FieldPointerIsNil, term), encoded.value.test}));
+}
+
+}  // namespace
+
 EncodedTerm encodeCast(Path& path, const std::shared_ptr<ast::ExpressionCast>& c) {
   auto types = c->VerifyCast(path.scope);
   if (types.err) return fail(types.err, c);
   const auto& from = types.value.from;
   const auto& into = types.value.into;
   if (from == nullptr) return ok(smtLibv2NilPointer);
-  if (from->KindId() == ast::NodeKind::TypePointer) return smtLibv2Expression(path, c->X);
+  if (from->KindId() == ast::NodeKind::TypePointer) {
+    auto x = smtLibv2Expression(path, c->X);
+    if (x.err) return x;
+    auto narrowed = narrowedFromObject(path, from, into, x.term);
+    if (narrowed.err) return fail(narrowed.err, c);
+    x.additional += narrowed.value;
+    return x;
+  }
+  // An array given as an Object keeps its value (the verification admits no
+  // other class for an array).
+  if (from->KindId() == ast::NodeKind::TypeArray && into->KindId() == ast::NodeKind::TypePointer) {
+    // An array literal is its contents until something points at it.
+    return smtLibv2Expression(path, addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, into, c->X));
+  }
   if (from->KindId() == ast::NodeKind::TypeStruct && !isInterface(from)) {
     auto x = smtLibv2Expression(path, c->X);
     if (x.err) return x;

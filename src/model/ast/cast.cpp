@@ -50,6 +50,23 @@ base::Result<ExpressionCast::CastTypes> DecideCast(Scope& scope, const std::shar
     if (f != nullptr && f->IsNumeric() && p->IsNumeric()) return allowed;
     return rejected();
   }
+  // An array held as an Object and taken back: Object is the only class
+  // above an array.
+  auto isRootPointer = [&](const TypePtr& t) -> base::Result<bool> {
+    auto* p = dynamic_cast<TypePointer*>(t.get());
+    if (p == nullptr) return false;
+    auto pointee = ResolveReferencesAndAliases(scope, p->Type);
+    if (pointee.err != nullptr) return pointee.err;
+    auto* s = dynamic_cast<TypeStruct*>(pointee.value.get());
+    return s != nullptr && !s->IsInterface() && s->Name == "java/lang/Object";
+  };
+  auto* intoArray = dynamic_cast<TypeArray*>(into.get());
+  auto* fromArray = dynamic_cast<TypeArray*>(from.get());
+  if ((intoArray != nullptr && !intoArray->IsStatic()) || (fromArray != nullptr && !fromArray->IsStatic())) {
+    auto root = isRootPointer(intoArray != nullptr ? from : into);
+    if (root.err != nullptr) return root.err;
+    if (root.value) return allowed;
+  }
   if (auto* p = dynamic_cast<TypePointer*>(into.get()); p != nullptr) {
     TypePtr fromElement;
     if (auto* fp = dynamic_cast<TypePointer*>(from.get()); fp != nullptr) {

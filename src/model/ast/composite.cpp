@@ -272,6 +272,9 @@ ErrorPtr LiteralComposite::AddRedundantType(Scope& scope, const TypePtr& expecte
     auto* s = dynamic_cast<TypeStruct*>(own.value.get());
     auto* d = dynamic_cast<TypeStruct*>(declaredType.get());
     if (s != nullptr && d != nullptr && !s->IsInterface() && (d->IsInterface() || s->Name != d->Name)) t = Type;
+    // An array held where Object is declared keeps its array type.
+    auto* a = dynamic_cast<TypeArray*>(own.value.get());
+    if (a != nullptr && !a->IsStatic() && d != nullptr && !d->IsInterface() && d->Name == "java/lang/Object") t = Type;
   }
   auto r = ResolveReferencesAndAliases(scope, t);
   if (r.err != nullptr) return r.err;

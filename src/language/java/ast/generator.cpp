@@ -859,6 +859,15 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         return Literal(element, pointee, unary->X);
       }
       if (std::dynamic_pointer_cast<mast::Nil>(value) != nullptr) return single(Null());
+      // An array held where Object is declared is created whole.
+      if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value); composite != nullptr) {
+        auto own = mast::ResolveReferences(*Scope, composite->Type);
+        if (!own.ok()) return fail(own.err);
+        if (auto array = std::dynamic_pointer_cast<mast::TypeArray>(own.value);
+            array != nullptr && !array->IsStatic()) {
+          return ArrayCreation(array, composite, "item");
+        }
+      }
       return malformed(value);
     }
     case mast::NodeKind::TypeStruct: {
@@ -900,6 +909,16 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
           return single(fieldAccess(Identifier(name), constant->Value));
         }
         return malformed(value);
+      }
+      // An object of another class held where Object is declared (a text
+      // given as an Object) is written as that class.
+      if (s->Name == "java/lang/Object") {
+        if (composite != nullptr && composite->Type != nullptr) {
+          auto own = mast::ResolveStruct(*Scope, composite->Type);
+          if (own.ok() && own.value != nullptr && !own.value->IsInterface() && own.value->Name != s->Name) {
+            return Literal(element, composite->Type, composite);
+          }
+        }
       }
       if (s->Name == "java/util/BitSet") return bitSetCreation(element, composite);
       if (s->Name == "java/lang/StringBuilder") return stringBuilderCreation(composite);

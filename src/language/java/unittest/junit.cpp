@@ -779,11 +779,18 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
       excluded.push_back(field.Path.back());
     }
   }
-  // An object held by an interface-typed value compares as its class does.
+  // An object held by an interface-typed or Object-typed value compares as
+  // its class does.
   mast::TypePtr compared = typ;
   if (auto resolved = mast::ResolveWithPointers(*Generator->Scope, typ); resolved.ok()) {
-    if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value); s != nullptr && s->IsInterface()) {
+    if (auto s = std::dynamic_pointer_cast<mast::TypeStruct>(resolved.value);
+        s != nullptr && (s->IsInterface() || s->Name == "java/lang/Object")) {
       if (auto held = ast::HeldObject(*Generator->Scope, value)) compared = held->Type;
+      // An array held as an Object compares as an array.
+      if (auto array = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+          array != nullptr && array->Type != nullptr && array->Type->KindId() == mast::NodeKind::TypeArray) {
+        compared = array->Type;
+      }
     }
   }
   auto assertion = Assertion(compared, expected, actual, excluded);

@@ -160,6 +160,13 @@ base::Result<mast::ExpressionPtr> convertToClass(transpiler& t, const mast::Type
     if (companionName == l->Name) return boxing.value;
     return castTo(boxing.value, lhsType);
   }
+  // An array is an Object where it is declared, assigned or returned as one;
+  // as an argument it keeps the refusals of the calls that take it.
+  if (auto a = std::dynamic_pointer_cast<mast::TypeArray>(resolved.value);
+      a != nullptr && !a->IsStatic() && !l->IsInterface() && l->Name == "java/lang/Object" &&
+      (flags & javaConversionAndPromotionConstantNarrowingPrimitiveConversion) != 0) {
+    return castTo(rhs, lhsType);
+  }
   if (mast::CompareNodes(resolved.value, mast::TypePtr(l)) != 0) {
     if (auto wildcard = std::dynamic_pointer_cast<mast::TypeWildcard>(resolved.value)) {
       auto matching = wildcard->IsMatchingType(*t.Scope, lhsType);

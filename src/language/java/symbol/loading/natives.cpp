@@ -105,16 +105,6 @@ const std::map<std::string, Native>& table() {
         {"java/lang/Integer//toPrimitiveString", toString("i", int32)},
         {"java/lang/Long//toPrimitiveString", toString("l", mast::TypeInteger64)},
         {"java/lang/Short//toPrimitiveString", toString("s", mast::TypeInteger16)},
-        {"java/lang/Object//hashCode",
-         {"java/lang/Object",
-          {},
-          int32,
-          [] {
-            auto u = std::make_shared<mast::ExpressionUnary>();
-            u->Operator = mast::ExpressionUnaryOperatorKind::AddressOf;
-            u->X = mast::NewIdentifier("this");
-            return returns(u);
-          }}},
         {"java/lang/String//nativeCharAt",
          {stringClass,
           {{"index", int32}},
