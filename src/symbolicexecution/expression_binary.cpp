@@ -213,6 +213,7 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   }
   auto y = path.AddTemporary("div", d);
   if (y.err) return y.err;
+  path.divisorSources.Set(y.value->Name, d);
   auto yt = ast::ResolveAllReferences(path.scope, y.value->Type);
   if (yt.err) return yt.err;
   auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(yt.value);

@@ -107,6 +107,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
   c->constantContents = constantContents;
+  c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;

@@ -267,6 +267,9 @@ class Path {
     std::vector<std::optional<__int128>> elements;
   };
   base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
+  // The divisor each zero-checked temporary ("@t_div_<n>") holds, by its
+  // name: a product of a quotient and its own divisor is told by it.
+  base::PersistentMap<std::string, ast::ExpressionPtr> divisorSources;
   // Single-assignment versions of an interface type (by their full name)
   // whose value this path made from an object of a class, or copied from
   // such a version: that object's value, of the class's pointer type.
