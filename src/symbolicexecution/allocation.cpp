@@ -83,20 +83,23 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       // the two paths differ exactly in the sign of the length.
       // A language that raises an exception here goes on with it, so that a
       // handler of the function can catch it.
-      auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) -> base::ErrorPtr {
-        ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
-        if (ex.languageAdapter != nullptr) {
-          auto value = errorPath.AddTemporary("length", length);
-          if (value.err) return internalError(value.err, n);
-          return ex.continueWithRuntimeProblem(
-              errorPath, item, n, NodeCoverageErrorOutOfRange,
-              language::RuntimeProblemNegativeLength(ast::NewIdentifier(value.value->Name)),
-              PathResultLengthOutOfRange);
-        }
-        auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
-        return solved.err;
-      });
-      if (err) return handlerFailure(err);
+      // A length the path fixed at a number that is not negative asks nothing.
+      if (auto fixed = path.ConstantInteger(length); !fixed || *fixed < 0) {
+        auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) -> base::ErrorPtr {
+          ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
+          if (ex.languageAdapter != nullptr) {
+            auto value = errorPath.AddTemporary("length", length);
+            if (value.err) return internalError(value.err, n);
+            return ex.continueWithRuntimeProblem(
+                errorPath, item, n, NodeCoverageErrorOutOfRange,
+                language::RuntimeProblemNegativeLength(ast::NewIdentifier(value.value->Name)),
+                PathResultLengthOutOfRange);
+          }
+          auto solved = ex.solveCompletePathAndSendTest(errorPath, PathResultLengthOutOfRange);
+          return solved.err;
+        });
+        if (err) return handlerFailure(err);
+      }
       ex.addConstraint(path, NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
       auto made = std::make_shared<ast::Make>();
       made->Type = n->Type;

@@ -183,6 +183,9 @@ HandlerResult completeSelect(quillmarkExecution& ex, Path& path, const PathItemP
 base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodePtr& n,
                                                     const ast::ExpressionPtr& inRange, const PathItemPtr& item,
                                                     const language::RuntimeProblem* problem) {
+  // An index and a length the path fixed (a loop over a literal text or a
+  // new array of a fixed size) are in range or not without a question.
+  if (auto decided = path.ConstantCondition(inRange); decided && *decided) return nullptr;
   auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
     addConstraint(pathError, NewUnary(UOp::Not, inRange));
     if (problem != nullptr && languageAdapter != nullptr) {

@@ -138,6 +138,7 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
       // branch or loop it decides asks the solver nothing either (the query
       // that ends such an exploration checks the whole path).
       if (ex.forcedSidesUnchecked) path.forcedSide = true;
+      path.decidedCondition = n;
       return handlerNext(item->Parent);
     }
     r = NewBinary(n->Operator, x, y);
@@ -212,6 +213,7 @@ ErrorPtr checkDivisor(quillmarkExecution& ex, Path& path, const PathItemPtr& ite
   }
   auto y = path.AddTemporary("div", d);
   if (y.err) return y.err;
+  path.divisorSources.Set(y.value->Name, d);
   auto yt = ast::ResolveAllReferences(path.scope, y.value->Type);
   if (yt.err) return yt.err;
   auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(yt.value);
@@ -272,6 +274,7 @@ ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& 
 
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
                               const ast::ExpressionPtr& condition) {
+  path.decidedCondition = nullptr;
   // Where infeasible sides go unchecked, a condition the path's constants
   // decide takes its one side without a fork or a solver question; the
   // query that ends such an exploration checks the whole path.

@@ -133,6 +133,34 @@ bool fixedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, co
   return r >= lowest && r <= highest;
 }
 
+// For a product (a / d) * d of a quotient and its own signed divisor: whether it
+// overflows, as a linear condition. The product is a minus a remainder of a's
+// sign, so it lies between 0 and a, except when the quotient itself wrapped
+// (the least value divided by -1). Null for any other product. A
+// multiplier's overflow check is otherwise non-linear, and the solver may
+// not settle it (the base codecs' line length, rounded down to whole blocks).
+ast::ExpressionPtr quotientTimesDivisorOverflow(Path& path, const ast::TypePrimitive& t, const ast::ExpressionPtr& x,
+                                                const ast::ExpressionPtr& y) {
+  auto q = std::dynamic_pointer_cast<ast::ExpressionBinary>(x);
+  if (q == nullptr || q->Operator != Op::Divide || q->Y == nullptr || y == nullptr) return nullptr;
+  if (t.Size == 0 || t.Size > 64) return nullptr;
+  const auto* name = q->Y->KindId() == ast::NodeKind::Variable ? &static_cast<const ast::Variable&>(*q->Y).Name
+                                                               : nullptr;
+  if (name == nullptr) return nullptr;
+  const ast::ExpressionPtr* source = path.divisorSources.Find(*name);
+  if (source == nullptr || *source == nullptr || ast::CompareNodes(*source, y) != 0) return nullptr;
+  if (t.Unsigned) return nullptr;
+  auto type = std::make_shared<ast::TypePrimitive>(t);
+  // The least value of the type, -2^(Size-1), as decimal text.
+  std::string least;
+  for (unsigned __int128 v = static_cast<unsigned __int128>(1) << (t.Size - 1); v > 0; v /= 10) {
+    least.insert(least.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+  }
+  least.insert(least.begin(), '-');
+  return NewBinary(Op::And, NewBinary(Op::Equal, q->X, ast::NewLiteral(least, type)),
+                   NewBinary(Op::Equal, q->Y, ast::NewLiteral("-1", type)));
+}
+
 }  // namespace
 
 ast::ExpressionPtr constraintNoOverflowPathAddition(const ast::TypePrimitivePtr& t, const ast::ExpressionPtr& x,
@@ -242,6 +270,12 @@ ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path
         exploreNonOverflowPathSubtraction(path, t, x, y);
         break;
       case Op::Multiply:
+        if (auto overflow = quotientTimesDivisorOverflow(path, *t, x, y)) {
+          addConstraint(pathError, overflow);
+          addConstraint(path, NewNot(overflow));
+          result = PathResultOverflowMultiplication;
+          break;
+        }
         result = exploreOverflowPathMultiplication(pathError, t, x, y);
         exploreNonOverflowPathMultiplication(path, t, x, y);
         break;

@@ -47,7 +47,16 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   auto one = std::make_shared<ast::Literal>();
   one->Type = t.value;
   one->Value = "1";
-  if (t.value->IsIntegral()) {
+  // A counter the path fixed steps without a question while it stays in
+  // its type's range.
+  bool staysInRange = false;
+  if (auto fixed = path.ConstantInteger(v);
+      fixed && t.value->IsIntegral() && t.value->Size > 0 && t.value->Size <= 64) {
+    const __int128 modulus = static_cast<__int128>(1) << t.value->Size;
+    const __int128 next = *fixed + (increment ? 1 : -1);
+    staysInRange = t.value->Unsigned ? next >= 0 && next < modulus : next >= -(modulus / 2) && next < modulus / 2;
+  }
+  if (t.value->IsIntegral() && !staysInRange) {
     path.entryPoint = item;
     auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> base::ErrorPtr {
       auto tmp = pathError.AddTemporary("inc-dec", NewBinary(op, v, one));
@@ -144,6 +153,15 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr || item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
+  if (path.IsNeverNil(v)) {
+    // An object this path made: not nil, without a fork or a question.
+    item->Parent->Results.push_back(ast::InSlot(ast::defaultConstantFalse));
+    path.assumption = PathAssumptionFalse;
+    path.Cover(n, NodeCoverageFalse);
+    if (ex.forcedSidesUnchecked) path.forcedSide = true;
+    path.decidedCondition = n;
+    return handlerNext(item->Parent);
+  }
   auto w = NewUnary(UOp::IsNil, v);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(w);

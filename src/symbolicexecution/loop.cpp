@@ -10,6 +10,7 @@
 // its record.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/strconv.h"
 #include "model/ast/builders.h"
@@ -548,11 +549,18 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
         item->Results.clear();
         setNextPathItemPhase(*item, loopPhaseIterationStart);
         if (ex.Configuration.LoopCoverage) coverEntering(ex, path, n);
-        auto sat = ex.isPathSAT(path);
-        if (sat.err) return handlerFailure(sat.err);
-        if (!sat.value) {
-          enteringInfeasible(ex, path, n);
-          return handlerExit();
+        // A condition the path's fixed values decided leaves the path as
+        // feasible as it was.
+        if (std::exchange(path.decidedCondition, nullptr) == n->PreCondition && n->PreCondition != nullptr) {
+          // The decision answers for the check a forced side would skip.
+          path.forcedSide = false;
+        } else {
+          auto sat = ex.isPathSAT(path);
+          if (sat.err) return handlerFailure(sat.err);
+          if (!sat.value) {
+            enteringInfeasible(ex, path, n);
+            return handlerExit();
+          }
         }
         path.entryPoint = item;
         return handlerRequeue();

@@ -7,7 +7,9 @@
 
 #include "base/format.h"
 #include "log/log.h"
+#include "mathutil/mathutil.h"
 #include "model/ast/predicates.h"
+#include "model/ast/resolve.h"
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -104,6 +106,8 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
+  c->constantContents = constantContents;
+  c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
@@ -252,6 +256,20 @@ bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
       const bool* never = neverNilVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
       return never != nullptr && *never;
     }
+    case ast::NodeKind::ExpressionSelect: {
+      // A field of a memory object's version (see NoteKnownParts).
+      const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
+      const ast::ExpressionPtr& x = s.Element;
+      if (x == nullptr) return false;
+      const std::string* object = nullptr;
+      if (x->KindId() == ast::NodeKind::Variable) object = &static_cast<const ast::Variable&>(*x).Name;
+      if (x->KindId() == ast::NodeKind::VariableReference) {
+        object = &static_cast<const ast::VariableReference&>(*x).Reference;
+      }
+      if (object == nullptr) return false;
+      const bool* never = neverNilVersions.Find(*object + "." + s.Selector);
+      return never != nullptr && *never;
+    }
     default:
       return false;
   }
@@ -287,6 +305,24 @@ std::optional<__int128> decimalLiteral(const std::string& text) {
   return text[0] == '-' ? -v : v;
 }
 
+// A character literal's number in its type: the model writes it quoted or
+// as decimal text (see mathutil).
+std::optional<__int128> characterLiteral(const ast::TypePrimitive& t, const std::string& text) {
+  if (t.Size != 8 && t.Size != 16 && t.Size != 32) return std::nullopt;
+  auto hex = mathutil::QuotedCharacterToHex(text, static_cast<int>(t.Size), t.Unsigned);
+  if (hex.err || hex.value.empty() || hex.value.size() > 8) return std::nullopt;
+  __int128 v = 0;
+  for (const char c : hex.value) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    v = v * 16 + digit;
+  }
+  return wrapToType(t, v);
+}
+
 }  // namespace
 
 std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
@@ -296,6 +332,7 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       const auto& l = static_cast<const ast::Literal&>(*e);
       const auto* t = integralOfAtMost64Bits(l.Type);
       if (t == nullptr) return std::nullopt;
+      if (t->Kind == ast::TypePrimitiveKind::Char) return characterLiteral(*t, l.Value);
       auto v = decimalLiteral(l.Value);
       // A literal outside its type's range is no number this folding knows.
       if (!v || wrapToType(*t, *v) != *v) return std::nullopt;
@@ -310,6 +347,22 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       const __int128* v = constantVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
       if (v == nullptr) return std::nullopt;
       return *v;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator != ast::ExpressionUnaryOperatorKind::Length) return std::nullopt;
+      auto contents = ConstantContentsOf(u.X);
+      if (contents == nullptr) return std::nullopt;
+      return contents->length;
+    }
+    case ast::NodeKind::ExpressionIndex: {
+      // An element of a text or an array the path fixed.
+      const auto& x = static_cast<const ast::ExpressionIndex&>(*e);
+      auto contents = ConstantContentsOf(x.Element);
+      if (contents == nullptr || contents->elements.empty()) return std::nullopt;
+      auto i = ConstantInteger(x.Index);
+      if (!i || *i < 0 || *i >= static_cast<__int128>(contents->elements.size())) return std::nullopt;
+      return contents->elements[static_cast<size_t>(*i)];
     }
     case ast::NodeKind::ExpressionCast: {
       const auto& c = static_cast<const ast::ExpressionCast&>(*e);
@@ -358,6 +411,152 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
     }
     default:
       return std::nullopt;
+  }
+}
+
+namespace {
+
+using Contents = Path::ConstantContents;
+using ContentsPtr = std::shared_ptr<const Contents>;
+
+// Arrays longer than this keep their length only: every element write
+// copies the elements.
+constexpr __int128 kConstantElementsMaximum = 4096;
+
+// A text literal whose characters are printable ASCII: every encoding of
+// the model (bytes, UTF-16 code units, the solver's characters) counts and
+// numbers it alike. Anything else is left to the solver.
+ContentsPtr plainText(const ast::Literal& l) {
+  if (l.Type == nullptr || l.Type->Kind != ast::TypePrimitiveKind::String) return nullptr;
+  auto out = std::make_shared<Contents>();
+  out->length = static_cast<__int128>(l.Value.size());
+  for (const char c : l.Value) {
+    if (c < 0x20 || c > 0x7e) return nullptr;
+    if (out->length <= kConstantElementsMaximum) out->elements.emplace_back(static_cast<__int128>(c));
+  }
+  return out;
+}
+
+// The version an operand names: a variable's own, a reference's target.
+const std::string* versionName(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return nullptr;
+  if (e->KindId() == ast::NodeKind::Variable) return &static_cast<const ast::Variable&>(*e).Name;
+  if (e->KindId() == ast::NodeKind::VariableReference) {
+    return &static_cast<const ast::VariableReference&>(*e).Reference;
+  }
+  return nullptr;
+}
+
+// The element type of a dynamic array type (null for anything else).
+std::shared_ptr<ast::TypeArray> dynamicArray(ast::Scope& scope, const ast::TypePtr& t) {
+  auto resolved = ast::ResolveReferencesAndAliases(scope, t);
+  auto array = resolved.err ? nullptr : std::dynamic_pointer_cast<ast::TypeArray>(resolved.value);
+  return array != nullptr && !array->IsStatic() ? array : nullptr;
+}
+
+}  // namespace
+
+ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return nullptr;
+  switch (e->KindId()) {
+    case ast::NodeKind::Literal:
+      return plainText(static_cast<const ast::Literal&>(*e));
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference: {
+      const ContentsPtr* v = constantContents.Find(*versionName(e));
+      return v == nullptr ? nullptr : *v;
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      // A new object holding the value.
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator != ast::ExpressionUnaryOperatorKind::Reference) return nullptr;
+      return ConstantContentsOf(u.X);
+    }
+    case ast::NodeKind::ExpressionSelect: {
+      // A field of a memory object's version.
+      const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
+      const std::string* object = versionName(s.Element);
+      if (object == nullptr) return nullptr;
+      const ContentsPtr* v = constantContents.Find(*object + "." + s.Selector);
+      return v == nullptr ? nullptr : *v;
+    }
+    case ast::NodeKind::Make: {
+      // A new array of that many zeros (a map's number is a capacity only).
+      const auto& m = static_cast<const ast::Make&>(*e);
+      auto array = dynamicArray(scope, m.Type);
+      if (array == nullptr) return nullptr;
+      auto n = ConstantInteger(m.Length);
+      if (!n || *n < 0) return nullptr;
+      auto out = std::make_shared<Contents>();
+      out->length = *n;
+      auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
+      if (!element.err && integralOfAtMost64Bits(element.value) != nullptr && *n <= kConstantElementsMaximum) {
+        out->elements.assign(static_cast<size_t>(*n), __int128{0});
+      }
+      return out;
+    }
+    case ast::NodeKind::ArrayStore: {
+      // An element write keeps an array's length (a map's may grow).
+      const auto& a = static_cast<const ast::ArrayStore&>(*e);
+      auto t = ast::ResolveExpressionType(scope, a.Array);
+      if (t.err) return nullptr;
+      auto array = dynamicArray(scope, t.value);
+      if (array == nullptr) return nullptr;
+      auto before = ConstantContentsOf(a.Array);
+      if (before == nullptr) return nullptr;
+      auto out = std::make_shared<Contents>(*before);
+      auto i = ConstantInteger(a.Index);
+      if (out->elements.empty()) return out;
+      if (!i || *i < 0 || *i >= static_cast<__int128>(out->elements.size())) {
+        // An element the path does not fix, or a write that throws.
+        out->elements.clear();
+        return out;
+      }
+      std::optional<__int128> value;
+      auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
+      const auto* p = element.err ? nullptr : integralOfAtMost64Bits(element.value);
+      if (p != nullptr) {
+        if (auto v = ConstantInteger(a.Value)) value = wrapToType(*p, *v);
+      }
+      out->elements[static_cast<size_t>(*i)] = value;
+      return out;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value) {
+  if (auto contents = ConstantContentsOf(value)) {
+    constantContents.Set(name, contents);
+  } else if (constantContents.Contains(name)) {
+    constantContents.Set(name, nullptr);
+  }
+  // A memory object made from a literal of a class: its fields' contents,
+  // and the fields that hold an object made on the path.
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
+  if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::Reference) return;
+  auto c = std::dynamic_pointer_cast<ast::LiteralComposite>(u->X);
+  if (c == nullptr || c->Type == nullptr) return;
+  auto t = ast::ResolveReferencesAndAliases(scope, c->Type);
+  if (t.err || t.value == nullptr || t.value->KindId() != ast::NodeKind::TypeStruct) return;
+  auto fields = ast::Fields(scope, t.value);
+  if (fields.err) return;
+  for (size_t k = 0; k < c->Values.size(); ++k) {
+    const auto& v = c->Values[k];
+    std::string field;
+    ast::ExpressionPtr fieldValue;
+    if (auto fv = std::dynamic_pointer_cast<ast::ExpressionFieldValue>(v)) {
+      field = fv->Field;
+      fieldValue = fv->Value;
+    } else if (k < fields.value.size() && fields.value[k] != nullptr) {
+      field = fields.value[k]->Name;
+      fieldValue = v;
+    } else {
+      continue;
+    }
+    if (auto contents = ConstantContentsOf(fieldValue)) constantContents.Set(name + "." + field, contents);
+    if (IsNeverNil(fieldValue)) neverNilVersions.Set(name + "." + field, true);
   }
 }
 

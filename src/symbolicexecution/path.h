@@ -171,6 +171,10 @@ class Path {
   // unchecked, its next check takes that for the answer. Clones do not
   // inherit it.
   bool forcedSide = false;
+  // The condition the path's fixed values decided last, without a fork or
+  // a constraint: the branch or loop it decides asks the solver nothing,
+  // since the path is as feasible as before. Cleared at every fork.
+  ast::NodePtr decidedCondition;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
   // Per frame of the call stack: whether the frame runs on the analysed
@@ -251,6 +255,21 @@ class Path {
   // path fixed to one number: a literal, or arithmetic and casts of such
   // numbers, wrapped to the version's type.
   base::PersistentMap<std::string, __int128> constantVersions;
+  // Texts and arrays the path fixed, by single-assignment version and by
+  // "<version>.<field>" for the fields of a memory object's version: a
+  // literal text of plain ASCII, a new array of a fixed length, and copies
+  // and element writes of such values. Null: none (a version declared again
+  // without one).
+  struct ConstantContents {
+    __int128 length = 0;
+    // The elements' numbers (none where not fixed); empty when no element
+    // is known or the array is too long to follow.
+    std::vector<std::optional<__int128>> elements;
+  };
+  base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
+  // The divisor each zero-checked temporary ("@t_div_<n>") holds, by its
+  // name: a product of a quotient and its own divisor is told by it.
+  base::PersistentMap<std::string, ast::ExpressionPtr> divisorSources;
   // Single-assignment versions of an interface type (by their full name)
   // whose value this path made from an object of a class, or copied from
   // such a version: that object's value, of the class's pointer type.
@@ -321,6 +340,13 @@ class Path {
   // "&&", "||", and comparisons of integers ConstantInteger knows; none
   // otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
+  // The text or array e holds on this path, as far as the path fixed it
+  // (see constantContents); null otherwise.
+  [[nodiscard]] std::shared_ptr<const ConstantContents> ConstantContentsOf(const ast::ExpressionPtr& e);
+  // Records what value fixes of the version name (and, for a memory object
+  // made from a literal of a class, of its fields: their contents, and
+  // whether they hold an object the path made, which is never nil).
+  void NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value);
 
   // --- Held-back flows ---
   void pushFlow(deferredFlow flow);

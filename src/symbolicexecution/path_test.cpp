@@ -290,6 +290,81 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
   EXPECT_EQ(static_cast<int64_t>(*path->ConstantInteger(copy)), 66);
 }
 
+// Texts and arrays the path made keep their lengths and the numbers of
+// their elements through copies and element writes; a text outside plain
+// ASCII, an unfixed index or a map leaves the answer to the solver.
+TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
+  auto path = functionPath();
+  auto text = Prim("string", 0);
+  auto c16 = Prim("char", 16, true);
+  auto index = [](model::ast::ExpressionPtr x, model::ast::ExpressionPtr i) {
+    auto e = std::make_shared<model::ast::ExpressionIndex>();
+    e->Element = std::move(x);
+    e->Index = std::move(i);
+    return e;
+  };
+  auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto s = declare("s", text, Lit("0-2", text));
+  auto copy = declare("t", text, s);
+  auto wide = declare("w", text, Lit("caf\xc3\xa9", text));
+  auto input = declare("in", Int32(), nullptr);
+  auto make = std::make_shared<model::ast::Make>();
+  make->Type = Array(c16);
+  make->Length = Un("len", copy);
+  auto a0 = declare("a", Array(c16), make);
+  auto store = [](model::ast::ExpressionPtr a, model::ast::ExpressionPtr i, model::ast::ExpressionPtr v) {
+    auto e = std::make_shared<model::ast::ArrayStore>();
+    e->Array = std::move(a);
+    e->Index = std::move(i);
+    e->Value = std::move(v);
+    return e;
+  };
+  // Element writes make new versions of the array.
+  auto write = [&](model::ast::ExpressionPtr value) {
+    auto v = path->SetVariable("a");
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto a1 = write(store(a0, Lit("1"), Lit("'-'", c16)));
+  auto a2 = write(store(a1, input, Lit("'x'", c16)));
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr e;
+    std::optional<int64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"length of a copied literal", Un("len", copy), 3},
+      {"a character of it", index(copy, Lit("1")), '-'},
+      {"past its end", index(copy, Lit("3")), std::nullopt},
+      {"a text beyond ASCII", Un("len", wide), std::nullopt},
+      {"a new array's length", Un("len", a0), 3},
+      {"its zeros", index(a0, Lit("2")), 0},
+      {"a written element", index(a1, Lit("1")), '-'},
+      {"a character literal", Lit("'-'", c16), '-'},
+      {"the length after a write anywhere", Un("len", a2), 3},
+      {"an element after a write anywhere", index(a2, Lit("1")), std::nullopt},
+      {"an element at an unfixed index", index(a1, input), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = path->ConstantInteger(c.e);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(static_cast<int64_t>(*got), *c.want);
+    }
+  }
+  // A map made with a size hint is empty.
+  auto m = std::make_shared<model::ast::Make>();
+  m->Type = Map(Int32(), Int32());
+  m->Length = Lit("8");
+  auto map = declare("m", Map(Int32(), Int32()), m);
+  EXPECT_FALSE(path->ConstantInteger(Un("len", map)).has_value());
+}
+
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
   auto path = functionPath();
   auto loop = Ident("loop");

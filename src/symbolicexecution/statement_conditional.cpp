@@ -77,6 +77,16 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       path.Cover(n, NodeCoverageTrue);
       if (item->Results.empty()) return unknownPhase(n);
       auto c = item->Results[0];
+      // A condition the path's fixed values decided leaves the path as
+      // feasible as it was: the branch asks nothing.
+      if (std::exchange(path.decidedCondition, nullptr) == n->Condition && n->Condition != nullptr &&
+          path.assumption != PathAssumptionNone) {
+        const auto& branch = path.assumption == PathAssumptionTrue ? n->Body : n->Else;
+        path.assumption = PathAssumptionNone;
+        path.forcedSide = false;
+        path.entryPoint = branchFrame(item->Parent, branch);
+        return handlerRequeue();
+      }
       if (path.assumption == PathAssumptionTrue) return decidedBranch(ex, path, item, n, n->Body);
       if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
 

@@ -717,6 +717,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
       if (fits) path.constantVersions.Set(variable->Name, *constant);
     }
   }
+  path.NoteKnownParts(variable->Name, e);
   auto d = std::make_shared<ast::StatementDeclaration>();
   d->Name.push_back(variable->Name);
   d->Type.push_back(t);
