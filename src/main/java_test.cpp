@@ -1451,6 +1451,11 @@ TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
                          "of its method is not modelled: a\n"),
             std::string::npos)
       << run.err;
+  EXPECT_EQ(computed.count("Functions.generic"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.generic: unsupported: a lambda of the generic interface "
+                         "p/Functions//Same is not modelled\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("unresolved type"), std::string::npos) << run.err;
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");

@@ -168,6 +168,14 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
   std::vector<mast::FunctionPtr> methods = interface->MethodsAbstract(*t.Scope);
   if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, interface));
   const std::string interfaceName = mast::PathToSymbol(methods[0]->Name);
+  // The method of a generic interface (Function<T, R>) is typed by its type
+  // parameters, which the lambda's struct does not bind.
+  auto declaring = std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(interfaceName));
+  if (!interface->TypeParameters.empty() || (declaring != nullptr && !declaring->TypeParameters.empty())) {
+    return failed(std::make_shared<errs::Problem>(
+        nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled",
+        errs::ProblemSeverityUnsupported));
+  }
 
   // The struct is a member type of the current class, as a local class is,
   // so that the engine resolves the receiver of its method by name.

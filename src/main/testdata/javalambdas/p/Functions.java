@@ -9,6 +9,10 @@ public class Functions {
     int combine(Functions f, int x);
   }
 
+  interface Same<T> {
+    T same(T x);
+  }
+
   interface Maker {
     Box make(int v);
   }
@@ -80,6 +84,12 @@ public class Functions {
   // A lambda that reads a local variable refuses this method alone.
   public static int captures(int a) {
     return run(x -> x + a, 1);
+  }
+
+  // A lambda of a generic interface refuses this method alone.
+  public static String generic(String s) {
+    Same<String> f = x -> x + "!";
+    return f.same(s);
   }
 
   public static int step(int x) {
