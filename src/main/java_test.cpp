@@ -1429,6 +1429,61 @@ TEST_F(JavaWorkspaces, FormatWithAConstantFormat) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Labeled loops: a break or continue of an outer loop from inner loops, a
+// switch and a do loop between, and one from the labeled loop's own body.
+// Each method gets tests that the JVM confirms; a label on a block refuses
+// its method alone.
+TEST_F(JavaWorkspaces, LabeledJumpsLeaveTheLoopsJavaLeaves) {
+  Ran run = generate("javajumps");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javajumps";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Labels.firstPair", "Labels.rows", "Labels.nested"}) {
+    EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
+  }
+  EXPECT_GT(computed["Labels.step"], 0) << run.err;
+  EXPECT_NE(run.err.find("p/Labels.java: p.Labels.block: unsupported: unsupported AST node\n\tdata: LabeledStmt done"),
+            std::string::npos)
+      << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.LabelsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Lambdas and method references where the target type is known: passed as
+// arguments, returned, and references to a static method, a method of this,
+// a method of the first parameter and a constructor. Their methods get tests
+// that the JVM confirms; a lambda reading a local variable refuses its
+// method alone.
+TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
+  Ran run = generate("javalambdas");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalambdas";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Functions.passed", "Functions.staticReference", "Functions.boundReference",
+                           "Functions.unboundReference", "Functions.constructed", "Functions.step"}) {
+    EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(computed.count("Functions.captures"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.captures: unsupported: a lambda that reads a local variable "
+                         "of its method is not modelled: a\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(computed.count("Functions.generic"), 0U) << run.err;
+  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.generic: unsupported: a lambda of the generic interface "
+                         "p/Functions//Same is not modelled\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("unresolved type"), std::string::npos) << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.FunctionsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Instance tests decided where the object's class is known: objects made on
 // the path (of a subclass, of a class implementing an interface, or null),
 // text held as an object, an object parameter, which is null or a plain

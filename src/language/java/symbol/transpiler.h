@@ -31,6 +31,7 @@
 #include "model/ast/modifier.h"
 #include "model/ast/package.h"
 #include "model/ast/resolve.h"
+#include "model/ast/temporary.h"
 #include "model/project.h"
 
 namespace quillmark::language::java::symbol {
@@ -223,6 +224,22 @@ class transpiler : public Transpiler {
   // method reference), by their model name, with what it is: they get no
   // value, and a method that reads one is refused instead.
   std::map<std::string, std::string> RefusedStaticFields;
+  // A labeled loop whose body is being translated: its label, its nesting
+  // depth among the loops and switches of the function, and the flags that a
+  // break or continue of the label from a deeper loop or switch sets before
+  // it leaves that statement (statements.cpp).
+  struct labeledLoop {
+    std::string label;
+    int depth = 0;
+    mast::Temporary breakFlag;
+    mast::Temporary continueFlag;
+    bool breakUsed = false;
+    bool continueUsed = false;
+  };
+  std::vector<labeledLoop> LabeledLoops;
+  // The number of loops and switches around the statement being translated,
+  // in the function being translated.
+  int BreakableDepth = 0;
   // The functions declared for each type.
   OrderedMap<mast::NodePtr, std::vector<mast::FunctionPtr>> TypeFunctions;
   // The simple names of the functions each type lost because their

@@ -255,7 +255,7 @@ ErrorPtr handleFieldDeclarationBody(transpiler& t, Context& ctx, const mast::Typ
     }
     // A lambda takes the field's type as its target.
     const jast::ExpressionPtr initializer = initializerExpression(*d);
-    expressionResult value = initializer->kind == jast::Kind::LambdaExpr
+    expressionResult value = isFunctionalExpression(initializer)
                                  ? handleExpressionWithParent(t, ctx, initializer, v->Type)
                                  : handleExpression(t, ctx, initializer);
     v->DefaultValue = value.expression;

@@ -98,6 +98,11 @@ struct localClassResult {
 [[nodiscard]] expressionResult handleExpressionLambda(transpiler& t, Context& ctx,
                                                       const std::shared_ptr<jast::LambdaExpr>& e,
                                                       const mast::TypePtr& target);
+// A method reference as the lambda that calls the method, for the target
+// functional interface.
+[[nodiscard]] expressionResult handleExpressionMethodReference(transpiler& t, Context& ctx,
+                                                               const std::shared_ptr<jast::MethodReferenceExpr>& e,
+                                                               const mast::TypePtr& target);
 // The name of the struct of a lambda implementing that interface.
 [[nodiscard]] std::string lambdaStructName(transpiler& t, const std::string& interfaceName);
 struct captureResult {

@@ -114,10 +114,18 @@ struct completedFunction {
 class functionScope {
  public:
   functionScope(transpiler& t, const mast::FunctionPtr& f)
-      : t_(t), f_(f), level_(t.Scope->CurrentScopeLevel()), calls_(t.Scope->Stack.size()) {
+      : t_(t),
+        f_(f),
+        level_(t.Scope->CurrentScopeLevel()),
+        calls_(t.Scope->Stack.size()),
+        labeledLoops_(std::exchange(t.LabeledLoops, {})),
+        breakableDepth_(std::exchange(t.BreakableDepth, 0)) {
     err_ = f_->ScopeVisit(*t_.Scope);
   }
   ~functionScope() {
+    // A lambda's or local class's body sees no label of the function around it.
+    t_.LabeledLoops = std::move(labeledLoops_);
+    t_.BreakableDepth = breakableDepth_;
     if (err_ != nullptr) return;
     f_->ScopeExit(*t_.Scope);
     if (t_.Scope->CurrentScopeLevel() > level_) t_.Scope->PopToScopeLevel(level_);
@@ -132,6 +140,8 @@ class functionScope {
   mast::FunctionPtr f_;
   int level_;
   size_t calls_;
+  std::vector<transpiler::labeledLoop> labeledLoops_;
+  int breakableDepth_;
   ErrorPtr err_;
 };
 

@@ -669,10 +669,23 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
                                             const std::shared_ptr<jast::MethodCallExpr>& e) {
   auto call = std::make_shared<mast::Call>();
   call->SetCompactFileRange(t.location(ctx, e->Range));
-  argumentsResult arguments = handleArguments(t, ctx, e->Arguments);
+  // A lambda or method reference argument takes its type from the parameter
+  // of the chosen overload. The overload is chosen with null in its place,
+  // which fits any parameter of an interface type and leaves a choice among
+  // several interfaces ambiguous (refused).
+  std::vector<size_t> functional;
+  std::vector<jast::ExpressionPtr> placed = e->Arguments;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (!isFunctionalExpression(placed[i])) continue;
+    functional.push_back(i);
+    auto null = std::make_shared<jast::NullLiteralExpr>();
+    null->Range = placed[i]->Range;
+    placed[i] = null;
+  }
+  argumentsResult arguments = handleArguments(t, ctx, placed);
   if (arguments.err != nullptr) return failed(arguments.err);
   call->Arguments = arguments.arguments;
-  auto coverage = coverageNode(*e, std::move(arguments.coverage));
+  auto coverage = coverageNode(*e, arguments.coverage);
   const std::string name = e->Name != nullptr ? e->Name->Identifier : "";
   if (auto className = classNameCall(t, ctx, *e, name)) return *className;
   mast::FunctionPtr function;
@@ -687,6 +700,20 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     function = chosen.function;
     call->TypeArguments = chosen.typeArguments;
     call->Arguments = chosen.arguments;
+    for (size_t i : functional) {
+      const auto& parameters = function->Parameters;
+      if (i >= parameters.size() || i >= call->Arguments.size() || parameters[i] == nullptr ||
+          std::dynamic_pointer_cast<mast::TypeVariadicParameter>(parameters[i]->Type) != nullptr) {
+        return errs::NewInternalError(errs::ErrUnsupportedASTNode,
+                                      base::MakeData(std::string(jast::KindName(e->Arguments[i]->kind))));
+      }
+      expressionResult value = handleExpressionWithParent(t, ctx, e->Arguments[i], parameters[i]->Type);
+      if (value.err != nullptr) return value.err;
+      call->Arguments[i] = value.expression;
+      arguments.arguments[i] = value.expression;
+      arguments.coverage[i] = value.coverage;
+    }
+    if (!functional.empty()) coverage = coverageNode(*e, arguments.coverage);
     return nullptr;
   };
   if (e->Scope != nullptr) {
@@ -748,7 +775,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     resolvedCall chosen;
     auto named = std::dynamic_pointer_cast<mast::TypeNamed>(type);
     if (receiverExpression == nullptr && named != nullptr && named->TypeName() == "java/lang/String" &&
-        name == "format") {
+        name == "format" && functional.empty()) {
       if (auto formatted = formatCall(t, ctx, *e, call->Arguments, coverage)) return *formatted;
     }
     if (receiverExpression == nullptr && named != nullptr && named->TypeName() == "java/lang/System" &&

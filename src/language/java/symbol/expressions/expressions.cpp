@@ -329,11 +329,13 @@ expressionResult handleExpression(transpiler& t, Context& ctx, const jast::Expre
 
 expressionResult handleExpressionWithParent(transpiler& t, Context& ctx, const jast::ExpressionPtr& e,
                                             const mast::TypePtr& parent) {
-  if (e == nullptr || e->kind != jast::Kind::LambdaExpr) {
+  if (e == nullptr || (e->kind != jast::Kind::LambdaExpr && e->kind != jast::Kind::MethodReferenceExpr)) {
     return failed(e == nullptr ? errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("no expression"))
                                : unsupported(*e));
   }
-  expressionResult r = handleExpressionLambda(t, ctx, jast::As<jast::LambdaExpr>(e), parent);
+  expressionResult r = e->kind == jast::Kind::LambdaExpr
+                           ? handleExpressionLambda(t, ctx, jast::As<jast::LambdaExpr>(e), parent)
+                           : handleExpressionMethodReference(t, ctx, jast::As<jast::MethodReferenceExpr>(e), parent);
   if (r.err != nullptr) return failed(r.err);
   if (r.expression == nullptr) return r;
   auto replaced = implicitExpression(t, r.expression);

@@ -16,6 +16,7 @@
 #include "model/ast/resolve.h"
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
+#include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
 
 namespace quillmark::language::java::symbol {
@@ -167,11 +168,48 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
   std::vector<mast::FunctionPtr> methods = interface->MethodsAbstract(*t.Scope);
   if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, interface));
   const std::string interfaceName = mast::PathToSymbol(methods[0]->Name);
+  // The method of a generic interface (Function<T, R>) is typed by its type
+  // parameters, which the lambda's struct does not bind.
+  auto declaring = std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(interfaceName));
+  if (!interface->TypeParameters.empty() || (declaring != nullptr && !declaring->TypeParameters.empty())) {
+    return failed(std::make_shared<errs::Problem>(
+        nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled",
+        errs::ProblemSeverityUnsupported));
+  }
 
+  // The struct is a member type of the current class, as a local class is,
+  // so that the engine resolves the receiver of its method by name.
+  auto current = t.currentType();
+  if (!current.ok()) return failed(current.err);
+  auto owner = std::dynamic_pointer_cast<mast::TypeStruct>(current.value);
+  if (owner == nullptr) return failed(errs::NewInternalError(errs::ErrNotATypeStruct, current.value));
   auto lambda = std::make_shared<mast::TypeStruct>();
-  lambda->Name = lambdaStructName(t, interfaceName);
+  for (int n = 0;; ++n) {
+    std::string simpleName = std::string(jast::LambdaIdentifier) + std::to_string(n);
+    std::string name = mast::JoinDeclarationAndIdentifier(*owner, simpleName);
+    if (owner->DeclaresNameDirectly(simpleName) || t.Scope->GetFromLevel(name, t.Scope->GlobalIndex()) != nullptr) {
+      continue;
+    }
+    lambda->Name = name;
+    break;
+  }
+  lambda->Modifier = mast::ModifierVisibilityPrivate | mast::ModifierStatic | mast::ModifierLocal;
   lambda->Implements.push_back(referenceTo(interfaceName));
   if (e->Range.has_value()) lambda->SetCompactFileRange(t.location(ctx, e->Range));
+  if (auto err = owner->AddDeclaration(lambda)) return failed(err);
+  t.addIdentifier(owner, lambda);
+  t.Scope->AddGlobal(lambda->Name, lambda);
+  t.FileOfDeclaration[mast::NodePtr(lambda)] = ctx.AnalyzeFile;
+  auto drop = [&](ErrorPtr err) {
+    t.Taint(mast::NodePtr(lambda), nullptr);
+    for (size_t i = 0; i < owner->Declarations.size(); ++i) {
+      if (owner->Declarations[i] != lambda) continue;
+      (void)removeTaintedDeclarationFromStruct(t, owner, i);
+      owner->InvalidateMemberCache();
+      break;
+    }
+    return failed(std::move(err));
+  };
 
   std::shared_ptr<location::Statement> coverage;
   std::vector<std::string> captured;
@@ -185,26 +223,158 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
     captured = method.captured;
     return nullptr;
   });
-  if (err != nullptr) return failed(err);
+  if (err != nullptr) return drop(err);
 
+  // The engine does not yet read the fields of a lambda's literal: a lambda
+  // that captures a local variable refuses its method.
+  if (!captured.empty()) {
+    return drop(std::make_shared<errs::Problem>(
+        nullptr, "a lambda that reads a local variable of its method is not modelled: " + captured.front(),
+        errs::ProblemSeverityUnsupported));
+  }
   // The captured variables, read where the lambda stands.
   auto literal = std::make_shared<mast::LiteralComposite>();
   literal->Type = lambda;
   if (e->Range.has_value()) literal->SetCompactFileRange(t.location(ctx, e->Range));
   for (const auto& name : uniqueInOrder(captured)) {
     auto variable = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(name));
-    if (variable == nullptr) return failed(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(name)));
+    if (variable == nullptr) return drop(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(name)));
     auto field = std::make_shared<mast::Variable>();
     field->Name = name;
     field->Type = variable->Type;
-    if (auto err = lambda->AddDeclaration(field)) return failed(err);
+    if (auto err = lambda->AddDeclaration(field)) return drop(err);
     t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
     auto value = std::make_shared<mast::ExpressionFieldValue>();
     value->Field = name;
     value->Value = mast::NewIdentifier(name);
     literal->Values.push_back(value);
   }
+  lambda->InvalidateMemberCache();
   return {mast::NewUnary(mast::ExpressionUnaryOperatorKind::Reference, literal), coverage, nullptr};
+}
+
+namespace {
+
+template <class N>
+std::shared_ptr<N> at(const std::optional<jast::Range>& range) {
+  auto n = std::make_shared<N>();
+  n->Range = range;
+  return n;
+}
+
+std::shared_ptr<jast::SimpleName> simpleName(std::string identifier) {
+  auto n = std::make_shared<jast::SimpleName>();
+  n->Identifier = std::move(identifier);
+  return n;
+}
+
+std::shared_ptr<jast::NameExpr> nameExpression(const std::string& identifier, const std::optional<jast::Range>& range) {
+  auto n = at<jast::NameExpr>(range);
+  n->Name = simpleName(identifier);
+  return n;
+}
+
+// A class type written as the name expression that names it in a call.
+jast::ExpressionPtr typeAsName(const jast::ClassOrInterfaceType& type, const std::optional<jast::Range>& range) {
+  if (type.Scope == nullptr) return nameExpression(type.Name->Identifier, range);
+  auto n = at<jast::FieldAccessExpr>(range);
+  n->Scope = typeAsName(*type.Scope, range);
+  n->Name = simpleName(type.Name->Identifier);
+  return n;
+}
+
+// The lambda a method reference stands for, with one untyped parameter per
+// parameter of the implemented method: the call of the method on this
+// (this::m, super::m), the creation of the object (Type::new), or the call
+// of Type.m, static (withReceiver false) or on the first parameter with the
+// others as arguments. A reference bound to another expression is refused:
+// Java evaluates that receiver once, where the reference stands.
+base::Result<std::shared_ptr<jast::LambdaExpr>> referenceAsLambda(transpiler& t, const jast::MethodReferenceExpr& e,
+                                                                  size_t parameters, bool withReceiver) {
+  auto lambda = at<jast::LambdaExpr>(e.Range);
+  std::vector<jast::ExpressionPtr> arguments;
+  for (size_t i = 0; i < parameters; ++i) {
+    auto p = std::make_shared<jast::Parameter>();
+    p->Range = e.Range;
+    p->Name = simpleName(std::string(jast::LambdaIdentifier) + "/" + std::to_string(i));
+    lambda->Parameters.push_back(p);
+    arguments.push_back(nameExpression(p->Name->Identifier, e.Range));
+  }
+  auto refused = [&](const std::string& what) {
+    return ErrorPtr(std::make_shared<errs::Problem>(nullptr, "a method reference " + what + " is not modelled",
+                                                    errs::ProblemSeverityUnsupported));
+  };
+  if (!e.TypeArguments.empty()) return refused("with type arguments");
+  jast::ExpressionPtr receiver;
+  std::shared_ptr<jast::ClassOrInterfaceType> type;
+  if (e.Scope == nullptr) return refused("without receiver");
+  if (e.Scope->kind == jast::Kind::ThisExpr || e.Scope->kind == jast::Kind::SuperExpr) {
+    receiver = e.Scope;
+  } else if (auto typed = jast::As<jast::TypeExpr>(e.Scope)) {
+    type = jast::As<jast::ClassOrInterfaceType>(typed->Type);
+    if (type == nullptr) return refused("of this type");
+  } else if (auto name = jast::As<jast::NameExpr>(e.Scope);
+             name != nullptr &&
+             std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(name->Name->Identifier)) == nullptr) {
+    type = std::make_shared<jast::ClassOrInterfaceType>();
+    type->Name = name->Name;
+  } else {
+    return refused("on a value");
+  }
+  if (e.Identifier == "new") {
+    if (type == nullptr) return refused("to a constructor of this kind");
+    auto creation = at<jast::ObjectCreationExpr>(e.Range);
+    creation->Type = type;
+    creation->Arguments = arguments;
+    receiver = creation;
+  } else {
+    auto call = at<jast::MethodCallExpr>(e.Range);
+    call->Name = simpleName(e.Identifier);
+    if (receiver != nullptr) {
+      call->Scope = receiver;
+    } else if (withReceiver) {
+      if (arguments.empty()) return refused("without parameters");
+      call->Scope = arguments.front();
+      arguments.erase(arguments.begin());
+    } else {
+      call->Scope = typeAsName(*type, e.Range);
+    }
+    call->Arguments = arguments;
+    receiver = call;
+  }
+  auto body = at<jast::ExpressionStmt>(e.Range);
+  body->Expression = receiver;
+  lambda->Body = body;
+  return lambda;
+}
+
+}  // namespace
+
+expressionResult handleExpressionMethodReference(transpiler& t, Context& ctx,
+                                                 const std::shared_ptr<jast::MethodReferenceExpr>& e,
+                                                 const mast::TypePtr& target) {
+  if (target == nullptr) {
+    return failed(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("MethodReferenceExpr")));
+  }
+  auto resolved = mast::ResolveStruct(*t.Scope, target);
+  if (!resolved.ok()) return failed(resolved.err);
+  if (resolved.value == nullptr || !resolved.value->IsInterface()) {
+    return failed(errs::NewInternalError(errs::ErrNotAnInterface, target));
+  }
+  std::vector<mast::FunctionPtr> methods = resolved.value->MethodsAbstract(*t.Scope);
+  if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, resolved.value));
+  const size_t parameters = methods[0]->Parameters.size();
+  auto asStatic = referenceAsLambda(t, *e, parameters, false);
+  if (!asStatic.ok()) return failed(asStatic.err);
+  expressionResult r = handleExpressionLambda(t, ctx, asStatic.value, target);
+  const bool typeScope = e->Scope != nullptr && e->Scope->kind != jast::Kind::ThisExpr &&
+                         e->Scope->kind != jast::Kind::SuperExpr && e->Identifier != "new";
+  if (r.err == nullptr || !typeScope || parameters == 0) return r;
+  // Type::m of an instance method: the first parameter is the receiver.
+  auto withReceiver = referenceAsLambda(t, *e, parameters, true);
+  if (!withReceiver.ok()) return failed(withReceiver.err);
+  expressionResult instance = handleExpressionLambda(t, ctx, withReceiver.value, target);
+  return instance.err == nullptr ? instance : r;
 }
 
 std::vector<std::string> uniqueInOrder(const std::vector<std::string>& names) {

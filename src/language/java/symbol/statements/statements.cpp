@@ -5,6 +5,8 @@
 #include "language/java/symbol/statements/statements.h"
 #include "language/java/symbol/expressions/handlers.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -84,14 +86,114 @@ statementResult handleStatementDo(transpiler& t, Context& ctx, const std::shared
   return {n, coverageNode(*s, {body.coverage, condition.coverage}), nullptr};
 }
 
+ErrorPtr unsupportedLabel(const std::string& label) {
+  return errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData("LabeledStmt " + label));
+}
+
+// The model's branches end the innermost loop or switch only. A break or
+// continue of a labeled loop whose innermost loop or switch is that loop is
+// the plain branch; from deeper inside, it sets the label's flag and breaks,
+// and every loop or switch in between hands the flag on (see
+// labeledJumpChecks).
 statementResult handleStatementBranch(transpiler& t, Context& ctx, const jast::Node& s,
                                       const std::shared_ptr<jast::SimpleName>& label, const char* kind) {
-  if (label != nullptr) {
-    return failed(errs::NewInternalError(errs::ErrUnsupportedASTNode, base::MakeData(label->Identifier)));
-  }
   auto n = ranged<mast::StatementBranch>(t, ctx, s);
   n->Kind = kind;
-  return {n, coverageNode(s), nullptr};
+  if (label == nullptr) return {n, coverageNode(s), nullptr};
+  auto target = std::find_if(t.LabeledLoops.rbegin(), t.LabeledLoops.rend(),
+                             [&](const transpiler::labeledLoop& l) { return l.label == label->Identifier; });
+  if (target == t.LabeledLoops.rend()) return failed(unsupportedLabel(label->Identifier));
+  if (target->depth == t.BreakableDepth) return {n, coverageNode(s), nullptr};
+  const bool isBreak = std::string_view(kind) == "break";
+  const mast::Temporary& flag = isBreak ? target->breakFlag : target->continueFlag;
+  (isBreak ? target->breakUsed : target->continueUsed) = true;
+  n->Kind = "break";
+  auto block = ranged<mast::StatementBlock>(t, ctx, s);
+  block->List.push_back(
+      mast::NewAssignment(mast::NewIdentifier(flag.identifier->Name), mast::InSlot(mast::defaultConstantTrue)));
+  block->List.push_back(n);
+  return {block, coverageNode(s), nullptr};
+}
+
+// What follows a loop or switch that a flagged jump of a labeled loop
+// around it leaves: the jump's next step. Directly inside the labeled loop
+// it clears the flag and breaks or continues that loop; deeper, it breaks
+// the next loop or switch out.
+std::vector<mast::StatementPtr> labeledJumpChecks(transpiler& t, const std::vector<std::pair<bool, bool>>& usedBefore,
+                                                  int depth) {
+  std::vector<mast::StatementPtr> out;
+  for (size_t i = 0; i < t.LabeledLoops.size(); ++i) {
+    const transpiler::labeledLoop& l = t.LabeledLoops[i];
+    if (l.depth >= depth) continue;
+    for (bool isBreak : {true, false}) {
+      const bool used = isBreak ? l.breakUsed : l.continueUsed;
+      const bool wasUsed = i < usedBefore.size() && (isBreak ? usedBefore[i].first : usedBefore[i].second);
+      if (!used || wasUsed) continue;
+      const mast::Temporary& flag = isBreak ? l.breakFlag : l.continueFlag;
+      auto body = std::make_shared<mast::StatementBlock>();
+      auto branch = std::make_shared<mast::StatementBranch>();
+      branch->Kind = "break";
+      if (l.depth == depth - 1) {
+        body->List.push_back(
+            mast::NewAssignment(mast::NewIdentifier(flag.identifier->Name), mast::InSlot(mast::defaultConstantFalse)));
+        if (!isBreak) branch->Kind = "continue";
+      }
+      body->List.push_back(branch);
+      auto check = std::make_shared<mast::StatementIf>();
+      check->Condition = mast::NewIdentifier(flag.identifier->Name);
+      check->Body = body;
+      out.push_back(check);
+    }
+  }
+  return out;
+}
+
+// A loop or switch statement, one level deeper among them; a flagged jump
+// that leaves it continues with labeledJumpChecks.
+statementResult handleBreakable(transpiler& t, const std::function<statementResult()>& handle) {
+  std::vector<std::pair<bool, bool>> usedBefore;
+  for (const auto& l : t.LabeledLoops) usedBefore.emplace_back(l.breakUsed, l.continueUsed);
+  const int depth = ++t.BreakableDepth;
+  statementResult r = handle();
+  --t.BreakableDepth;
+  if (r.err != nullptr || r.statement == nullptr) return r;
+  std::vector<mast::StatementPtr> checks = labeledJumpChecks(t, usedBefore, depth);
+  if (checks.empty()) return r;
+  auto block = std::make_shared<mast::StatementBlock>();
+  block->SetCompactFileRange(r.statement->EmbeddedCompactFileRange());
+  block->List.push_back(r.statement);
+  for (auto& check : checks) block->List.push_back(check);
+  r.statement = block;
+  return r;
+}
+
+// A label on a loop: its flags are declared (false) before the loop when a
+// jump from deeper inside uses them. A label on any other statement is not
+// modelled.
+statementResult handleStatementLabeled(transpiler& t, Context& ctx, const std::shared_ptr<jast::LabeledStmt>& s) {
+  const std::string label = s->Label != nullptr ? s->Label->Identifier : "";
+  const jast::Kind kind = s->Statement != nullptr ? s->Statement->kind : jast::Kind::EmptyStmt;
+  if (kind != jast::Kind::WhileStmt && kind != jast::Kind::DoStmt && kind != jast::Kind::ForStmt &&
+      kind != jast::Kind::ForEachStmt) {
+    return failed(unsupportedLabel(label));
+  }
+  transpiler::labeledLoop loop;
+  loop.label = label;
+  loop.depth = t.BreakableDepth + 1;
+  loop.breakFlag = mast::TemporaryVariableUnsafeWithTypeAndValue(*t.Scope, mast::TypeBoolean,
+                                                                 mast::InSlot(mast::defaultConstantFalse));
+  loop.continueFlag = mast::TemporaryVariableUnsafeWithTypeAndValue(*t.Scope, mast::TypeBoolean,
+                                                                    mast::InSlot(mast::defaultConstantFalse));
+  t.LabeledLoops.push_back(loop);
+  statementResult r = handleStatement(t, ctx, s->Statement);
+  loop = t.LabeledLoops.back();
+  t.LabeledLoops.pop_back();
+  if (r.err != nullptr) return r;
+  auto block = ranged<mast::StatementBlock>(t, ctx, *s);
+  if (loop.breakUsed) block->List.push_back(loop.breakFlag.declaration);
+  if (loop.continueUsed) block->List.push_back(loop.continueFlag.declaration);
+  block->List.push_back(r.statement);
+  return {block, coverageNode(*s, {r.coverage}), nullptr};
 }
 
 statementResult handleStatementReturn(transpiler& t, Context& ctx, const std::shared_ptr<jast::ReturnStmt>& s) {
@@ -103,7 +205,16 @@ statementResult handleStatementReturn(transpiler& t, Context& ctx, const std::sh
   auto n = ranged<mast::StatementReturn>(t, ctx, *s);
   coverageList children;
   if (s->Expression != nullptr) {
-    auto value = handleExpression(t, ctx, s->Expression);
+    // A lambda or method reference takes the method's result type as its
+    // target.
+    mast::TypePtr target;
+    if (isFunctionalExpression(s->Expression)) {
+      auto f = t.Scope->Function();
+      if (!f.ok()) return failed(f.err);
+      if (f.value->Returns.size() == 1 && f.value->Returns[0] != nullptr) target = f.value->Returns[0]->Type;
+    }
+    auto value = target != nullptr ? handleExpressionWithParent(t, ctx, s->Expression, target)
+                                   : handleExpression(t, ctx, s->Expression);
     if (value.err != nullptr) return failed(value.err);
     n->Returns.push_back(value.expression);
     children.push_back(value.coverage);
@@ -283,7 +394,7 @@ statementResult handleAssignment(transpiler& t, Context& ctx, const std::shared_
   auto target = handleExpression(t, ctx, e->Target);
   if (target.err != nullptr) return failed(target.err);
   expressionResult value;
-  if (e->Value != nullptr && e->Value->kind == jast::Kind::LambdaExpr) {
+  if (isFunctionalExpression(e->Value)) {
     auto type = target.expression->ExpressionType(*t.Scope);
     if (!type.ok()) return failed(type.err);
     value = handleExpressionWithParent(t, ctx, e->Value, type.value);
@@ -349,10 +460,10 @@ statementResult handleStatement(transpiler& t, Context& ctx, const jast::Stateme
       r = handleStatementIf(t, ctx, jast::As<jast::IfStmt>(s));
       break;
     case jast::Kind::WhileStmt:
-      r = handleStatementWhile(t, ctx, jast::As<jast::WhileStmt>(s));
+      r = handleBreakable(t, [&] { return handleStatementWhile(t, ctx, jast::As<jast::WhileStmt>(s)); });
       break;
     case jast::Kind::DoStmt:
-      r = handleStatementDo(t, ctx, jast::As<jast::DoStmt>(s));
+      r = handleBreakable(t, [&] { return handleStatementDo(t, ctx, jast::As<jast::DoStmt>(s)); });
       break;
     case jast::Kind::BreakStmt:
       r = handleStatementBranch(t, ctx, *s, jast::As<jast::BreakStmt>(s)->Label, "break");
@@ -370,19 +481,22 @@ statementResult handleStatement(transpiler& t, Context& ctx, const jast::Stateme
       r = handleExplicitConstructorCall(t, ctx, jast::As<jast::ExplicitConstructorInvocationStmt>(s));
       break;
     case jast::Kind::ForStmt:
-      r = handleStatementFor(t, ctx, jast::As<jast::ForStmt>(s));
+      r = handleBreakable(t, [&] { return handleStatementFor(t, ctx, jast::As<jast::ForStmt>(s)); });
       break;
     case jast::Kind::ForEachStmt:
-      r = handleStatementForEach(t, ctx, jast::As<jast::ForEachStmt>(s));
+      r = handleBreakable(t, [&] { return handleStatementForEach(t, ctx, jast::As<jast::ForEachStmt>(s)); });
       break;
     case jast::Kind::SwitchStmt:
-      r = handleStatementSwitch(t, ctx, jast::As<jast::SwitchStmt>(s));
+      r = handleBreakable(t, [&] { return handleStatementSwitch(t, ctx, jast::As<jast::SwitchStmt>(s)); });
       break;
     case jast::Kind::TryStmt:
       r = handleStatementTry(t, ctx, jast::As<jast::TryStmt>(s));
       break;
     case jast::Kind::ThrowStmt:
       r = handleStatementThrow(t, ctx, jast::As<jast::ThrowStmt>(s));
+      break;
+    case jast::Kind::LabeledStmt:
+      r = handleStatementLabeled(t, ctx, jast::As<jast::LabeledStmt>(s));
       break;
     case jast::Kind::LocalClassDeclarationStmt:
       r = handleStatementLocalClass(t, ctx, jast::As<jast::LocalClassDeclarationStmt>(s));
@@ -642,7 +756,7 @@ base::Result<inferredVariable> inferLocalVariable(transpiler& t, Context& ctx, c
     return ErrorPtr(errs::NewInternalError(ErrVarWithoutType, base::MakeData("var " + name + ": " + why)));
   };
   if (d.Initializer == nullptr) return refuse("no initializer");
-  if (d.Initializer->kind == jast::Kind::LambdaExpr || d.Initializer->kind == jast::Kind::ArrayInitializerExpr ||
+  if (isFunctionalExpression(d.Initializer) || d.Initializer->kind == jast::Kind::ArrayInitializerExpr ||
       d.Initializer->kind == jast::Kind::NullLiteralExpr) {
     return refuse(std::string("initializer is a ") + std::string(jast::KindName(d.Initializer->kind)));
   }
@@ -703,7 +817,7 @@ statementResult handleExpressionVariableDeclaration(transpiler& t, Context& ctx,
       type.value = typed.value.type;
       parts.push_back(typed.value.coverage);
     } else if (declarator->Initializer != nullptr) {
-      expressionResult initializer = declarator->Initializer->kind == jast::Kind::LambdaExpr
+      expressionResult initializer = isFunctionalExpression(declarator->Initializer)
                                          ? handleExpressionWithParent(t, ctx, declarator->Initializer, type.value)
                                          : handleExpression(t, ctx, declarator->Initializer);
       if (initializer.err != nullptr) return failed(initializer.err);

@@ -66,8 +66,13 @@ struct expressionResult {
                                                 const std::vector<jast::StatementPtr>& statements);
 // One Java expression of any kind.
 [[nodiscard]] expressionResult handleExpression(transpiler& t, Context& ctx, const jast::ExpressionPtr& e);
-// An expression whose meaning depends on its target type (a lambda assigned
-// to or declared as parent).
+// Whether e is a lambda or a method reference, which takes its type from
+// where it stands.
+[[nodiscard]] inline bool isFunctionalExpression(const jast::ExpressionPtr& e) {
+  return e != nullptr && (e->kind == jast::Kind::LambdaExpr || e->kind == jast::Kind::MethodReferenceExpr);
+}
+// An expression whose meaning depends on its target type (a lambda or method
+// reference assigned to, declared as, returned or passed as parent).
 [[nodiscard]] expressionResult handleExpressionWithParent(transpiler& t, Context& ctx, const jast::ExpressionPtr& e,
                                                           const mast::TypePtr& parent);
 
