@@ -41,9 +41,9 @@ std::optional<int64_t> integerOf(const ast::ExpressionPtr& e) {
   }
 }
 
-}  // namespace
-
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
+
+}  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
 // the code that asks for one depends on its bits. The path's model fixes the
