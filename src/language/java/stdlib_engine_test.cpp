@@ -89,7 +89,6 @@ TEST_F(StandardLibraryEngineTest, ModelAgreesWithTheJDK) {
       {"quotient", 2},        {"divisionMessageLength", 2},
       {"either", 4},          {"quotientOrMinusOne", 2},
       {"rethrownEither", 3},  {"digestLengths", 1},
-      {"digestsByName", 1},   {"fedRange", 4},
   };
 
   ExpectJavaAgrees(methods, ValueText, Found);

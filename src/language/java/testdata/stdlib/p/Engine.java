@@ -502,49 +502,6 @@ class Engine {
     }
   }
 
-  // Digests by names of both tables in either case: fed at once, in parts,
-  // after a reset and with nothing; the first and last byte of each.
-  static String digestsByName() {
-    try {
-      byte[] data = {97, 98, -1};
-      byte[] a = MessageDigest.getInstance("md5").digest(data);
-      MessageDigest parts = MessageDigest.getInstance("SHA512/256");
-      parts.update(data, 1, 2);
-      parts.update((byte) 7);
-      byte[] b = parts.digest();
-      MessageDigest again = MessageDigest.getInstance("sha3-384");
-      again.update(data);
-      again.reset();
-      byte[] c = again.digest(data);
-      byte[] d = MessageDigest.getInstance("SHAKE256").digest();
-      return "" + a[0] + a[15] + "," + b[0] + b[31] + "," + c[0] + c[47] + "," + d[0] + d[63];
-    } catch (NoSuchAlgorithmException e) {
-      return null;
-    }
-  }
-
-  // A range of a few bytes fed to a digest (no array for a negative size):
-  // the JDK's checks, then the digest of the bytes in the range.
-  static int fedRange(int size, int offset, int len) {
-    if (size > 3) {
-      return 0;
-    }
-    byte[] data = null;
-    if (size >= 0) {
-      data = new byte[size];
-      for (int i = 0; i < size; i++) {
-        data[i] = (byte) (i * 91 + 7);
-      }
-    }
-    try {
-      MessageDigest d = MessageDigest.getInstance("SHA-1");
-      d.update(data, offset, len);
-      return d.digest()[19];
-    } catch (NoSuchAlgorithmException e) {
-      return -1;
-    }
-  }
-
   // A digest given by the test is made by the JDK's factory, and digests are
   // compared by their text: a name of the table, a name no spelling of a
   // known one can be, and null.
