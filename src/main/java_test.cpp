@@ -1542,5 +1542,36 @@ TEST_F(JavaWorkspaces, TextsAndBytesGivenWhereObjectsAreTaken) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Digests of the JDK are computed for the bytes a path fixes, and the path
+// keeps those bytes: the tests expect the real digests (the run checks
+// them), of a byte[], of a text's bytes, of bytes fed one call at a time,
+// and where the code reads the hashed bytes again after hashing them. A
+// digest given as an argument is made fed with the bytes the path gives it.
+TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
+  Ran run = generate("javadigest");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigest";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Hashes.clamp"], 3) << run.err;
+  EXPECT_EQ(run.err.find("is not supported for these inputs"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/HashesQuillmarkTest.java");
+  for (const char* method : {"md5", "sha256Head", "joined", "tagged", "feed"}) {
+    // A test of the method that ends normally with an expected value.
+    EXPECT_TRUE(RE2::PartialMatch(
+        text, std::string(R"(public void )") + method + R"(\d+\(\) throws [\w.]+ \{\n(?:\t\t.*\n)*\t\t.* expected = )"))
+        << method << "\n"
+        << text;
+  }
+  // The first byte of SHA-256 of no bytes, e3; the MD5 of no bytes.
+  EXPECT_NE(text.find("java.lang.String expected = \"e3\";"), std::string::npos) << text;
+  EXPECT_NE(text.find("{ ((byte) -44), ((byte) 29), ((byte) -116), ((byte) -39),"), std::string::npos) << text;
+  EXPECT_NE(text.find("expected.update(new byte[]{"), std::string::npos) << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.HashesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

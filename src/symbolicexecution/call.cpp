@@ -404,6 +404,8 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (declared.err) return handlerFailure(declared.err);
   }
 
+  if (auto computed = computeCall(ex, path, item, callee)) return *computed;
+
   if (callee->IsNondeterministic()) path.isNondeterministic = true;
 
   if (auto err = ex.coverage.initNodeCoverages(path.scope, callee->Body, calleeCoverageIsPending(ex, path, *callee))) {

@@ -15,7 +15,7 @@ set(encoding
   smtlib_query.cpp smtlib_sorts.cpp)
 set(engine
   allocation.cpp analyze.h assignment.cpp call.cpp coverage.h execution.h execution.cpp expression_access.cpp
-  expression_binary.cpp expression_cast.cpp expression_overflow.cpp expression_unary.cpp handlers.h loop.h
+  expression_binary.cpp expression_cast.cpp expression_overflow.cpp expression_unary.cpp handlers.h intrinsics.cpp loop.h
   loop.cpp node_coverage.cpp optimize.cpp render.h render.cpp solve.cpp statement.cpp statement_assert.cpp
   statement_conditional.cpp statement_flow.cpp static_initializers.cpp static_snapshot.cpp step.cpp symbol.cpp
   tracelog.h

@@ -209,6 +209,14 @@ QUILLMARK_NODE_HANDLER(New);
 [[nodiscard]] base::Result<std::vector<model::ast::VariablePtr>> getMockReturnArgumentVariables(
     Path& path, const model::ast::Mock& mock);
 
+// A call the engine answers itself (intrinsics.cpp), entered with its
+// parameters declared: Quillmark.digest(algorithm, data) gives the digest of
+// the bytes the path's model fixes, and fixes them on the path. Nothing when
+// the callee is another function or the values cannot be fixed (the callee's
+// own body runs and ends the path).
+[[nodiscard]] std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                                       const model::ast::FunctionPtr& callee);
+
 // The normal flow: dispatches frames by node kind while handlers answer
 // flowKindNext with a frame (step.cpp).
 [[nodiscard]] HandlerResult handlePathFlowNext(quillmarkExecution& ex, Path& path, PathItemPtr item);

@@ -402,10 +402,23 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   if (class_->Name == "java/security/MessageDigest") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     std::string name = "MD5";
+    LiteralResult fed;
     if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
       for (const auto& entry : composite->Values) {
         const auto* field = fieldValue(entry);
-        if (field == nullptr || field->Field != "algorithm" || isNil(field->Value)) continue;
+        if (field == nullptr || isNil(field->Value)) continue;
+        // The bytes fed since the digest was new or last finished: the
+        // digest is made and fed them (none still leaves it in progress).
+        if (field->Field == "fed") {
+          auto declared = class_->Field(*Scope, "fed");
+          if (declared == nullptr || element == nullptr) {
+            return failed(NewInternalError(model::errors::ErrMalformedData, value));
+          }
+          fed = ArrayCreation(declared->Type, field->Value, "fedItem");
+          if (fed.err != nullptr) return fed;
+          continue;
+        }
+        if (field->Field != "algorithm") continue;
         const auto* text = firstStringText(field->Value);
         // A name the model would not have made is no digest the test can
         // make either.
@@ -416,10 +429,16 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
       }
     }
     AddThrows("java.security.NoSuchAlgorithmException");
-    return {{},
-            MethodCall(Identifier("java.security.MessageDigest"), SimpleName("getInstance"), {}, {StringLiteral(name)}),
-            {},
-            nullptr};
+    LiteralResult made{
+        {},
+        MethodCall(Identifier("java.security.MessageDigest"), SimpleName("getInstance"), {}, {StringLiteral(name)}),
+        {},
+        nullptr};
+    if (fed.Expression != nullptr) {
+      made.FollowUp = std::move(fed.Setup);
+      made.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "update", {fed.Expression})));
+    }
+    return made;
   }
   if (class_->IsInterface() && (value == nullptr || isNil(value))) return {{}, Null(), {}, nullptr};
   if (class_->IsInterface() || class_->IsAbstract()) {

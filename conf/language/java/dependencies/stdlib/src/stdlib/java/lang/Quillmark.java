@@ -14,6 +14,14 @@ public final class Quillmark {
 
   public static native Object unsupportedObject();
 
+  // The digest of data by the algorithm numbered as MessageDigest's table
+  // groups it (0 MD2, 1 MD5, 2 SHA-1, 3 SHA-224, 4 SHA-256, 5 SHA-384,
+  // 6 SHA-512, 7 SHA-512/224, 8 SHA-512/256, 9-12 SHA3-224 to SHA3-512,
+  // 13 SHAKE128-256, 14 SHAKE256-512). The engine computes it for the values
+  // the path allows and holds the path to them; where it cannot, the path
+  // ends here. data is never null.
+  public static native byte[] digest(int algorithm, byte[] data);
+
   // The name of an object's class where the translation knows the class:
   // object.getClass().getName() becomes className(object, name), the object
   // already checked for null. Where it cannot tell the class,

@@ -1,12 +1,12 @@
 package java.security;
 
 // A digest of the JDK's own provider, known by the algorithm name it was
-// asked for (getAlgorithm answers that name as given). Computing a digest is
-// not modelled: update, digest and reset end the path, so every digest a
-// path hands on is a fresh one and two of them with the same name behave
-// alike. The abstract provider interface of the JDK, and the members that
-// name the JDK's providers and buffers, are left out (the model names only
-// its own classes).
+// asked for (getAlgorithm answers that name as given). It keeps the bytes fed
+// to it since it was new or last finished; finishing hands them to
+// Quillmark.digest, which the engine computes for the bytes the path fixes.
+// The abstract provider interface of the JDK, and the members that name the
+// JDK's providers and buffers, are left out (the model names only its own
+// classes).
 public class MessageDigest {
   // The names the provider knows as written in its table and in lower case,
   // grouped by algorithm (MD2, MD5, SHA-1, SHA-224, SHA-256, SHA-384,
@@ -20,6 +20,11 @@ public class MessageDigest {
   private static final String MORE_NAMES = "|SHA-512/224|sha-512/224|SHA512/224|sha512/224|SHA-512/256|sha-512/256|SHA512/256|sha512/256|SHA3-224|sha3-224|SHA3-256|sha3-256|SHA3-384|sha3-384|SHA3-512|sha3-512|SHAKE128-256|shake128-256|SHAKE128|shake128|SHAKE256-512|shake256-512|SHAKE256|shake256|";
 
   private final String algorithm;
+
+  // The bytes fed since the digest was new, reset or finished, in order;
+  // null while none were (a digest fed nothing, even an empty array, is in
+  // progress, as the JDK's text of it tells).
+  private byte[] fed;
 
   protected MessageDigest(String algorithm) {
     this.algorithm = algorithm;
@@ -128,30 +133,119 @@ public class MessageDigest {
     return 64;
   }
 
-  public void update(byte input) {
-    Quillmark.unsupported();
+  // The number Quillmark.digest knows the algorithm by: its group in the
+  // table, in the order of the groups.
+  private int kind() {
+    int at = known();
+    if (at < 8) {
+      return 0;
+    }
+    if (at < 16) {
+      return 1;
+    }
+    if (at < 46) {
+      return 2;
+    }
+    if (at < 76) {
+      return 3;
+    }
+    if (at < 106) {
+      return 4;
+    }
+    if (at < 136) {
+      return 5;
+    }
+    if (at < 166) {
+      return 6;
+    }
+    if (at < 212) {
+      return 7;
+    }
+    if (at < 258) {
+      return 8;
+    }
+    if (at < 276) {
+      return 9;
+    }
+    if (at < 294) {
+      return 10;
+    }
+    if (at < 312) {
+      return 11;
+    }
+    if (at < 330) {
+      return 12;
+    }
+    if (at < 374) {
+      return 13;
+    }
+    return 14;
   }
 
+  // Appends len bytes of input from offset to what was fed; the range is
+  // checked by the caller.
+  private void feed(byte[] input, int offset, int len) {
+    int held = 0;
+    if (fed != null) {
+      held = fed.length;
+    }
+    byte[] grown = new byte[held + len];
+    for (int i = 0; i < held; i++) {
+      grown[i] = fed[i];
+    }
+    for (int i = 0; i < len; i++) {
+      grown[held + i] = input[offset + i];
+    }
+    fed = grown;
+  }
+
+  public void update(byte input) {
+    byte[] one = new byte[1];
+    one[0] = input;
+    feed(one, 0, 1);
+  }
+
+  // The JDK's checks and messages: its own two, then the provider's range
+  // check, which passes any range of no bytes.
   public void update(byte[] input, int offset, int len) {
-    Quillmark.unsupported();
+    if (input == null) {
+      throw new IllegalArgumentException("No input buffer given");
+    }
+    if (input.length - offset < len) {
+      throw new IllegalArgumentException("Input buffer too short");
+    }
+    if (len != 0 && (offset < 0 || len < 0 || offset > input.length - len)) {
+      throw new ArrayIndexOutOfBoundsException();
+    }
+    feed(input, offset, len);
   }
 
   public void update(byte[] input) {
-    Quillmark.unsupported();
+    feed(input, 0, input.length);
   }
 
   public byte[] digest() {
-    Quillmark.unsupported();
-    return null;
+    int algorithm = kind();
+    byte[] data = fed;
+    if (data == null) {
+      data = new byte[0];
+    }
+    fed = null;
+    return Quillmark.digest(algorithm, data);
   }
 
+  // A digest fed nothing before hashes input itself, without a copy.
   public byte[] digest(byte[] input) {
-    Quillmark.unsupported();
-    return null;
+    if (fed == null) {
+      int length = input.length;
+      return Quillmark.digest(kind(), input);
+    }
+    update(input);
+    return digest();
   }
 
   public void reset() {
-    Quillmark.unsupported();
+    fed = null;
   }
 
   public String toString() {

@@ -1,0 +1,145 @@
+// Library functions the engine computes itself where the model cannot say
+// how: a message digest of bytes the path fixes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bytesutil/digest.h"
+#include "model/ast/builders.h"
+#include "model/ast/names.h"
+#include "model/ast/resolve.h"
+#include "model/ast/scope.h"
+#include "model/errors/errors.h"
+#include "model/errors/vocabulary.h"
+#include "symbolicexecution/handlers.h"
+#include "symbolicexecution/smtlib.h"
+#include "symbolicexecution/smtlib_decode.h"
+
+namespace quillmark::symbolicexecution {
+
+namespace ast = model::ast;
+namespace errors = model::errors;
+
+namespace {
+
+constexpr const char* digestFunction = "java/lang/Quillmark//digest";
+
+// A decoded integral literal as a number; nothing for any other value.
+std::optional<int64_t> integerOf(const ast::ExpressionPtr& e) {
+  auto literal = std::dynamic_pointer_cast<ast::Literal>(e);
+  if (literal == nullptr) return std::nullopt;
+  try {
+    size_t used = 0;
+    int64_t value = std::stoll(literal->Value, &used);
+    if (used != literal->Value.size()) return std::nullopt;
+    return value;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
+
+}  // namespace
+
+// The digest is no formula the solver could reason about, and no branch of
+// the code that asks for one depends on its bits. The path's model fixes the
+// algorithm and the bytes: the path is constrained to exactly those values
+// (so the test's inputs give them), the digest is computed here, and the call
+// gives it back as a new array. The path ends where no values exist.
+std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                         const ast::FunctionPtr& callee) {
+  if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  const auto& algorithmParameter = callee->Parameters[0];
+  const auto& dataParameter = callee->Parameters[1];
+  auto dataType = ast::resolveAllReferences(path.scope, dataParameter->Type, false);
+  if (dataType.err) return handlerFailure(dataType.err);
+  auto array = std::dynamic_pointer_cast<ast::TypeArray>(dataType.value);
+  if (array == nullptr || array->IsStatic()) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto algorithmType = ast::resolveAllReferences(path.scope, algorithmParameter->Type, false);
+  if (algorithmType.err) return handlerFailure(algorithmType.err);
+  auto algorithmPrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(algorithmType.value);
+  if (algorithmPrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+
+  auto algorithm = path.Get(algorithmParameter->Name);
+  if (algorithm.err) return handlerFailure(algorithm.err);
+  auto data = path.Get(dataParameter->Name);
+  if (data.err) return handlerFailure(data.err);
+  auto algorithmFormula = path.FormulaVariableName(algorithmParameter->Name);
+  if (algorithmFormula.err) return handlerFailure(algorithmFormula.err);
+  auto dataFormula = path.FormulaVariableName(dataParameter->Name);
+  if (dataFormula.err) return handlerFailure(dataFormula.err);
+
+  // The values, asked as the arguments of a query of their own.
+  const size_t arguments = path.parameters.Arguments.size();
+  for (const auto& [name, type] :
+       {std::pair{algorithmFormula.value, algorithmType.value}, std::pair{dataFormula.value, dataType.value}}) {
+    auto v = std::make_shared<ast::Variable>();
+    v->Name = name;
+    v->Type = type;
+    path.parameters.AddArgument(v);
+  }
+  auto query = SMTLibv2(path);
+  path.parameters.Arguments.resize(arguments);
+  if (query.err) return handlerFailure(query.err);
+  auto answer = ex.solveSMTLibv2(path, query.value);
+  if (answer.err) return handlerFailure(answer.err);
+  if (!answer.value.sat) return handlerExit();
+
+  auto decode = [&](const std::string& name, const ast::TypePtr& type) -> base::Result<ast::ExpressionPtr> {
+    auto raw = answer.value.values.find(name);
+    if (raw == answer.value.values.end()) return base::ErrorPtr(errors::NewInternalError(errors::ErrMissingValue));
+    return parseSMTLibv2Constant(path, name, type, raw->second, answer.value.mappings, false);
+  };
+  auto algorithmValue = decode(algorithmFormula.value, algorithmType.value);
+  auto dataValue = decode(dataFormula.value, dataType.value);
+  // Values the test could not hold (an array longer than the engine keeps)
+  // leave the call to its own body, which ends the path.
+  if (algorithmValue.err || dataValue.err) return std::nullopt;
+  auto algorithmNumber = integerOf(algorithmValue.value);
+  auto bytes = std::dynamic_pointer_cast<ast::LiteralComposite>(dataValue.value);
+  if (!algorithmNumber || bytes == nullptr) return std::nullopt;
+  std::vector<uint8_t> input;
+  for (const auto& element : bytes->Values) {
+    auto b = integerOf(element);
+    if (!b) return std::nullopt;
+    input.push_back(static_cast<uint8_t>(*b));
+  }
+  auto digest = bytesutil::Digest(static_cast<int>(*algorithmNumber), input);
+  if (!digest) return std::nullopt;
+
+  // The path holds exactly these values from here on.
+  ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
+  ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
+                                       ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
+  for (size_t i = 0; i < bytes->Values.size(); i++) {
+    auto element = std::make_shared<ast::ExpressionIndex>();
+    element->Element = data.value;
+    element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
+    ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+  }
+
+  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+  if (elementType.err) return handlerFailure(elementType.err);
+  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto result = std::make_shared<ast::LiteralComposite>();
+  result->Type = callee->Returns[0]->Type;
+  for (auto b : *digest) {
+    result->Values.push_back(ast::NewLiteral(std::to_string(static_cast<int8_t>(b)), bytePrimitive));
+  }
+  if (auto err = path.Return()) return handlerFailure(err);
+  // A new array, as an array creation makes one: it outlives the caller's
+  // frame.
+  auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
+  if (item->Parent != nullptr) item->Parent->Results.push_back(made);
+  return handlerNext(item->Parent);
+}
+
+}  // namespace quillmark::symbolicexecution
