@@ -5,7 +5,10 @@
 // An overflow does not end its error path: the path is queued again with
 // the wrapped value and its test shows what the function does afterwards.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "model/ast/builders.h"
 #include "model/ast/engine_kinds.h"
@@ -151,12 +154,8 @@ ast::ExpressionPtr quotientTimesDivisorOverflow(Path& path, const ast::TypePrimi
   if (source == nullptr || *source == nullptr || ast::CompareNodes(*source, y) != 0) return nullptr;
   if (t.Unsigned) return nullptr;
   auto type = std::make_shared<ast::TypePrimitive>(t);
-  // The least value of the type, -2^(Size-1), as decimal text.
-  std::string least;
-  for (unsigned __int128 v = static_cast<unsigned __int128>(1) << (t.Size - 1); v > 0; v /= 10) {
-    least.insert(least.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-  }
-  least.insert(least.begin(), '-');
+  // The least value of the type, -2^(Size-1) (C++20 shifts right arithmetically).
+  const std::string least = std::to_string(std::numeric_limits<int64_t>::min() >> (64 - t.Size));
   return NewBinary(Op::And, NewBinary(Op::Equal, q->X, ast::NewLiteral(least, type)),
                    NewBinary(Op::Equal, q->Y, ast::NewLiteral("-1", type)));
 }

@@ -27,20 +27,6 @@ namespace {
 
 constexpr const char* digestFunction = "java/lang/Quillmark//digest";
 
-// A decoded integral literal as a number; nothing for any other value.
-std::optional<int64_t> integerOf(const ast::ExpressionPtr& e) {
-  auto literal = std::dynamic_pointer_cast<ast::Literal>(e);
-  if (literal == nullptr) return std::nullopt;
-  try {
-    size_t used = 0;
-    int64_t value = std::stoll(literal->Value, &used);
-    if (used != literal->Value.size()) return std::nullopt;
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
 
 }  // namespace
@@ -102,12 +88,12 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   // Values the test could not hold (an array longer than the engine keeps)
   // leave the call to its own body, which ends the path.
   if (algorithmValue.err || dataValue.err) return std::nullopt;
-  auto algorithmNumber = integerOf(algorithmValue.value);
+  auto algorithmNumber = path.ConstantInteger(algorithmValue.value);
   auto bytes = std::dynamic_pointer_cast<ast::LiteralComposite>(dataValue.value);
   if (!algorithmNumber || bytes == nullptr) return std::nullopt;
   std::vector<uint8_t> input;
   for (const auto& element : bytes->Values) {
-    auto b = integerOf(element);
+    auto b = path.ConstantInteger(element);
     if (!b) return std::nullopt;
     input.push_back(static_cast<uint8_t>(*b));
   }

@@ -3,6 +3,7 @@
 #include "symbolicexecution/path.h"
 #include "model/ast/builders.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "base/format.h"
@@ -311,16 +312,12 @@ std::optional<__int128> characterLiteral(const ast::TypePrimitive& t, const std:
   if (t.Size != 8 && t.Size != 16 && t.Size != 32) return std::nullopt;
   auto hex = mathutil::QuotedCharacterToHex(text, static_cast<int>(t.Size), t.Unsigned);
   if (hex.err || hex.value.empty() || hex.value.size() > 8) return std::nullopt;
-  __int128 v = 0;
-  for (const char c : hex.value) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    v = v * 16 + digit;
+  uint64_t v = 0;
+  const char* end = hex.value.data() + hex.value.size();
+  if (auto [at, ec] = std::from_chars(hex.value.data(), end, v, 16); ec != std::errc() || at != end) {
+    return std::nullopt;
   }
-  return wrapToType(t, v);
+  return wrapToType(t, static_cast<__int128>(v));
 }
 
 }  // namespace

@@ -246,6 +246,24 @@ TEST(PathAccess, NilChecksFollowTheInnermostLevel) {
 
 // Numbers the path fixed fold with the wrapping of their type; anything
 // the path did not fix, or that is no integer, has no value.
+// An expression the path folds to a number, or leaves to the solver (no want).
+struct FoldCase {
+  std::string name;
+  model::ast::ExpressionPtr e;
+  std::optional<int64_t> want;
+};
+
+void expectFolds(Path& path, const std::vector<FoldCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = path.ConstantInteger(c.e);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(static_cast<int64_t>(*got), *c.want);
+    }
+  }
+}
+
 TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
   auto path = functionPath();
   auto i8 = Prim("int", 8);
@@ -260,12 +278,7 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
     c->Type = std::move(t);
     return c;
   };
-  struct Case {
-    std::string name;
-    model::ast::ExpressionPtr e;
-    std::optional<int64_t> want;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FoldCase> cases = {
       {"version of a fixed sum", fixed, 66},
       {"arithmetic on it", Bin("-", fixed, Lit("100")), -34},
       {"int wraps", Bin("*", Lit("2147483647"), Lit("2")), -2},
@@ -275,14 +288,7 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
       {"a literal outside its type", Lit("300", i8), std::nullopt},
       {"division is not folded", Bin("/", Lit("6"), Lit("2")), std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto got = path->ConstantInteger(c.e);
-    ASSERT_EQ(got.has_value(), c.want.has_value());
-    if (got) {
-      EXPECT_EQ(static_cast<int64_t>(*got), *c.want);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
   // A version assigned a folded value is itself fixed.
   auto copy = path->AddVariable("c", i8);
   ASSERT_EQ(addAssignmentToVariable(*path, copy, cast(fixed, i8)), nullptr);
@@ -331,12 +337,7 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
   };
   auto a1 = write(store(a0, Lit("1"), Lit("'-'", c16)));
   auto a2 = write(store(a1, input, Lit("'x'", c16)));
-  struct Case {
-    std::string name;
-    model::ast::ExpressionPtr e;
-    std::optional<int64_t> want;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FoldCase> cases = {
       {"length of a copied literal", Un("len", copy), 3},
       {"a character of it", index(copy, Lit("1")), '-'},
       {"past its end", index(copy, Lit("3")), std::nullopt},
@@ -349,14 +350,7 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
       {"an element after a write anywhere", index(a2, Lit("1")), std::nullopt},
       {"an element at an unfixed index", index(a1, input), std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto got = path->ConstantInteger(c.e);
-    ASSERT_EQ(got.has_value(), c.want.has_value());
-    if (got) {
-      EXPECT_EQ(static_cast<int64_t>(*got), *c.want);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
   // A map made with a size hint is empty.
   auto m = std::make_shared<model::ast::Make>();
   m->Type = Map(Int32(), Int32());

@@ -90,51 +90,30 @@ public class MessageDigest {
   }
 
   public final int getDigestLength() {
-    int at = known();
-    if (at < 16) {
+    int k = kind();
+    if (k < 2) {
       return 16;
     }
-    if (at < 46) {
+    if (k == 2) {
       return 20;
     }
-    if (at < 76) {
+    // SHA-224, SHA-512/224, SHA3-224
+    if (k == 3 || k == 7 || k == 9) {
       return 28;
     }
-    if (at < 106) {
+    // SHA-256, SHA-512/256, SHA3-256, SHAKE128-256
+    if (k == 4 || k == 8 || k == 10 || k == 13) {
       return 32;
     }
-    if (at < 136) {
+    if (k == 5 || k == 11) {
       return 48;
     }
-    if (at < 166) {
-      return 64;
-    }
-    if (at < 212) {
-      return 28;
-    }
-    if (at < 258) {
-      return 32;
-    }
-    if (at < 276) {
-      return 28;
-    }
-    if (at < 294) {
-      return 32;
-    }
-    if (at < 312) {
-      return 48;
-    }
-    if (at < 330) {
-      return 64;
-    }
-    if (at < 374) {
-      return 32;
-    }
+    // SHA-512, SHA3-512, SHAKE256-512
     return 64;
   }
 
-  // The number Quillmark.digest knows the algorithm by: its group in the
-  // table, in the order of the groups.
+  // The algorithm's group in the table, in the order of the groups (MD2 is
+  // 0, SHAKE256-512 is 14): the number Quillmark.digest knows it by.
   private int kind() {
     int at = known();
     if (at < 8) {
