@@ -1573,5 +1573,29 @@ TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Tables of fixed size: rows without a size start null without a loop that
+// sets them (54 rows would pass the loop limit of 30), Arrays.fill fills
+// byte, int and int[] arrays longer than that, and a table of rows in a
+// static field costs no type check in the solver's queries (each of them
+// took z3 seconds). The unrelated clamp keeps its tests.
+TEST_F(JavaWorkspaces, TablesOfFixedSize) {
+  Ran run = generate("javatables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javatables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Tables.rows"], 2) << run.err;
+  EXPECT_EQ(computed["Tables.filled"], 2) << run.err;
+  EXPECT_GE(computed["Tables.order"], 4) << run.err;
+  EXPECT_EQ(computed["Tables.clamp"], 3) << run.err;
+  for (const char* refusal : {"is not modelled", "maximum loop depth", "test generation timed out"}) {
+    EXPECT_EQ(run.err.find(refusal), std::string::npos) << refusal << "\n" << run.err;
+  }
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TablesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -322,6 +322,20 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
   auto maxValue = v.value.type->MaxValue();
   if (maxValue.err) return maxValue.err;
 
+  // An array whose length the path fixed, and a loop variable at the
+  // iterations run so far, need no question: the smallest length the path
+  // allows is that length, so the loop runs to the end (and no longer array
+  // is left to try).
+  if (auto length = path.ConstantInteger(u)) {
+    auto at = path.ConstantInteger(v.value.value);
+    auto max = path.ConstantInteger(maxValue.value);
+    if (at && max && *at == state.TotalIterations && *length >= *at && *length <= *max) {
+      state.RemainingIterations = static_cast<int64_t>(*length) - state.TotalIterations;
+      state.TotalIterations = static_cast<int64_t>(*length);
+      return nullptr;
+    }
+  }
+
   std::shared_ptr<ast::Literal> count;
   {
     IterationQueryScope query(path);
@@ -398,13 +412,16 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
   if (walked) return handlerFailure(walked);
 
   auto committed = ast::NewLiteral(std::to_string(state.TotalIterations), loop.ArrayIndexType);
-  auto remaining = ex.clone(path);
+  // A length the path fixed has no longer side.
+  if (auto length = path.ConstantInteger(u); !length || *length != state.TotalIterations) {
+    auto remaining = ex.clone(path);
+    remaining->AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Greater, u, committed));
+    remaining->entryPoint = item->Clone();
+    remaining->entryPoint->Phase = loopPhaseSimpleCommit;
+    remaining->entryPoint->Index = 0;
+    ex.addPath(std::move(remaining));
+  }
   path.AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Equal, u, committed));
-  remaining->AddConstraint(NewBinary(ast::ExpressionBinaryOperatorKind::Greater, u, committed));
-  remaining->entryPoint = item->Clone();
-  remaining->entryPoint->Phase = loopPhaseSimpleCommit;
-  remaining->entryPoint->Index = 0;
-  ex.addPath(std::move(remaining));
 
   path.simpleLoopStates.erase(n);
   return loopExit(ex, path, item, n);

@@ -433,6 +433,41 @@ base::Result<bool> isElementWriteOfPlainValues(Path& path, const ast::Expression
   return primitive != nullptr && primitive->Kind != ast::TypePrimitiveKind::String;
 }
 
+// Whether value is an array literal (through its pointer or not) of numbers,
+// booleans or such array literals, for the array type typ: its constructor,
+// lengths and elements are the literal's, and a literal longer than its type
+// allows is refused where it is encoded, so it meets its type by
+// construction. The recursive check of a table of rows (seven rows of sixteen
+// bytes in a static field) cost z3 about four seconds in every query of a
+// path that loaded the table.
+bool isArrayOfPlainLiterals(Path& path, const ast::ExpressionPtr& value, const ast::TypePtr& typ) {
+  auto literal = std::dynamic_pointer_cast<ast::LiteralComposite>(withoutReference(value));
+  if (literal == nullptr || typ == nullptr) return false;
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return false;
+  ast::TypePtr type = resolved.value;
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type)) {
+    auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+    if (pointee.err) return false;
+    type = pointee.value;
+  }
+  auto array = std::dynamic_pointer_cast<ast::TypeArray>(type);
+  if (array == nullptr || array->Type == nullptr) return false;
+  auto element = ast::ResolveReferencesAndAliases(path.scope, array->Type);
+  if (element.err) return false;
+  auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+  if (primitive != nullptr && primitive->Kind == ast::TypePrimitiveKind::String) return false;
+  for (const auto& v : literal->Values) {
+    if (v == nullptr) return false;
+    if (primitive != nullptr) {
+      if (v->KindId() != ast::NodeKind::Literal) return false;
+    } else if (!isArrayOfPlainLiterals(path, v, element.value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
@@ -476,7 +511,7 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
   auto plainStore = valued ? isElementWriteOfPlainValues(path, declaration->Value[0])
                            : base::Result<bool>{false, nullptr};
   if (plainStore.err) return ConstraintText{"", "", plainStore.err};
-  if (!plainStore.value) {
+  if (!plainStore.value && !(valued && isArrayOfPlainLiterals(path, declaration->Value[0], t))) {
     auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2InputTypeConstraints(path, n, t);
     if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
     head += typeConstraints.value;

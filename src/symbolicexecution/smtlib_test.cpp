@@ -411,6 +411,33 @@ TEST(SMTConstraint, DeclarationsInTheirOrder) {
   EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrUnknownNodeType));
 }
 
+// A table written as an array literal of numbers (rows of bytes) meets its
+// type by construction: its declaration asserts no type check, whose
+// recursion over the rows cost z3 seconds in every query that held the table.
+// A table with a row that is no literal keeps the check.
+TEST(SMTConstraint, ArrayLiteralsOfNumbersNeedNoTypeCheck) {
+  auto path = functionPath();
+  auto row = Array(I8());
+  auto table = Array(row);
+  auto rowOf = [](ast::Expressions values) { return Addr(Composite(Array(I8()), std::move(values))); };
+  auto literal = Addr(Composite(Array(row), {rowOf({Lit("1", I8()), Lit("2", I8())}), rowOf({Lit("3", I8())})}));
+  auto plain = smtLibv2Constraint(*path, Decl("t_0", table, {literal}));
+  ASSERT_EQ(plain.err, nullptr) << base::ErrorText(plain.err);
+  EXPECT_EQ(plain.main.find("(type-constraints-"), std::string::npos) << plain.main;
+  path->AddConstraint(Decl("r_0", row));
+  auto mixed = Addr(Composite(Array(row), {rowOf({Lit("1", I8())}), Var("r_0", row)}));
+  auto checked = smtLibv2Constraint(*path, Decl("u_0", table, {mixed}));
+  ASSERT_EQ(checked.err, nullptr) << base::ErrorText(checked.err);
+  EXPECT_NE(checked.main.find("(type-constraints-"), std::string::npos) << checked.main;
+
+  // The table still holds what the literal says.
+  path->AddConstraint(Decl("t_0", table, {literal}));
+  path->AddConstraint(Bin("==", Un("len", Var("t_0", table)), Lit("2")));
+  auto query = SATSMTLibv2(*path);
+  ASSERT_EQ(query.err, nullptr) << base::ErrorText(query.err);
+  EXPECT_TRUE(solve(query.value).satisfiable);
+}
+
 // ---- Expressions ----
 
 

@@ -724,6 +724,40 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
   }
 }
 
+// An array the path made with a fixed length: its loop runs to the end
+// without an iteration query and without a longer side; past 30 iterations
+// it stops with the loop-depth problem as every loop does.
+TEST(SimpleLoops, AFixedLengthNeedsNoQuery) {
+  const std::pair<const char*, bool> cases[] = {{"20", false}, {"40", true}};
+  for (const auto& [length, refused] : cases) {
+    Engine e;
+    auto counting = std::make_shared<CountingSolver>(e.ex.Solver);
+    e.ex.Solver = counting;
+    auto path = testing::functionPath();
+    auto made = std::make_shared<ast::Make>();
+    made->Type = Slice(Int64());
+    made->Length = Lit(length, Int64());
+    declare(e.ex, *path, "a", Slice(Int64()), made);
+    declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
+    auto loop = Loop(Bin("<", Ident("i"), Un("len", Ident("a"))),
+                     Block({Bin("=", Index(Ident("a"), Ident("i")), Lit("7", Int64()))}),
+                     Block({Un("x++", Ident("i"))}));
+    auto out = runAll(e.ex, startAt(std::move(path), Block({loop})), {}, 1000);
+    EXPECT_EQ(counting->iterationQueries, 0) << length;
+    if (refused) {
+      ASSERT_EQ(out.errors.size(), 1U) << length;
+      EXPECT_TRUE(isLoopDepthProblem(out.errors[0])) << base::ErrorText(out.errors[0]);
+      EXPECT_TRUE(out.finished.empty());
+      continue;
+    }
+    ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
+    ASSERT_EQ(out.finished.size(), 1U) << length;
+    auto& p = *out.finished[0];
+    EXPECT_FALSE(satisfiable(e.ex, p, Bin("!=", current(p, "i"), Lit(length, Int64()))));
+    EXPECT_FALSE(satisfiable(e.ex, p, Bin("!=", Index(current(p, "a"), Lit("19", Int64())), Lit("7", Int64()))));
+  }
+}
+
 // ---- Assert and assume ----
 
 TEST(Assumptions, OfTheAnalysedFunctionExploreTheBreakingInputsWithoutATest) {

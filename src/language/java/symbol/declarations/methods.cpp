@@ -180,11 +180,11 @@ ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx, const mas
   if (!modifier.ok()) return modifier.err;
   mast::Modifier m = modifier.value;
   if (parent->Name == "java/util/Random") m = m | mast::ModifierTrusted | mast::ModifierNondeterministic;
-  // The library model's element loops of an array's clone() and of
-  // Arrays.equals: their indexes are in range by construction, so their
-  // bounds need no error paths.
+  // The library model's element loops of an array's clone(), of
+  // Arrays.equals and of Arrays.fill: their indexes are in range by
+  // construction, so their bounds need no error paths.
   if ((parent->Name == "java/lang/Quillmark" && simpleName == "copyElements") ||
-      (parent->Name == "java/util/Arrays" && simpleName == "sameElements")) {
+      (parent->Name == "java/util/Arrays" && (simpleName == "sameElements" || simpleName == "fillElements"))) {
     m = m | mast::ModifierTrusted;
   }
 

@@ -269,6 +269,12 @@ base::Result<mast::StatementBlockPtr> createMultidimensionalArrayMakeRecursive(t
   make->Length = indexedName("@@qmk_n", level);
   block->List.push_back(mast::NewAssignment(target, make));
 
+  // Rows without a size are null, as a made array's elements already are:
+  // no loop sets them (new int[54][] would count 54 iterations).
+  if (nextDimension + 1 >= dimensions.size() && std::dynamic_pointer_cast<mast::TypeArray>(array->Type) != nullptr) {
+    return block;
+  }
+
   auto counter = std::make_shared<mast::StatementDeclaration>();
   counter->Name.push_back("@@qmk_i" + std::to_string(level));
   counter->Type.push_back(indexType());

@@ -217,14 +217,13 @@ TEST_F(FieldAccessTest, MultidimensionalArrayCreation) {
        "loop(<(@@qmk_i1, @@qmk_n1), block([=(index(index(@@qmk_out, @@qmk_i0), @@qmk_i1), 0)]), "
        "=(@@qmk_i1, +(@@qmk_i1, 1)), -)]), =(@@qmk_i0, +(@@qmk_i0, 1)), -), "
        "return([@@qmk_out])])), [2, 3])"},
+      // Rows without a size are the made array's null elements: no loop.
       {"new String[4][]",
        arrayOf(arrayOf(PointerToClass("java/lang/String"))),
        {lit("4")},
        "call(function(<nil>, , [variable(@@qmk_n0, int)], [variable(, array(array(String, int, 0), int, 0))], "
        "block([declaration([@@qmk_out], [array(array(String, int, 0), int, 0)], [nil], public), "
        "=(@@qmk_out, make(array(array(String, int, 0), int, 0), @@qmk_n0)), "
-       "declaration([@@qmk_i0], [int], [0], public), "
-       "loop(<(@@qmk_i0, @@qmk_n0), block([=(index(@@qmk_out, @@qmk_i0), nil)]), =(@@qmk_i0, +(@@qmk_i0, 1)), -), "
        "return([@@qmk_out])])), [4])"},
       {"new String[2][3] of objects",
        arrayOf(arrayOf(PointerToClass("java/lang/String"))),

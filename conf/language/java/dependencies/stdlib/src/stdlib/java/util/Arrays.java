@@ -6,6 +6,10 @@ package java.util;
 // identity test, since an array is equal to itself element by element.
 // sameElements compares arrays of one length, so its indexes are in range
 // by construction: the model runs it as trusted code (no error paths).
+// fill of a primitive array (or of an int[][]) sets sixteen elements per
+// step and then the rest one by one, so that a table of a few hundred
+// entries takes a few steps of each loop; fillElements is trusted for the
+// same reason as sameElements.
 public final class Arrays {
   private Arrays() {
   }
@@ -30,8 +34,35 @@ public final class Arrays {
   }
 
   public static void fill(byte[] a, byte val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(byte[] a, int length, byte val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -87,8 +118,35 @@ public final class Arrays {
   }
 
   public static void fill(short[] a, short val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(short[] a, int length, short val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -158,8 +216,35 @@ public final class Arrays {
   }
 
   public static void fill(int[] a, int val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(int[] a, int length, int val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -229,8 +314,35 @@ public final class Arrays {
   }
 
   public static void fill(long[] a, long val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(long[] a, int length, long val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -300,8 +412,35 @@ public final class Arrays {
   }
 
   public static void fill(char[] a, char val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(char[] a, int length, char val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -338,8 +477,35 @@ public final class Arrays {
   }
 
   public static void fill(float[] a, float val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(float[] a, int length, float val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -376,8 +542,35 @@ public final class Arrays {
   }
 
   public static void fill(double[] a, double val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(double[] a, int length, double val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -433,8 +626,35 @@ public final class Arrays {
   }
 
   public static void fill(boolean[] a, boolean val) {
-    for (int i = 0; i < a.length; i++) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(boolean[] a, int length, boolean val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
       a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
@@ -488,6 +708,43 @@ public final class Arrays {
   public static void fill(Object[] a, Object val) {
     for (int i = 0; i < a.length; i++) {
       a[i] = val;
+    }
+  }
+
+  // The JDK's fill(Object[], Object) for an array of int arrays: the model
+  // keeps arrays apart from objects, so this overload takes the call. Its
+  // value is an int[] or null, which every such array may hold, so it never
+  // throws ArrayStoreException.
+  public static void fill(int[][] a, int[] val) {
+    // A null array throws at a.length, as in the JDK.
+    fillElements(a, a.length, val);
+  }
+
+  private static void fillElements(int[][] a, int length, int[] val) {
+    boolean[] blocks = new boolean[length >> 4];
+    for (int b = 0; b < blocks.length; b++) {
+      int i = b << 4;
+      a[i] = val;
+      a[i | 1] = val;
+      a[i | 2] = val;
+      a[i | 3] = val;
+      a[i | 4] = val;
+      a[i | 5] = val;
+      a[i | 6] = val;
+      a[i | 7] = val;
+      a[i | 8] = val;
+      a[i | 9] = val;
+      a[i | 10] = val;
+      a[i | 11] = val;
+      a[i | 12] = val;
+      a[i | 13] = val;
+      a[i | 14] = val;
+      a[i | 15] = val;
+    }
+    boolean[] rest = new boolean[length & 15];
+    int start = length & ~15;
+    for (int r = 0; r < rest.length; r++) {
+      a[start | r] = val;
     }
   }
 
