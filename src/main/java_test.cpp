@@ -1531,9 +1531,14 @@ TEST_F(JavaWorkspaces, TextsAndBytesGivenWhereObjectsAreTaken) {
   EXPECT_NE(run.err.find("p.Coder.matches: unsupported: unsupported access"), std::string::npos) << run.err;
   EXPECT_GT(computed["Coder.equals"], 0) << run.err;
   EXPECT_EQ(computed["Coder.twice"], 2) << run.err;
+  // Elements only counted or overwritten are open to the solver: they are
+  // given as plain objects, and no method loses its tests.
+  EXPECT_EQ(run.err.find("cannot parse literal"), std::string::npos) << run.err;
+  EXPECT_EQ(computed["Slots.clear"], 3) << run.err;
+  EXPECT_GE(computed["Slots.firstFree"], 3) << run.err;
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes, std::vector<std::string>{"p.CoderQuillmarkTest"}) << run.err;
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CoderQuillmarkTest", "p.SlotsQuillmarkTest"})) << run.err;
   const std::string tests = readFile(workspace + "/p/CoderQuillmarkTest.java");
   for (const char* line :
        {"java.lang.Object obj = \"", "java.lang.Object obj = new byte[]", "java.lang.Object expected = new char[]"}) {

@@ -349,7 +349,10 @@ class Decoder {
       if (std::dynamic_pointer_cast<ast::TypeArray>(h) != nullptr) return payload;
       return reference(payload.value);
     }
-    if (!held.value.empty() && !head.empty() && head != idText(target)) {
+    // An element the path never constrained may hold no valid object
+    // (invalidAny): like any other class's such value it stands for the
+    // type's zero value, here a plain object.
+    if (!held.value.empty() && !head.empty() && head != idText(target) && head != "invalidAny") {
       // Any other array held as an Object is read as that array; anything
       // else is refused below or here, never read as a plain object.
       for (const auto& u : path_.typesSorted.Items()) {
