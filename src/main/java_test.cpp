@@ -1573,5 +1573,33 @@ TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Bytes gathered in an output stream: escaped bytes in a stream that grows
+// past its first size, a range written (bad ranges throw with the JDK's
+// message), the text after a reset, and a negative first size. The tests
+// pass under JUnit.
+TEST_F(JavaWorkspaces, ByteArrayOutputStreamsGatherBytes) {
+  Ran run = generate("javastreams");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastreams";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Escaper.escape"], 4) << run.err;
+  EXPECT_GE(computed["Escaper.copy"], 5) << run.err;
+  EXPECT_EQ(computed["Escaper.sized"], 2) << run.err;
+  EXPECT_EQ(computed["Escaper.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported"), std::string::npos) << run.err;
+  for (const char* line : {"uncaught java.lang.IllegalArgumentException: Negative initial size: -",
+                           "uncaught java.lang.IndexOutOfBoundsException: Range ["}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+  const std::string text = readFile(workspace + "/p/EscaperQuillmarkTest.java");
+  EXPECT_NE(text.find("byte[] expected = { ((byte) 37), ((byte) 50), ((byte) 53) };"), std::string::npos) << text;
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(java.lang.String expected = "2:)")) << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.EscaperQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
