@@ -1602,16 +1602,22 @@ TEST_F(JavaWorkspaces, ByteArrayOutputStreamsGatherBytes) {
 }
 
 // A method that calls a method its class inherits from an abstract class
-// without naming the receiver, as this.m() does, beside an unrelated method.
+// without naming the receiver, as this.m() does, and that method's call of
+// an abstract method, which runs the class's own: every outcome has its
+// test. Beside an unrelated method.
 TEST_F(JavaWorkspaces, UnqualifiedCallsOfInheritedMethodsRunOnTheObject) {
   Ran run = generate("javainherited");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javainherited";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  EXPECT_GE(computed["Sub.encode"], 1) << run.err;
+  EXPECT_EQ(computed["Sub.encode"], 3) << run.err;
   EXPECT_EQ(computed["Sub.twice"], 2) << run.err;
   EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SubQuillmarkTest.java");
+  for (const char* line : {"java.lang.String expected = \"long [long]\";", "java.lang.String expected = \"[x]\";"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, (std::vector<std::string>{"p.BaseQuillmarkTest", "p.SubQuillmarkTest"})) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));

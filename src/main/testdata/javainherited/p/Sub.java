@@ -5,17 +5,22 @@ public class Sub extends Base {
     super(shift);
   }
 
-  // An unqualified call of an inherited method.
+  // An unqualified call of an inherited method, which calls this class's
+  // own inner.
   public String encode(String text) {
-    return wrap(text);
-  }
-
-  public static int twice(int a) {
-    return 2 * a;
+    String wrapped = wrap(text);
+    if (wrapped != null && wrapped.length() > 3) {
+      return "long " + wrapped;
+    }
+    return wrapped;
   }
 
   @Override
   protected String inner(String text) {
-    return text.length() > shift ? "long" : "short";
+    return text.length() > shift ? "long" : "x";
+  }
+
+  public static int twice(int a) {
+    return 2 * a;
   }
 }
