@@ -1602,5 +1602,55 @@ TEST_F(JavaWorkspaces, TablesOfFixedSize) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Bytes gathered in an output stream: escaped bytes in a stream that grows
+// past its first size, a range written (bad ranges throw with the JDK's
+// message), the text after a reset, and a negative first size. The tests
+// pass under JUnit.
+TEST_F(JavaWorkspaces, ByteArrayOutputStreamsGatherBytes) {
+  Ran run = generate("javastreams");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastreams";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Escaper.escape"], 4) << run.err;
+  EXPECT_GE(computed["Escaper.copy"], 5) << run.err;
+  EXPECT_EQ(computed["Escaper.sized"], 2) << run.err;
+  EXPECT_EQ(computed["Escaper.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported"), std::string::npos) << run.err;
+  for (const char* line : {"uncaught java.lang.IllegalArgumentException: Negative initial size: -",
+                           "uncaught java.lang.IndexOutOfBoundsException: Range ["}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+  const std::string text = readFile(workspace + "/p/EscaperQuillmarkTest.java");
+  EXPECT_NE(text.find("byte[] expected = { ((byte) 37), ((byte) 50), ((byte) 53) };"), std::string::npos) << text;
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(java.lang.String expected = "2:)")) << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.EscaperQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A method that calls a method its class inherits from an abstract class
+// without naming the receiver, as this.m() does, and that method's call of
+// an abstract method, which runs the class's own: every outcome has its
+// test. Beside an unrelated method.
+TEST_F(JavaWorkspaces, UnqualifiedCallsOfInheritedMethodsRunOnTheObject) {
+  Ran run = generate("javainherited");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javainherited";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Sub.encode"], 3) << run.err;
+  EXPECT_EQ(computed["Sub.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SubQuillmarkTest.java");
+  for (const char* line : {"java.lang.String expected = \"long [long]\";", "java.lang.String expected = \"[x]\";"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.BaseQuillmarkTest", "p.SubQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

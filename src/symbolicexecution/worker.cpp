@@ -175,6 +175,29 @@ std::string notExploredReason(ast::Modifier m) {
   return "an annotation member: it has no behaviour to test";
 }
 
+// A concrete class without type parameters whose parents, none of them
+// generic, include an abstract class of the program (a library class ends
+// the walk).
+bool extendsPlainAbstractClass(ast::Scope& scope, const ast::TypeStructPtr& own) {
+  if (own->IsAbstract() || own->IsInterface() || !own->TypeParameters.empty()) return false;
+  bool abstractAncestor = false;
+  ast::TypeStructPtr c = own;
+  for (int depth = 0; c != nullptr && depth < 32; ++depth) {
+    ast::TypeStructPtr parent;
+    for (const auto& entry : c->Inherits) {
+      if (std::dynamic_pointer_cast<ast::TypeGenericInstance>(entry) != nullptr) return false;
+      auto p = ast::ResolveStruct(scope, entry);
+      if (p.err || p.value == nullptr) return false;
+      if (!p.value->IsInterface()) parent = p.value;
+    }
+    if (parent == nullptr || parent->Name.rfind("java/", 0) == 0) break;
+    if (!parent->TypeParameters.empty()) return false;
+    if (parent->IsAbstract()) abstractAncestor = true;
+    c = parent;
+  }
+  return abstractAncestor;
+}
+
 }  // namespace
 
 base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope scope,
@@ -249,6 +272,14 @@ base::Result<std::shared_ptr<quillmarkExecution>> analyzeInternal(ast::Scope sco
       ex->reportedSymbol = reported;
       ex->inheritedTypeArguments = inherited.typeArguments;
     }
+  } else if (auto own = std::dynamic_pointer_cast<ast::TypeStruct>(scope.Get(ast::PathToSymbol(function->Name)));
+             own != nullptr && !function->IsStatic() && !function->IsConstructor() &&
+             !ast::IsShadowConstructorName(function->Name) && function->Receiver != nullptr &&
+             extendsPlainAbstractClass(scope, own)) {
+    // The test makes the receiver of a concrete class's method as that
+    // class: where the class inherits code of an abstract class, the
+    // abstract methods that code calls on the object run the class's own.
+    ex->objectClass = own;
   }
 
   // A forwarder's types are those the concrete class binds; its call binds

@@ -76,9 +76,13 @@ base::Result<mast::ExpressionPtr> getReceiverExpressionForMethod(transpiler& t, 
   }
 }
 
+ErrorPtr callOnDeclaringPart(transpiler& t, mast::ExpressionPtr& receiver, const mast::TypePtr& receiverType,
+                             const mast::FunctionPtr& function, mast::Call& call);
+
 // The nil-checked receiver and method select of an unqualified call of an
-// instance method.
-base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast::FunctionPtr& f) {
+// instance method. A method the receiver's class inherits is called on the
+// part that declares it, as this.m() is.
+base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast::FunctionPtr& f, mast::Call& call) {
   if (t.Scope->Get("this") == nullptr) {
     return ErrorPtr(declarationError(errs::NewInternalError(errs::ErrUnknownIdentifier, base::MakeData("this"))));
   }
@@ -87,7 +91,16 @@ base::Result<mast::ExpressionPtr> unqualifiedReceiver(transpiler& t, const mast:
   if (!receiver.ok()) return receiver.err;
   ensuredReceiver checked = ensureNotNil(t, receiver.value);
   if (checked.err != nullptr) return checked.err;
-  return mast::ExpressionPtr(select(checked.expression, selector));
+  mast::ExpressionPtr on = checked.expression;
+  auto type = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, receiver.value);
+  if (!type.ok()) return type.err;
+  mast::GenericInstanceAndStruct own = mast::ResolveGenericInstanceAndStruct(*t.Scope, type.value);
+  if (own.err != nullptr) return own.err;
+  if (own.instance == nullptr && own.structure != nullptr && own.structure->TypeParameters.empty() &&
+      f->Receiver != nullptr) {
+    if (auto err = callOnDeclaringPart(t, on, type.value, f, call)) return err;
+  }
+  return mast::ExpressionPtr(select(on, selector));
 }
 
 struct receiverAndType {
@@ -821,7 +834,7 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     resolvedCall chosen = handleMethodCallResolveOverloads(t, name, nullptr, call->TypeArguments, call->Arguments);
     if (auto err = take(chosen)) return failed(err);
     if (function->Receiver != nullptr) {
-      auto receiver = unqualifiedReceiver(t, function);
+      auto receiver = unqualifiedReceiver(t, function, *call);
       if (!receiver.ok()) return failed(receiver.err);
       call->Function = receiver.value;
     } else {
