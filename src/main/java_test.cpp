@@ -1612,5 +1612,32 @@ TEST_F(JavaWorkspaces, ConstantTablesAndEnumConstantsAreKnownToTheirReaders) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// The JDK's byte streams are the model's: a stream over an array reads,
+// copies and skips its bytes with the JDK's range checks and messages, a
+// class built on a filter stream constructs, and an IOException is thrown
+// and expected like any other exception.
+TEST_F(JavaWorkspaces, ByteStreamsReadAsJavaReadsThem) {
+  Ran run = generate("javastreams");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastreams";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Chunks.Chunks", "Chunks.seen", "Chunks.first", "Chunks.copy", "Chunks.range",
+                           "Chunks.skipped", "Chunks.window", "Chunks.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not supported for these inputs"), std::string::npos) << run.err;
+  // The range check's message is the JDK's (the run compares it), and an
+  // IOException is expected where it is thrown.
+  const std::string text = readFile(workspace + "/p/ChunksQuillmarkTest.java");
+  EXPECT_TRUE(
+      RE2::PartialMatch(text, R"(String expected = "Range \[-?\d+, -?\d+ \+ -?\d+\) out of bounds for length 4";)"))
+      << text;
+  EXPECT_NE(text.find("(expected = java.io.IOException.class)"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.ChunksQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
