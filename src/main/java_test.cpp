@@ -1652,5 +1652,72 @@ TEST_F(JavaWorkspaces, UnqualifiedCallsOfInheritedMethodsRunOnTheObject) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+
+// A class whose static fields hold byte tables and an enumeration constant
+// is initialised once for all its methods, and the tables' lengths, elements
+// and non-null values are known where the code reads them: the constructor's
+// null check, its search for the pad and its comparisons with the tables,
+// 28 elements each, fork nothing (the solver was asked some 500 times for
+// them), and every written test states what Java does.
+TEST_F(JavaWorkspaces, ConstantTablesAndEnumConstantsAreKnownToTheirReaders) {
+  Ran run = generate("javastatictables", {"--output", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastatictables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Alphabet.Alphabet"], 3) << run.err;
+  EXPECT_EQ(computed["Alphabet.clamp"], 2) << run.err;
+  EXPECT_GT(computed["Alphabet.isStrict"], 0) << run.err;
+  EXPECT_EQ(run.err.find("maximum loop depth"), std::string::npos) << run.err;
+
+  const auto result = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << run.out.substr(0, 2000);
+  bool found = false;
+  for (const auto& symbol : result.value("Symbols", nlohmann::json::array())) {
+    if (symbol.value("Function", nlohmann::json::object()).value("Name", "").find("p/Alphabet//Alphabet!") != 0) {
+      continue;
+    }
+    found = true;
+    EXPECT_LT(symbol.value("Metrics", nlohmann::json::object()).value("SolverCalls", 0), 250) << symbol["Metrics"];
+  }
+  EXPECT_TRUE(found) << run.out.substr(0, 2000);
+
+  const std::string text = readFile(workspace + "/p/AlphabetQuillmarkTest.java");
+  for (const char* line : {"fieldMode.set(expected, p.Mode.LENIENT);", "fieldMode.set(expected, p.Mode.STRICT);",
+                           "fieldStandard.set(expected, true);"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.AlphabetQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// The JDK's byte streams are the model's: a stream over an array reads,
+// copies and skips its bytes with the JDK's range checks and messages, a
+// class built on a filter stream constructs, and an IOException is thrown
+// and expected like any other exception.
+TEST_F(JavaWorkspaces, ByteStreamsReadAsJavaReadsThem) {
+  Ran run = generate("javainputstreams");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javainputstreams";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Chunks.Chunks", "Chunks.seen", "Chunks.first", "Chunks.copy", "Chunks.range",
+                           "Chunks.skipped", "Chunks.window", "Chunks.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not supported for these inputs"), std::string::npos) << run.err;
+  // The range check's message is the JDK's (the run compares it), and an
+  // IOException is expected where it is thrown.
+  const std::string text = readFile(workspace + "/p/ChunksQuillmarkTest.java");
+  EXPECT_TRUE(
+      RE2::PartialMatch(text, R"(String expected = "Range \[-?\d+, -?\d+ \+ -?\d+\) out of bounds for length 4";)"))
+      << text;
+  EXPECT_NE(text.find("(expected = java.io.IOException.class)"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.ChunksQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -124,6 +124,20 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
       path.Cover(n, NodeCoverageFalse);
       return handlerNext(item->Parent);
     }
+    if (tx.value == nullptr || ty.value == nullptr) {
+      if (path.IsNeverNil(tx.value == nullptr ? y : x)) {
+        // An object this path made against nil: decided without a fork or a
+        // question, as its nil test is.
+        const bool equal = n->Operator == Op::Equal;
+        if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+        item->Parent->Results.push_back(ast::InSlot(equal ? ast::defaultConstantFalse : ast::defaultConstantTrue));
+        path.assumption = equal ? PathAssumptionFalse : PathAssumptionTrue;
+        path.Cover(n, equal ? NodeCoverageFalse : NodeCoverageTrue);
+        if (ex.forcedSidesUnchecked) path.forcedSide = true;
+        path.decidedCondition = n;
+        return handlerNext(item->Parent);
+      }
+    }
     if (tx.value == nullptr) r = compareToNil(n->Operator, y);
     if (ty.value == nullptr) r = compareToNil(n->Operator, x);
   }

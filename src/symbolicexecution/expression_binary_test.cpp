@@ -419,6 +419,32 @@ TEST(ExpressionBinary, FixedComparisonIsUncheckedOnlyWhereSidesGoUnchecked) {
   }
 }
 
+// An array the path made from a literal is never null and its length and
+// elements are known: its comparison with null forks nothing and asks
+// nothing, in any exploration, as that of a new object does.
+TEST(ExpressionBinary, ArrayLiteralIsKnownToItsReaders) {
+  for (const char* op : {"==", "!="}) {
+    SCOPED_TRACE(op);
+    Fixture f;
+    auto recording = std::make_shared<RecordingSolver>();
+    f.ex.Solver = recording;
+    auto t = f.path->AddVariable("t", Array(Int32()));
+    ASSERT_EQ(addAssignmentToVariable(*f.path, t, Composite(Array(Int32()), {Lit("4"), Lit("-2")})), nullptr);
+    auto contents = f.path->ConstantContentsOf(t);
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->length, 2);
+    ASSERT_EQ(contents->elements.size(), 2U);
+    EXPECT_EQ(contents->elements[1], -2);
+    auto n = Bin(op, Ident("t"), NilValue());
+    ASSERT_EQ(f.run(n).err, nullptr);
+    EXPECT_EQ(f.path->assumption, std::string(op) == "==" ? PathAssumptionFalse : PathAssumptionTrue);
+    EXPECT_TRUE(f.queued().empty());
+    EXPECT_TRUE(recording->queries.empty());
+    // The branch it decides needs no feasibility check either.
+    EXPECT_EQ(f.path->decidedCondition, ast::NodePtr(n));
+  }
+}
+
 TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
   Fixture f;
   f.declare("a", Int32());

@@ -249,6 +249,9 @@ bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
   switch (e->KindId()) {
     case ast::NodeKind::ExpressionUnary:
       return static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Reference;
+    case ast::NodeKind::LiteralComposite:
+      // A literal makes its value (an array literal its array).
+      return true;
     case ast::NodeKind::Variable: {
       const bool* never = neverNilVersions.Find(static_cast<const ast::Variable&>(*e).Name);
       return never != nullptr && *never;
@@ -489,6 +492,24 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
       if (!element.err && integralOfAtMost64Bits(element.value) != nullptr && *n <= kConstantElementsMaximum) {
         out->elements.assign(static_cast<size_t>(*n), __int128{0});
+      }
+      return out;
+    }
+    case ast::NodeKind::LiteralComposite: {
+      // An array literal of plain elements (no element placed by its index).
+      const auto& c = static_cast<const ast::LiteralComposite&>(*e);
+      auto array = dynamicArray(scope, c.Type);
+      if (array == nullptr) return nullptr;
+      auto out = std::make_shared<Contents>();
+      out->length = static_cast<__int128>(c.Values.size());
+      auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
+      const auto* p = element.err ? nullptr : integralOfAtMost64Bits(element.value);
+      const bool known = p != nullptr && out->length <= kConstantElementsMaximum;
+      for (const auto& v : c.Values) {
+        if (v == nullptr || v->KindId() == ast::NodeKind::ExpressionKeyValue) return nullptr;
+        if (!known) continue;
+        auto n = ConstantInteger(v);
+        out->elements.push_back(n ? std::optional<__int128>(wrapToType(*p, *n)) : std::nullopt);
       }
       return out;
     }

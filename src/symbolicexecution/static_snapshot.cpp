@@ -129,15 +129,22 @@ std::vector<ast::NodePtr> keyOf(ast::Scope& scope, const Statements& initializer
 // How a value of type t is written back by a decoded literal: exactly for a
 // primitive or a string, or an array of those; as a new object for a
 // pointer to a class, when its fields turn out to hold primitives and nulls
-// only. A Java string or box made by the initialisation is a new object on
-// every run of it too, so writing it back new changes no identity.
-enum class SnapshotKind { None, Plain, Object };
+// only; as its variant for a pointer to an enumeration value. A Java string
+// or box made by the initialisation is a new object on every run of it too,
+// so writing it back new changes no identity.
+enum class SnapshotKind { None, Plain, Object, EnumConstant };
 
 SnapshotKind snapshotType(ast::Scope& scope, const ast::TypePtr& t) {
   auto resolved = ast::ResolveReferencesAndAliases(scope, t);
   if (resolved.err || resolved.value == nullptr) return SnapshotKind::None;
   if (resolved.value->KindId() == ast::NodeKind::TypePrimitive) return SnapshotKind::Plain;
   if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value)) {
+    // An enumeration constant is its variant: the model compares enumeration
+    // values by what they hold, never by address.
+    if (auto target = ast::ResolveReferencesAndAliases(scope, pointer->Type);
+        target.err == nullptr && target.value != nullptr && target.value->KindId() == ast::NodeKind::TypeEnum) {
+      return SnapshotKind::EnumConstant;
+    }
     auto target = ast::ResolveStruct(scope, pointer->Type);
     if (target.err || target.value == nullptr || target.value->IsInterface()) return SnapshotKind::None;
     return SnapshotKind::Object;
@@ -161,9 +168,28 @@ std::optional<std::string> addressOf(const parser::ItemPtr& raw) {
   return v[2]->String();
 }
 
+// Whether a field holds a part of the object (the fields a parent class
+// adds, "@<class>"), rather than a field of its own ("@@value" of an
+// enumeration's class is one).
+bool isPartField(const std::string& field) { return field.starts_with("@") && !field.starts_with("@@"); }
+
+// The classes whose objects only their value tells apart where the program
+// can see it: a new one made from the same value is what the initialisation
+// made, which made a new one on every run of it too.
+bool isTextOrBox(const ast::TypePtr& t) {
+  auto reference = std::dynamic_pointer_cast<ast::TypeReference>(t);
+  if (reference == nullptr) return false;
+  static const std::set<std::string, std::less<>> classes = {
+      "java/lang/String",  "java/lang/Boolean", "java/lang/Byte",  "java/lang/Character", "java/lang/Short",
+      "java/lang/Integer", "java/lang/Long",    "java/lang/Float", "java/lang/Double"};
+  return classes.contains(reference->Name);
+}
+
 // What the uniqueness check asks of an object written back as literal:
-// every field has the decoded value. Empty when the object holds anything
-// but primitives and nulls.
+// every field has the decoded value. A field may hold a primitive, null, an
+// enumeration value, a part of the object (an enumeration constant's part
+// holds its name and ordinal) or a text or box; empty when it holds any
+// other object or an array, which another global may hold as well.
 std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& current,
                                                     const ast::ExpressionPtr& value) {
   if (value != nullptr && value->KindId() == ast::NodeKind::Nil) return ast::ExpressionPtr(ast::NewIsNil(current));
@@ -175,13 +201,6 @@ std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& cu
   for (const auto& v : composite->Values) {
     auto field = std::dynamic_pointer_cast<ast::ExpressionFieldValue>(v);
     if (field == nullptr || field->Value == nullptr) return std::nullopt;
-    if (field->Field.starts_with("@")) {
-      // The part of a parent class without fields (Object's) holds nothing.
-      auto part = std::dynamic_pointer_cast<ast::ExpressionUnary>(field->Value);
-      auto empty = part == nullptr ? nullptr : std::dynamic_pointer_cast<ast::LiteralComposite>(part->X);
-      if (empty == nullptr || !empty->Values.empty()) return std::nullopt;
-      continue;
-    }
     auto select = std::make_shared<ast::ExpressionSelect>();
     select->Element = current;
     select->Selector = field->Field;
@@ -190,8 +209,18 @@ std::optional<ast::ExpressionPtr> objectFieldsEqual(const ast::ExpressionPtr& cu
       equal = ast::NewIsNil(select);
     } else if (field->Value->KindId() == ast::NodeKind::Literal) {
       equal = ast::NewEqual(select, field->Value);
+    } else if (auto held = std::dynamic_pointer_cast<ast::LiteralComposite>(field->Value);
+               held != nullptr && held->Type != nullptr && held->Type->KindId() == ast::NodeKind::TypeEnum) {
+      equal = ast::NewEqual(select, field->Value);
     } else {
-      return std::nullopt;
+      auto object = std::dynamic_pointer_cast<ast::ExpressionUnary>(field->Value);
+      auto inner = object == nullptr ? nullptr : std::dynamic_pointer_cast<ast::LiteralComposite>(object->X);
+      if (inner == nullptr || (!isPartField(field->Field) && !isTextOrBox(inner->Type))) return std::nullopt;
+      // The part of a parent class without fields (Object's) holds nothing.
+      if (isPartField(field->Field) && inner->Values.empty()) continue;
+      auto fields = objectFieldsEqual(select, field->Value);
+      if (!fields) return std::nullopt;
+      equal = *fields;
     }
     all = ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, all, equal);
   }
@@ -221,8 +250,11 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
          declared->DefaultValue->KindId() == ast::NodeKind::Nil)) {
       continue;
     }
-    if (formula.err != nullptr || indexOfSSAVariableName(formula.value) == 0 || declared == nullptr ||
-        !declared->IsFinal()) {
+    // Its first version stands for the value before any assignment; a field
+    // bound to an object the path made (an enumeration constant) names that
+    // object's version, not its own, so its own count tells.
+    const uint64_t* versions = path.ssaCount.Find(name);
+    if (formula.err != nullptr || versions == nullptr || *versions < 2 || declared == nullptr || !declared->IsFinal()) {
       out.refusal = "it reads the global " + name + " before it assigns it";
     }
   }
@@ -312,6 +344,19 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
         return errCaptured();
       }
       same = same == nullptr ? *equal : ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, same, *equal);
+      continue;
+    }
+    if (snapshotType(path.scope, a.type) == SnapshotKind::EnumConstant) {
+      // A constant written back as "&variant": the same variant, never null.
+      auto unary = std::dynamic_pointer_cast<ast::ExpressionUnary>(value.value);
+      if (unary == nullptr || unary->Operator != ast::ExpressionUnaryOperatorKind::Reference) {
+        out.refusal = "it assigns an enumeration value that is null";
+        return errCaptured();
+      }
+      ast::ExpressionPtr equal = ast::NewBinary(
+          ast::ExpressionBinaryOperatorKind::And, ast::NewNot(ast::NewIsNil(a.current)),
+          ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Dereference, a.current), unary->X));
+      same = same == nullptr ? equal : ast::NewBinary(ast::ExpressionBinaryOperatorKind::And, same, equal);
       continue;
     }
     // Arrays are compared by the checks above: they hold what a single path
