@@ -2,7 +2,7 @@ package java.io;
 
 // A sink of bytes. The checked IOException of the JDK's declarations is left
 // out: no method here throws it, and a subclass that does declares its own.
-public abstract class OutputStream {
+public abstract class OutputStream implements Closeable {
   public OutputStream() {}
 
   public abstract void write(int b);
