@@ -538,6 +538,9 @@ int main(int argc, char** argv) {
       f.expected = expected != c.expected.end() ? expected->second : "";
       auto failed = ran.failed.find(test);
       std::string thrown = failed != ran.failed.end() ? failed->second.substr(0, failed->second.find(':')) : "";
+      // The JVM names a nested class by its binary name (Outer$Inner), the
+      // comment by its source name (Outer.Inner).
+      std::replace(thrown.begin(), thrown.end(), '$', '.');
       if (!c.compileError.empty()) {
         f.got = "does not compile: " + c.compileError;
       } else if (!ran.failure.empty()) {

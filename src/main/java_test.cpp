@@ -108,9 +108,11 @@ std::map<std::string, std::string> failures(const std::string& output) {
 }
 
 // Whether the exception line "a.b.C: message" is of the class expected,
-// which the comment may name without its package.
+// which the comment may name without its package. The JVM names a nested
+// class by its binary name (Outer$Inner), the comment by its source name.
 bool isOfClass(const std::string& exceptionLine, const std::string& expected) {
-  const std::string thrown = exceptionLine.substr(0, exceptionLine.find(':'));
+  std::string thrown = exceptionLine.substr(0, exceptionLine.find(':'));
+  std::replace(thrown.begin(), thrown.end(), '$', '.');
   return thrown == expected || thrown.ends_with("." + expected);
 }
 
@@ -392,6 +394,12 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
                            "/ by zero\n"),
             std::string::npos)
       << sound.err;
+  // A caught exception held as the cause of another is the object it is.
+  EXPECT_NE(sound.err.find("com.example.sound.Caught.readOrWrap: critical: uncaught com.example.sound.Caught$Failed: "
+                           "bad index "),
+            std::string::npos)
+      << sound.err;
+  EXPECT_EQ(sound.err.find("unsupported type cast"), std::string::npos) << sound.err;
   // A field store on null evaluates its value before the null check.
   EXPECT_NE(sound.err.find("com.example.sound.Order.fieldStoreOnNull: critical: uncaught "
                            "java.lang.ArithmeticException: / by zero\n"),
