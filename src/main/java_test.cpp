@@ -1727,5 +1727,45 @@ TEST_F(JavaWorkspaces, ByteStreamsReadAsJavaReadsThem) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// An element read at an index a method computes: the array is taken before
+// the index runs (a method that swaps the array still reads the old one, and
+// a null array fails after the index ran), and a buffer read through its
+// position method is explored character by character, and a row read at a
+// computed index is the row itself (a write into it stays). Beside them,
+// static objects that hold strings, one of them in two fields.
+TEST_F(JavaWorkspaces, ElementsAtComputedIndexesAsJavaReadsThem) {
+  Ran run = generate("javaelements");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaelements";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(run.err.find("not translated"), std::string::npos) << run.err;
+  EXPECT_EQ(computed["Elements.oldTable"], 3) << run.err;
+  EXPECT_GE(computed["Elements.sounds"], 5) << run.err;
+  EXPECT_EQ(computed["Elements.sign"], 2) << run.err;
+  EXPECT_GE(computed["Rows.setSecond"], 4) << run.err;
+  const std::string tests = readFile(workspace + "/p/ElementsQuillmarkTest.java");
+  for (const char* line :
+       {"java.lang.String text = \"C\";\n\t\tint expected = 10;", "java.lang.ArrayIndexOutOfBoundsException.class"}) {
+    EXPECT_NE(tests.find(line), std::string::npos) << line << "\n" << tests;
+  }
+
+  // Static fields holding objects that hold strings are taken once, and a
+  // field that holds another field's object keeps holding that object.
+  EXPECT_EQ(computed["Names.isAda"], 2) << run.err;
+  const std::string names = readFile(workspace + "/p/NamesQuillmarkTest.java");
+  EXPECT_NE(names.find("boolean other = false;\n\t\tboolean expected = true;"), std::string::npos) << names;
+  EXPECT_NE(names.find("char expected = 'T';"), std::string::npos) << names;
+
+  const std::string rows = readFile(workspace + "/p/RowsQuillmarkTest.java");
+  EXPECT_NE(rows.find("int expected = 5;\n\t\tint actual = p.Rows.setSecond(rows);"), std::string::npos) << rows;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes,
+            (std::vector<std::string>{"p.ElementsQuillmarkTest", "p.NamesQuillmarkTest", "p.RowsQuillmarkTest"}))
+      << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -168,6 +168,17 @@ std::optional<std::string> addressOf(const parser::ItemPtr& raw) {
   return v[2]->String();
 }
 
+// The addresses of the objects a decoded object holds (its fields' objects,
+// theirs, and so on), without its own.
+void nestedAddresses(const parser::ItemPtr& raw, bool top, std::vector<std::string>& out) {
+  if (raw == nullptr || !raw->IsList()) return;
+  const auto& v = raw->Items();
+  if (!top && v.size() == 4 && v[0] != nullptr && v[0]->IsText() && v[0]->Text() == "mkPointer") {
+    if (auto address = addressOf(raw)) out.push_back(*address);
+  }
+  for (const auto& item : v) nestedAddresses(item, false, out);
+}
+
 // Whether a field holds a part of the object (the fields a parent class
 // adds, "@<class>"), rather than a field of its own ("@@value" of an
 // enumeration's class is one).
@@ -307,7 +318,11 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
     return errCaptured();
   }
 
-  // The values, asked as the arguments of a query of their own.
+  // The values, asked as the arguments of a query of their own. The path's
+  // goals (the first versions of the globals prefer null and empty arrays)
+  // are left out: a snapshot takes only values that no other model could
+  // change, which the check below makes sure of, and the solver spent the
+  // whole time-out minimising a handful of such versions at once.
   const size_t arguments = path.parameters.Arguments.size();
   for (const auto& a : assigned) {
     auto v = std::make_shared<ast::Variable>();
@@ -315,7 +330,10 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
     v->Type = a.type;
     path.parameters.AddArgument(v);
   }
+  const auto goals = path.optimizations;
+  path.optimizations = {};
   auto query = SMTLibv2(path);
+  path.optimizations = goals;
   path.parameters.Arguments.resize(arguments);
   if (query.err) return query.err;
   auto answer = ex.solveSMTLibv2(path, query.value);
@@ -326,18 +344,42 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
   }
 
   ast::ExpressionPtr same;
-  std::set<std::string> addresses;
+  // The global that holds each object written back, by the object's address;
+  // the objects those objects hold.
+  std::map<std::string, std::string> holders;
+  std::set<std::string> held;
   for (const auto& a : assigned) {
     auto raw = answer.value.values.find(a.formulaName);
     if (raw == answer.value.values.end()) return errors::NewInternalError(errors::ErrMissingValue);
+    if (snapshotType(path.scope, a.type) == SnapshotKind::Object) {
+      // A global that holds the object an earlier one holds (Java's
+      // Locale.PRC is Locale.CHINA) is written back as that global, so the
+      // two stay one object.
+      auto address = addressOf(raw->second);
+      if (address) {
+        if (auto it = holders.find(*address); it != holders.end()) {
+          out.assignments.push_back(ast::NewAssignment(ast::NewIdentifier(a.name), ast::NewIdentifier(it->second)));
+          continue;
+        }
+        if (held.contains(*address)) {
+          out.refusal = "two globals hold one object";
+          return errCaptured();
+        }
+        holders[*address] = a.name;
+      }
+      std::vector<std::string> inner;
+      nestedAddresses(raw->second, true, inner);
+      for (const auto& i : inner) {
+        if (holders.contains(i) || !held.insert(i).second) {
+          out.refusal = "two globals hold one object";
+          return errCaptured();
+        }
+      }
+    }
     auto value = parseSMTLibv2Constant(path, a.formulaName, a.type, raw->second, answer.value.mappings, false);
     if (value.err) return value.err;
     out.assignments.push_back(ast::NewAssignment(ast::NewIdentifier(a.name), value.value));
     if (snapshotType(path.scope, a.type) == SnapshotKind::Object) {
-      if (auto address = addressOf(raw->second); address && !addresses.insert(*address).second) {
-        out.refusal = "two globals hold one object";
-        return errCaptured();
-      }
       auto equal = objectFieldsEqual(a.current, value.value);
       if (!equal) {
         out.refusal = "it assigns an object that holds other objects or arrays";

@@ -8,8 +8,12 @@
 
 #include "language/java/symbol/conversions/conversions.h"
 #include "language/java/symbol/declarations/methods.h"
+#include "language/java/symbol/expressions/handlers.h"
 #include "language/java/symbol/statements/statements.h"
 #include "language/java/symbol/tables.h"
+#include "model/ast/builders.h"
+#include "model/ast/predicates.h"
+#include "model/ast/verify_rules.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -110,8 +114,8 @@ expressionResult handleExpressionArrayCreation(transpiler& t, Context& ctx,
   return {allocation.value, coverageNode(*e, std::move(children)), nullptr};
 }
 
-expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
-                                             const std::shared_ptr<jast::ArrayAccessExpr>& e) {
+static expressionResult handleExpressionArrayElement(transpiler& t, Context& ctx,
+                                                     const std::shared_ptr<jast::ArrayAccessExpr>& e) {
   expressionResult array = handleExpression(t, ctx, e->Name);
   if (array.err != nullptr) return array;
   expressionResult index = handleExpression(t, ctx, e->Index);
@@ -121,6 +125,61 @@ expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
   access->Index = index.expression;
   access->SetCompactFileRange(t.location(ctx, e->Range));
   return {access, coverageNode(*e, {array.coverage, index.coverage}), nullptr};
+}
+
+expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
+                                             const std::shared_ptr<jast::ArrayAccessExpr>& e) {
+  expressionResult r = handleExpressionArrayElement(t, ctx, e);
+  if (r.err != nullptr) return r;
+  auto access = std::static_pointer_cast<mast::ExpressionIndex>(r.expression);
+  if (mast::VerifyExpressionCannotModifyElement(*t.Scope, access->Index) == nullptr) return r;
+  // An index with effects (data[nextPos()], a[i = j]) is read through a
+  // function literal whose parameters take the array and the index: the
+  // arguments run in Java's order (the array, then the index) and once, and
+  // the body reads the element (and checks the array for null) after both.
+  auto type = access->Element->ExpressionType(*t.Scope);
+  if (!type.ok()) return failed(type.err);
+  auto arrayType = mast::ResolveReferencesAndPointersExpressionType(*t.Scope, access->Element);
+  if (!arrayType.ok()) return failed(arrayType.err);
+  auto array = std::dynamic_pointer_cast<mast::TypeArray>(arrayType.value);
+  if (array == nullptr) return r;
+  auto parameter = [](std::string name, mast::TypePtr parameterType) {
+    auto v = std::make_shared<mast::Variable>();
+    v->Name = std::move(name);
+    v->Type = std::move(parameterType);
+    return v;
+  };
+  auto read = std::make_shared<mast::Function>();
+  read->Parameters.push_back(parameter("@@qmk_array", type.value));
+  read->Parameters.push_back(parameter("@@qmk_position", indexType()));
+  read->Returns.push_back(parameter("", array->Type));
+  auto element = std::make_shared<mast::ExpressionIndex>();
+  element->Element = mast::NewIdentifier("@@qmk_array");
+  element->Index = mast::NewIdentifier("@@qmk_position");
+  element->SetCompactFileRange(access->EmbeddedCompactFileRange());
+  auto ret = std::make_shared<mast::StatementReturn>();
+  ret->Returns.push_back(element);
+  read->Body = std::make_shared<mast::StatementBlock>();
+  read->Body->List.push_back(ret);
+  auto call = std::make_shared<mast::Call>();
+  call->Function = read;
+  call->Arguments.push_back(access->Element);
+  call->Arguments.push_back(access->Index);
+  call->SetCompactFileRange(access->EmbeddedCompactFileRange());
+  return {call, r.coverage, nullptr};
+}
+
+expressionResult handleExpressionTarget(transpiler& t, Context& ctx, const jast::ExpressionPtr& e) {
+  if (e != nullptr && e->kind == jast::Kind::EnclosedExpr) {
+    return handleExpressionTarget(t, ctx, jast::As<jast::EnclosedExpr>(e)->Inner);
+  }
+  if (e == nullptr || e->kind != jast::Kind::ArrayAccessExpr) return handleExpression(t, ctx, e);
+  expressionResult r = handleExpressionArrayElement(t, ctx, jast::As<jast::ArrayAccessExpr>(e));
+  if (r.err != nullptr) return r;
+  auto replaced = implicitExpression(t, r.expression);
+  if (!replaced.ok()) return failed(replaced.err);
+  r.expression = replaced.value;
+  return r;
 }
 
 }  // namespace quillmark::language::java::symbol

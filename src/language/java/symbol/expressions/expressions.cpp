@@ -94,7 +94,11 @@ bool isNumericLiteralType(const mast::TypePrimitivePtr& type) {
 }
 
 expressionResult handleExpressionUnary(transpiler& t, Context& ctx, const std::shared_ptr<jast::UnaryExpr>& e) {
-  auto operand = handleExpression(t, ctx, e->Expression);
+  const bool step = e->Operator == jast::UnaryExprOperator::PrefixIncrement ||
+                    e->Operator == jast::UnaryExprOperator::PrefixDecrement ||
+                    e->Operator == jast::UnaryExprOperator::PostfixIncrement ||
+                    e->Operator == jast::UnaryExprOperator::PostfixDecrement;
+  auto operand = step ? handleExpressionTarget(t, ctx, e->Expression) : handleExpression(t, ctx, e->Expression);
   if (operand.err != nullptr) return operand;
   auto coverage = coverageNode(*e, {operand.coverage});
   using M = mast::ExpressionUnaryOperatorKind;
@@ -124,7 +128,7 @@ expressionResult handleExpressionUnary(transpiler& t, Context& ctx, const std::s
 }
 
 expressionResult handleExpressionAssignment(transpiler& t, Context& ctx, const std::shared_ptr<jast::AssignExpr>& e) {
-  auto target = handleExpression(t, ctx, e->Target);
+  auto target = handleExpressionTarget(t, ctx, e->Target);
   if (target.err != nullptr) return target;
   auto value = handleExpression(t, ctx, e->Value);
   if (value.err != nullptr) return value;

@@ -391,7 +391,7 @@ onceTarget evaluateTargetOnce(transpiler& t, const mast::ExpressionPtr& target) 
 // stand, else the assignment is refused rather than run its target twice).
 statementResult handleAssignment(transpiler& t, Context& ctx, const std::shared_ptr<jast::AssignExpr>& e,
                                  bool blockAllowed) {
-  auto target = handleExpression(t, ctx, e->Target);
+  auto target = handleExpressionTarget(t, ctx, e->Target);
   if (target.err != nullptr) return failed(target.err);
   expressionResult value;
   if (isFunctionalExpression(e->Value)) {

@@ -159,8 +159,13 @@ struct argumentsResult {
                                                              const std::shared_ptr<jast::ArrayCreationExpr>& e);
 [[nodiscard]] expressionResult handleExpressionArrayInitializer(transpiler& t, Context& ctx,
                                                                 const std::shared_ptr<jast::ArrayInitializerExpr>& e);
+// An element read as a value; an index with effects is read through a
+// function literal so that the array and index run once, in Java's order.
 [[nodiscard]] expressionResult handleExpressionArrayAccess(transpiler& t, Context& ctx,
                                                            const std::shared_ptr<jast::ArrayAccessExpr>& e);
+// The target of an assignment, increment or decrement: an element stays an
+// index node (whose parts the assignment evaluates once where it can).
+[[nodiscard]] expressionResult handleExpressionTarget(transpiler& t, Context& ctx, const jast::ExpressionPtr& e);
 // Object creation and class literals (creation.cpp) and lambdas
 // (lambdas.cpp) are declared with the members in members.h.
 
