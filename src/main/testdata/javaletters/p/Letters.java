@@ -41,4 +41,13 @@ public class Letters {
     }
     return "text";
   }
+
+  // Text trimmed and upper-cased, and lower-cased.
+  public static String cased(String s) {
+    String t = s.trim().toUpperCase(java.util.Locale.ROOT);
+    if (t.equals(s)) {
+      return "same";
+    }
+    return t + "/" + s.toLowerCase(java.util.Locale.ROOT);
+  }
 }
