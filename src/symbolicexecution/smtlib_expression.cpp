@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/format.h"
-#include "base/strconv.h"
 #include "mathutil/mathutil.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/names.h"
@@ -332,13 +331,13 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
 std::vector<std::pair<smt::TermPtr, smt::TermPtr>> characterRanges(const ast::ExpressionPtr& y) {
   auto literal = std::dynamic_pointer_cast<const ast::Literal>(y);
   if (literal == nullptr) return {};
-  auto bounds = base::Unquote(literal->Value);
-  if (bounds.err || bounds.value.empty() || bounds.value.size() % 2 != 0) return {};
+  const std::string& bounds = literal->Value;
+  if (bounds.empty() || bounds.size() % 2 != 0) return {};
   auto character = [](unsigned char c) { return smt::Atom(base::Sprintf("\"\\u{%x}\"", {static_cast<int>(c)})); };
   std::vector<std::pair<smt::TermPtr, smt::TermPtr>> ranges;
-  for (size_t i = 0; i < bounds.value.size(); i += 2) {
-    const auto low = static_cast<unsigned char>(bounds.value[i]);
-    const auto high = static_cast<unsigned char>(bounds.value[i + 1]);
+  for (size_t i = 0; i < bounds.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bounds[i]);
+    const auto high = static_cast<unsigned char>(bounds[i + 1]);
     if (low > 0x7F || high > 0x7F || low > high) return {};
     ranges.emplace_back(character(low), character(high));
   }

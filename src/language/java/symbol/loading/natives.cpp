@@ -101,7 +101,7 @@ const std::map<std::string, Native>& table() {
     const std::string stringClass = "java/lang/String";
     // The characters 0 to 127 but those between the two bounds given.
     auto asciiWithout = [&](const char* bounds) {
-      const std::string ranges = std::string("\"\\x00") + bounds[0] + bounds[1] + "\\x7f\"";
+      const std::string ranges{'\0', bounds[0], bounds[1], '\x7f'};
       return Native{stringClass, {}, boolean, [ranges] {
                       return returns(mast::NewBinary(Op::CharactersWithin, valueOf("this"),
                                                      mast::NewLiteral(ranges, mast::TypeString32WithUCS2)));
