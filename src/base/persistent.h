@@ -65,6 +65,15 @@ class PersistentList {
   void ForEachNewestFirst(const std::function<void(const T&)>& fn) const {
     for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) fn(c->value);
   }
+  // The elements added after older, newest first, into out; false when older
+  // is not an earlier state of this list (an element it holds was dropped).
+  [[nodiscard]] bool NewerThan(const PersistentList& older, std::vector<T>& out) const {
+    for (const Cell* c = head_.get(); c != older.head_.get(); c = c->next.get()) {
+      if (c == nullptr) return false;
+      out.push_back(c->value);
+    }
+    return true;
+  }
   // Whether both lists hold the very same cells.
   [[nodiscard]] bool SharesWith(const PersistentList& other) const { return head_ == other.head_; }
 

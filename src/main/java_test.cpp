@@ -837,15 +837,16 @@ TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
   EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
 }
 
-// Letters of a char[] appended to a builder, whole or as a range (a bad range
-// throws IndexOutOfBoundsException, caught or not): each method is explored
-// to the end, its branches past the call are reached, and every written test
-// states what the JVM does.
+// Letters of a char[] appended to a builder, whole or as a range, and a range
+// of a text, null read as "null" (a bad range throws
+// IndexOutOfBoundsException, caught or not, with the JDK's message): each
+// method is explored to the end, its branches past the call are reached, and
+// every written test states what the JVM does.
 TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
   Ran run = generate("javaletters");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javaletters";
-  for (const char* name : {"tail", "range", "whole"}) {
+  for (const char* name : {"tail", "range", "whole", "cut"}) {
     EXPECT_EQ(run.err.find(std::string("p.Letters.") + name + ": warning: test generation timed out"),
               std::string::npos)
         << name << "\n"
@@ -854,7 +855,8 @@ TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
   EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
   const std::string written = readFile(workspace + "/p/LettersQuillmarkTest.java");
   for (const char* line : {"java.lang.String expected = \"long\";", "java.lang.String expected = \"bad\";",
-                           "int expected = 1;", "@Test // (expected = java.lang.IndexOutOfBoundsException.class)"}) {
+                           "int expected = 1;", "@Test // (expected = java.lang.IndexOutOfBoundsException.class)",
+                           "java.lang.String expected = \"<ul", "java.lang.String expected = \"start 1, end "}) {
     EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");

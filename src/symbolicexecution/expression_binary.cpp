@@ -73,6 +73,7 @@ bool isComparison(Op op) {
     case Op::ExistsKey:
     case Op::HasPrefix:
     case Op::HasSuffix:
+    case Op::CharactersWithin:
     case Op::AddSignedNoOverflow:
     case Op::AddSignedNoUnderflow:
     case Op::SubtractSignedNoOverflow:

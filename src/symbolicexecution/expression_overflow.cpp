@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "model/ast/builders.h"
 #include "model/ast/engine_kinds.h"
@@ -33,20 +35,63 @@ ast::ExpressionPtr noOverflow(const ast::TypePrimitivePtr& t, Op unsignedOp, Op 
   return NewBinary(Op::And, NewBinary(signedUpward, x, y), NewBinary(signedDownward, x, y));
 }
 
-// The probe of whether an overflow can happen at all at its node: the error
-// path's variables, each free within its type, and only the newest
-// constraint (the overflow condition). The operands of a node are built from
-// the same subtree on every path, so what is impossible here is impossible
-// on every path; a binding or branch condition of one path proves nothing
-// about the others.
+// Every text held by the nodes of n (the names of its variables, identifiers
+// and references among them), types left out. A text that names nothing
+// only keeps a declaration more.
+std::set<std::string> textsIn(const ast::NodePtr& n) {
+  std::set<std::string> texts;
+  std::set<const ast::Node*> seen;
+  std::vector<ast::NodePtr> pending{n};
+  while (!pending.empty()) {
+    ast::NodePtr node = std::move(pending.back());
+    pending.pop_back();
+    if (node == nullptr || dynamic_cast<const ast::Type*>(node.get()) != nullptr) continue;
+    if (!seen.insert(node.get()).second) continue;
+    for (const ast::Field& f : ast::FieldsOf(*node)) {
+      switch (f.type) {
+        case ast::FieldType::Text:
+          texts.insert(f.As<std::string>());
+          break;
+        case ast::FieldType::TextList:
+          for (const std::string& t : f.As<ast::List<std::string>>()) texts.insert(t);
+          break;
+        case ast::FieldType::Child:
+          pending.push_back(f.child->get(f.ptr));
+          break;
+        case ast::FieldType::ChildList:
+          for (size_t i = 0, size = f.list->size(f.ptr); i < size; i++) pending.push_back(f.list->get(f.ptr, i));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return texts;
+}
+
+// The probe of whether an overflow can happen at all at its node: the
+// variables of the newest constraint (the overflow condition), each free
+// within its type, and that constraint alone. The operands of a node are
+// built from the same subtree on every path, so what is impossible here is
+// impossible on every path; a binding or branch condition of one path proves
+// nothing about the others. A free variable the condition does not mention
+// can take any value of its type whatever the others take, so it is left
+// out: the declarations of a long path (the objects and texts of the static
+// initializers among them) made the solver search seconds for values that
+// decide nothing.
 std::unique_ptr<Path> unconstrainedProbe(Path& pathError) {
   auto probe = pathError.Clone();
   auto items = pathError.constraints.Items();
   probe->constraints.Clear();
+  const std::set<std::string> mentioned = items.empty() ? std::set<std::string>{} : textsIn(items.back());
   for (size_t i = 0; i + 1 < items.size(); i++) {
     const auto& c = items[i];
     if (c == nullptr) continue;
     if (auto d = std::dynamic_pointer_cast<ast::StatementDeclaration>(c)) {
+      if (std::none_of(d->Name.begin(), d->Name.end(),
+                       [&](const std::string& name) { return mentioned.contains(name); })) {
+        continue;
+      }
       auto free = std::make_shared<ast::StatementDeclaration>();
       free->Name = d->Name;
       free->Type = d->Type;

@@ -113,6 +113,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
+  c->satisfiableConstraints = satisfiableConstraints;
   c->optimizations = optimizations;
   c->types = types;
   c->typesSorted = typesSorted;

@@ -279,6 +279,10 @@ class Path {
   // Everything the path asserts, in order of addition (persistent: shared
   // with clones, each side appends its own).
   base::PersistentList<ast::NodePtr> constraints;
+  // The constraints as they stood when the solver last found them
+  // satisfiable together (cloned): a check of what was added since needs
+  // only the constraints that share a variable with it.
+  base::PersistentList<ast::NodePtr> satisfiableConstraints;
   // Soft goals for the solver, in order of addition.
   base::PersistentList<OptimizationItem> optimizations;
   // SMT-LIB type identifiers of the registered types, and the types in

@@ -437,6 +437,17 @@ EncodedTerm smtLibv2ArrayStore(Path& path, const std::shared_ptr<ast::ArrayStore
 // ---- Texts ----
 
 EncodedTerm smtLibv2ExpressionIndexOf(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n) {
+  auto position = smtLibv2ExpressionIndexOfInteger(path, n);
+  if (position.err) return position;
+  auto elementType = primitiveType(path, n->Element);
+  if (elementType.err) return fail(elementType.err);
+  if (elementType.value == nullptr) return fail(errors::ErrUnsupportedType, n);
+  auto w = textPositionWidth(*elementType.value);
+  if (w.err) return fail(w.err);
+  return ok(smt::ConvertIntToBitVector(w.value, position.term), position.additional);
+}
+
+EncodedTerm smtLibv2ExpressionIndexOfInteger(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n) {
   auto e = smtLibv2Expression(path, n->Element);
   if (e.err) return e;
   auto s = smtLibv2Expression(path, n->Search);
@@ -462,9 +473,7 @@ EncodedTerm smtLibv2ExpressionIndexOf(Path& path, const std::shared_ptr<ast::Exp
   if (elementType.value == nullptr) return fail(errors::ErrUnsupportedType, n);
   auto w = textPositionWidth(*elementType.value);
   if (w.err) return fail(w.err);
-  return ok(smt::ConvertIntToBitVector(
-                w.value, smt::StringIndexOf(e.term, needle, smt::ConvertBitVectorToInt(w.value, o.term))),
-            additional);
+  return ok(smt::StringIndexOf(e.term, needle, smt::ConvertBitVectorToInt(w.value, o.term)), additional);
 }
 
 EncodedTerm smtLibv2ExpressionReplace(Path& path, const std::shared_ptr<ast::ExpressionReplace>& n) {

@@ -7,7 +7,9 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/format.h"
 #include "mathutil/mathutil.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/names.h"
@@ -324,6 +326,24 @@ EncodedTerm encodeExistsKey(Path& path, const std::shared_ptr<ast::ExpressionBin
   return ok(exists, additional);
 }
 
+// The ranges a text literal lists as pairs of ASCII bounds (low, high), as
+// one-character texts of the solver; none when y is no such literal.
+std::vector<std::pair<smt::TermPtr, smt::TermPtr>> characterRanges(const ast::ExpressionPtr& y) {
+  auto literal = std::dynamic_pointer_cast<const ast::Literal>(y);
+  if (literal == nullptr) return {};
+  const std::string& bounds = literal->Value;
+  if (bounds.empty() || bounds.size() % 2 != 0) return {};
+  auto character = [](unsigned char c) { return smt::Atom(base::Sprintf("\"\\u{%x}\"", {static_cast<int>(c)})); };
+  std::vector<std::pair<smt::TermPtr, smt::TermPtr>> ranges;
+  for (size_t i = 0; i < bounds.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bounds[i]);
+    const auto high = static_cast<unsigned char>(bounds[i + 1]);
+    if (low > 0x7F || high > 0x7F || low > high) return {};
+    ranges.emplace_back(character(low), character(high));
+  }
+  return ranges;
+}
+
 EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary>& b) {
   if (auto err = optimizeExpressionBinary(path.scope, *b)) return fail(err);
   // A comparison with the Nil node needs no type of its own: only pointer-like
@@ -434,6 +454,11 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
           return ok(smt::StringHasPrefix(X, Y), additional);
         case Op::HasSuffix:
           return ok(smt::StringHasSuffix(X, Y), additional);
+        case Op::CharactersWithin: {
+          auto ranges = characterRanges(b->Y);
+          if (ranges.empty()) return fail(errors::ErrMalformedData, b, typ);
+          return ok(smt::StringCharactersWithin(X, ranges), additional);
+        }
         default:
           return fail(errors::ErrUnknownOperator, b, typ);
       }

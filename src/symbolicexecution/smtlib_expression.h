@@ -75,6 +75,10 @@ inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBit
 [[nodiscard]] EncodedTerm smtLibv2ArrayStore(Path& path, const std::shared_ptr<model::ast::ArrayStore>& n);
 [[nodiscard]] EncodedTerm smtLibv2ExpressionIndexOf(Path& path,
                                                     const std::shared_ptr<model::ast::ExpressionIndexOf>& n);
+// The position a search finds as an integer of the string theory (-1 when
+// it finds nothing), without the bit-vector of its type.
+[[nodiscard]] EncodedTerm smtLibv2ExpressionIndexOfInteger(Path& path,
+                                                           const std::shared_ptr<model::ast::ExpressionIndexOf>& n);
 [[nodiscard]] EncodedTerm smtLibv2ExpressionReplace(Path& path,
                                                     const std::shared_ptr<model::ast::ExpressionReplace>& n);
 [[nodiscard]] EncodedTerm smtLibv2ExpressionSlice(Path& path, const std::shared_ptr<model::ast::ExpressionSlice>& n);

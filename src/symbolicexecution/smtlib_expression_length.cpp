@@ -91,6 +91,26 @@ bool sameIntegerType(const ast::TypePtr& a, const ast::TypePtr& b) {
   return x != nullptr && y != nullptr && x->Kind == y->Kind && x->Size == y->Size && x->Unsigned == y->Unsigned;
 }
 
+// Whether typ is an integer type of 32 bits or more, which holds every
+// position of a text as it holds its length.
+bool holdsPositions(Path& path, const ast::ExpressionPtr& e) {
+  auto typ = ast::ResolveExpressionType(path.scope, e);
+  auto p = typ.err ? nullptr : std::dynamic_pointer_cast<ast::TypePrimitive>(typ.value);
+  return p != nullptr && p->Kind == PK::Int && p->Size >= 32 && p->Size <= 64;
+}
+
+// The search under e, itself or under one cast, when e and the search's
+// own type hold every position: its value is then -1 or an index of its
+// text.
+std::shared_ptr<ast::ExpressionIndexOf> searchPosition(Path& path, const ast::ExpressionPtr& e) {
+  auto search = std::dynamic_pointer_cast<ast::ExpressionIndexOf>(e);
+  if (auto cast = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) {
+    search = std::dynamic_pointer_cast<ast::ExpressionIndexOf>(cast->X);
+  }
+  if (search == nullptr || !holdsPositions(path, e) || !holdsPositions(path, search)) return nullptr;
+  return search;
+}
+
 // The bounds of e when it is an expression of text lengths of type typ whose
 // values all lie in typ's range; nothing else. Looks only at the model, so
 // that nothing is encoded twice.
@@ -116,6 +136,13 @@ std::optional<LengthBounds> lengthBounds(Path& path, const ast::ExpressionPtr& e
       if (p != nullptr && p->Kind == PK::String) out = LengthBounds{0, std::min(kTextLengthBound, range->second), true};
       break;
     }
+    case ast::NodeKind::ExpressionIndexOf:
+    case ast::NodeKind::ExpressionCast:
+      // A position a search finds counts as a length: the same comparison
+      // through the bit-vector of its int2bv made a query of a text known
+      // to hold no lower-case letters take z3 4.8.12 over 15 s (0.4 s so).
+      if (searchPosition(path, e) != nullptr) out = LengthBounds{-1, std::min(kTextLengthBound, range->second), true};
+      break;
     case ast::NodeKind::ExpressionBinary: {
       const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);
       if (b.Operator != Op::Add && b.Operator != Op::Subtract) break;
@@ -146,6 +173,12 @@ EncodedTerm encodeLengthArithmetic(Path& path, const ast::ExpressionPtr& e) {
       auto x = smtLibv2Expression(path, dynamic_cast<const ast::ExpressionUnary&>(*e).X);
       if (x.err) return x;
       return ok(smt::StringLength(x.term), x.additional);
+    }
+    case ast::NodeKind::ExpressionIndexOf:
+    case ast::NodeKind::ExpressionCast: {
+      auto search = searchPosition(path, e);
+      if (search == nullptr) return fail(errors::ErrUnknownNodeType, e);
+      return smtLibv2ExpressionIndexOfInteger(path, search);
     }
     case ast::NodeKind::ExpressionBinary: {
       const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*e);

@@ -20,10 +20,109 @@ namespace quillmark::symbolicexecution {
 namespace errors = model::errors;
 using base::ErrorPtr;
 
+namespace {
+
+// The variables a constraint names (variables, identifiers, references and
+// declared names; types left out), into out.
+void namesIn(const ast::NodePtr& constraint, std::vector<std::string>& out) {
+  std::set<const ast::Node*> seen;
+  std::vector<ast::NodePtr> pending{constraint};
+  while (!pending.empty()) {
+    ast::NodePtr node = std::move(pending.back());
+    pending.pop_back();
+    if (node == nullptr || dynamic_cast<const ast::Type*>(node.get()) != nullptr) continue;
+    if (!seen.insert(node.get()).second) continue;
+    for (const ast::Field& f : ast::FieldsOf(*node)) {
+      switch (f.type) {
+        case ast::FieldType::Text:
+          if (f.name == "Name" || f.name == "Reference") out.push_back(f.As<std::string>());
+          break;
+        case ast::FieldType::TextList:
+          if (f.name == "Name") {
+            for (const std::string& t : f.As<ast::List<std::string>>()) out.push_back(t);
+          }
+          break;
+        case ast::FieldType::Child:
+          pending.push_back(f.child->get(f.ptr));
+          break;
+        case ast::FieldType::ChildList:
+          for (size_t i = 0, size = f.list->size(f.ptr); i < size; i++) pending.push_back(f.list->get(f.ptr, i));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// The constraints a satisfiability check needs: all of them, or, when the
+// path's constraints as they stood at its last satisfiable check are still
+// its first ones, those added since and every earlier one linked to them
+// through shared variables (transitively). The rest share no variable with
+// what is asked and were satisfiable together, so a model of the check and
+// one of the rest make a model of all: the answer is the same. The checks of
+// a long path otherwise carried every object and text its static
+// initializers made, each check costing the solver seconds.
+std::vector<ast::NodePtr> constraintsToCheck(const Path& path) {
+  std::vector<ast::NodePtr> newer;
+  if (path.satisfiableConstraints.empty() || !path.constraints.NewerThan(path.satisfiableConstraints, newer)) {
+    return path.constraints.Items();
+  }
+  auto all = path.constraints.Items();
+  const size_t older = all.size() - newer.size();
+  std::vector<std::vector<std::string>> names(all.size());
+  std::map<std::string, std::vector<size_t>> users;
+  for (size_t i = 0; i < all.size(); i++) {
+    if (all[i] == nullptr) continue;
+    namesIn(all[i], names[i]);
+    for (const auto& name : names[i]) users[name].push_back(i);
+  }
+  std::vector<bool> kept(all.size(), false);
+  std::vector<size_t> pending;
+  for (size_t i = older; i < all.size(); i++) {
+    kept[i] = true;
+    pending.push_back(i);
+  }
+  std::set<std::string> followed;
+  while (!pending.empty()) {
+    const size_t i = pending.back();
+    pending.pop_back();
+    for (const auto& name : names[i]) {
+      if (!followed.insert(name).second) continue;
+      for (size_t j : users[name]) {
+        if (kept[j]) continue;
+        kept[j] = true;
+        pending.push_back(j);
+      }
+    }
+  }
+  std::vector<ast::NodePtr> out;
+  for (size_t i = 0; i < all.size(); i++) {
+    if (all[i] == nullptr) continue;
+    // Type registrations carry no condition and are always written.
+    const auto kind = all[i]->KindId();
+    if (kept[i] || kind == ast::NodeKind::TypeEnum || kind == ast::NodeKind::TypeStruct ||
+        kind == ast::NodeKind::TypeGenericInstance) {
+      out.push_back(all[i]);
+    }
+  }
+  return out;
+}
+
+ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& out);
+
+}  // namespace
+
 ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
+  return encodeConstraints(path, path.constraints.Items(), out);
+}
+
+namespace {
+
+ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& out) {
   path.stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
   path.stash.erase("integerBitVectors");
-  for (const auto& node : path.constraints.Items()) {
+  for (const auto& node : constraints) {
     if (node == nullptr) continue;
     switch (node->KindId()) {
       case ast::NodeKind::TypeEnum:
@@ -43,6 +142,8 @@ ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 namespace {
 
@@ -222,7 +323,7 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
 
 base::Result<std::string> SATSMTLibv2(Path& path) {
   std::string formula;
-  if (auto err = smtLibv2Constraints(path, formula)) return err;
+  if (auto err = encodeConstraints(path, constraintsToCheck(path), formula)) return err;
   auto framed = smtLibv2Finish(path, formula, false);
   if (framed.err) return ErrorPtr(internalError(framed.err));
   return framed.value + smt::CheckSat;

@@ -1251,3 +1251,57 @@ TEST(SMTQuery, WholeFrameOfUsedTypes) {
 
 }  // namespace
 }  // namespace quillmark::symbolicexecution
+
+namespace quillmark::symbolicexecution {
+namespace {
+
+// A text of characters within ranges: the literal's pairs of bounds, and
+// only a literal.
+TEST(SMTExpressions, CharactersWithinTheRangesOfALiteral) {
+  const std::string noLowerCase{'\0', '`', '{', '\x7f'};
+  for (const auto& [text, within] :
+       std::vector<std::pair<std::string, bool>>{{"", true}, {"AZ_{~ 09", true}, {"Ab", false}, {"A\xc3\xa9", false}}) {
+    auto path = functionPath();
+    path->AddConstraint(Decl("s_0", Str(), {Lit(text, Str())}));
+    path->AddConstraint(Bin("characters-within", Var("s_0", Str()), Lit(noLowerCase, Str())));
+    auto q = SATSMTLibv2(*path);
+    ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+    EXPECT_EQ(solve(q.value).satisfiable, within) << text << "\n" << q.value;
+  }
+  auto path = functionPath();
+  for (const ast::ExpressionPtr& bounds :
+       std::vector<ast::ExpressionPtr>{Var("r_0", Str()), Lit("a", Str()), Lit("za", Str())}) {
+    auto r = smtLibv2Expression(*path, Bin("characters-within", Var("s_0", Str()), bounds));
+    EXPECT_TRUE(errors::ContainsError(r.err, errors::ErrMalformedData)) << base::ErrorText(r.err);
+  }
+}
+
+// A check after a satisfiable one sends what was added since and what is
+// linked to it through shared variables: an unrelated constraint is left
+// out, a linked one still decides. A list cut back sends everything.
+TEST(SMTQueries, ChecksSendTheConstraintsLinkedToWhatIsNew) {
+  auto path = functionPath();
+  for (const auto& node : std::vector<ast::NodePtr>{Decl("x_0", Int32()), Decl("y_0", Int32(), {Var("x_0", Int32())}),
+                                                    Decl("z_0", Int32()), Bin(">", Var("z_0", Int32()), Lit("5")),
+                                                    Bin(">", Var("x_0", Int32()), Lit("3"))}) {
+    path->AddConstraint(node);
+  }
+  path->satisfiableConstraints = path->constraints;
+  path->AddConstraint(Bin("<", Var("y_0", Int32()), Lit("3")));
+  auto q = SATSMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_EQ(q.value.find("z_0"), std::string::npos) << q.value;
+  EXPECT_NE(q.value.find("x_0"), std::string::npos) << q.value;
+  EXPECT_FALSE(solve(q.value).satisfiable) << q.value;
+
+  path->PopConstraint();
+  path->PopConstraint();
+  path->AddConstraint(Bin("<", Var("y_0", Int32()), Lit("9")));
+  q = SATSMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_NE(q.value.find("z_0"), std::string::npos) << q.value;
+  EXPECT_TRUE(solve(q.value).satisfiable) << q.value;
+}
+
+}  // namespace
+}  // namespace quillmark::symbolicexecution

@@ -258,6 +258,7 @@ base::Result<bool> quillmarkExecution::isPathSAT(Path& path) {
   auto a = solveSMTLibv2(path, q.value);
   if (a.err) return {false, a.err};
   if (!a.value.sat) LogPathClosed(path, PathClosedReasonUNSAT);
+  if (a.value.sat) path.satisfiableConstraints = path.constraints;
   return {a.value.sat, nullptr};
 }
 

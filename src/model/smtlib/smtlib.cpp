@@ -121,6 +121,10 @@ const TermPtr atomStringReplace = Atom("str.replace");
 const TermPtr atomStringSubstring = Atom("str.substr");
 const TermPtr atomStringSuffixOf = Atom("str.suffixof");
 const TermPtr atomStringToCode = Atom("str.to_code");
+const TermPtr atomStringInRegex = Atom("str.in_re");
+const TermPtr atomRegexRange = Atom("re.range");
+const TermPtr atomRegexStar = Atom("re.*");
+const TermPtr atomRegexUnion = Atom("re.union");
 
 TermPtr number(int64_t n) { return Atom(std::to_string(n)); }
 
@@ -394,6 +398,16 @@ TermPtr StringHasPrefix(TermPtr str, TermPtr substr) {
 }
 TermPtr StringHasSuffix(TermPtr str, TermPtr substr) {
   return List(atomStringSuffixOf, std::move(substr), std::move(str));
+}
+TermPtr StringCharactersWithin(TermPtr str, const std::vector<std::pair<TermPtr, TermPtr>>& ranges) {
+  std::vector<TermPtr> alternatives;
+  for (const auto& [low, high] : ranges) alternatives.push_back(List(atomRegexRange, low, high));
+  TermPtr any = alternatives.size() == 1 ? alternatives.front() : nullptr;
+  if (any == nullptr) {
+    alternatives.insert(alternatives.begin(), atomRegexUnion);
+    any = List(std::move(alternatives));
+  }
+  return List(atomStringInRegex, std::move(str), List(atomRegexStar, std::move(any)));
 }
 
 TermPtr TypeBitVector(int64_t bitWidth) { return indexed(atomTypeBitVector, {bitWidth}); }

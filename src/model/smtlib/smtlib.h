@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/smtlib/term.h"
@@ -152,6 +153,9 @@ using Terms = std::vector<TermPtr>;
 [[nodiscard]] TermPtr StringHasPrefix(TermPtr str, TermPtr substr);
 // (str.suffixof substr str): the candidate comes first.
 [[nodiscard]] TermPtr StringHasSuffix(TermPtr str, TermPtr substr);
+// (str.in_re str (re.* (re.union (re.range low high) …))): every character of
+// str lies in one of the ranges, each a pair of one-character texts.
+[[nodiscard]] TermPtr StringCharactersWithin(TermPtr str, const std::vector<std::pair<TermPtr, TermPtr>>& ranges);
 [[nodiscard]] TermPtr ConvertBitVectorToNat(TermPtr x);
 [[nodiscard]] TermPtr ConvertIntToString(TermPtr x);
 

@@ -99,6 +99,14 @@ const std::map<std::string, Native>& table() {
       return Native{"", {{p, type}}, string, [p, string] { return returns(convert(mast::NewIdentifier(p), string)); }};
     };
     const std::string stringClass = "java/lang/String";
+    // The characters 0 to 127 but those between the two bounds given.
+    auto asciiWithout = [&](const char* bounds) {
+      const std::string ranges{'\0', bounds[0], bounds[1], '\x7f'};
+      return Native{stringClass, {}, boolean, [ranges] {
+                      return returns(mast::NewBinary(Op::CharactersWithin, valueOf("this"),
+                                                     mast::NewLiteral(ranges, mast::TypeString32WithUCS2)));
+                    }};
+    };
     return std::map<std::string, Native>{
         {"java/lang/Byte//toPrimitiveString", toString("b", mast::TypeInteger8)},
         {"java/lang/Character//toPrimitiveString", toString("c", character)},
@@ -120,6 +128,10 @@ const std::map<std::string, Native>& table() {
           {{"suffix", string}},
           boolean,
           [] { return returns(mast::NewBinary(Op::HasSuffix, valueOf("this"), mast::NewIdentifier("suffix"))); }}},
+        // Whether the text is ASCII without lower-case (upper-case) letters:
+        // the case conversions leave such a text as it is.
+        {"java/lang/String//nativeIsAsciiWithoutLowerCase", asciiWithout("`{")},
+        {"java/lang/String//nativeIsAsciiWithoutUpperCase", asciiWithout("@[")},
         {"java/lang/String//nativeIndexOfCharacter",
          {stringClass,
           {{"ch", character}, {"fromIndex", int32}},

@@ -45,7 +45,7 @@ TEST(JavaNativesTest, FixtureVerifies) {
 }
 
 TEST(JavaNativesTest, EveryBodyVerifiesAndPrints) {
-  EXPECT_EQ(natives().size(), 17u);
+  EXPECT_EQ(natives().size(), 19u);
   mast::Scope scope = fixtureScope();
   std::string printed;
   for (const auto& [name, entry] : natives()) {

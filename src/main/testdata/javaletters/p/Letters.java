@@ -27,4 +27,27 @@ public class Letters {
     }
     return 0;
   }
+
+  // Part of a text, null read as "null"; a bad range gives its message.
+  public static String cut(String text, int end) {
+    StringBuilder b = new StringBuilder("<");
+    try {
+      b.append(text, 1, end);
+    } catch (IndexOutOfBoundsException e) {
+      return e.getMessage();
+    }
+    if (text == null && b.length() > 2) {
+      return b.toString();
+    }
+    return "text";
+  }
+
+  // Text trimmed and upper-cased, and lower-cased.
+  public static String cased(String s) {
+    String t = s.trim().toUpperCase(java.util.Locale.ROOT);
+    if (t.equals(s)) {
+      return "same";
+    }
+    return t + "/" + s.toLowerCase(java.util.Locale.ROOT);
+  }
 }

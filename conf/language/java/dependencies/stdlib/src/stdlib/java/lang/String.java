@@ -60,6 +60,10 @@ public final class String implements CharSequence, Comparable<String> {
 
   native boolean nativeEndsWith(string suffix);
 
+  native boolean nativeIsAsciiWithoutLowerCase();
+
+  native boolean nativeIsAsciiWithoutUpperCase();
+
   native int nativeIndexOfCharacter(char ch, int fromIndex);
 
   native int nativeIndexOfString(String str, int fromIndex);
@@ -327,8 +331,13 @@ public final class String implements CharSequence, Comparable<String> {
     return new String(value + str.value);
   }
 
+  // Text without blanks at its ends, the usual case, is itself (as the JDK
+  // gives it), decided without walking the text.
   public String trim() {
     int len = value.length;
+    if (len == 0 || (nativeCharAt(0) > ' ' && nativeCharAt(len - 1) > ' ')) {
+      return this;
+    }
     int st = 0;
     while (st < len && nativeCharAt(st) <= ' ') {
       st++;
@@ -345,6 +354,11 @@ public final class String implements CharSequence, Comparable<String> {
   // Letters outside ASCII take the case rules of Unicode, which the model
   // does not know.
   public String toUpperCase() {
+    // Text the conversion leaves as it is is itself, as the JDK gives it,
+    // decided without walking the text.
+    if (nativeIsAsciiWithoutLowerCase()) {
+      return this;
+    }
     string out = "";
     for (int i = 0; i < value.length; i++) {
       char c = nativeCharAt(i);
@@ -360,6 +374,9 @@ public final class String implements CharSequence, Comparable<String> {
   }
 
   public String toLowerCase() {
+    if (nativeIsAsciiWithoutUpperCase()) {
+      return this;
+    }
     string out = "";
     for (int i = 0; i < value.length; i++) {
       char c = nativeCharAt(i);

@@ -71,6 +71,30 @@ public final class StringBuilder implements CharSequence {
     return this;
   }
 
+  // A null text appends "null", its range checked against those four
+  // characters, as the JDK does.
+  public StringBuilder append(CharSequence s, int start, int end) {
+    if (s == null) {
+      return append("null", start, end);
+    }
+    return append(s.toString(), start, end);
+  }
+
+  // Calls on an interface have no body to follow: a String argument, the
+  // usual one, reads its text directly.
+  public StringBuilder append(String s, int start, int end) {
+    String text = s;
+    if (text == null) {
+      text = new String("null");
+    }
+    int length = text.value.length;
+    if (start < 0 || start > end || end > length) {
+      throw new IndexOutOfBoundsException("start " + start + ", end " + end + ", length " + length);
+    }
+    value = value + text.nativeSubstring(start, end);
+    return this;
+  }
+
   public StringBuilder append(boolean b) {
     if (b) {
       value = value + "true";
