@@ -394,12 +394,6 @@ TEST_F(JavaWorkspaces, GeneratedTestsStateWhatTheJVMDoes) {
                            "/ by zero\n"),
             std::string::npos)
       << sound.err;
-  // A caught exception held as the cause of another is the object it is.
-  EXPECT_NE(sound.err.find("com.example.sound.Caught.readOrWrap: critical: uncaught com.example.sound.Caught$Failed: "
-                           "bad index "),
-            std::string::npos)
-      << sound.err;
-  EXPECT_EQ(sound.err.find("unsupported type cast"), std::string::npos) << sound.err;
   // A field store on null evaluates its value before the null check.
   EXPECT_NE(sound.err.find("com.example.sound.Order.fieldStoreOnNull: critical: uncaught "
                            "java.lang.ArithmeticException: / by zero\n"),

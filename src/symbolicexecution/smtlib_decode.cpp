@@ -365,21 +365,7 @@ class Decoder {
       if (auto err = refuseSubclassObject(typ, t, contents)) return err;
       return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(head));
     }
-    // An object of a subclass held through this class (an upcast keeps the
-    // object) is read as the object of its own class it is.
-    if (!head.empty() && head != idText(target)) {
-      auto subclass = isRegisteredSubclassObject(path_, t, head);
-      if (subclass.err) return subclass.err;
-      if (subclass.value) {
-        auto own = registeredClass(head);
-        if (own.err) return own.err;
-        if (own.value != nullptr) {
-          auto payload = decode("", own.value, contents, false);
-          if (payload.err) return payload.err;
-          return reference(payload.value);
-        }
-      }
-    }
+    if (auto err = refuseSubclassObject(typ, t, contents)) return err;
     auto payload = decode("", target, contents, false);
     if (payload.err) return payload.err;
     return reference(payload.value);

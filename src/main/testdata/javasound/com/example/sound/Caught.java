@@ -52,21 +52,6 @@ public class Caught {
     }
   }
 
-  public static class Failed extends Exception {
-    public Failed(String message, Throwable cause) {
-      super(message, cause);
-    }
-  }
-
-  // The caught exception given on as the cause of the method's own.
-  public static int readOrWrap(int[] a, int i) throws Failed {
-    try {
-      return a[i];
-    } catch (ArrayIndexOutOfBoundsException e) {
-      throw new Failed("bad index " + i, e);
-    }
-  }
-
   public static int uncaughtIndex(int[] a, int i) {
     return a[i];
   }
