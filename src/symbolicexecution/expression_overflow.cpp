@@ -40,32 +40,7 @@ ast::ExpressionPtr noOverflow(const ast::TypePrimitivePtr& t, Op unsignedOp, Op 
 // only keeps a declaration more.
 std::set<std::string> textsIn(const ast::NodePtr& n) {
   std::set<std::string> texts;
-  std::set<const ast::Node*> seen;
-  std::vector<ast::NodePtr> pending{n};
-  while (!pending.empty()) {
-    ast::NodePtr node = std::move(pending.back());
-    pending.pop_back();
-    if (node == nullptr || dynamic_cast<const ast::Type*>(node.get()) != nullptr) continue;
-    if (!seen.insert(node.get()).second) continue;
-    for (const ast::Field& f : ast::FieldsOf(*node)) {
-      switch (f.type) {
-        case ast::FieldType::Text:
-          texts.insert(f.As<std::string>());
-          break;
-        case ast::FieldType::TextList:
-          for (const std::string& t : f.As<ast::List<std::string>>()) texts.insert(t);
-          break;
-        case ast::FieldType::Child:
-          pending.push_back(f.child->get(f.ptr));
-          break;
-        case ast::FieldType::ChildList:
-          for (size_t i = 0, size = f.list->size(f.ptr); i < size; i++) pending.push_back(f.list->get(f.ptr, i));
-          break;
-        default:
-          break;
-      }
-    }
-  }
+  ForEachNodeText(n, [&](std::string_view, const std::string& text) { texts.insert(text); });
   return texts;
 }
 

@@ -10,9 +10,11 @@
 // thread at a time. Errors are returned; broken invariants raise.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -219,6 +221,12 @@ struct ConstraintText {
 
 // The constraint pass over the path's constraint list.
 [[nodiscard]] base::ErrorPtr smtLibv2Constraints(Path& path, std::string& out);
+
+// Calls visit with every text the nodes of n hold and the name of the field
+// that holds it (a variable's "Name", a reference's "Reference"), types left
+// out, each node once.
+void ForEachNodeText(const model::ast::NodePtr& n,
+                     const std::function<void(std::string_view field, const std::string& text)>& visit);
 // The frame (enum datatypes, option, datatypes, nil pointer, helpers,
 // type-constraining functions) in front of formula.
 [[nodiscard]] base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels);

@@ -20,13 +20,10 @@ namespace quillmark::symbolicexecution {
 namespace errors = model::errors;
 using base::ErrorPtr;
 
-namespace {
-
-// The variables a constraint names (variables, identifiers, references and
-// declared names; types left out), into out.
-void namesIn(const ast::NodePtr& constraint, std::vector<std::string>& out) {
+void ForEachNodeText(const ast::NodePtr& n,
+                     const std::function<void(std::string_view field, const std::string& text)>& visit) {
   std::set<const ast::Node*> seen;
-  std::vector<ast::NodePtr> pending{constraint};
+  std::vector<ast::NodePtr> pending{n};
   while (!pending.empty()) {
     ast::NodePtr node = std::move(pending.back());
     pending.pop_back();
@@ -35,12 +32,10 @@ void namesIn(const ast::NodePtr& constraint, std::vector<std::string>& out) {
     for (const ast::Field& f : ast::FieldsOf(*node)) {
       switch (f.type) {
         case ast::FieldType::Text:
-          if (f.name == "Name" || f.name == "Reference") out.push_back(f.As<std::string>());
+          visit(f.name, f.As<std::string>());
           break;
         case ast::FieldType::TextList:
-          if (f.name == "Name") {
-            for (const std::string& t : f.As<ast::List<std::string>>()) out.push_back(t);
-          }
+          for (const std::string& t : f.As<ast::List<std::string>>()) visit(f.name, t);
           break;
         case ast::FieldType::Child:
           pending.push_back(f.child->get(f.ptr));
@@ -53,6 +48,16 @@ void namesIn(const ast::NodePtr& constraint, std::vector<std::string>& out) {
       }
     }
   }
+}
+
+namespace {
+
+// The variables a constraint names (variables, identifiers, references and
+// declared names; types left out), into out.
+void namesIn(const ast::NodePtr& constraint, std::vector<std::string>& out) {
+  ForEachNodeText(constraint, [&](std::string_view field, const std::string& text) {
+    if (field == "Name" || field == "Reference") out.push_back(text);
+  });
 }
 
 // The constraints a satisfiability check needs: all of them, or, when the
