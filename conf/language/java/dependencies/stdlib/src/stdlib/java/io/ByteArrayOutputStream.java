@@ -58,11 +58,7 @@ public class ByteArrayOutputStream extends OutputStream {
   }
 
   public void write(byte[] b, int off, int len) {
-    int length = b.length;
-    if ((length | off | len) < 0 || len > length - off) {
-      throw new IndexOutOfBoundsException(
-          "Range [" + off + ", " + off + " + " + len + ") out of bounds for length " + length);
-    }
+    InputStream.checkFromIndexSize(off, len, b.length);
     ensureCapacity(count + len);
     for (int i = 0; i < len; i++) {
       buf[count + i] = b[off + i];

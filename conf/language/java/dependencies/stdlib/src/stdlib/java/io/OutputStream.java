@@ -13,11 +13,7 @@ public abstract class OutputStream implements Closeable {
 
   // The range check of the JDK, with its message, then one byte at a time.
   public void write(byte[] b, int off, int len) {
-    int length = b.length;
-    if ((length | off | len) < 0 || len > length - off) {
-      throw new IndexOutOfBoundsException(
-          "Range [" + off + ", " + off + " + " + len + ") out of bounds for length " + length);
-    }
+    InputStream.checkFromIndexSize(off, len, b.length);
     for (int i = 0; i < len; i++) {
       write(b[off + i]);
     }
