@@ -1208,18 +1208,6 @@ base::Result<InstanceTest> encodeInstanceTest(Path& path, const ast::TypeStruct&
 
 namespace {
 
-// Whether typ is a pointer to the root class.
-base::Result<bool> isRootClassPointer(Path& path, const ast::TypePtr& typ) {
-  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
-  if (resolved.err) return resolved.err;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
-  if (pointer == nullptr) return false;
-  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
-  if (pointee.err) return pointee.err;
-  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
-  return c != nullptr && !c->IsInterface() && c->Name == kRootClass;
-}
-
 // The text class of the program, or null where it has none.
 base::Result<ast::TypePtr> textClass(Path& path) {
   auto found = path.scope.GetType(kTextClass);
@@ -1234,7 +1222,7 @@ base::Result<ast::TypePtr> textClass(Path& path) {
 }  // namespace
 
 base::Result<ast::TypePtr> textAnObjectInputMayHold(Path& path, const ast::TypePtr& typ) {
-  auto root = isRootClassPointer(path, typ);
+  auto root = isRootClassValue(path, typ);
   if (root.err) return root.err;
   if (!root.value) return ast::TypePtr();
   auto text = textClass(path);
@@ -1264,14 +1252,23 @@ base::Result<std::vector<ast::TypePtr>> typesAnObjectInputMayHold(Path& path, co
   return out;
 }
 
-base::Result<bool> isRootClassValue(Path& path, const ast::TypePtr& typ) { return isRootClassPointer(path, typ); }
+base::Result<bool> isRootClassValue(Path& path, const ast::TypePtr& typ) {
+  auto resolved = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (resolved.err) return resolved.err;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(resolved.value);
+  if (pointer == nullptr) return false;
+  auto pointee = ast::ResolveReferencesAndAliases(path.scope, pointer->Type);
+  if (pointee.err) return pointee.err;
+  auto c = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
+  return c != nullptr && !c->IsInterface() && c->Name == kRootClass;
+}
 
 base::Result<ast::TypePtr> textOverridesCallOnObject(Path& path, const ast::ExpressionPtr& receiver,
                                                      const ast::Function& callee) {
   if (callee.Modifier.IsStatic() || callee.Modifier.IsPrivate()) return ast::TypePtr();
   auto t = ast::ResolveExpressionType(path.scope, receiver);
   if (t.err) return t.err;
-  auto root = isRootClassPointer(path, t.value);
+  auto root = isRootClassValue(path, t.value);
   if (root.err) return root.err;
   if (!root.value) return ast::TypePtr();
   auto text = textClass(path);

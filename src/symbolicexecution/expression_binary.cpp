@@ -127,16 +127,8 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
     }
     if (tx.value == nullptr || ty.value == nullptr) {
       if (path.IsNeverNil(tx.value == nullptr ? y : x)) {
-        // An object this path made against nil: decided without a fork or a
-        // question, as its nil test is.
-        const bool equal = n->Operator == Op::Equal;
-        if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
-        item->Parent->Results.push_back(ast::InSlot(equal ? ast::defaultConstantFalse : ast::defaultConstantTrue));
-        path.assumption = equal ? PathAssumptionFalse : PathAssumptionTrue;
-        path.Cover(n, equal ? NodeCoverageFalse : NodeCoverageTrue);
-        if (ex.forcedSidesUnchecked) path.forcedSide = true;
-        path.decidedCondition = n;
-        return handlerNext(item->Parent);
+        // An object this path made against nil, decided as its nil test is.
+        return answerDecidedCondition(ex, path, item, n, n->Operator != Op::Equal);
       }
     }
     if (tx.value == nullptr) r = compareToNil(n->Operator, y);
@@ -144,17 +136,8 @@ HandlerResult handleExpressionBinaryWithBooleanResult(quillmarkExecution& ex, Pa
   }
   if (r == nullptr) {
     if (auto decided = decideFixedComparison(path, n->Operator, x, y)) {
-      // Numbers the path fixed decide the comparison: no fork, no question.
-      if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
-      item->Parent->Results.push_back(ast::InSlot(*decided ? ast::defaultConstantTrue : ast::defaultConstantFalse));
-      path.assumption = *decided ? PathAssumptionTrue : PathAssumptionFalse;
-      path.Cover(n, *decided ? NodeCoverageTrue : NodeCoverageFalse);
-      // It adds no constraint: where infeasible sides go unchecked, the
-      // branch or loop it decides asks the solver nothing either (the query
-      // that ends such an exploration checks the whole path).
-      if (ex.forcedSidesUnchecked) path.forcedSide = true;
-      path.decidedCondition = n;
-      return handlerNext(item->Parent);
+      // Numbers the path fixed decide the comparison.
+      return answerDecidedCondition(ex, path, item, n, *decided);
     }
     r = NewBinary(n->Operator, x, y);
   }
@@ -286,6 +269,17 @@ ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& 
 }
 
 }  // namespace
+
+HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const PathItemPtr& item, const ast::NodePtr& n,
+                                     bool value) {
+  if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  item->Parent->Results.push_back(ast::InSlot(value ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+  path.assumption = value ? PathAssumptionTrue : PathAssumptionFalse;
+  path.Cover(n, value ? NodeCoverageTrue : NodeCoverageFalse);
+  if (ex.forcedSidesUnchecked) path.forcedSide = true;
+  path.decidedCondition = n;
+  return handlerNext(item->Parent);
+}
 
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
                               const ast::ExpressionPtr& condition) {

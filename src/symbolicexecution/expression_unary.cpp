@@ -153,15 +153,8 @@ HandlerResult handleExpressionUnaryIsNil(quillmarkExecution& ex, Path& path, con
   if (auto step = evaluateOperands(item, n, {n->X})) return *step;
   auto v = operandValue(item);
   if (v == nullptr || item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
-  if (path.IsNeverNil(v)) {
-    // An object this path made: not nil, without a fork or a question.
-    item->Parent->Results.push_back(ast::InSlot(ast::defaultConstantFalse));
-    path.assumption = PathAssumptionFalse;
-    path.Cover(n, NodeCoverageFalse);
-    if (ex.forcedSidesUnchecked) path.forcedSide = true;
-    path.decidedCondition = n;
-    return handlerNext(item->Parent);
-  }
+  // An object this path made is not nil.
+  if (path.IsNeverNil(v)) return answerDecidedCondition(ex, path, item, n, false);
   auto w = NewUnary(UOp::IsNil, v);
   path.entryPoint = item->Parent;
   path.entryPoint->Results.push_back(w);

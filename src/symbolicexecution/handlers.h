@@ -192,6 +192,14 @@ QUILLMARK_NODE_HANDLER(New);
 [[nodiscard]] HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const model::ast::NodePtr& n,
                                             const model::ast::ExpressionPtr& condition);
 
+// A condition the path's own values decide (value): handed to the item's
+// parent without a fork or a question, covered on its side. It adds no
+// constraint: where infeasible sides go unchecked, the branch or loop it
+// decides asks the solver nothing either (the query that ends such an
+// exploration checks the whole path).
+[[nodiscard]] HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                                   const model::ast::NodePtr& n, bool value);
+
 // Records a call of method on mock with the evaluated arguments (without the
 // receiver): fresh variables for the arguments (tied to the values unless
 // interface-typed) and for the results (free values; interface-typed ones
