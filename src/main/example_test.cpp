@@ -126,11 +126,15 @@ TEST_F(Example, FaultFixturesHoldUnderGo) {
   for (const char* function : {"SliceFromSmall", "SliceMixedBounds", "SliceToWide"}) {
     EXPECT_NE(run.err.find(std::string("faults.") + function + ": computed "), std::string::npos) << run.err;
   }
-  // A slice taken out of a field (or stored into one, or held by a copied
-  // struct value) and then written through either name would part from its
-  // source: the function ends as unsupported instead of getting a test with
-  // the old element. A row of a slice of slices is read.
-  for (const char* method : {"SetFirst", "ReadOld", "CopyOfValue", "StoreThenWrite"}) {
+  // A slice taken out of a field and written through that name is the
+  // field's slice: the write is seen through the field (the checks below run
+  // its tests). Written through the field instead (or stored into one, or
+  // held by a copied struct value), the two names would part: the function
+  // ends as unsupported instead of getting a test with the old element. A
+  // row of a slice of slices is read.
+  EXPECT_EQ(run.err.find("faults/Rows/.SetFirst: unsupported"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("faults/Rows/.SetFirst: computed 3 unit tests"), std::string::npos) << run.err;
+  for (const char* method : {"ReadOld", "CopyOfValue", "StoreThenWrite"}) {
     EXPECT_NE(run.err.find(std::string("faults/Rows/.") + method + ": unsupported: unsupported assignment\n"),
               std::string::npos)
         << run.err;

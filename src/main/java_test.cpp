@@ -216,10 +216,11 @@ TEST_F(JavaWorkspaces, GeneratedClassesCompileAndPass) {
             std::string::npos)
       << plain.err;
   EXPECT_EQ(plain.err.find("{\"Operator\""), std::string::npos) << plain.err;
-  // An array field written through a second name ends as unsupported, not
-  // with a test expecting the old element.
-  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: unsupported: unsupported assignment\n"), std::string::npos)
-      << plain.err;
+  // An array field written through a local name of its array: the field
+  // sees the write (the class's tests run below), no test expects the old
+  // element.
+  EXPECT_EQ(plain.err.find("com.example.calc.Grid.setFirst: unsupported"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("com.example.calc.Grid.setFirst: computed "), std::string::npos) << plain.err;
   // An inherited method that returns its receiver would return the object's
   // part, which is another reference than Java's: not followed.
   EXPECT_NE(plain.err.find("com.example.calc.Grid.sameWall: unsupported: unsupported access\n"), std::string::npos)
@@ -1760,6 +1761,43 @@ TEST_F(JavaWorkspaces, ElementsAtComputedIndexesAsJavaReadsThem) {
   ASSERT_EQ(classes,
             (std::vector<std::string>{"p.ElementsQuillmarkTest", "p.NamesQuillmarkTest", "p.RowsQuillmarkTest"}))
       << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// An array read out of an object's field is that field's array: writes
+// through the local name (handed out by a helper, taken in a loop) are seen
+// through the field, and a field given another array leaves the old name its
+// old array. Where another name might miss a write (two local names, a write
+// through the field) the method is still refused rather than guessed.
+TEST_F(JavaWorkspaces, ArraysReadOutOfFieldsStayTheFieldsArrays) {
+  Ran run = generate("javabasenbuffers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabasenbuffers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  const std::string shared = "element write into an array that is shared with a field, an element or a slice";
+  for (const char* name : {"put", "fill", "replaced"}) {
+    EXPECT_GE(computed[std::string("Buffers.") + name], 3) << name << "\n" << run.err;
+    EXPECT_EQ(run.err.find(std::string("p.Buffers.") + name + ": unsupported"), std::string::npos) << run.err;
+  }
+  for (const char* name : {"twoNames", "throughField"}) {
+    EXPECT_NE(
+        run.err.find(std::string("p.Buffers.") + name + ": unsupported: unsupported assignment\n\tdata: " + shared),
+        std::string::npos)
+        << name << "\n"
+        << run.err;
+  }
+  EXPECT_GE(computed["Buffers.step"], 2) << run.err;
+  const std::string tests = readFile(workspace + "/p/BuffersQuillmarkTest.java");
+  // The value read back through the field decides the branch; the old
+  // array's write is not seen in the new one.
+  for (const char* text : {"int expected = 1;\n\t\tint actual = p.Buffers.put(c, v);",
+                           "int expected = 2;\n\t\tint actual = p.Buffers.fill(n);",
+                           "int expected = 5;\n\t\tint actual = p.Buffers.replaced(c);"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.BuffersQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

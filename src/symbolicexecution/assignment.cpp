@@ -158,6 +158,47 @@ base::ErrorPtr refuseWriteIntoObject(Path& path, const ast::ExpressionPtr& objec
       "", errors::ProblemSeverityUnsupported);
 }
 
+// A write into a field or an element on a path that holds arrays read out
+// of fields (Path::arrayPlaces). Giving such a field another array makes the
+// next generation of its place: the names that held the old array keep it
+// and no longer write into the field. Any other write that reaches a field of
+// such a name (an element of it, a field of that name elsewhere) might change
+// that array behind another name's back, so later element writes of the
+// path are refused as after a copy.
+void noteWriteNearArrayPlaces(Path& path, const ast::ExpressionPtr& target) {
+  if (path.arrayPlaceFields.empty()) return;
+  if (auto place = arrayPlaceOf(path, target)) {
+    const std::string key = place->Key();
+    if (path.arrayPlaceFields.Find(place->fields.back()) == nullptr) return;
+    path.arrayPlaceGenerations.Set(key, place->generation + 1);
+    return;
+  }
+  for (ast::ExpressionPtr e = target; e != nullptr;) {
+    if (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e)) {
+      if (path.arrayPlaceFields.Find(s->Selector) != nullptr) {
+        path.sharedArrayCopied = true;
+        return;
+      }
+      e = s->Element;
+    } else if (auto i = std::dynamic_pointer_cast<ast::ExpressionIndex>(e)) {
+      e = i->Element;
+    } else if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e)) {
+      e = u->X;
+    } else {
+      break;
+    }
+  }
+}
+
+// The version an element write stored into: the array the store is based on.
+std::string storedArrayVersion(const ast::ExpressionPtr& written) {
+  auto store = std::dynamic_pointer_cast<ast::ArrayStore>(written);
+  if (store == nullptr) return "";
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(store->Array)) return v->Name;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(store->Array)) return r->Reference;
+  return "";
+}
+
 // Takes the target apart from the outside in, wrapping the value so that the
 // variable finally reached receives its whole new content.
 base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::ExpressionPtr& target,
@@ -354,14 +395,77 @@ base::ErrorPtr quillmarkExecution::addAssignment(Path& path, const ast::Expressi
     if (auto err = checkStaticFieldTarget(path, x, f)) return err;
     v = path.SetVariable(f);
   } else {
+    noteWriteNearArrayPlaces(path, target);
     if (auto err = ensureWriteKeepsTheClass(path, target)) return err;
     auto decomposed = createAssignmentRecursive(path, target, value);
     if (decomposed.err) return decomposed.err;
     v = decomposed.value.variable;
     written = decomposed.value.value;
   }
+  // An element write into an array that a field holds too is written into
+  // the field: the new version stays the field's array.
+  std::shared_ptr<const Path::ArrayPlace> place;
+  if (std::string stored = storedArrayVersion(written); !stored.empty()) {
+    if (auto found = path.arrayPlaces.Find(stored); found != nullptr && *found != nullptr) {
+      const uint64_t* generation = path.arrayPlaceGenerations.Find((*found)->Key());
+      if ((generation == nullptr ? 0 : *generation) == (*found)->generation) place = *found;
+    }
+  }
   if (auto err = addAssignmentToVariable(path, v, written)) return err;
+  if (place != nullptr) {
+    path.arrayPlaces.Set(v->Name, place);
+    if (auto err = writeArrayPlaceBack(path, *place, v)) return err;
+  }
   if (const Path::PartReceiver* part = boundPart(path, v)) return writePartBack(path, *part, v);
+  return nullptr;
+}
+
+// The array version v, written through one name, is stored into the field
+// that holds the same array: a new version of the object that holds it.
+base::ErrorPtr quillmarkExecution::writeArrayPlaceBack(Path& path, const Path::ArrayPlace& place,
+                                                       const ast::VariablePtr& v) {
+  ast::NodePtr entry = path.scope.GetFromLevel(place.root, place.level);
+  auto reference = std::dynamic_pointer_cast<ast::VariableReference>(entry);
+  auto current = std::dynamic_pointer_cast<ast::Variable>(entry);
+  auto holder = std::make_shared<ast::VariableReference>();
+  holder->Name = place.root;
+  holder->ScopeLevelIndex = place.level;
+  if (reference != nullptr) {
+    holder->Reference = reference->Reference;
+    holder->Type = reference->Type;
+  } else if (current != nullptr) {
+    holder->Reference = current->Name;
+    holder->Type = current->Type;
+  } else {
+    return errors::NewInternalError(errors::ErrUnknownVariable, base::MakeData(place.root));
+  }
+  ast::ExpressionPtr target = holder;
+  for (const auto& field : place.fields) {
+    auto s = std::make_shared<ast::ExpressionSelect>();
+    s->Element = target;
+    s->Selector = field;
+    target = s;
+  }
+  if (auto err = refuseWriteIntoObject(path, holder)) return err;
+  if (auto err = ensureWriteKeepsTheClass(path, target)) return err;
+  ast::ExpressionPtr stored = v;
+  for (auto e = target; e != holder;) {
+    auto s = std::static_pointer_cast<ast::ExpressionSelect>(e);
+    auto rebuilt = rebuildStructWithField(path, s, stored);
+    if (rebuilt.err) return rebuilt.err;
+    stored = rebuilt.value;
+    e = s->Element;
+  }
+  auto root = std::make_shared<ast::Variable>();
+  root->Type = holder->Type;
+  if (reference != nullptr) {
+    root->Name = path.ReferenceSet(*reference)->Reference;
+  } else {
+    root->Name = path.newSSAVariableName(place.root, true);
+    path.scope.SetInLevel(place.level, place.root, root);
+  }
+  if (auto err = addAssignmentToVariable(path, root, stored)) return err;
+  if (const Path::PartReceiver* part = boundPart(path, root)) return writePartBack(path, *part, root);
   return nullptr;
 }
 

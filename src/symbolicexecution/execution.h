@@ -198,6 +198,8 @@ class quillmarkExecution {
   [[nodiscard]] base::ErrorPtr ensureWriteKeepsTheClass(Path& path, const model::ast::ExpressionPtr& target);
   [[nodiscard]] base::ErrorPtr writePartBack(Path& path, const Path::PartReceiver& part,
                                              const model::ast::VariablePtr& v);
+  [[nodiscard]] base::ErrorPtr writeArrayPlaceBack(Path& path, const Path::ArrayPlace& place,
+                                                   const model::ast::VariablePtr& v);
   void sendMetrics();
   [[nodiscard]] base::ErrorPtr validateAndSendTest(Path& path, const ProjectTestPtr& test, bool isPartial);
   [[nodiscard]] base::ErrorPtr sendTest(model::ast::Scope& scope, const ProjectTestPtr& test, bool isPartial);

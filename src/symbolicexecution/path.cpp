@@ -83,6 +83,12 @@ Path::Path(ast::Scope s) : scope(std::move(s)) {}
 
 std::unique_ptr<Path> NewPath(ast::Scope scope) { return std::make_unique<Path>(std::move(scope)); }
 
+std::string Path::ArrayPlace::Key() const {
+  std::string key = root + "#" + std::to_string(level);
+  for (const auto& f : fields) key += "." + f;
+  return key;
+}
+
 std::string Path::ID() const { return base::Format("0x%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this))); }
 
 std::unique_ptr<Path> Path::Clone() {
@@ -104,6 +110,10 @@ std::unique_ptr<Path> Path::Clone() {
   c->hasReplaceConstraint = hasReplaceConstraint;
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
+  c->arrayPlaces = arrayPlaces;
+  c->arrayPlaceGenerations = arrayPlaceGenerations;
+  c->arrayPlaceHolders = arrayPlaceHolders;
+  c->arrayPlaceFields = arrayPlaceFields;
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;

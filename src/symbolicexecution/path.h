@@ -238,6 +238,34 @@ class Path {
   // an element write into one of them is no write into a shared array. A
   // name maps to false once it is no longer such an array.
   base::PersistentMap<std::string, bool> freshArrays;
+  // Dynamic array versions (by full name) whose value was read out of a
+  // field of an object that a reference names (root.f, root.@P.f): the
+  // program holds one array under both names. An element write into such a
+  // version is written into the field at the same step
+  // (quillmarkExecution::addAssignment), so the two never part; the new
+  // version keeps the place. A place is known by its key (root base name,
+  // scope level and fields); a write that gives the field another array
+  // makes the next generation of the key, and versions of an older one are
+  // no longer the field's array.
+  struct ArrayPlace {
+    std::string root;
+    int level = 0;
+    std::vector<std::string> fields;
+    uint64_t generation = 0;
+    [[nodiscard]] std::string Key() const;
+  };
+  base::PersistentMap<std::string, std::shared_ptr<const ArrayPlace>> arrayPlaces;
+  base::PersistentMap<std::string, uint64_t> arrayPlaceGenerations;
+  // Per place key and generation, the variable (base name and scope level)
+  // that holds its array: one live name only, since a second name would not
+  // see the writes through the first. Another variable reading the field
+  // while the holder still names the array makes a copy, as any other read
+  // out of a field does.
+  base::PersistentMap<std::string, std::pair<std::string, int>> arrayPlaceHolders;
+  // The field names of every such place (true once one was made): a write
+  // into a field of that name that is not the place itself may change the
+  // array behind another name's back, so it falls back to sharedArrayCopied.
+  base::PersistentMap<std::string, bool> arrayPlaceFields;
   // Objects (values a pointer points to, Java objects among them) are held by
   // value in fields, elements and plain variables: a second name made from
   // such a place holds a copy where the program shares one object. The places
@@ -466,6 +494,9 @@ class Path {
 // which single-assignment versions cannot follow, so later element writes on
 // the path are refused.
 void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value);
+// The field a dynamic array value was read out of, when it is a field of an
+// object a reference names (reference.f); null otherwise.
+[[nodiscard]] std::shared_ptr<const Path::ArrayPlace> arrayPlaceOf(Path& path, const ast::ExpressionPtr& value);
 // Whether e names a dynamic array variable that the path made itself and
 // shares with nothing (Path::freshArrays).
 [[nodiscard]] bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e);

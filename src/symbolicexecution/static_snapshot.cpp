@@ -282,7 +282,9 @@ base::ErrorPtr capture(quillmarkExecution& ex, Path& path, Capture& out) {
       assignsArray = true;
     }
   });
-  if (path.sharedArrayCopied && assignsArray) out.refusal = "it shares an array";
+  // A global that holds a field's array (Path::arrayPlaces) counts as a
+  // copy here: the snapshot keeps no places, so later writes would part them.
+  if ((path.sharedArrayCopied || !path.arrayPlaces.empty()) && assignsArray) out.refusal = "it shares an array";
   path.sharedObjects.ForEach([&out](const std::string&, const bool& shared) {
     if (shared) out.refusal = "it shares an object";
   });

@@ -616,6 +616,19 @@ void noteObjectCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPt
   if (!destination.empty()) path.sharedObjects.Set(destination, true);
 }
 
+std::shared_ptr<const Path::ArrayPlace> arrayPlaceOf(Path& path, const ast::ExpressionPtr& value) {
+  auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(value);
+  if (s == nullptr) return nullptr;
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(s->Element);
+  if (r == nullptr || r->Reference.empty()) return nullptr;
+  auto place = std::make_shared<Path::ArrayPlace>();
+  place->root = nameOfSSAVariableName(r->Reference);
+  place->level = static_cast<int>(r->ScopeLevelIndex);
+  place->fields = {s->Selector};
+  if (const uint64_t* generation = path.arrayPlaceGenerations.Find(place->Key())) place->generation = *generation;
+  return place;
+}
+
 void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr& value) {
   if (path.sharedArrayCopied || freshValue(value)) return;
   if (carriesArrayElements(path.scope, typ, 0)) path.sharedArrayCopied = true;
@@ -646,6 +659,39 @@ static void noteArrayValue(Path& path, const ast::VariablePtr& variable, const a
   } else if (const bool* fresh = path.freshArrays.Find(name); fresh != nullptr && *fresh) {
     path.freshArrays.Set(name, false);
   }
+}
+
+// Whether the variable at that level still names a version that holds the
+// array of the place (a variable of a block or frame that has ended does not).
+static bool holdsArrayPlace(Path& path, const std::pair<std::string, int>& holder, const Path::ArrayPlace& place) {
+  if (holder.second < 0 || holder.second >= path.scope.CurrentScopeLevel()) return false;
+  ast::NodePtr entry = path.scope.GetFromLevel(holder.first, holder.second);
+  std::string version;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+    version = v->Name;
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+    version = r->Reference;
+  }
+  const auto* held = version.empty() ? nullptr : path.arrayPlaces.Find(version);
+  return held != nullptr && *held != nullptr && (*held)->Key() == place.Key() &&
+         (*held)->generation == place.generation;
+}
+
+// The variable becomes the one name that holds the array of the place, unless
+// another live variable holds it already.
+static bool holdArrayPlace(Path& path, const ast::VariablePtr& variable,
+                           const std::shared_ptr<const Path::ArrayPlace>& place) {
+  const std::string name = baseNameOf(variable->Name);
+  const std::pair<std::string, int> holder{name, path.scope.GetWithScope(name).second};
+  const std::string key = place->Key() + "@" + std::to_string(place->generation);
+  if (const auto* held = path.arrayPlaceHolders.Find(key);
+      held != nullptr && *held != holder && holdsArrayPlace(path, *held, *place)) {
+    return false;
+  }
+  path.arrayPlaceHolders.Set(key, holder);
+  path.arrayPlaces.Set(variable->Name, place);
+  path.arrayPlaceFields.Set(place->fields.back(), true);
+  return true;
 }
 
 // A version of an interface type made from an object of a class (a cast of
@@ -690,7 +736,11 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     path.Reference(variable, nameOfSSAVariableName(w->Name));
     return nullptr;
   }
-  if (std::dynamic_pointer_cast<ast::LiteralComposite>(value) == nullptr) noteArrayCopy(path, t, value);
+  // An array read out of an object's field stays that field's array: its
+  // element writes are written into the field too.
+  std::shared_ptr<const Path::ArrayPlace> place = isDynamicArray(t) ? arrayPlaceOf(path, value) : nullptr;
+  const bool held = place != nullptr && holdArrayPlace(path, variable, place);
+  if (!held && std::dynamic_pointer_cast<ast::LiteralComposite>(value) == nullptr) noteArrayCopy(path, t, value);
   // A memory object made from the address of a value starts as that value.
   const bool madeFromAddress = variable->Name.starts_with("@m") && value != nullptr &&
                                value->KindId() == ast::NodeKind::ExpressionUnary &&
