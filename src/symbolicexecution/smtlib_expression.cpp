@@ -483,6 +483,23 @@ EncodedTerm encodeInstanceOf(Path& path, const std::shared_ptr<ast::ExpressionIn
   return ok(encoded.value.test, value.additional + smt::Assert(encoded.value.restriction));
 }
 
+// An element or a cast whose number the path fixed (a character of a text
+// the path made, at a fixed index) goes to the solver as that number: the
+// search in the text it would otherwise be costs the solver seconds on
+// tables read character by character.
+std::optional<EncodedTerm> fixedNumber(Path& path, const ast::ExpressionPtr& e) {
+  auto v = path.ConstantInteger(e);
+  if (!v) return std::nullopt;
+  auto t = ast::ExpressionPrimitiveType(path.scope, e);
+  if (t.err || t.value == nullptr || !t.value->IsIntegral() || t.value->Size > 64) return std::nullopt;
+  auto l = std::make_shared<ast::Literal>();
+  l->Type = t.value;
+  l->Value = t.value->Unsigned ? std::to_string(static_cast<uint64_t>(*v)) : std::to_string(static_cast<int64_t>(*v));
+  auto encoded = smtLibv2Literal(path, *l);
+  if (encoded.err || !encoded.additional.empty()) return std::nullopt;
+  return encoded;
+}
+
 }  // namespace
 
 EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
@@ -505,12 +522,14 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
     case ast::NodeKind::ExpressionUnary:
       return encodeUnary(path, std::static_pointer_cast<ast::ExpressionUnary>(e));
     case ast::NodeKind::ExpressionCast:
+      if (auto fixed = fixedNumber(path, e)) return *fixed;
       return encodeCast(path, std::static_pointer_cast<ast::ExpressionCast>(e));
     case ast::NodeKind::ExpressionConvert:
       return encodeConvert(path, std::static_pointer_cast<ast::ExpressionConvert>(e));
     case ast::NodeKind::LiteralComposite:
       return smtLibv2LiteralComposite(path, std::static_pointer_cast<ast::LiteralComposite>(e));
     case ast::NodeKind::ExpressionIndex:
+      if (auto fixed = fixedNumber(path, e)) return *fixed;
       return smtLibv2ExpressionIndex(path, std::static_pointer_cast<ast::ExpressionIndex>(e));
     case ast::NodeKind::ExpressionIndexOf:
       return smtLibv2ExpressionIndexOf(path, std::static_pointer_cast<ast::ExpressionIndexOf>(e));

@@ -1276,6 +1276,52 @@ TEST(SMTExpressions, CharactersWithinTheRangesOfALiteral) {
   }
 }
 
+// A character of a text the path made, read at a fixed index, reaches the
+// solver as its number (a repeated letter included), never as a search in
+// the text; an index the path does not fix keeps the search. Either way the
+// solver holds the character the text has there.
+TEST(SMTExpressions, FixedCharactersOfKnownTextsAreNumbers) {
+  auto c16 = Prim("char", 16, true);
+  auto at = [&](ast::ExpressionPtr text, ast::ExpressionPtr i) {
+    auto e = std::make_shared<ast::ExpressionIndex>();
+    e->Element = std::move(text);
+    e->Index = std::move(i);
+    auto c = std::make_shared<ast::ExpressionCast>();
+    c->X = e;
+    c->Type = c16;
+    return c;
+  };
+  struct Case {
+    std::string name;
+    std::string index;  // empty: an input
+    char compared;
+    bool equal;
+  };
+  for (const auto& c : std::vector<Case>{{"first of a repeated letter", "1", 'A', true},
+                                         {"second of it", "2", 'A', true},
+                                         {"another letter", "0", 'A', false},
+                                         {"the other letter", "0", 'B', true},
+                                         {"an unfixed index", "", 'B', true}}) {
+    SCOPED_TRACE(c.name);
+    auto path = functionPath();
+    auto s = path->AddVariable("s", Str());
+    ASSERT_EQ(addAssignmentToVariable(*path, s, Lit("BAA", Str())), nullptr);
+    auto i = path->AddVariable("i", Int32());
+    ASSERT_EQ(addAssignmentToVariable(*path, i, c.index.empty() ? nullptr : Lit(c.index)), nullptr);
+    auto read = at(s, c.index.empty() ? ast::ExpressionPtr(i) : ast::ExpressionPtr(Lit(c.index)));
+    auto encoded = smtLibv2Expression(*path, read);
+    ASSERT_EQ(encoded.err, nullptr) << base::ErrorText(encoded.err);
+    const std::string written = encoded.term->StringOneLine() + encoded.additional;
+    EXPECT_EQ(written.find("str.at") == std::string::npos, !c.index.empty()) << written;
+    auto ch = path->AddVariable("c", c16);
+    ASSERT_EQ(addAssignmentToVariable(*path, ch, read), nullptr);
+    path->AddConstraint(Bin("==", ch, Lit(std::string("'") + c.compared + "'", c16)));
+    auto q = SATSMTLibv2(*path);
+    ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+    EXPECT_EQ(solve(q.value).satisfiable, c.equal) << q.value;
+  }
+}
+
 // A check after a satisfiable one sends what was added since and what is
 // linked to it through shared variables: an unrelated constraint is left
 // out, a linked one still decides. A list cut back sends everything.

@@ -721,6 +721,19 @@ static void noteInterfaceOrigin(Path& path, const ast::VariablePtr& variable, co
 
 // --- Assigning a variable its first value ----------------------------------------------
 
+// A literal of the integral type t holding v (v lies in t's range).
+static ast::ExpressionPtr fixedNumberLiteral(const ast::TypePtr& t, __int128 v) {
+  const bool negative = v < 0;
+  unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits.insert(digits.begin(), '-');
+  return ast::NewLiteral(std::move(digits), std::static_pointer_cast<ast::TypePrimitive>(t));
+}
+
 base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
   requireVariable(variable);
   auto resolved = ast::resolveAllReferences(path.scope, variable->Type, true);
@@ -764,7 +777,12 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
       const __int128 modulus = static_cast<__int128>(1) << p->Size;
       const bool fits = p->Unsigned ? *constant >= 0 && *constant < modulus
                                     : *constant >= -(modulus / 2) && *constant < modulus / 2;
-      if (fits) path.constantVersions.Set(variable->Name, *constant);
+      if (fits) {
+        path.constantVersions.Set(variable->Name, *constant);
+        // The solver gets the number itself: a character of a text the path
+        // made would otherwise reach it as a search in that text.
+        if (e->KindId() != ast::NodeKind::Literal) e = fixedNumberLiteral(t, *constant);
+      }
     }
   }
   path.NoteKnownParts(variable->Name, e);
