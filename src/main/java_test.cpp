@@ -1212,9 +1212,9 @@ TEST_F(JavaWorkspaces, TypeVariablesBoundedByTheirOwnClassAreReadAsTheirBounds) 
 
 // A method that gets no test says why: a private method and an instance
 // method of an abstract class on a "no tests" line, a method whose class
-// holds a table longer than the solver's arrays (which made every path
-// infeasible without a word) with its problem; the unrelated class keeps its
-// tests.
+// holds a table of texts longer than the solver's arrays (which made every
+// path infeasible without a word) with its problem; the unrelated class keeps
+// its tests.
 TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
   Ran run = generate("javanotests");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1760,6 +1760,59 @@ TEST_F(JavaWorkspaces, ElementsAtComputedIndexesAsJavaReadsThem) {
   ASSERT_EQ(classes,
             (std::vector<std::string>{"p.ElementsQuillmarkTest", "p.NamesQuillmarkTest", "p.RowsQuillmarkTest"}))
       << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Digest lane: a class whose initializer sets a table of 1024 int literals
+// (longer than any array a test passes in) gets tests for the methods that
+// read it, with the values Java computes; the table is no input of the
+// tests.
+TEST_F(JavaWorkspaces, DigestTablesOfNumbersLongerThanInputArrays) {
+  Ran run = generate("javadigesttables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigesttables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Crc.entry"], 2) << run.err;
+  for (const char* name : {"Crc.update", "Crc.getValue", "Plain.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("elements are not supported"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/CrcQuillmarkTest.java");
+  EXPECT_EQ(text.find("getDeclaredField(\"T\")"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CrcQuillmarkTest", "p.PlainQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Digest lane: a command line's arrays of texts (copyOfRange, toString) and
+// a limit read from a system property. copyOfRange of a null array throws
+// NullPointerException before it checks a backward range, as the JDK's
+// generic one does; a property's name other than null or empty ends the path.
+TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
+  Ran run = generate("javadigestcli");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigestcli";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  EXPECT_GE(computed["Cli.Cli"], 3) << run.err;
+  EXPECT_GE(computed["Cli.range"], 4) << run.err;
+  for (const char* name : {"Cli.backward", "Cli.backwardObjects"}) EXPECT_EQ(computed[name], 2) << name;
+  for (const char* name : {"Cli.show", "Cli.showFixed", "Cli.rangeFixed", "Cli.limit", "Plain.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.limit: unsupported: java.lang.Integer.getInteger is not supported for "
+                         "these inputs\n"),
+            std::string::npos)
+      << run.err;
+  const std::string text = readFile(workspace + "/p/CliQuillmarkTest.java");
+  for (const char* line : {"java.lang.String expected = \"[a, null]\";",
+                           "java.lang.String[] expected = { \"b\", \"c\", null, null };", "int expected = 7;"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CliQuillmarkTest", "p.PlainQuillmarkTest"})) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
