@@ -1816,5 +1816,30 @@ TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Digest lane: a class whose initialisation runs on every method's paths
+// fills a table by a loop of 64 iterations: the initializers' loops run as
+// far as the class's loading does, while a method's own loop keeps the
+// loop-depth bound.
+TEST_F(JavaWorkspaces, DigestInitializerLoopsRunToTheirEnd) {
+  Ran run = generate("javadigestinit");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigestinit";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Salt.code"], 3) << run.err;
+  EXPECT_GT(computed["Plain.twice"], 0) << run.err;
+  EXPECT_EQ(computed["Salt.mix"], 0) << run.err;
+  EXPECT_NE(run.err.find("p/Salt.java: p.Salt.mix: warning: test generation stopped because the maximum loop depth "
+                         "was reached\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("p.Salt.code: warning"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SaltQuillmarkTest.java");
+  EXPECT_NE(text.find("int i = 0;\n\t\tint expected = 3;"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.PlainQuillmarkTest", "p.SaltQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
