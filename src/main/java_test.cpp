@@ -1785,17 +1785,21 @@ TEST_F(JavaWorkspaces, DigestTablesOfNumbersLongerThanInputArrays) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
-// Digest lane: a command line's arrays of texts (copyOfRange, toString) and
-// a limit read from a system property. copyOfRange of a null array throws
-// NullPointerException before it checks a backward range, as the JDK's
-// generic one does; a property's name other than null or empty ends the path.
+// Digest lane: a command line's arrays of texts (copyOfRange, toString), a
+// limit read from a system property and a print. copyOfRange of a null array
+// throws NullPointerException before it checks a backward range, as the
+// JDK's generic one does; a property's name other than null or empty ends
+// the path, as does a read of System.out (the JDK declares it null and sets
+// it natively: a print was claimed to throw NullPointerException).
 TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
   Ran run = generate("javadigestcli");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string workspace = root + "/javadigestcli";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
-  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  for (const char* name : {"copyOfRange is not modelled", "toString is not modelled", "getInteger is not modelled"}) {
+    EXPECT_EQ(run.err.find(name), std::string::npos) << name << "\n" << run.err;
+  }
   EXPECT_GE(computed["Cli.Cli"], 3) << run.err;
   EXPECT_GE(computed["Cli.range"], 4) << run.err;
   for (const char* name : {"Cli.backward", "Cli.backwardObjects"}) EXPECT_EQ(computed[name], 2) << name;
@@ -1805,6 +1809,13 @@ TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
   EXPECT_NE(run.err.find("p/Cli.java: p.Cli.limit: unsupported: java.lang.Integer.getInteger is not supported for "
                          "these inputs\n"),
             std::string::npos)
+      << run.err;
+  EXPECT_EQ(computed["Cli.print"], 1) << run.err;
+  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.print: unsupported: java.lang.System.out has an initial value that is not "
+                         "modelled\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("p.Cli.print: critical: uncaught java.lang.NullPointerException"), std::string::npos)
       << run.err;
   const std::string text = readFile(workspace + "/p/CliQuillmarkTest.java");
   for (const char* line : {"java.lang.String expected = \"[a, null]\";",

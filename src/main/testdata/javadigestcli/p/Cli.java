@@ -41,6 +41,14 @@ public class Cli {
     return Arrays.copyOfRange(new String[] {"a", "b", "c"}, 1, 5);
   }
 
+  // The standard output is the runtime's: a print is no NullPointerException.
+  public static void print(String line) {
+    if (line == null) {
+      throw new IllegalArgumentException("no line");
+    }
+    System.out.println(line);
+  }
+
   public static int limit(String name) {
     return Integer.getInteger(name, 7);
   }
