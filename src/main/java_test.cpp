@@ -1213,9 +1213,9 @@ TEST_F(JavaWorkspaces, TypeVariablesBoundedByTheirOwnClassAreReadAsTheirBounds) 
 
 // A method that gets no test says why: a private method and an instance
 // method of an abstract class on a "no tests" line, a method whose class
-// holds a table longer than the solver's arrays (which made every path
-// infeasible without a word) with its problem; the unrelated class keeps its
-// tests.
+// holds a table of texts longer than the solver's arrays (which made every
+// path infeasible without a word) with its problem; the unrelated class keeps
+// its tests.
 TEST_F(JavaWorkspaces, MethodsWithoutTestsSayWhy) {
   Ran run = generate("javanotests");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1798,6 +1798,95 @@ TEST_F(JavaWorkspaces, ArraysReadOutOfFieldsStayTheFieldsArrays) {
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.BuffersQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Digest lane: a class whose initializer sets a table of 1024 int literals
+// (longer than any array a test passes in) gets tests for the methods that
+// read it, with the values Java computes; the table is no input of the
+// tests.
+TEST_F(JavaWorkspaces, DigestTablesOfNumbersLongerThanInputArrays) {
+  Ran run = generate("javadigesttables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigesttables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Crc.entry"], 2) << run.err;
+  for (const char* name : {"Crc.update", "Crc.getValue", "Plain.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("elements are not supported"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/CrcQuillmarkTest.java");
+  EXPECT_EQ(text.find("getDeclaredField(\"T\")"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CrcQuillmarkTest", "p.PlainQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Digest lane: a command line's arrays of texts (copyOfRange, toString), a
+// limit read from a system property and a print. copyOfRange of a null array
+// throws NullPointerException before it checks a backward range, as the
+// JDK's generic one does; a property's name other than null or empty ends
+// the path, as does a read of System.out (the JDK declares it null and sets
+// it natively: a print was claimed to throw NullPointerException).
+TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
+  Ran run = generate("javadigestcli");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigestcli";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"copyOfRange is not modelled", "toString is not modelled", "getInteger is not modelled"}) {
+    EXPECT_EQ(run.err.find(name), std::string::npos) << name << "\n" << run.err;
+  }
+  EXPECT_GE(computed["Cli.Cli"], 3) << run.err;
+  EXPECT_GE(computed["Cli.range"], 4) << run.err;
+  for (const char* name : {"Cli.backward", "Cli.backwardObjects"}) EXPECT_EQ(computed[name], 2) << name;
+  for (const char* name : {"Cli.show", "Cli.showFixed", "Cli.rangeFixed", "Cli.limit", "Plain.twice"}) {
+    EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.limit: unsupported: java.lang.Integer.getInteger is not supported for "
+                         "these inputs\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(computed["Cli.print"], 1) << run.err;
+  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.print: unsupported: java.lang.System.out has an initial value that is not "
+                         "modelled\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("p.Cli.print: critical: uncaught java.lang.NullPointerException"), std::string::npos)
+      << run.err;
+  const std::string text = readFile(workspace + "/p/CliQuillmarkTest.java");
+  for (const char* line : {"java.lang.String expected = \"[a, null]\";",
+                           "java.lang.String[] expected = { \"b\", \"c\", null, null };", "int expected = 7;"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CliQuillmarkTest", "p.PlainQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Digest lane: a class whose initialisation runs on every method's paths
+// fills a table by a loop of 64 iterations: the initializers' loops run as
+// far as the class's loading does, while a method's own loop keeps the
+// loop-depth bound.
+TEST_F(JavaWorkspaces, DigestInitializerLoopsRunToTheirEnd) {
+  Ran run = generate("javadigestinit");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigestinit";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Salt.code"], 3) << run.err;
+  EXPECT_GT(computed["Plain.twice"], 0) << run.err;
+  EXPECT_EQ(computed["Salt.mix"], 0) << run.err;
+  EXPECT_NE(run.err.find("p/Salt.java: p.Salt.mix: warning: test generation stopped because the maximum loop depth "
+                         "was reached\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("p.Salt.code: warning"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SaltQuillmarkTest.java");
+  EXPECT_NE(text.find("int i = 0;\n\t\tint expected = 3;"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.PlainQuillmarkTest", "p.SaltQuillmarkTest"})) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

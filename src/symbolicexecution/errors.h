@@ -9,6 +9,13 @@ namespace quillmark::symbolicexecution {
 // Iterations allowed in the innermost open loop of a path: the loop handling
 // refuses the iteration past it.
 inline int64_t ExecutionMaxLoopDepth = 30;
+// Iterations allowed in a loop of a class's static initialisation: it has no
+// inputs, so its loops are bounded by the program itself (a table filled
+// from a text of 64 characters), and the time-out bounds the rest.
+inline constexpr int64_t InitializationMaxLoopDepth = 1000;
+// The stash key a path holds while it runs the static initializers that
+// precede the analysed function's body.
+inline constexpr const char* StashRunningStaticInitializers = "runningStaticInitializers";
 // Activations of one function on a path: the call that would make this many
 // is refused.
 inline int64_t ExecutionMaxRecursionDepth = 30;

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "symbolicexecution/errors.h"
+
 namespace quillmark::symbolicexecution {
 
 base::ErrorPtr recordInitializedGlobals(quillmarkExecution& /*ex*/, Path& path) {
@@ -14,6 +16,7 @@ base::ErrorPtr recordInitializedGlobals(quillmarkExecution& /*ex*/, Path& path) 
     if (indexOfSSAVariableName(f.value) > 0) (*initialized)[name] = f.value;
   }
   path.stash["initializedGlobals"] = std::shared_ptr<const std::map<std::string, std::string>>(initialized);
+  path.stash.erase(StashRunningStaticInitializers);
   return nullptr;
 }
 

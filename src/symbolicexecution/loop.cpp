@@ -381,6 +381,15 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
   return nullptr;
 }
 
+// Iterations a loop may start on this path: the execution's own bound (the
+// exploration of a class's initialisation alone has one), else the bound of
+// static initializers while the path runs them, else the general one.
+int64_t loopDepthLimit(const quillmarkExecution& ex, const Path& path) {
+  if (ex.loopDepthLimit > 0) return ex.loopDepthLimit;
+  if (path.stash.contains(StashRunningStaticInitializers)) return InitializationMaxLoopDepth;
+  return ExecutionMaxLoopDepth;
+}
+
 // The condition check of a simple loop with committed iterations: the
 // iteration runs under "i < len(a)" without a solver question; once the
 // committed iterations are used up the path splits into the one on which
@@ -589,8 +598,10 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
 
     case loopPhaseIterationStart:
       path.metrics.LoopIteration();
-      // 30 iterations pass; the start of the 31st is refused.
-      if (path.metrics.CurrentLoopIterations() > (ex.loopDepthLimit > 0 ? ex.loopDepthLimit : ExecutionMaxLoopDepth)) {
+      // 30 iterations pass; the start of the 31st is refused. A loop of the
+      // static initializers that precede the body has no inputs to fork on:
+      // it runs as far as the class's own initialisation would.
+      if (path.metrics.CurrentLoopIterations() > loopDepthLimit(ex, path)) {
         return handlerFailure(loopDepthProblem());
       }
       setNextPathItemPhase(*item, loopPhasePost);

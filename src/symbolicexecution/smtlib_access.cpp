@@ -95,14 +95,27 @@ int64_t dynamicArrayLengthMaximum(const ast::TypePrimitive& index) {
   return std::min<int64_t>(arraySizeMaximum, bits <= 0 ? 0 : (int64_t{1} << bits) - 1);
 }
 
+// Whether the literal holds number or boolean literals only.
+bool isTableOfNumbers(Path& path, const ast::TypeArray& a, const ast::LiteralComposite& c) {
+  auto element = ast::ResolveReferencesAndAliases(path.scope, a.Type);
+  if (element.err) return false;
+  auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+  if (primitive == nullptr || primitive->Kind == ast::TypePrimitiveKind::String) return false;
+  return std::all_of(c.Values.begin(), c.Values.end(),
+                     [](const ast::ExpressionPtr& v) { return v != nullptr && v->KindId() == ast::NodeKind::Literal; });
+}
+
 EncodedTerm encodeArrayLiteral(Path& path, const std::shared_ptr<ast::TypeArray>& a,
                                const std::shared_ptr<ast::LiteralComposite>& literal) {
   const auto& c = *literal;
   if (a->IndexType == nullptr) return fail(errors::ErrMissingIndexType, a);
-  // A longer literal (a lookup table) contradicts the size bound of its own
-  // type, which would leave every path through it infeasible without a word.
+  // A longer literal contradicts the size bound of its own type, which would
+  // leave every path through it infeasible without a word. A table of number
+  // literals (a CRC table of 2048 ints) is exempt: its declaration is not
+  // checked against its type (it meets it by construction), and a global the
+  // class's initializers set is no input of a test, so it is never decoded.
   if (const int64_t maximum = dynamicArrayLengthMaximum(*a->IndexType);
-      !a->IsStatic() && static_cast<int64_t>(c.Values.size()) > maximum) {
+      !a->IsStatic() && static_cast<int64_t>(c.Values.size()) > maximum && !isTableOfNumbers(path, *a, c)) {
     const std::string what = base::Format("an array literal of %d elements", c.Values.size());
     return EncodedTerm{nullptr, "",
                        std::make_shared<errors::Problem>(

@@ -536,15 +536,24 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
   bool anyGlobalOutput = false;
   for (const auto& [name, typ] : parameters.Globals) {
     std::string inputName = ssaVariableName(name, 0);
+    bool setByInitializers = false;
     if (initialized.value != nullptr) {
-      if (auto it = initialized.value->find(name); it != initialized.value->end()) inputName = it->second;
+      if (auto it = initialized.value->find(name); it != initialized.value->end()) {
+        inputName = it->second;
+        setByInitializers = true;
+      }
     }
+    auto current = path.FormulaVariableName(name);
+    if (current.err) return {nullptr, current.err};
+    const bool changed = indexOfSSAVariableName(current.value) > indexOfSSAVariableName(inputName);
+    // A global the class's initializers set and the path leaves alone is no
+    // input of the test (it is dropped below): it is not decoded, so a
+    // lookup table longer than any input may be stays out of the test.
+    if (setByInitializers && !changed) continue;
     auto v = decodeInput(path, inputName, name, typ, values, mappings);
     if (v.err) return {nullptr, v.err};
     (*in.Globals)[name] = v.value;
-    auto current = path.FormulaVariableName(name);
-    if (current.err) return {nullptr, current.err};
-    if (indexOfSSAVariableName(current.value) > indexOfSSAVariableName(inputName)) {
+    if (changed) {
       auto o = decodeOutput(path, current.value, typ, valueOf(values, current.value), mappings, mocked);
       if (o.err) return {nullptr, o.err};
       (*out.Globals)[name] = o.value;

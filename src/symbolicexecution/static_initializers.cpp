@@ -76,6 +76,17 @@ bool needsComputedDefault(const ast::Variable& v) {
   }
 }
 
+// Whether a static field holds what the Java runtime's start-up stores in it
+// natively: the standard streams, which the JDK declares as final fields
+// holding null. Their declared default is no value they hold (a print on
+// System.out was a NullPointerException), so the paths that read them end
+// there.
+bool setByTheRuntime(const ast::Variable& v) {
+  static const std::set<std::string, std::less<>> streams = {"java/lang/System//in", "java/lang/System//out",
+                                                             "java/lang/System//err"};
+  return v.Modifier.IsStatic() && streams.contains(v.Name);
+}
+
 // Whether every path reaching the function ends at once as unsupported: a
 // library method known only by its declaration, whose body marks the spot
 // (directly, or by a call without arguments of such a marker).
@@ -227,6 +238,11 @@ base::Result<Statements> forType(ast::Scope& scope, const ast::TypePtr& type, Vi
     composed->IterateDeclarations([&](const ast::DeclarationPtr& d) {
       if (last) return;
       if (auto* v = dynamic_cast<ast::Variable*>(d.get())) {
+        if (setByTheRuntime(*v)) {
+          visited.unknownFields.insert(v->Name);
+          log::Debugf("The initial value of %q is the runtime's", v->Name);
+          return;
+        }
         if (!needsComputedDefault(*v)) return;
         // An initializer the translation refused, or a field a block left
         // out before it may have changed: the paths that read it end there.

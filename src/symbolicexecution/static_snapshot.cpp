@@ -42,9 +42,6 @@ namespace {
 
 using Statements = std::vector<ast::StatementPtr>;
 
-// Iterations a loop of the initialisation may run: it has no inputs, so its
-// loops are bounded by the program itself, and the time-out bounds the rest.
-constexpr int64_t initializationLoopDepth = 1000;
 // Entries kept before the cache starts again: a long language-server session
 // translates the same classes again and again.
 constexpr size_t cacheEntriesMaximum = 256;
@@ -433,7 +430,7 @@ void explore(quillmarkExecution& ex, ast::Scope& scope, const Statements& initia
   sub->languageAdapter = ex.languageAdapter;
   sub->nilSlicesAreEmpty = ex.nilSlicesAreEmpty;
   sub->unknownStaticFields = ex.unknownStaticFields;
-  sub->loopDepthLimit = initializationLoopDepth;
+  sub->loopDepthLimit = InitializationMaxLoopDepth;
   // Wrapped arithmetic is what the class holds; only exceptions end it.
   sub->overflowOpensNoPath = true;
   // The one path that ends it is checked by the query for its values.

@@ -13,6 +13,7 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/errors.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -117,7 +118,11 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   }
   auto initializers = relevantStaticInitializersForFunction(path->scope, function, &unknownStaticFields, overrides);
   if (initializers.err) return initializers.err;
-  if (!initializers.value.empty()) body = entryBlock(staticInitialization(scope, initializers.value), body);
+  if (!initializers.value.empty()) {
+    body = entryBlock(staticInitialization(scope, initializers.value), body);
+    // Until the callback after them, the path runs the initializers.
+    path->stash[StashRunningStaticInitializers] = true;
+  }
 
   // The path's scope: only it binds the receiver and the parameters that the
   // body's operators are typed by.

@@ -75,6 +75,31 @@ TEST(TermTest, WidthLimitAndAtoms) {
   EXPECT_EQ(deep->String(), "(p\n  (q\n    " + std::string(85, 'a') + "))");
 }
 
+// A chain of thousands of nested wide lists (the element stores of a long
+// table) is indented down to a fixed depth and printed on one line below it,
+// so its text grows with its length, not with the square of its depth.
+TEST(TermTest, DeepChainsStayLinear) {
+  TermPtr chain = A("base");
+  for (int i = 0; i < 3000; ++i) chain = List(A("store"), chain, AtomOfWidth(40), AtomOfWidth(40));
+  const std::string text = chain->String();
+  EXPECT_LT(text.size(), 2 * static_cast<size_t>(chain->width()));
+  // Down to the limit every level is on its own line, indented by its depth.
+  EXPECT_EQ(text.rfind("(store\n", 0), 0U);
+  EXPECT_NE(text.find("\n" + std::string(2 * deepestIndentedLevel, ' ') + "(store\n"), std::string::npos);
+  const std::string deeper = "\n" + std::string(2 * (deepestIndentedLevel + 1), ' ') + "(store (store ";
+  EXPECT_NE(text.find(deeper), std::string::npos);
+  EXPECT_EQ(text.find("\n" + std::string(2 * (deepestIndentedLevel + 2), ' ')), std::string::npos);
+  // The same term, all the same.
+  std::string flat = text;
+  std::string squeezed;
+  for (char c : flat) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !squeezed.empty() && (squeezed.back() == ' ' || squeezed.back() == '(')) continue;
+    squeezed += c;
+  }
+  EXPECT_EQ(squeezed, chain->StringOneLine());
+}
+
 TEST(TermTest, CommandsEndWithOneLineBreak) {
   TermPtr x = A("x");
   EXPECT_EQ(CheckSat, "(check-sat)\n");

@@ -35,7 +35,7 @@ void formatTermPretty(const Term& term, bool indentThisLine, Formatter& f) {
     f.buffer += term.Value();
     return;
   }
-  if (term.width() < smallExpressionLengthLimit) {
+  if (term.width() < smallExpressionLengthLimit || f.indentLevel > deepestIndentedLevel) {
     if (indentThisLine) f.indent();
     formatTermOneLine(term, f.buffer);
     return;

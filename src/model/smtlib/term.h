@@ -14,6 +14,10 @@ using TermPtr = std::shared_ptr<const Term>;
 
 // A list whose one-line form is shorter than this prints on one line.
 inline constexpr int64_t smallExpressionLengthLimit = 80;
+// A list nested deeper than this prints on one line: indenting a chain of
+// thousands of nested terms (the element stores of a long table) would make
+// the text grow with the square of its depth.
+inline constexpr int64_t deepestIndentedLevel = 64;
 
 // One SMT-LIB term: an atom (non-empty Value) or a list (empty Value, any
 // number of children). Immutable once made; children are shared, never copied.

@@ -20,6 +20,17 @@ public final class Integer extends Number implements Comparable<Integer> {
     return new Integer(parseInt(s));
   }
 
+  // A system property is the running program's: only a name that names no
+  // property (null or empty, which the JDK answers with the default) is
+  // known; any other name ends the path.
+  public static Integer getInteger(String nm, int val) {
+    if (nm == null || nm.isEmpty()) {
+      return Integer.valueOf(val);
+    }
+    Quillmark.unsupported();
+    return null;
+  }
+
   static native string toPrimitiveString(int i);
 
   public static String toString(int i) {

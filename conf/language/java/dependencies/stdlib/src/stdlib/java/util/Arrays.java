@@ -760,16 +760,19 @@ public final class Arrays {
     return copy;
   }
 
+  // The JDK's generic copyOfRange asks the array for its class first, so a
+  // null array throws NullPointerException before the range is checked.
   public static Object[] copyOfRange(Object[] original, int from, int to) {
+    int originalLength = original.length;
     int newLength = to - from;
     if (newLength < 0) {
       throw new IllegalArgumentException(from + " > " + to);
     }
     Object[] copy = new Object[newLength];
-    int n = Math.min(original.length - from, newLength);
+    int n = Math.min(originalLength - from, newLength);
     if (from < 0) {
       throw new ArrayIndexOutOfBoundsException(
-          "arraycopy: source index " + from + " out of bounds for object array[" + original.length + "]");
+          "arraycopy: source index " + from + " out of bounds for object array[" + originalLength + "]");
     }
     if (n < 0) {
       throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
@@ -778,6 +781,43 @@ public final class Arrays {
       copy[i] = original[from + i];
     }
     return copy;
+  }
+
+  // The JDK's generic copyOfRange for an array of texts: the model keeps
+  // String[] apart from Object[], so this overload takes the call.
+  public static String[] copyOfRange(String[] original, int from, int to) {
+    int originalLength = original.length;
+    int newLength = to - from;
+    if (newLength < 0) {
+      throw new IllegalArgumentException(from + " > " + to);
+    }
+    String[] copy = new String[newLength];
+    int n = Math.min(originalLength - from, newLength);
+    if (from < 0) {
+      throw new ArrayIndexOutOfBoundsException(
+          "arraycopy: source index " + from + " out of bounds for object array[" + originalLength + "]");
+    }
+    if (n < 0) {
+      throw new ArrayIndexOutOfBoundsException("arraycopy: length " + n + " is negative");
+    }
+    for (int i = 0; i < n; i++) {
+      copy[i] = original[from + i];
+    }
+    return copy;
+  }
+
+  public static String toString(String[] a) {
+    if (a == null) {
+      return "null";
+    }
+    String s = "[";
+    for (int i = 0; i < a.length; i++) {
+      if (i > 0) {
+        s = s + ", ";
+      }
+      s = s + (a[i] == null ? "null" : a[i]);
+    }
+    return s + "]";
   }
 
   public static String toString(int[] a) {

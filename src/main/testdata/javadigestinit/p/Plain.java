@@ -1,0 +1,11 @@
+package p;
+
+// Unrelated to the initialisation: keeps its tests.
+public class Plain {
+  public static int twice(int x) {
+    if (x > 100) {
+      return 200;
+    }
+    return 2 * x;
+  }
+}
