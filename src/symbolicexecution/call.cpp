@@ -218,6 +218,34 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
   return out;
 }
 
+// Whether an argument of the call names the root that a bound receiver's
+// writes go into: a memory object passed by reference is a second name of
+// it in the callee, through which the callee could write the receiver's
+// object while the receiver holds it.
+bool argumentNamesRoot(const Path::PartReceiver& part, const std::vector<ast::ExpressionPtr>& arguments) {
+  for (ast::ExpressionPtr e : arguments) {
+    for (;;) {
+      if (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) {
+        e = c->X;
+        continue;
+      }
+      auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+      if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+        e = u->X;
+        continue;
+      }
+      break;
+    }
+    std::string name;
+    if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) name = nameOfSSAVariableName(r->Reference);
+    if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) name = nameOfSSAVariableName(v->Name);
+    for (const Path::PartReceiver* p = &part; p != nullptr && !name.empty(); p = p->outer.get()) {
+      if (name == p->root) return true;
+    }
+  }
+  return false;
+}
+
 // The place a method called on an object that a field holds (this.f.m(),
 // p.next.m()) runs on: like a part, the field's object is bound to its
 // place, so that every write into the receiver is written into the field at
@@ -241,7 +269,9 @@ base::Result<std::shared_ptr<const Path::PartReceiver>> fieldPlace(Path& path, c
   }
   if (auto v = std::dynamic_pointer_cast<ast::Variable>(root)) {
     if (!ast::PathToSymbol(nameOfSSAVariableName(v->Name)).empty()) return Place();
-  } else if (std::dynamic_pointer_cast<ast::VariableReference>(root) == nullptr) {
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(root)) {
+    if (!ast::PathToSymbol(nameOfSSAVariableName(r->Name)).empty()) return Place();
+  } else {
     return Place();
   }
   auto valueType = ast::ResolveExpressionType(path.scope, value);
@@ -448,6 +478,10 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     std::vector<std::string> fields;
     auto part = fieldPlace(path, value, *callee, fields);
     if (part.err) return handlerFailure(part.err);
+    if (part.value != nullptr &&
+        argumentNamesRoot(*part.value, {item->Results.begin() + offset, item->Results.end()})) {
+      part.value = nullptr;
+    }
     const bool* receiverShared = path.sharedObjects.Find(callee->Receiver->Name);
     const bool keep = receiverShared != nullptr && *receiverShared;
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);

@@ -11,6 +11,12 @@ public class Holder {
       n += d;
     }
 
+    // Reaches its own object under a second name as well.
+    void addVia(Box other, int d) {
+      other.c.n = 100;
+      n += d;
+    }
+
     Counter addSelf(int d) {
       n += d;
       return this;
@@ -61,6 +67,16 @@ public class Holder {
       return -1;
     }
     b.c.add(d);
+    return b.c.n;
+  }
+
+  // The object that holds the field is passed along: the method writes the
+  // field's object under both names.
+  public static int passedAlong(Box b, int d) {
+    if (b == null || b.c == null || d != 5) {
+      return -1;
+    }
+    b.c.addVia(b, d);
     return b.c.n;
   }
 
