@@ -1768,9 +1768,9 @@ TEST_F(JavaWorkspaces, ElementsAtComputedIndexesAsJavaReadsThem) {
 // constructor's calls on its field's object (a bit set among them), two
 // calls in a row, a method that runs one on its own field, and one on a
 // parameter's field each keep their tests, which read the object back after
-// the writes. Where the object
-// has a second name (a local taken before the call, the receiver given
-// back, a static field any method can write) the write is still refused.
+// the writes. Where the object has a second name (a local taken before the
+// call, the receiver given back, a static field any method can write, the
+// holder passed along to the method) the write is still refused.
 TEST_F(JavaWorkspaces, MethodsOnFieldObjectsWriteTheObject) {
   Ran run = generate("javafieldobjects");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1788,6 +1788,7 @@ TEST_F(JavaWorkspaces, MethodsOnFieldObjectsWriteTheObject) {
                                          {"Holder.aliasThenCall", true},
                                          {"Holder.chained", true},
                                          {"Holder.keptCopy", true},
+                                         {"Holder.passedAlong", true},
                                          {"Holder.onStaticField", true}}) {
     const std::string method = std::string("p.") + c.method;
     EXPECT_EQ(run.err.find(method + ": unsupported: unsupported assignment\n") != std::string::npos, c.refused)
