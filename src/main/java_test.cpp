@@ -471,8 +471,9 @@ TEST_F(JavaWorkspaces, RunsInARowKeepOneClassWhoseTestsPass) {
 // as values: every written test passes under JUnit, so each expected value is
 // what Java computes. A write that the model would see under one name only
 // ends its path as unsupported; building objects and writing a parameter's
-// object directly keep their tests, and so does a superclass's method
-// writing the object's part (its write lands in the object, read back).
+// object directly keep their tests, and so do a superclass's method writing
+// the object's part and a method run on a field's object (their writes land
+// in the object, read back).
 TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
   Ran run = generate("javaobjects");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -483,8 +484,8 @@ TEST_F(JavaWorkspaces, SharedObjectsAndExceptionValuesAsJavaHasThem) {
     bool refused;
   };
   for (const Case& c : std::vector<Case>{{"Link.aliasLocal", true},
-                                         {"Link.callOnField", true},
-                                         {"Link.bumpField", true},
+                                         {"Link.callOnField", false},
+                                         {"Link.bumpField", false},
                                          {"Link.aliasThisField", true},
                                          {"Link.storeThenWrite", true},
                                          {"Link.clearAll", true},
@@ -1887,6 +1888,51 @@ TEST_F(JavaWorkspaces, DigestInitializerLoopsRunToTheirEnd) {
   EXPECT_NE(text.find("int i = 0;\n\t\tint expected = 3;"), std::string::npos) << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, (std::vector<std::string>{"p.PlainQuillmarkTest", "p.SaltQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A method run on an object that a field holds writes that object: a
+// constructor's calls on its field's object (a bit set among them), two
+// calls in a row, a method that runs one on its own field, and one on a
+// parameter's field each keep their tests, which read the object back after
+// the writes. Where the object has a second name (a local taken before the
+// call, the receiver given back, a static field any method can write, the
+// holder passed along to the method) the write is still refused.
+TEST_F(JavaWorkspaces, MethodsOnFieldObjectsWriteTheObject) {
+  Ran run = generate("javafieldobjects");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javafieldobjects";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  struct Case {
+    const char* method;
+    bool refused;
+  };
+  for (const Case& c : std::vector<Case>{{"Holder.Holder", false},
+                                         {"Holder.addTwice", false},
+                                         {"Holder.nested", false},
+                                         {"Holder.onParameterField", false},
+                                         {"Holder.aliasThenCall", true},
+                                         {"Holder.chained", true},
+                                         {"Holder.keptCopy", true},
+                                         {"Holder.passedAlong", true},
+                                         {"Holder.onStaticField", true}}) {
+    const std::string method = std::string("p.") + c.method;
+    EXPECT_EQ(run.err.find(method + ": unsupported: unsupported assignment\n") != std::string::npos, c.refused)
+        << method << "\n"
+        << run.err;
+    if (!c.refused) EXPECT_GE(computed[c.method], 2) << method << "\n" << run.err;
+  }
+  // A bit set its field holds, written by the constructor, is expected with
+  // its bits; a superclass's method that runs another on its own receiver
+  // writes the object.
+  EXPECT_GE(computed["Marks.Marks"], 3) << run.err;
+  const std::string wall = readFile(workspace + "/p/WallQuillmarkTest.java");
+  EXPECT_NE(wall.find("int expected = 5;"), std::string::npos) << wall;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CellQuillmarkTest", "p.HolderQuillmarkTest", "p.MarksQuillmarkTest",
+                                               "p.WallQuillmarkTest"}))
+      << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -469,9 +469,11 @@ base::ErrorPtr quillmarkExecution::writeArrayPlaceBack(Path& path, const Path::A
   return nullptr;
 }
 
-// The receiver of the running frame, a part of an object, was written: its
-// new value v is stored into the part's place in the object (root.@P…), a
-// new version of the root in the level that binds it. The stored value is
+// The receiver of the running frame, a part of an object or the object a
+// field holds, was written: its new value v is stored into the part's place
+// in the object (root.@P… or root.f…), a new version of the root in the level
+// that binds it; a receiver that is the calling frame's own is that frame's
+// receiver anew. The stored value is
 // the receiver itself, which stays exact, so it marks no copy.
 base::ErrorPtr quillmarkExecution::writePartBack(Path& path, const Path::PartReceiver& part,
                                                  const ast::VariablePtr& v) {
@@ -493,8 +495,11 @@ base::ErrorPtr quillmarkExecution::writePartBack(Path& path, const Path::PartRec
     chain.push_back(s);
     place = s;
   }
-  if (chain.empty()) return nullptr;
-  if (auto err = ensureWriteKeepsTheClass(path, place)) return err;
+  // No parts: the receiver is the calling frame's own receiver (a method
+  // run on itself), which takes the new value as a whole.
+  if (!chain.empty()) {
+    if (auto err = ensureWriteKeepsTheClass(path, place)) return err;
+  }
   ast::ExpressionPtr stored = v;
   for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
     auto rebuilt = rebuildStructWithField(path, *s, stored);

@@ -143,13 +143,32 @@ PartChain partChain(ast::ExpressionPtr e) {
   return chain;
 }
 
+// A value that selects a place inside an object: its fields and "@" parts
+// from the root outward, nil checks aside.
+PartChain placeChain(ast::ExpressionPtr e) {
+  PartChain chain;
+  for (;;) {
+    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+    if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+      e = u->X;
+      continue;
+    }
+    auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
+    if (s == nullptr) break;
+    chain.parts.insert(chain.parts.begin(), s->Selector);
+    e = s->Element;
+  }
+  chain.root = std::move(e);
+  return chain;
+}
+
 // The place of the part of an object that a receiver value selects
-// (root.@P…, nil checks aside), with the root followed through references to
-// the variable that holds the object; null where the root is no variable
-// bound at the version the value read.
+// (root.@P…, or root.f… through fields, nil checks aside), with the root
+// followed through references to the variable that holds the object; null
+// where the root is no variable bound at the version the value read.
 std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::ExpressionPtr& value,
-                                                    const std::string& receiver) {
-  auto [e, parts] = partChain(value);
+                                                    const std::string& receiver, bool throughFields) {
+  auto [e, parts] = throughFields ? placeChain(value) : partChain(value);
   // The root and the version the value read: a variable, or a reference
   // (a memory object) with the level that binds it.
   std::string version;
@@ -184,7 +203,7 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
     if (target == name && r->ScopeLevelIndex == level) {
       if (r->Reference != version) return nullptr;
       auto out = std::make_shared<Path::PartReceiver>();
-      *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer};
+      *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false};
       return out;
     }
     name = target;
@@ -195,8 +214,81 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
   auto v = std::dynamic_pointer_cast<ast::Variable>(entry);
   if (v == nullptr || v->Name != version) return nullptr;
   auto out = std::make_shared<Path::PartReceiver>();
-  *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer};
+  *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false};
   return out;
+}
+
+// Whether an argument of the call names the root that a bound receiver's
+// writes go into: a memory object passed by reference is a second name of
+// it in the callee, through which the callee could write the receiver's
+// object while the receiver holds it.
+bool argumentNamesRoot(const Path::PartReceiver& part, const std::vector<ast::ExpressionPtr>& arguments) {
+  for (ast::ExpressionPtr e : arguments) {
+    for (;;) {
+      if (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) {
+        e = c->X;
+        continue;
+      }
+      auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+      if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
+        e = u->X;
+        continue;
+      }
+      break;
+    }
+    std::string name;
+    if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(e)) name = nameOfSSAVariableName(r->Reference);
+    if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) name = nameOfSSAVariableName(v->Name);
+    for (const Path::PartReceiver* p = &part; p != nullptr && !name.empty(); p = p->outer.get()) {
+      if (name == p->root) return true;
+    }
+  }
+  return false;
+}
+
+// The place a method called on an object that a field holds (this.f.m(),
+// p.next.m()) runs on: like a part, the field's object is bound to its
+// place, so that every write into the receiver is written into the field at
+// the same step. That holds only where the field's object has no other name
+// on the path: no field of the chain was copied, the root is no static field
+// that the callee could write under its own name, the method keeps its
+// receiver in, and the receiver is of the field's own type. Null where any of
+// these fails (the receiver is then a copy, and a write into it is refused).
+base::Result<std::shared_ptr<const Path::PartReceiver>> fieldPlace(Path& path, const ast::ExpressionPtr& value,
+                                                                   const ast::Function& callee,
+                                                                   std::vector<std::string>& fields) {
+  using Place = std::shared_ptr<const Path::PartReceiver>;
+  fields.clear();
+  auto [root, parts] = placeChain(value);
+  for (const std::string& p : parts) {
+    if (!ast::IsInheritedFieldName(p)) fields.push_back("." + p);
+  }
+  if (fields.empty()) return partPlace(path, value, callee.Receiver->Name, false);
+  for (const std::string& f : fields) {
+    if (const bool* shared = path.sharedObjects.Find(f); shared != nullptr && *shared) return Place();
+  }
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(root)) {
+    if (!ast::PathToSymbol(nameOfSSAVariableName(v->Name)).empty()) return Place();
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(root)) {
+    if (!ast::PathToSymbol(nameOfSSAVariableName(r->Name)).empty()) return Place();
+  } else {
+    return Place();
+  }
+  auto valueType = ast::ResolveExpressionType(path.scope, value);
+  if (valueType.err) return valueType.err;
+  auto have = ast::resolveAllReferences(path.scope, valueType.value, true);
+  if (have.err) return have.err;
+  auto want = ast::resolveAllReferences(path.scope, callee.Receiver->Type, true);
+  if (want.err) return want.err;
+  if (ast::CompareNodes(have.value, want.value) != 0) return Place();
+  auto out = letsReceiverOut(path, callee);
+  if (out.err) return out.err;
+  if (out.value) return Place();
+  // A receiver given back would be a second name of the field's object.
+  auto returned = returnsItsReceiver(path, callee);
+  if (returned.err) return returned.err;
+  if (returned.value) return Place();
+  return partPlace(path, value, callee.Receiver->Name, true);
 }
 
 // Whether the value (or variable) has an interface as its type.
@@ -383,18 +475,35 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (ast::IsPointer(valueType.value)) {
       if (auto err = checkReceiverForNilDereference(ex, path, call, value)) return handlerFailure(err);
     }
-    std::shared_ptr<const Path::PartReceiver> part;
-    part = partPlace(path, value, callee->Receiver->Name);
+    std::vector<std::string> fields;
+    auto part = fieldPlace(path, value, *callee, fields);
+    if (part.err) return handlerFailure(part.err);
+    if (part.value != nullptr &&
+        argumentNamesRoot(*part.value, {item->Results.begin() + offset, item->Results.end()})) {
+      part.value = nullptr;
+    }
     const bool* receiverShared = path.sharedObjects.Find(callee->Receiver->Name);
     const bool keep = receiverShared != nullptr && *receiverShared;
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);
     if (declared.err) return handlerFailure(declared.err);
-    if (part != nullptr) {
+    if (part.value != nullptr) {
       // The receiver holds the part by value, and every write into it is
       // written into the part's place: it is no copy that could part from
-      // the object (the part's fields stay marked for any other name).
-      path.sharedObjects.Set(callee->Receiver->Name, keep);
-      path.partFrames.back() = std::move(part);
+      // the object (the part's "@" fields stay marked for any other name;
+      // the fields on the way were unmarked and stay so). A mark its name
+      // had belongs to another frame's variable of that name (every
+      // receiver is "this"): it is kept off this receiver while the call
+      // runs and given back when it returns.
+      // A root of the same name keeps its mark: it may be the object's.
+      bool rootOfThatName = false;
+      for (const Path::PartReceiver* p = part.value.get(); p != nullptr; p = p->outer.get()) {
+        rootOfThatName = rootOfThatName || p->root == callee->Receiver->Name;
+      }
+      path.sharedObjects.Set(callee->Receiver->Name, keep && rootOfThatName);
+      for (const std::string& f : fields) path.sharedObjects.Set(f, false);
+      auto bound = std::make_shared<Path::PartReceiver>(*part.value);
+      bound->receiverMarked = keep;
+      path.partFrames.back() = std::move(bound);
     }
   }
 

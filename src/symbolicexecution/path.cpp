@@ -187,7 +187,12 @@ base::ErrorPtr Path::Return() {
   scope.Return();
   if (!objectFrames.empty()) objectFrames.pop_back();
   if (!constructedFrames.empty()) constructedFrames.pop_back();
-  if (!partFrames.empty()) partFrames.pop_back();
+  if (!partFrames.empty()) {
+    if (const auto& part = partFrames.back(); part != nullptr && part->receiverMarked) {
+      sharedObjects.Set(part->receiver, true);
+    }
+    partFrames.pop_back();
+  }
   dataAccess.Pop();
   metrics.FunctionReturn(f);
   return nullptr;

@@ -202,6 +202,10 @@ class Path {
     // The binding of the caller's frame when the root is that frame's own
     // receiver (a method called on a part's receiver): written in turn.
     std::shared_ptr<const PartReceiver> outer;
+    // The receiver's name was marked in sharedObjects when the call began:
+    // a mark of another frame's variable of that name, which the call keeps
+    // off its own receiver and gives back when it returns.
+    bool receiverMarked = false;
   };
   std::vector<std::shared_ptr<const PartReceiver>> partFrames;
 

@@ -399,6 +399,11 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
+  // A bit set held in a field is made as any other: empty, then its bits.
+  if (class_->Name == "java/util/BitSet") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    return bitSetCreation(element, std::dynamic_pointer_cast<mast::LiteralComposite>(value));
+  }
   if (class_->Name == "java/security/MessageDigest") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     std::string name = "MD5";
