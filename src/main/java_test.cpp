@@ -1763,5 +1763,50 @@ TEST_F(JavaWorkspaces, ElementsAtComputedIndexesAsJavaReadsThem) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// ---- Calls whose method the object's class picks; writes that follow calls ----
+
+// A write into an object whose value or index first writes other fields of
+// that object (t.last = t.next(x), seen[count++] = x) keeps those writes:
+// the expected counts are Java's (the run checks them), where the write used
+// to rebuild the object from its fields as they were before.
+TEST_F(JavaWorkspaces, WritesIntoAnObjectKeepWhatTheirValueWrote) {
+  Ran run = generate("javawriteorder");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javawriteorder";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Tally.stored", "Tally.appended"}) EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  EXPECT_EQ(computed["Tally.sign"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/TallyQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(int expected = 10\d;\s+int actual = p\.Tally\.stored)")) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TallyQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// An inherited method run on an object this method made (out.toString() of a
+// buffer class) calls an abstract method on its receiver: the object's class
+// is known exactly, so its own override runs (Output copies, Reversed turns
+// the text around) and the paths get tests whose values are Java's, where
+// the call used to end them as unsupported. An unrelated method keeps its
+// tests.
+TEST_F(JavaWorkspaces, CallsOnObjectsOfAKnownClassRunItsOverride) {
+  Ran run = generate("javaexactclass");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaexactclass";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Codes.code"], 4) << run.err;
+  EXPECT_GE(computed["Codes.reversed"], 3) << run.err;
+  EXPECT_EQ(computed["Codes.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/CodesQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(String expected = "[A-Z#]+";\s+java\.lang\.String actual = p\.Codes\.code)"))
+      << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -265,6 +265,21 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     }
   }
 
+  // A call on the receiver of a method running on a part of an object this
+  // path made runs what the object's class resolves (see
+  // dispatchOnPartOfMadeObject).
+  if (withReceiver && !onObject.onObject && onObject.runs == nullptr && constructed.frame == nullptr) {
+    ast::ExpressionPtr written = lookup.receiver;
+    if (auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) written = select->Element;
+    auto dispatched = dispatchOnPartOfMadeObject(path, written, *call, callee);
+    if (dispatched.err) return handlerFailure(dispatched.err);
+    if (dispatched.value.runs != nullptr) {
+      callee = dispatched.value.runs;
+      onObject.runs = dispatched.value.runs;
+      onObject.receiver = dispatched.value.receiver;
+    }
+  }
+
   // A method of an interface called on a value made from an object of a
   // known class runs that class's method on the object. A default method
   // called on a value of the interface runs its own body only where the
@@ -383,8 +398,14 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (ast::IsPointer(valueType.value)) {
       if (auto err = checkReceiverForNilDereference(ex, path, call, value)) return handlerFailure(err);
     }
-    std::shared_ptr<const Path::PartReceiver> part;
-    part = partPlace(path, value, callee->Receiver->Name);
+    std::shared_ptr<Path::PartReceiver> part;
+    if (auto place = partPlace(path, value, callee->Receiver->Name)) {
+      part = std::make_shared<Path::PartReceiver>(*place);
+      for (const auto& field : part->parts) {
+        const bool* marked = path.sharedObjects.Find("." + field);
+        part->marks.emplace_back("." + field, marked != nullptr && *marked);
+      }
+    }
     const bool* receiverShared = path.sharedObjects.Find(callee->Receiver->Name);
     const bool keep = receiverShared != nullptr && *receiverShared;
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);
@@ -392,7 +413,8 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     if (part != nullptr) {
       // The receiver holds the part by value, and every write into it is
       // written into the part's place: it is no copy that could part from
-      // the object (the part's fields stay marked for any other name).
+      // the object (the part's fields stay marked for any other name while
+      // the frame runs, and get their marks back when it returns).
       path.sharedObjects.Set(callee->Receiver->Name, keep);
       path.partFrames.back() = std::move(part);
     }

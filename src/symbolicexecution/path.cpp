@@ -110,6 +110,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->constantContents = constantContents;
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
+  c->exactObjects = exactObjects;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
@@ -177,7 +178,12 @@ base::ErrorPtr Path::Return() {
   scope.Return();
   if (!objectFrames.empty()) objectFrames.pop_back();
   if (!constructedFrames.empty()) constructedFrames.pop_back();
-  if (!partFrames.empty()) partFrames.pop_back();
+  if (!partFrames.empty()) {
+    if (const auto& part = partFrames.back()) {
+      for (const auto& [place, shared] : part->marks) sharedObjects.Set(place, shared);
+    }
+    partFrames.pop_back();
+  }
   dataAccess.Pop();
   metrics.FunctionReturn(f);
   return nullptr;
