@@ -1808,5 +1808,46 @@ TEST_F(JavaWorkspaces, CallsOnObjectsOfAKnownClassRunItsOverride) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A setter of a generic builder two abstract classes up (Middle.setName,
+// explored on a Leaf) gives back asThis(), which Java answers with the whole
+// object: the tests expect the Leaf with its new name, where the call used to
+// end as unsupported (the part it ran on is not of the builder's type).
+TEST_F(JavaWorkspaces, SettersOfInheritedBuildersGiveBackTheWholeObject) {
+  Ran run = generate("javaselfreturn");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaselfreturn";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Middle.setName"], 2) << run.err;
+  EXPECT_GE(computed["Base.setSize"], 1) << run.err;
+  EXPECT_EQ(computed["Leaf.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/MiddleQuillmarkTest.java");
+  EXPECT_NE(text.find("p.Leaf actual = m.setName(name);"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.BaseQuillmarkTest", "p.LeafQuillmarkTest", "p.MiddleQuillmarkTest"}))
+      << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A method of a private nested class reads as private in the model, yet Java
+// overrides it: a call that may run a subclass's override (pick's Sub, the
+// constructor's start() of a Later) ends as unsupported on that path instead
+// of expecting the parent's value, and the other paths keep their tests.
+TEST_F(JavaWorkspaces, OverridesAmongPrivateClassesAreNotTakenForTheParentsMethod) {
+  Ran run = generate("javaprivateoverride");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaprivateoverride";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Pick.pick", "Pick.made"}) EXPECT_GE(computed[name], 1) << name << "\n" << run.err;
+  EXPECT_EQ(computed["Pick.twice"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/PickQuillmarkTest.java");
+  EXPECT_EQ(text.find("boolean b = true;"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.PickQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -444,11 +444,22 @@ HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathIte
   if (item->ReturnedObject != nullptr && !path.partFrames.empty() && path.partFrames.back() != nullptr) {
     // The part's writes made new versions of the object: the current one.
     const auto& part = *path.partFrames.back();
+    // Where the part's root is itself the receiver of a method running on a
+    // part, the object is the outermost binding's root: this is the whole
+    // object in every frame.
+    const Path::PartReceiver* outermost = &part;
+    while (outermost->outer != nullptr) outermost = outermost->outer.get();
+    ast::NodePtr whole;
+    if (outermost != &part) whole = path.scope.GetFromLevel(outermost->root, outermost->level);
     ast::NodePtr entry = path.scope.GetFromLevel(part.root, part.level);
     std::string name;
     if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) name = r->Reference;
     if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) name = v->Name;
-    if (auto old = std::dynamic_pointer_cast<ast::Variable>(item->ReturnedObject); old != nullptr && !name.empty()) {
+    if (std::dynamic_pointer_cast<ast::Variable>(whole) != nullptr ||
+        std::dynamic_pointer_cast<ast::VariableReference>(whole) != nullptr) {
+      item->ReturnedObject = std::dynamic_pointer_cast<ast::Expression>(ast::ShallowCopy(*whole));
+    } else if (auto old = std::dynamic_pointer_cast<ast::Variable>(item->ReturnedObject);
+               old != nullptr && !name.empty()) {
       auto v = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*old));
       v->Name = name;
       item->ReturnedObject = v;

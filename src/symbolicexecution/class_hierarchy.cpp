@@ -384,7 +384,15 @@ bool onInheritedPart(const ast::ExpressionPtr& receiver) {
 }
 
 base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& receiver, const ast::Function& callee) {
-  if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return false;
+  if (callee.Modifier.IsStatic()) return false;
+  if (callee.Modifier.IsPrivate()) {
+    // The members of a private class carry its visibility: such a method
+    // may be one Java overrides, and is taken as one.
+    if (callee.Receiver == nullptr) return false;
+    auto owner = ast::ResolveStruct(path.scope, callee.Receiver->Type);
+    if (owner.err) return owner.err;
+    if (owner.value == nullptr || !owner.value->IsPrivate()) return false;
+  }
   const std::string method = ast::FunctionName(callee.Name);
   if (method.rfind("@@", 0) == 0) return false;
   if (onInheritedPart(receiver)) return false;

@@ -107,7 +107,8 @@ struct InstancePart {
 // Whether a call of callee on receiver may run another method than callee:
 // the receiver's pointer may hold an object of a class the path allocated
 // that overrides it. Parts of objects are of their class itself; private
-// and static methods are not overridden.
+// and static methods are not overridden (a method of a private class reads
+// as private whatever it was written with, and counts as overridable).
 [[nodiscard]] base::Result<bool> callMayRunAnOverride(Path& path, const model::ast::ExpressionPtr& receiver,
                                                       const model::ast::Function& callee);
 // Whether method f, run on a part of an object, can let its receiver out as
