@@ -1787,9 +1787,10 @@ TEST_F(JavaWorkspaces, WritesIntoAnObjectKeepWhatTheirValueWrote) {
 // An inherited method run on an object this method made (out.toString() of a
 // buffer class) calls an abstract method on its receiver: the object's class
 // is known exactly, so its own override runs (Output copies, Reversed turns
-// the text around) and the paths get tests whose values are Java's, where
-// the call used to end them as unsupported. An unrelated method keeps its
-// tests.
+// the text around), and so does a call through a parent's type on such an
+// object (Square's sides, also from Shape's name). The paths get tests whose
+// values are Java's, where the call used to end them as unsupported. An
+// unrelated method keeps its tests.
 TEST_F(JavaWorkspaces, CallsOnObjectsOfAKnownClassRunItsOverride) {
   Ran run = generate("javaexactclass");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1799,8 +1800,10 @@ TEST_F(JavaWorkspaces, CallsOnObjectsOfAKnownClassRunItsOverride) {
   EXPECT_GE(computed["Codes.code"], 4) << run.err;
   EXPECT_GE(computed["Codes.reversed"], 3) << run.err;
   EXPECT_EQ(computed["Codes.twice"], 2) << run.err;
+  EXPECT_EQ(computed["Codes.square"], 2) << run.err;
   EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
   const std::string text = readFile(workspace + "/p/CodesQuillmarkTest.java");
+  EXPECT_NE(text.find("java.lang.String expected = \"sides 4\";"), std::string::npos) << text;
   EXPECT_TRUE(RE2::PartialMatch(text, R"(String expected = "[A-Z#]+";\s+java\.lang\.String actual = p\.Codes\.code)"))
       << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");

@@ -265,13 +265,13 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     }
   }
 
-  // A call on the receiver of a method running on a part of an object this
-  // path made runs what the object's class resolves (see
-  // dispatchOnPartOfMadeObject).
+  // A call on an object this path made, or on the receiver of a method
+  // running on a part of one, runs what the object's class resolves (see
+  // dispatchOnMadeObject).
   if (withReceiver && !onObject.onObject && onObject.runs == nullptr && constructed.frame == nullptr) {
     ast::ExpressionPtr written = lookup.receiver;
     if (auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) written = select->Element;
-    auto dispatched = dispatchOnPartOfMadeObject(path, written, *call, callee);
+    auto dispatched = dispatchOnMadeObject(path, written, item->Results[0], *call, callee);
     if (dispatched.err) return handlerFailure(dispatched.err);
     if (dispatched.value.runs != nullptr) {
       callee = dispatched.value.runs;

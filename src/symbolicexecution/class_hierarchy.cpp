@@ -1143,42 +1143,25 @@ base::Result<bool> onlyReadsItsReceiver(const ast::Function& f) {
 
 }  // namespace
 
-base::Result<MadeObjectCall> dispatchOnPartOfMadeObject(Path& path, const ast::ExpressionPtr& receiver,
-                                                        const ast::Call& call, const ast::FunctionPtr& callee) {
+namespace {
+
+// The method an object this path made (the memory object root at version
+// version, of type objectType) runs for a call of callee, and its receiver
+// value: the object itself (own, a pointer to it) where the object's class
+// declares the method, else its part of the declaring class. readOnly asks
+// for an override that only reads its receiver's fields; a part is always a
+// copy and asks for one too.
+base::Result<MadeObjectCall> runsOnMadeObject(Path& path, const std::string& root, const std::string& version,
+                                              const ast::TypePtr& objectType, const ast::ExpressionPtr& own,
+                                              const ast::Call& call, const ast::FunctionPtr& callee, bool readOnly) {
   MadeObjectCall out;
-  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr || callee == nullptr) return out;
-  if (path.partFrames.empty() || path.partFrames.back() == nullptr) return out;
-  const auto& running = path.scope.Stack.back();
-  if (running->Receiver == nullptr || running->Receiver->Name.empty()) return out;
-  const auto& part = *path.partFrames.back();
-  if (part.receiver != running->Receiver->Name) return out;
-  // Only a call on the receiver itself: one on a part of it is super.m().
-  if (!names(withoutNilCheck(receiver), running->Receiver->Name)) return out;
   if (callee->Receiver == nullptr || (callee->IsPrivate() && !callee->IsAbstract()) || callee->IsStatic() ||
       callee->IsConstructor() || !callee->TypeParameters.empty() || !call.TypeArguments.empty()) {
     return out;
   }
   if (ast::FunctionName(callee->Name).rfind("@@", 0) == 0) return out;
-  // The object whose part the frame runs on: the root of the outermost
-  // binding (a method called on a part's receiver binds the caller's).
-  const Path::PartReceiver* outermost = &part;
-  while (outermost->outer != nullptr) outermost = outermost->outer.get();
-  if (outermost->level != 0) return out;
-  const bool* exact = path.exactObjects.Find(outermost->root);
+  const bool* exact = path.exactObjects.Find(root);
   if (exact == nullptr || !*exact) return out;
-  // The object's current version: the memory object's variable, or the
-  // reference its last write left there.
-  ast::NodePtr entry = path.scope.GetFromLevel(outermost->root, 0);
-  std::string version;
-  ast::TypePtr objectType;
-  if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) {
-    version = v->Name;
-    objectType = v->Type;
-  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
-    version = r->Reference;
-    objectType = r->Type;
-  }
-  if (version.empty() || objectType == nullptr) return out;
   auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(objectType);
   if (pointer == nullptr) return out;
   auto objectClass = ast::ResolveStruct(path.scope, pointer->Type);
@@ -1211,27 +1194,93 @@ base::Result<MadeObjectCall> dispatchOnPartOfMadeObject(Path& path, const ast::E
     if (equal.err) return equal.err;
     if (!equal.value) return out;
   }
-  auto reads = onlyReadsItsReceiver(*target);
-  if (reads.err) return reads.err;
-  if (!reads.value) return out;
   auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
   if (declaring.err) return declaring.err;
   if (declaring.value == nullptr) return out;
-  auto reference = std::make_shared<ast::VariableReference>();
-  reference->Name = outermost->root;
-  reference->Type = objectType;
-  reference->Reference = version;
-  reference->ScopeLevelIndex = 0;
-  ast::ExpressionPtr on = reference;
-  if (declaring.value->Name != objectClass.value->Name) {
-    auto at = objectClass.value->ExpressionSuperTypeAccess(path.scope, reference, declaring.value);
-    if (at.err) return at.err;
-    on = at.value;
+  const bool onPart = declaring.value->Name != objectClass.value->Name;
+  if (readOnly || onPart) {
+    auto reads = onlyReadsItsReceiver(*target);
+    if (reads.err) return reads.err;
+    if (!reads.value) return out;
+  }
+  ast::ExpressionPtr on = own;
+  if (on == nullptr || onPart) {
+    auto reference = std::make_shared<ast::VariableReference>();
+    reference->Name = root;
+    reference->Type = objectType;
+    reference->Reference = version;
+    reference->ScopeLevelIndex = 0;
+    on = reference;
+    if (onPart) {
+      auto at = objectClass.value->ExpressionSuperTypeAccess(path.scope, reference, declaring.value);
+      if (at.err) return at.err;
+      on = at.value;
+    }
   }
   if (on == nullptr) return out;
   out.runs = target;
   out.receiver = on;
   return out;
+}
+
+}  // namespace
+
+base::Result<MadeObjectCall> dispatchOnMadeObject(Path& path, const ast::ExpressionPtr& receiver,
+                                                  const ast::ExpressionPtr& value, const ast::Call& call,
+                                                  const ast::FunctionPtr& callee) {
+  MadeObjectCall out;
+  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr || callee == nullptr) return out;
+  // A call on an object this path made, through a pointer to it.
+  ast::ExpressionPtr bare = withoutNilCheck(value);
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(bare)) bare = withoutNilCheck(c->X);
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(bare);
+      r != nullptr && r->ScopeLevelIndex == 0 && !onInheritedPart(receiver)) {
+    const std::string root = nameOfSSAVariableName(r->Reference);
+    return runsOnMadeObject(path, root, r->Reference, r->Type, r, call, callee, false);
+  }
+  // Through a copy of the pointer made as a parent's (Shape s = new
+  // Square()): the memory object and the copy hold one object, which the
+  // copy's marks keep from being written, so a method that only reads it
+  // runs on the memory object.
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(bare); v != nullptr && !onInheritedPart(receiver)) {
+    if (const std::string* origin = path.madeObjectOrigins.Find(v->Name)) {
+      ast::NodePtr entry = path.scope.GetFromLevel(*origin, 0);
+      if (auto m = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+        return runsOnMadeObject(path, *origin, m->Name, m->Type, nullptr, call, callee, true);
+      }
+      if (auto m = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+        return runsOnMadeObject(path, *origin, m->Reference, m->Type, nullptr, call, callee, true);
+      }
+      return out;
+    }
+  }
+  // A call on the receiver of a method running on a part of such an object.
+  if (path.partFrames.empty() || path.partFrames.back() == nullptr) return out;
+  const auto& running = path.scope.Stack.back();
+  if (running->Receiver == nullptr || running->Receiver->Name.empty()) return out;
+  const auto& part = *path.partFrames.back();
+  if (part.receiver != running->Receiver->Name) return out;
+  // Only a call on the receiver itself: one on a part of it is super.m().
+  if (!names(withoutNilCheck(receiver), running->Receiver->Name)) return out;
+  // The object whose part the frame runs on: the root of the outermost
+  // binding (a method called on a part's receiver binds the caller's).
+  const Path::PartReceiver* outermost = &part;
+  while (outermost->outer != nullptr) outermost = outermost->outer.get();
+  if (outermost->level != 0) return out;
+  // The object's current version: the memory object's variable, or the
+  // reference its last write left there.
+  ast::NodePtr entry = path.scope.GetFromLevel(outermost->root, 0);
+  std::string version;
+  ast::TypePtr objectType;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+    version = v->Name;
+    objectType = v->Type;
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+    version = r->Reference;
+    objectType = r->Type;
+  }
+  if (version.empty() || objectType == nullptr) return out;
+  return runsOnMadeObject(path, outermost->root, version, objectType, nullptr, call, callee, true);
 }
 
 base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::ExpressionPtr& value,

@@ -111,6 +111,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
   c->exactObjects = exactObjects;
+  c->madeObjectOrigins = madeObjectOrigins;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;

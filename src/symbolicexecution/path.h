@@ -283,6 +283,10 @@ class Path {
   // field write rebuilds it as its own class), so a call on it runs what
   // that class resolves.
   base::PersistentMap<std::string, bool> exactObjects;
+  // Single-assignment versions of a class pointer type (by their full name)
+  // that hold such an object as a copy (an upcast of it, or a copy of such a
+  // version): the memory object's base name.
+  base::PersistentMap<std::string, std::string> madeObjectOrigins;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared

@@ -82,6 +82,28 @@ public class Codes {
         return out.toString();
     }
 
+    static class Shape {
+        int sides() {
+            return 0;
+        }
+
+        String name() {
+            return sides() > 3 ? "polygon" : "other";
+        }
+    }
+
+    static final class Square extends Shape {
+        @Override
+        int sides() {
+            return 4;
+        }
+    }
+
+    public static String square(final boolean named) {
+        final Shape s = new Square();
+        return named ? s.name() : "sides " + s.sides();
+    }
+
     public static int twice(final int x) {
         return x > 100 ? 200 : x + 1;
     }
