@@ -1936,5 +1936,94 @@ TEST_F(JavaWorkspaces, MethodsOnFieldObjectsWriteTheObject) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// ---- Calls whose method the object's class picks; writes that follow calls ----
+
+// A write into an object whose value or index first writes other fields of
+// that object (t.last = t.next(x), seen[count++] = x) keeps those writes:
+// the expected counts are Java's (the run checks them), where the write used
+// to rebuild the object from its fields as they were before.
+TEST_F(JavaWorkspaces, WritesIntoAnObjectKeepWhatTheirValueWrote) {
+  Ran run = generate("javawriteorder");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javawriteorder";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Tally.stored", "Tally.appended"}) EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
+  EXPECT_EQ(computed["Tally.sign"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/TallyQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(int expected = 10\d;\s+int actual = p\.Tally\.stored)")) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TallyQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// An inherited method run on an object this method made (out.toString() of a
+// buffer class) calls an abstract method on its receiver: the object's class
+// is known exactly, so its own override runs (Output copies, Reversed turns
+// the text around), and so does a call through a parent's type on such an
+// object (Square's sides, also from Shape's name). The paths get tests whose
+// values are Java's, where the call used to end them as unsupported. An
+// unrelated method keeps its tests.
+TEST_F(JavaWorkspaces, CallsOnObjectsOfAKnownClassRunItsOverride) {
+  Ran run = generate("javaexactclass");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaexactclass";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Codes.code"], 4) << run.err;
+  EXPECT_GE(computed["Codes.reversed"], 3) << run.err;
+  EXPECT_EQ(computed["Codes.twice"], 2) << run.err;
+  EXPECT_EQ(computed["Codes.square"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/CodesQuillmarkTest.java");
+  EXPECT_NE(text.find("java.lang.String expected = \"sides 4\";"), std::string::npos) << text;
+  EXPECT_TRUE(RE2::PartialMatch(text, R"(String expected = "[A-Z#]+";\s+java\.lang\.String actual = p\.Codes\.code)"))
+      << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A setter of a generic builder two abstract classes up (Middle.setName,
+// explored on a Leaf) gives back asThis(), which Java answers with the whole
+// object: the tests expect the Leaf with its new name, where the call used to
+// end as unsupported (the part it ran on is not of the builder's type).
+TEST_F(JavaWorkspaces, SettersOfInheritedBuildersGiveBackTheWholeObject) {
+  Ran run = generate("javaselfreturn");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaselfreturn";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Middle.setName"], 2) << run.err;
+  EXPECT_GE(computed["Base.setSize"], 1) << run.err;
+  EXPECT_EQ(computed["Leaf.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/MiddleQuillmarkTest.java");
+  EXPECT_NE(text.find("p.Leaf actual = m.setName(name);"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.BaseQuillmarkTest", "p.LeafQuillmarkTest", "p.MiddleQuillmarkTest"}))
+      << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A method of a private nested class reads as private in the model, yet Java
+// overrides it: a call that may run a subclass's override (pick's Sub, the
+// constructor's start() of a Later) ends as unsupported on that path instead
+// of expecting the parent's value, and the other paths keep their tests.
+TEST_F(JavaWorkspaces, OverridesAmongPrivateClassesAreNotTakenForTheParentsMethod) {
+  Ran run = generate("javaprivateoverride");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaprivateoverride";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Pick.pick", "Pick.made"}) EXPECT_GE(computed[name], 1) << name << "\n" << run.err;
+  EXPECT_EQ(computed["Pick.twice"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/PickQuillmarkTest.java");
+  EXPECT_EQ(text.find("boolean b = true;"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.PickQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -28,7 +28,13 @@ HandlerResult newStruct(Path& path, const PathItemPtr& item, const ast::TypePtr&
   if (zero.err) return handlerFailure(zero.err);
   auto value = resolveAllReferencesInExpression(path.scope, zero.value);
   if (value.err) return handlerFailure(value.err);
-  return deliver(path, item, path.MemoryCreate(t, value.value));
+  auto made = path.MemoryCreate(t, value.value);
+  // A new object is of exactly the class named.
+  if (auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+      s != nullptr && !s->IsInterface() && !s->IsAbstract() && s->TypeParameters.empty()) {
+    path.exactObjects.Set(made->Name, true);
+  }
+  return deliver(path, item, made);
 }
 
 bool isPlainStruct(const ast::TypePtr& t) {

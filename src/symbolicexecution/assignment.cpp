@@ -255,6 +255,65 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
   }
 }
 
+// The target of a write into an object with its root at the version the
+// path holds now. The target was evaluated before the value (and an
+// element's index), whose evaluation may have written other fields of the
+// same object (this.a = next(), data[length++] = c): the write rebuilds the
+// object from its current fields. Targets without a field on the way are
+// left as evaluated.
+base::Result<ast::ExpressionPtr> currentTarget(Path& path, const ast::ExpressionPtr& target,
+                                               bool throughField = false) {
+  if (target == nullptr) return target;
+  switch (target->KindId()) {
+    case ast::NodeKind::VariableReference: {
+      if (!throughField) return target;
+      const auto& r = static_cast<const ast::VariableReference&>(*target);
+      auto now = path.ReferenceResolve(r);
+      if (now == nullptr || now->Name == r.Reference) return target;
+      auto refreshed = std::make_shared<ast::VariableReference>(r);
+      refreshed->Reference = now->Name;
+      return ast::ExpressionPtr(refreshed);
+    }
+    case ast::NodeKind::Variable: {
+      if (!throughField) return target;
+      const auto& v = static_cast<const ast::Variable&>(*target);
+      auto now = std::dynamic_pointer_cast<ast::Variable>(path.scope.Get(nameOfSSAVariableName(v.Name)));
+      if (now == nullptr || now->Name == v.Name || ast::CompareNodes(now->Type, v.Type) != 0) return target;
+      return ast::ExpressionPtr(now);
+    }
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& s = static_cast<const ast::ExpressionSelect&>(*target);
+      auto element = currentTarget(path, s.Element, true);
+      if (element.err) return element.err;
+      if (element.value == s.Element) return target;
+      auto refreshed = std::make_shared<ast::ExpressionSelect>(s);
+      refreshed->Element = element.value;
+      return ast::ExpressionPtr(refreshed);
+    }
+    case ast::NodeKind::ExpressionIndex: {
+      const auto& i = static_cast<const ast::ExpressionIndex&>(*target);
+      auto element = currentTarget(path, i.Element, throughField);
+      if (element.err) return element.err;
+      if (element.value == i.Element) return target;
+      auto refreshed = std::make_shared<ast::ExpressionIndex>(i);
+      refreshed->Element = element.value;
+      return ast::ExpressionPtr(refreshed);
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*target);
+      if (u.Operator != ast::ExpressionUnaryOperatorKind::Dereference) return target;
+      auto x = currentTarget(path, u.X, throughField);
+      if (x.err) return x.err;
+      if (x.value == u.X) return target;
+      auto refreshed = std::make_shared<ast::ExpressionUnary>(u);
+      refreshed->X = x.value;
+      return ast::ExpressionPtr(refreshed);
+    }
+    default:
+      return target;
+  }
+}
+
 // A target variable with a symbol path outside a static initializer names a
 // static field: it must exist and must not be final.
 base::ErrorPtr checkStaticFieldTarget(Path& path, const std::shared_ptr<ast::Variable>& x, const std::string& f) {
@@ -395,6 +454,9 @@ base::ErrorPtr quillmarkExecution::addAssignment(Path& path, const ast::Expressi
     if (auto err = checkStaticFieldTarget(path, x, f)) return err;
     v = path.SetVariable(f);
   } else {
+    auto current = currentTarget(path, target);
+    if (current.err) return current.err;
+    const ast::ExpressionPtr& target = current.value;
     noteWriteNearArrayPlaces(path, target);
     if (auto err = ensureWriteKeepsTheClass(path, target)) return err;
     auto decomposed = createAssignmentRecursive(path, target, value);

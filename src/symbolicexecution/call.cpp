@@ -357,6 +357,21 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
     }
   }
 
+  // A call on an object this path made, or on the receiver of a method
+  // running on a part of one, runs what the object's class resolves (see
+  // dispatchOnMadeObject).
+  if (withReceiver && !onObject.onObject && onObject.runs == nullptr && constructed.frame == nullptr) {
+    ast::ExpressionPtr written = lookup.receiver;
+    if (auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) written = select->Element;
+    auto dispatched = dispatchOnMadeObject(path, written, item->Results[0], *call, callee);
+    if (dispatched.err) return handlerFailure(dispatched.err);
+    if (dispatched.value.runs != nullptr) {
+      callee = dispatched.value.runs;
+      onObject.runs = dispatched.value.runs;
+      onObject.receiver = dispatched.value.receiver;
+    }
+  }
+
   // A method of an interface called on a value made from an object of a
   // known class runs that class's method on the object. A default method
   // called on a value of the interface runs its own body only where the
@@ -482,6 +497,14 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
         argumentNamesRoot(*part.value, {item->Results.begin() + offset, item->Results.end()})) {
       part.value = nullptr;
     }
+    // The "@" part marks that the receiver's copy sets last while the frame
+    // runs: their state before it is given back when it returns.
+    std::vector<std::pair<std::string, bool>> marks;
+    for (const std::string& p : part.value != nullptr ? part.value->parts : std::vector<std::string>{}) {
+      if (!ast::IsInheritedFieldName(p)) continue;
+      const bool* marked = path.sharedObjects.Find("." + p);
+      marks.emplace_back("." + p, marked != nullptr && *marked);
+    }
     const bool* receiverShared = path.sharedObjects.Find(callee->Receiver->Name);
     const bool keep = receiverShared != nullptr && *receiverShared;
     auto declared = ex.createDeclaration(path, callee->Receiver->Name, callee->Receiver->Type, value);
@@ -503,6 +526,7 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
       for (const std::string& f : fields) path.sharedObjects.Set(f, false);
       auto bound = std::make_shared<Path::PartReceiver>(*part.value);
       bound->receiverMarked = keep;
+      bound->marks = std::move(marks);
       path.partFrames.back() = std::move(bound);
     }
   }
@@ -531,11 +555,22 @@ HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathIte
   if (item->ReturnedObject != nullptr && !path.partFrames.empty() && path.partFrames.back() != nullptr) {
     // The part's writes made new versions of the object: the current one.
     const auto& part = *path.partFrames.back();
+    // Where the part's root is itself the receiver of a method running on a
+    // part, the object is the outermost binding's root: this is the whole
+    // object in every frame.
+    const Path::PartReceiver* outermost = &part;
+    while (outermost->outer != nullptr) outermost = outermost->outer.get();
+    ast::NodePtr whole;
+    if (outermost != &part) whole = path.scope.GetFromLevel(outermost->root, outermost->level);
     ast::NodePtr entry = path.scope.GetFromLevel(part.root, part.level);
     std::string name;
     if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) name = r->Reference;
     if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) name = v->Name;
-    if (auto old = std::dynamic_pointer_cast<ast::Variable>(item->ReturnedObject); old != nullptr && !name.empty()) {
+    if (std::dynamic_pointer_cast<ast::Variable>(whole) != nullptr ||
+        std::dynamic_pointer_cast<ast::VariableReference>(whole) != nullptr) {
+      item->ReturnedObject = std::dynamic_pointer_cast<ast::Expression>(ast::ShallowCopy(*whole));
+    } else if (auto old = std::dynamic_pointer_cast<ast::Variable>(item->ReturnedObject);
+               old != nullptr && !name.empty()) {
       auto v = std::dynamic_pointer_cast<ast::Variable>(ast::ShallowCopy(*old));
       v->Name = name;
       item->ReturnedObject = v;

@@ -384,7 +384,15 @@ bool onInheritedPart(const ast::ExpressionPtr& receiver) {
 }
 
 base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& receiver, const ast::Function& callee) {
-  if (callee.Modifier.IsPrivate() || callee.Modifier.IsStatic()) return false;
+  if (callee.Modifier.IsStatic()) return false;
+  if (callee.Modifier.IsPrivate()) {
+    // The members of a private class carry its visibility: such a method
+    // may be one Java overrides, and is taken as one.
+    if (callee.Receiver == nullptr) return false;
+    auto owner = ast::ResolveStruct(path.scope, callee.Receiver->Type);
+    if (owner.err) return owner.err;
+    if (owner.value == nullptr || !owner.value->IsPrivate()) return false;
+  }
   const std::string method = ast::FunctionName(callee.Name);
   if (method.rfind("@@", 0) == 0) return false;
   if (onInheritedPart(receiver)) return false;
@@ -606,14 +614,18 @@ base::Result<ast::TypeStructPtr> superclassOf(ast::Scope& scope, const ast::Type
 // The instance method an object of class c runs for a call of callee: the
 // first declaration of that overload name met from c upwards, or null.
 // Private methods are never overridden, and a package-private one only from
-// its own package.
+// its own package. An abstract callee is never private in the source: the
+// members of a private class carry its visibility, so there a private
+// method of that name is its implementation.
 base::Result<ast::FunctionPtr> resolveMethod(ast::Scope& scope, ast::TypeStructPtr c, const ast::Function& callee) {
+  const bool implementation = callee.IsAbstract();
   const std::string method = ast::FunctionName(callee.Name);
   const bool packageOnly = callee.IsPackagePrivate() && !callee.IsVisibleInChildTypes();
   const std::string package = ast::SymbolPackageAndRootClassName(callee.Name).first;
   while (c != nullptr) {
     for (const auto& f : c->Methods(scope)) {
-      if (f == nullptr || f->Receiver == nullptr || f->IsStatic() || f->IsPrivate() || f->IsConstructor()) continue;
+      if (f == nullptr || f->Receiver == nullptr || f->IsStatic() || f->IsConstructor()) continue;
+      if (f->IsPrivate() && !implementation) continue;
       if (ast::FunctionName(f->Name) != method) continue;
       if (packageOnly && ast::SymbolPackageAndRootClassName(f->Name).first != package) continue;
       return f;
@@ -1040,6 +1052,235 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
   out.runs = target;
   out.receiver = on;
   return out;
+}
+
+namespace {
+
+// Whether e names the variable name (as written or as a version).
+bool names(const ast::ExpressionPtr& e, const std::string& name) {
+  if (auto* id = dynamic_cast<const ast::Identifier*>(e.get())) return id->Name == name;
+  if (auto* v = dynamic_cast<const ast::Variable*>(e.get())) return v->Name == name;
+  return false;
+}
+
+// Whether node n mentions the variable name anywhere.
+base::Result<bool> mentions(const ast::NodePtr& n, const std::string& name) {
+  bool found = false;
+  auto err = ast::Walk(n, nullptr, false, [&](ast::Scope*, const ast::NodePtr& m) -> std::pair<bool, base::ErrorPtr> {
+    if (auto e = std::dynamic_pointer_cast<ast::Expression>(m); e != nullptr && names(e, name)) found = true;
+    return {!found, nullptr};
+  });
+  if (err) return err;
+  return found;
+}
+
+// Whether method f uses its receiver only to read its fields (and to assume
+// it is not null): no write into it or through it, no call of a method on
+// it or on a part of it, no use as a value.
+base::Result<bool> onlyReadsItsReceiver(const ast::Function& f) {
+  if (f.Receiver == nullptr || f.Body == nullptr) return false;
+  const std::string& self = f.Receiver->Name;
+  if (self.empty()) return true;
+  size_t uses = 0;
+  size_t reads = 0;
+  bool writes = false;
+  base::ErrorPtr failure;
+  auto written = [&](const ast::ExpressionPtr& target) {
+    auto m = mentions(target, self);
+    if (m.err && failure == nullptr) failure = m.err;
+    writes = writes || m.err != nullptr || m.value;
+  };
+  auto err = ast::Walk(f.Body, nullptr, false,
+                       [&](ast::Scope*, const ast::NodePtr& n) -> std::pair<bool, base::ErrorPtr> {
+                         if (auto e = std::dynamic_pointer_cast<ast::Expression>(n); e != nullptr && names(e, self))
+                           ++uses;
+                         if (auto* b = dynamic_cast<const ast::ExpressionBinary*>(n.get());
+                             b != nullptr && b->Operator == ast::ExpressionBinaryOperatorKind::Assign) {
+                           written(b->X);
+                         }
+                         if (auto* m = dynamic_cast<const ast::StatementAssignmentMultiple*>(n.get())) {
+                           for (const auto& x : m->X) written(x);
+                         }
+                         if (auto* u = dynamic_cast<const ast::ExpressionUnary*>(n.get())) {
+                           switch (u->Operator) {
+                             case UOp::PostIncrement:
+                             case UOp::PostDecrement:
+                             case UOp::PreIncrement:
+                             case UOp::PreDecrement:
+                             case UOp::Reference:
+                             case UOp::AddressOf:
+                               written(u->X);
+                               break;
+                             case UOp::NeverNil:
+                             case UOp::IsNil:
+                               if (names(u->X, self)) ++reads;
+                               break;
+                             default:
+                               break;
+                           }
+                         }
+                         if (auto* select = dynamic_cast<const ast::ExpressionSelect*>(n.get());
+                             select != nullptr && names(withoutNilCheck(select->Element), self)) {
+                           ++reads;
+                         }
+                         if (auto* call = dynamic_cast<const ast::Call*>(n.get())) {
+                           // A method called on the receiver or on a part of it.
+                           if (auto method = std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function)) {
+                             ast::ExpressionPtr e = withoutNilCheck(method->Element);
+                             while (auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(e)) {
+                               if (!ast::IsInheritedFieldName(part->Selector)) break;
+                               e = withoutNilCheck(part->Element);
+                             }
+                             if (names(e, self)) writes = true;
+                           }
+                         }
+                         return {!writes, nullptr};
+                       });
+  if (err) return err;
+  if (failure) return failure;
+  return !writes && uses <= reads;
+}
+
+}  // namespace
+
+namespace {
+
+// The method an object this path made (the memory object root at version
+// version, of type objectType) runs for a call of callee, and its receiver
+// value: the object itself (own, a pointer to it) where the object's class
+// declares the method, else its part of the declaring class. readOnly asks
+// for an override that only reads its receiver's fields; a part is always a
+// copy and asks for one too.
+base::Result<MadeObjectCall> runsOnMadeObject(Path& path, const std::string& root, const std::string& version,
+                                              const ast::TypePtr& objectType, const ast::ExpressionPtr& own,
+                                              const ast::Call& call, const ast::FunctionPtr& callee, bool readOnly) {
+  MadeObjectCall out;
+  if (callee->Receiver == nullptr || (callee->IsPrivate() && !callee->IsAbstract()) || callee->IsStatic() ||
+      callee->IsConstructor() || !callee->TypeParameters.empty() || !call.TypeArguments.empty()) {
+    return out;
+  }
+  if (ast::FunctionName(callee->Name).rfind("@@", 0) == 0) return out;
+  const bool* exact = path.exactObjects.Find(root);
+  if (exact == nullptr || !*exact) return out;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(objectType);
+  if (pointer == nullptr) return out;
+  auto objectClass = ast::ResolveStruct(path.scope, pointer->Type);
+  if (objectClass.err) return objectClass.err;
+  if (objectClass.value == nullptr || objectClass.value->IsInterface()) return out;
+  auto runs = resolveMethod(path.scope, objectClass.value, *callee);
+  if (runs.err) return runs.err;
+  if (runs.value == nullptr || sameFunction(runs.value, callee)) return out;
+  const auto& target = runs.value;
+  if (target->IsAbstract() || target->Body == nullptr || target->Receiver == nullptr ||
+      !target->TypeParameters.empty() || target->Parameters.size() != callee->Parameters.size() ||
+      target->Returns.size() != callee->Returns.size()) {
+    return out;
+  }
+  // The override's parameters and results have the callee's types (a
+  // covariant result of another class is left as it was).
+  auto same = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
+    auto ra = ast::resolveAllReferences(path.scope, a, false);
+    if (ra.err) return ra.err;
+    auto rb = ast::resolveAllReferences(path.scope, b, false);
+    if (rb.err) return rb.err;
+    return ra.value != nullptr && rb.value != nullptr && ra.value->Compare(rb.value.get()) == 0;
+  };
+  for (size_t i = 0; i < target->Parameters.size() + target->Returns.size(); ++i) {
+    const bool parameter = i < target->Parameters.size();
+    const auto& t = parameter ? target->Parameters[i] : target->Returns[i - target->Parameters.size()];
+    const auto& c = parameter ? callee->Parameters[i] : callee->Returns[i - target->Parameters.size()];
+    if (t == nullptr || c == nullptr) return out;
+    auto equal = same(t->Type, c->Type);
+    if (equal.err) return equal.err;
+    if (!equal.value) return out;
+  }
+  auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
+  if (declaring.err) return declaring.err;
+  if (declaring.value == nullptr) return out;
+  const bool onPart = declaring.value->Name != objectClass.value->Name;
+  if (readOnly || onPart) {
+    auto reads = onlyReadsItsReceiver(*target);
+    if (reads.err) return reads.err;
+    if (!reads.value) return out;
+  }
+  ast::ExpressionPtr on = own;
+  if (on == nullptr || onPart) {
+    auto reference = std::make_shared<ast::VariableReference>();
+    reference->Name = root;
+    reference->Type = objectType;
+    reference->Reference = version;
+    reference->ScopeLevelIndex = 0;
+    on = reference;
+    if (onPart) {
+      auto at = objectClass.value->ExpressionSuperTypeAccess(path.scope, reference, declaring.value);
+      if (at.err) return at.err;
+      on = at.value;
+    }
+  }
+  if (on == nullptr) return out;
+  out.runs = target;
+  out.receiver = on;
+  return out;
+}
+
+}  // namespace
+
+base::Result<MadeObjectCall> dispatchOnMadeObject(Path& path, const ast::ExpressionPtr& receiver,
+                                                  const ast::ExpressionPtr& value, const ast::Call& call,
+                                                  const ast::FunctionPtr& callee) {
+  MadeObjectCall out;
+  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr || callee == nullptr) return out;
+  // A call on an object this path made, through a pointer to it.
+  ast::ExpressionPtr bare = withoutNilCheck(value);
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(bare)) bare = withoutNilCheck(c->X);
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(bare);
+      r != nullptr && r->ScopeLevelIndex == 0 && !onInheritedPart(receiver)) {
+    const std::string root = nameOfSSAVariableName(r->Reference);
+    return runsOnMadeObject(path, root, r->Reference, r->Type, r, call, callee, false);
+  }
+  // Through a copy of the pointer made as a parent's (Shape s = new
+  // Square()): the memory object and the copy hold one object, which the
+  // copy's marks keep from being written, so a method that only reads it
+  // runs on the memory object.
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(bare); v != nullptr && !onInheritedPart(receiver)) {
+    if (const std::string* origin = path.madeObjectOrigins.Find(v->Name)) {
+      ast::NodePtr entry = path.scope.GetFromLevel(*origin, 0);
+      if (auto m = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+        return runsOnMadeObject(path, *origin, m->Name, m->Type, nullptr, call, callee, true);
+      }
+      if (auto m = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+        return runsOnMadeObject(path, *origin, m->Reference, m->Type, nullptr, call, callee, true);
+      }
+      return out;
+    }
+  }
+  // A call on the receiver of a method running on a part of such an object.
+  if (path.partFrames.empty() || path.partFrames.back() == nullptr) return out;
+  const auto& running = path.scope.Stack.back();
+  if (running->Receiver == nullptr || running->Receiver->Name.empty()) return out;
+  const auto& part = *path.partFrames.back();
+  if (part.receiver != running->Receiver->Name) return out;
+  // Only a call on the receiver itself: one on a part of it is super.m().
+  if (!names(withoutNilCheck(receiver), running->Receiver->Name)) return out;
+  // The object whose part the frame runs on: the root of the outermost
+  // binding (a method called on a part's receiver binds the caller's).
+  const Path::PartReceiver* outermost = &part;
+  while (outermost->outer != nullptr) outermost = outermost->outer.get();
+  if (outermost->level != 0) return out;
+  // The object's current version: the memory object's variable, or the
+  // reference its last write left there.
+  ast::NodePtr entry = path.scope.GetFromLevel(outermost->root, 0);
+  std::string version;
+  ast::TypePtr objectType;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+    version = v->Name;
+    objectType = v->Type;
+  } else if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+    version = r->Reference;
+    objectType = r->Type;
+  }
+  if (version.empty() || objectType == nullptr) return out;
+  return runsOnMadeObject(path, outermost->root, version, objectType, nullptr, call, callee, true);
 }
 
 base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::ExpressionPtr& value,

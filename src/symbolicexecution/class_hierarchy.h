@@ -107,7 +107,8 @@ struct InstancePart {
 // Whether a call of callee on receiver may run another method than callee:
 // the receiver's pointer may hold an object of a class the path allocated
 // that overrides it. Parts of objects are of their class itself; private
-// and static methods are not overridden.
+// and static methods are not overridden (a method of a private class reads
+// as private whatever it was written with, and counts as overridable).
 [[nodiscard]] base::Result<bool> callMayRunAnOverride(Path& path, const model::ast::ExpressionPtr& receiver,
                                                       const model::ast::Function& callee);
 // Whether method f, run on a part of an object, can let its receiver out as
@@ -187,6 +188,28 @@ struct ConstructedCall {
                                                                         const model::ast::ExpressionPtr& value,
                                                                         model::ast::Call& call,
                                                                         const model::ast::FunctionPtr& callee);
+
+// A call on an object this path made itself (Path::exactObjects): through a
+// pointer to it, or on the receiver of a method that runs on a part of it
+// (an inherited method called on it, and methods that method calls on its
+// receiver). The object's class is known exactly, so the call runs what that
+// class resolves, on the object or on its part of the declaring class. An
+// override that runs on a part, or from a method that holds a part as a copy,
+// must read no more of its receiver than its fields: a write through the
+// object would not reach the copy. Anything else stays as it was (an
+// abstract callee refused, an override an allocated subclass may run ends
+// the path as unsupported).
+struct MadeObjectCall {
+  // The method that runs and its receiver value; null when it is the callee
+  // on the call's own receiver.
+  model::ast::FunctionPtr runs;
+  model::ast::ExpressionPtr receiver;
+};
+// receiver is the call's receiver expression as written, value its value.
+[[nodiscard]] base::Result<MadeObjectCall> dispatchOnMadeObject(Path& path, const model::ast::ExpressionPtr& receiver,
+                                                                const model::ast::ExpressionPtr& value,
+                                                                const model::ast::Call& call,
+                                                                const model::ast::FunctionPtr& callee);
 
 struct InterfaceCall {
   // The method that runs and its receiver value; null when the call stays

@@ -120,6 +120,8 @@ std::unique_ptr<Path> Path::Clone() {
   c->constantContents = constantContents;
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
+  c->exactObjects = exactObjects;
+  c->madeObjectOrigins = madeObjectOrigins;
   c->requiresExistsKey = requiresExistsKey;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
@@ -188,8 +190,9 @@ base::ErrorPtr Path::Return() {
   if (!objectFrames.empty()) objectFrames.pop_back();
   if (!constructedFrames.empty()) constructedFrames.pop_back();
   if (!partFrames.empty()) {
-    if (const auto& part = partFrames.back(); part != nullptr && part->receiverMarked) {
-      sharedObjects.Set(part->receiver, true);
+    if (const auto& part = partFrames.back()) {
+      for (const auto& [place, shared] : part->marks) sharedObjects.Set(place, shared);
+      if (part->receiverMarked) sharedObjects.Set(part->receiver, true);
     }
     partFrames.pop_back();
   }

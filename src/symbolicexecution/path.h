@@ -206,6 +206,10 @@ class Path {
     // a mark of another frame's variable of that name, which the call keeps
     // off its own receiver and gives back when it returns.
     bool receiverMarked = false;
+    // The marks (Path::sharedObjects) of the part's places as they were
+    // before the receiver copied the part: the copy ends with the frame,
+    // so they are given back when it returns.
+    std::vector<std::pair<std::string, bool>> marks;
   };
   std::vector<std::shared_ptr<const PartReceiver>> partFrames;
 
@@ -306,6 +310,15 @@ class Path {
   // whose value this path made from an object of a class, or copied from
   // such a version: that object's value, of the class's pointer type.
   base::PersistentMap<std::string, ast::ExpressionPtr> interfaceOrigins;
+  // Memory objects (by base name, "@m_<n>") this path made as new objects of
+  // a class: the object is of that class exactly for its whole life (a
+  // field write rebuilds it as its own class), so a call on it runs what
+  // that class resolves.
+  base::PersistentMap<std::string, bool> exactObjects;
+  // Single-assignment versions of a class pointer type (by their full name)
+  // that hold such an object as a copy (an upcast of it, or a copy of such a
+  // version): the memory object's base name.
+  base::PersistentMap<std::string, std::string> madeObjectOrigins;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared

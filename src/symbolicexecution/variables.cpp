@@ -719,6 +719,30 @@ static void noteInterfaceOrigin(Path& path, const ast::VariablePtr& variable, co
   path.interfaceOrigins.Set(variable->Name, c->X);
 }
 
+// A version of a class pointer type that holds an object this path made
+// (a memory object of Path::exactObjects, cast to a parent's pointer type or
+// copied from such a version) keeps the memory object's name for the
+// dispatch of its calls.
+static void noteMadeObjectOrigin(Path& path, const ast::VariablePtr& variable, const ast::TypePtr& t,
+                                 const ast::ExpressionPtr& value) {
+  if (value == nullptr || path.exactObjects.empty() || t == nullptr || t->KindId() != ast::NodeKind::TypePointer) {
+    return;
+  }
+  ast::ExpressionPtr e = value;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  if (auto w = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    if (const std::string* origin = path.madeObjectOrigins.Find(w->Name)) {
+      path.madeObjectOrigins.Set(variable->Name, *origin);
+    }
+    return;
+  }
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(e);
+  if (r == nullptr || r->ScopeLevelIndex != 0) return;
+  const std::string object = nameOfSSAVariableName(r->Reference);
+  const bool* exact = path.exactObjects.Find(object);
+  if (exact != nullptr && *exact) path.madeObjectOrigins.Set(variable->Name, object);
+}
+
 // --- Assigning a variable its first value ----------------------------------------------
 
 // A literal of the integral type t holding v (v lies in t's range).
@@ -741,6 +765,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   const ast::TypePtr& t = resolved.value;
   noteArrayValue(path, variable, t, value);
   noteInterfaceOrigin(path, variable, t, value);
+  noteMadeObjectOrigin(path, variable, t, value);
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
     path.ReferenceOfReference(variable, *r);
     return nullptr;

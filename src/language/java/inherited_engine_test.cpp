@@ -76,21 +76,22 @@ class InheritedEngineTest : public testing::StoredLibraryTest {
 };
 
 TEST_F(InheritedEngineTest, JavaAgrees) {
-  // Each method with the number of tests it must at least give.
+  // Each method with the number of tests it must at least give; overridden
+  // calls an override through the superclass on an object it made (Circle's
+  // get runs).
   const std::vector<std::pair<std::string, size_t>> methods = {
       {"messageLength", 2}, {"caughtMessage", 2}, {"boxed", 2},  {"weight", 1},     {"isUrgent", 2},
-      {"viaBase", 2},       {"fieldViaBase", 4},  {"sideOf", 2}, {"writeExact", 2},
+      {"viaBase", 2},       {"fieldViaBase", 4},  {"sideOf", 2}, {"writeExact", 2}, {"overridden", 1},
   };
   ExpectJavaAgrees(methods, JavaText, Expected);
 }
 
-// The engine binds a call to the method of the receiver's declared class and
-// rebuilds a written object as one of the class the pointer points to. Where
-// the path allocated an object of a subclass that overrides the method, or
-// that a write through the superclass may change, the path ends as
-// unsupported; no test expects what Java does not compute.
-TEST_F(InheritedEngineTest, OverridesAndWritesThroughTheSuperclassAreUnsupported) {
-  for (const std::string method : {"writeViaBase", "setViaBase", "overridden"}) {
+// The engine rebuilds a written object as one of the class the pointer
+// points to. Where the path allocated an object of a subclass that a write
+// through the superclass may change, the path ends as unsupported; no test
+// expects what Java does not compute.
+TEST_F(InheritedEngineTest, WritesThroughTheSuperclassAreUnsupported) {
+  for (const std::string method : {"writeViaBase", "setViaBase"}) {
     size_t unsupported = 0;
     ExpectJavaAgrees({{method, 0}}, JavaText, Expected, [&](const base::ErrorPtr& p) {
       auto problem = std::dynamic_pointer_cast<const model::errors::Problem>(p);

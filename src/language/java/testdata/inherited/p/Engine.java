@@ -70,9 +70,10 @@ class Engine {
     }
   }
 
-  // A write through the superclass to an object of a subclass, a cast back
-  // down after such a write, and an overriding method called through the
-  // superclass: calls and writes bind the superclass's members.
+  // A write through the superclass to an object of a subclass and a cast back
+  // down after such a write (writes bind the superclass's members), and an
+  // overriding method called through the superclass on an object made here
+  // (the override runs).
   static int writeViaBase(int x) {
     Square s = new Square(x);
     Shape b = s;
