@@ -196,7 +196,7 @@ class Path {
   // write into it is written into the place at the same step, so the two never part.
   struct PartReceiver {
     std::string receiver;            // the frame's receiver name
-    std::vector<std::string> parts;  // the "@" fields from the root to the part
+    std::vector<std::string> parts;  // the "@" parts (and fields) from the root to the part
     std::string root;                // the root variable's base name
     int level = 0;                   // the scope level that binds the root
     // The binding of the caller's frame when the root is that frame's own
