@@ -1921,7 +1921,9 @@ TEST_F(JavaWorkspaces, MethodsOnFieldObjectsWriteTheObject) {
     EXPECT_EQ(run.err.find(method + ": unsupported: unsupported assignment\n") != std::string::npos, c.refused)
         << method << "\n"
         << run.err;
-    if (!c.refused) EXPECT_GE(computed[c.method], 2) << method << "\n" << run.err;
+    if (!c.refused) {
+      EXPECT_GE(computed[c.method], 2) << method << "\n" << run.err;
+    }
   }
   // A bit set its field holds, written by the constructor, is expected with
   // its bits; a superclass's method that runs another on its own receiver
@@ -2022,6 +2024,24 @@ TEST_F(JavaWorkspaces, OverridesAmongPrivateClassesAreNotTakenForTheParentsMetho
   EXPECT_EQ(text.find("boolean b = true;"), std::string::npos) << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.PickQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// An object whose only constructor reads a field of its argument is made
+// without running that constructor: given null, as a made-up argument, the
+// constructor would throw before the test began (its expected object and
+// its receivers were built as new Made(null)).
+TEST_F(JavaWorkspaces, ConstructorsThatReadTheirArgumentsAreNotRunWithNull) {
+  Ran run = generate("javaconstructorreads");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaconstructorreads";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Made.get", "Made.make"}) EXPECT_GE(computed[name], 1) << name << "\n" << run.err;
+  const std::string text = readFile(workspace + "/p/MadeQuillmarkTest.java");
+  EXPECT_EQ(text.find("new p.Made(null)"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.MadeQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -203,7 +203,7 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
     if (target == name && r->ScopeLevelIndex == level) {
       if (r->Reference != version) return nullptr;
       auto out = std::make_shared<Path::PartReceiver>();
-      *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false};
+      *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false, {}};
       return out;
     }
     name = target;
@@ -214,7 +214,7 @@ std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::Expre
   auto v = std::dynamic_pointer_cast<ast::Variable>(entry);
   if (v == nullptr || v->Name != version) return nullptr;
   auto out = std::make_shared<Path::PartReceiver>();
-  *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false};
+  *out = Path::PartReceiver{receiver, std::move(parts), name, level, outer, false, {}};
   return out;
 }
 

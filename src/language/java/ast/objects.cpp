@@ -74,12 +74,24 @@ bool isPlainNode(const mast::NodePtr& node) {
     case K::LiteralComposite:
     case K::ExpressionFieldValue:
     case K::ExpressionKeyValue:
-    case K::ExpressionSelect:
     case K::ExpressionConditional:
     case K::ExpressionInstanceOf:
     case K::New:
     case K::Call:
       return true;
+    case K::ExpressionSelect: {
+      // A field of the object under construction, or of one of its parts;
+      // any other object's field (a parameter's, a field's object) may be
+      // read through null.
+      mast::ExpressionPtr e = std::dynamic_pointer_cast<mast::ExpressionSelect>(node)->Element;
+      while (auto part = std::dynamic_pointer_cast<mast::ExpressionSelect>(e)) {
+        if (!mast::IsInheritedFieldName(part->Selector)) return false;
+        e = part->Element;
+      }
+      if (isThis(e)) return true;
+      auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+      return reference != nullptr && reference->Operator == mast::ExpressionUnaryOperatorKind::Reference;
+    }
     case K::ExpressionUnary: {
       // A dereference may meet null.
       const auto op = std::dynamic_pointer_cast<mast::ExpressionUnary>(node)->Operator;
