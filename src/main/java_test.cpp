@@ -1802,7 +1802,7 @@ TEST_F(JavaWorkspaces, ArraysReadOutOfFieldsStayTheFieldsArrays) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
-// Digest lane: a class whose initializer sets a table of 1024 int literals
+// A class whose initializer sets a table of 1024 int literals
 // (longer than any array a test passes in) gets tests for the methods that
 // read it, with the values Java computes; the table is no input of the
 // tests.
@@ -1824,7 +1824,7 @@ TEST_F(JavaWorkspaces, DigestTablesOfNumbersLongerThanInputArrays) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
-// Digest lane: a command line's arrays of texts (copyOfRange, toString), a
+// A command line's arrays of texts (copyOfRange, toString), a
 // limit read from a system property and a print. copyOfRange of a null array
 // throws NullPointerException before it checks a backward range, as the
 // JDK's generic one does; a property's name other than null or empty ends
@@ -1866,7 +1866,7 @@ TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
-// Digest lane: a class whose initialisation runs on every method's paths
+// A class whose initialisation runs on every method's paths
 // fills a table by a loop of 64 iterations: the initializers' loops run as
 // far as the class's loading does, while a method's own loop keeps the
 // loop-depth bound.

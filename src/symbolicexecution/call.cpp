@@ -558,10 +558,9 @@ HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathIte
     // Where the part's root is itself the receiver of a method running on a
     // part, the object is the outermost binding's root: this is the whole
     // object in every frame.
-    const Path::PartReceiver* outermost = &part;
-    while (outermost->outer != nullptr) outermost = outermost->outer.get();
+    const Path::PartReceiver* outermost = part.WholeObject();
     ast::NodePtr whole;
-    if (outermost != &part) whole = path.scope.GetFromLevel(outermost->root, outermost->level);
+    if (outermost != nullptr && outermost != &part) whole = path.scope.GetFromLevel(outermost->root, outermost->level);
     ast::NodePtr entry = path.scope.GetFromLevel(part.root, part.level);
     std::string name;
     if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) name = r->Reference;

@@ -1264,9 +1264,8 @@ base::Result<MadeObjectCall> dispatchOnMadeObject(Path& path, const ast::Express
   if (!names(withoutNilCheck(receiver), running->Receiver->Name)) return out;
   // The object whose part the frame runs on: the root of the outermost
   // binding (a method called on a part's receiver binds the caller's).
-  const Path::PartReceiver* outermost = &part;
-  while (outermost->outer != nullptr) outermost = outermost->outer.get();
-  if (outermost->level != 0) return out;
+  const Path::PartReceiver* outermost = part.WholeObject();
+  if (outermost == nullptr || outermost->level != 0) return out;
   // The object's current version: the memory object's variable, or the
   // reference its last write left there.
   ast::NodePtr entry = path.scope.GetFromLevel(outermost->root, 0);

@@ -3,12 +3,14 @@
 #include "symbolicexecution/path.h"
 #include "model/ast/builders.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
 #include "base/format.h"
 #include "log/log.h"
 #include "mathutil/mathutil.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -176,6 +178,21 @@ base::ErrorPtr Path::Call(const ast::FunctionPtr& f) {
         nullptr, std::string(errors::RuntimeExceptionMaxRecursionDepthReached), errors::ProblemSeverityWarning);
   }
   return nullptr;
+}
+
+namespace {
+
+bool onlyInheritedParts(const std::vector<std::string>& parts) {
+  return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return ast::IsInheritedFieldName(p); });
+}
+
+}  // namespace
+
+const Path::PartReceiver* Path::PartReceiver::WholeObject() const {
+  if (!onlyInheritedParts(parts)) return nullptr;
+  const PartReceiver* whole = this;
+  while (whole->outer != nullptr && onlyInheritedParts(whole->outer->parts)) whole = whole->outer.get();
+  return whole;
 }
 
 base::ErrorPtr Path::Return() {

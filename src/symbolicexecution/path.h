@@ -210,6 +210,11 @@ class Path {
     // before the receiver copied the part: the copy ends with the frame,
     // so they are given back when it returns.
     std::vector<std::pair<std::string, bool>> marks;
+    // The binding whose root holds the whole object the receiver is a part
+    // of, going out through the callers' bindings while theirs are "@"
+    // parts too: a binding through a field holds that field's object, which
+    // is whole. Null where this binding itself goes through a field.
+    [[nodiscard]] const PartReceiver* WholeObject() const;
   };
   std::vector<std::shared_ptr<const PartReceiver>> partFrames;
 
