@@ -2045,5 +2045,24 @@ TEST_F(JavaWorkspaces, ConstructorsThatReadTheirArgumentsAreNotRunWithNull) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A method run on an object a field holds is bound to the field, and the
+// field's object is whole: a call on its receiver inside an inherited method
+// (Base.twice calling code()) must not run the field holder's method of that
+// name (Holder.code gives 7, Impl.code gives 3): run's tests expected 14 where
+// Java gives 6. The call is refused instead; the other methods keep their tests.
+TEST_F(JavaWorkspaces, CallsOnAFieldsObjectNeverRunItsHoldersMethods) {
+  Ran run = generate("javawholeobject");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javawholeobject";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Holder.code"], 1) << run.err;
+  const std::string text = readFile(workspace + "/p/HolderQuillmarkTest.java");
+  EXPECT_EQ(text.find("int expected = 14;"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.HolderQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
