@@ -119,14 +119,14 @@ HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemP
 }
 
 // A value that selects a part of an object (a chain of "@" parent fields,
-// nil checks aside): the object it belongs to, and the parts from that
-// object outward.
+// or of any fields with throughFields, nil checks aside): the object it
+// belongs to, and the parts from that object outward.
 struct PartChain {
   ast::ExpressionPtr root;
   std::vector<std::string> parts;
 };
 
-PartChain partChain(ast::ExpressionPtr e) {
+PartChain partChain(ast::ExpressionPtr e, bool throughFields = false) {
   PartChain chain;
   for (;;) {
     auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
@@ -135,28 +135,9 @@ PartChain partChain(ast::ExpressionPtr e) {
       continue;
     }
     auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
-    if (part == nullptr || !ast::IsInheritedFieldName(part->Selector)) break;
+    if (part == nullptr || (!throughFields && !ast::IsInheritedFieldName(part->Selector))) break;
     chain.parts.insert(chain.parts.begin(), part->Selector);
     e = part->Element;
-  }
-  chain.root = std::move(e);
-  return chain;
-}
-
-// A value that selects a place inside an object: its fields and "@" parts
-// from the root outward, nil checks aside.
-PartChain placeChain(ast::ExpressionPtr e) {
-  PartChain chain;
-  for (;;) {
-    auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
-    if (u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil && u->X != nullptr) {
-      e = u->X;
-      continue;
-    }
-    auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e);
-    if (s == nullptr) break;
-    chain.parts.insert(chain.parts.begin(), s->Selector);
-    e = s->Element;
   }
   chain.root = std::move(e);
   return chain;
@@ -168,7 +149,7 @@ PartChain placeChain(ast::ExpressionPtr e) {
 // where the root is no variable bound at the version the value read.
 std::shared_ptr<const Path::PartReceiver> partPlace(Path& path, const ast::ExpressionPtr& value,
                                                     const std::string& receiver, bool throughFields) {
-  auto [e, parts] = throughFields ? placeChain(value) : partChain(value);
+  auto [e, parts] = partChain(value, throughFields);
   // The root and the version the value read: a variable, or a reference
   // (a memory object) with the level that binds it.
   std::string version;
@@ -259,7 +240,7 @@ base::Result<std::shared_ptr<const Path::PartReceiver>> fieldPlace(Path& path, c
                                                                    std::vector<std::string>& fields) {
   using Place = std::shared_ptr<const Path::PartReceiver>;
   fields.clear();
-  auto [root, parts] = placeChain(value);
+  auto [root, parts] = partChain(value, true);
   for (const std::string& p : parts) {
     if (!ast::IsInheritedFieldName(p)) fields.push_back("." + p);
   }

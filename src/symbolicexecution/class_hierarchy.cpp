@@ -722,6 +722,26 @@ base::Result<ast::TypePtr> boundType(ast::Scope& scope, const ast::TypeStructPtr
   return r;
 }
 
+// Whether an override's parameters and results have the callee's types, in
+// the path's current scope (a covariant result of another class does not).
+base::Result<bool> sameParameterAndResultTypes(Path& path, const ast::Function& target, const ast::Function& callee) {
+  if (target.Parameters.size() != callee.Parameters.size() || target.Returns.size() != callee.Returns.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < target.Parameters.size() + target.Returns.size(); ++i) {
+    const bool parameter = i < target.Parameters.size();
+    const auto& t = parameter ? target.Parameters[i] : target.Returns[i - target.Parameters.size()];
+    const auto& c = parameter ? callee.Parameters[i] : callee.Returns[i - target.Parameters.size()];
+    if (t == nullptr || c == nullptr) return false;
+    auto rt = ast::resolveAllReferences(path.scope, t->Type, false);
+    if (rt.err) return rt.err;
+    auto rc = ast::resolveAllReferences(path.scope, c->Type, false);
+    if (rc.err) return rc.err;
+    if (rt.value == nullptr || rc.value == nullptr || rt.value->Compare(rc.value.get()) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 base::Result<InheritedEntry> inheritedEntry(ast::Scope& scope, const ast::TypeStructPtr& abstractClass,
@@ -998,22 +1018,9 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
       ~Restore() { scope.PopToScopeLevel(level); }
     } restore{path.scope, level};
     if (auto err = call.ScopeVisit(path.scope)) return err;
-    auto same = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
-      auto ra = ast::resolveAllReferences(path.scope, a, false);
-      if (ra.err) return ra.err;
-      auto rb = ast::resolveAllReferences(path.scope, b, false);
-      if (rb.err) return rb.err;
-      return ra.value != nullptr && rb.value != nullptr && ra.value->Compare(rb.value.get()) == 0;
-    };
-    for (size_t i = 0; i < target->Parameters.size() + target->Returns.size(); ++i) {
-      const bool parameter = i < target->Parameters.size();
-      const auto& t = parameter ? target->Parameters[i] : target->Returns[i - target->Parameters.size()];
-      const auto& c = parameter ? callee->Parameters[i] : callee->Returns[i - target->Parameters.size()];
-      if (t == nullptr || c == nullptr) return out;
-      auto equal = same(t->Type, c->Type);
-      if (equal.err) return equal.err;
-      if (!equal.value) return out;
-    }
+    auto same = sameParameterAndResultTypes(path, *target, *callee);
+    if (same.err) return same.err;
+    if (!same.value) return out;
   }
   // The override must not use its receiver.
   const std::string& name = target->Receiver->Name;
@@ -1178,22 +1185,9 @@ base::Result<MadeObjectCall> runsOnMadeObject(Path& path, const std::string& roo
   }
   // The override's parameters and results have the callee's types (a
   // covariant result of another class is left as it was).
-  auto same = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
-    auto ra = ast::resolveAllReferences(path.scope, a, false);
-    if (ra.err) return ra.err;
-    auto rb = ast::resolveAllReferences(path.scope, b, false);
-    if (rb.err) return rb.err;
-    return ra.value != nullptr && rb.value != nullptr && ra.value->Compare(rb.value.get()) == 0;
-  };
-  for (size_t i = 0; i < target->Parameters.size() + target->Returns.size(); ++i) {
-    const bool parameter = i < target->Parameters.size();
-    const auto& t = parameter ? target->Parameters[i] : target->Returns[i - target->Parameters.size()];
-    const auto& c = parameter ? callee->Parameters[i] : callee->Returns[i - target->Parameters.size()];
-    if (t == nullptr || c == nullptr) return out;
-    auto equal = same(t->Type, c->Type);
-    if (equal.err) return equal.err;
-    if (!equal.value) return out;
-  }
+  auto same = sameParameterAndResultTypes(path, *target, *callee);
+  if (same.err) return same.err;
+  if (!same.value) return out;
   auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
   if (declaring.err) return declaring.err;
   if (declaring.value == nullptr) return out;
