@@ -169,7 +169,11 @@ TEST_F(Faults, ExitStatuses) {
     Outcome o = run(c.args, c.env);
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("0x"), std::string::npos) << "no addresses of a stack trace: " << o.err;
+    // The paths of the run's own folder are left out: its random name may
+    // hold "0x" too.
+    std::string shown = o.err;
+    for (size_t at; (at = shown.find(root)) != std::string::npos;) shown.erase(at, root.size());
+    EXPECT_EQ(shown.find("0x"), std::string::npos) << "no addresses of a stack trace: " << o.err;
     // A refusal is no internal error. (A run stopped by the memory limit
     // logs what its killed children said.)
     if (std::string_view(c.name).rfind("memory", 0) != 0) {
