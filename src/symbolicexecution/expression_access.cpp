@@ -287,6 +287,12 @@ HandlerResult handleUnsupported(quillmarkExecution& ex, Path& path, const PathIt
     }
     if (*frame == nullptr || (*frame)->Name.find("/Quillmark//") != std::string::npos) continue;
     if (analysed != nullptr && (*frame)->Name == analysed->Name) break;
+    // A private helper of the JDK's model stands for the public method that
+    // called it, which is the one a user knows.
+    if ((*frame)->IsPrivate() && (*frame)->Name.starts_with("java/") && frame + 1 != stack.rend() &&
+        *(frame + 1) != nullptr && (analysed == nullptr || (*(frame + 1))->Name != analysed->Name)) {
+      continue;
+    }
     problem->Text = (*frame)->Name + std::string(language::NotSupportedForTheseInputs);
     break;
   }

@@ -50,4 +50,12 @@ public class Letters {
     }
     return t + "/" + s.toLowerCase(java.util.Locale.ROOT);
   }
+
+  // A letter outside ASCII is refused by the name of the method called.
+  public static int upper(char c) {
+    if (Character.toUpperCase(c) == 'Q') {
+      return 1;
+    }
+    return 0;
+  }
 }
