@@ -6,6 +6,7 @@
 // The capture rule is shared with the members of local classes, which read
 // the captured variables from fields of this.
 #include <algorithm>
+#include <map>
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/declarations/members.h"
@@ -119,6 +120,104 @@ lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jas
   return out;
 }
 
+// The functional method of a generic interface as the target's instance
+// binds it, and that instance; null with the reason where the target binds
+// no type argument it can be written with.
+struct boundMethod {
+  mast::FunctionPtr function;
+  mast::TypePtr instance;
+  std::string reason;
+};
+
+// t with each reference to a name of bindings replaced by its argument.
+base::Result<mast::TypePtr> bindTypeParameters(const mast::TypePtr& type,
+                                               const std::map<std::string, mast::TypePtr>& bindings) {
+  if (type == nullptr) return type;
+  auto replacement = [&](const mast::NodePtr& n) -> mast::TypePtr {
+    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
+    if (reference == nullptr) return nullptr;
+    auto it = bindings.find(reference->Name);
+    return it == bindings.end() ? nullptr : it->second;
+  };
+  if (auto whole = replacement(type)) return whole;
+  auto swapped = mast::Swap(type, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+    return mast::NodePtr(replacement(n));
+  });
+  if (!swapped.ok()) return swapped.err;
+  auto out = std::dynamic_pointer_cast<mast::Type>(swapped.value);
+  if (out == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedType, swapped.value));
+  return out;
+}
+
+// Whether a type names a type parameter in scope (of the enclosing method
+// or class), which the lambda's struct, declared apart, cannot bind.
+bool namesTypeParameter(transpiler& t, const mast::TypePtr& type) {
+  bool found = false;
+  (void)mast::Walk(type, nullptr, false, [&](mast::Scope*, const mast::NodePtr& n) -> std::pair<bool, ErrorPtr> {
+    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
+    if (reference != nullptr &&
+        std::dynamic_pointer_cast<mast::TypeGenericParameter>(t.Scope->Get(reference->Name)) != nullptr) {
+      found = true;
+    }
+    return {!found, nullptr};
+  });
+  return found;
+}
+
+boundMethod boundInterfaceMethod(transpiler& t, const mast::TypePtr& target, const mast::TypeStructPtr& interface,
+                                 const mast::TypeStructPtr& declaring, const mast::FunctionPtr& method) {
+  boundMethod out;
+  if (declaring != interface) {
+    out.reason = ": its method is declared by another interface";
+    return out;
+  }
+  auto generic = mast::ResolveGenericInstanceAndStruct(*t.Scope, target);
+  if (generic.err != nullptr || generic.instance == nullptr || generic.instance->IsRaw ||
+      generic.instance->TypeArguments.size() != interface->TypeParameters.size()) {
+    out.reason = ": the target binds no type arguments";
+    return out;
+  }
+  // A wildcard argument stands for its bound, as Java types the lambda.
+  std::map<std::string, mast::TypePtr> bindings;
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = generic.instance->Type;
+  for (size_t i = 0; i < interface->TypeParameters.size(); ++i) {
+    mast::TypePtr argument = generic.instance->TypeArguments[i];
+    if (auto wildcard = std::dynamic_pointer_cast<mast::TypeWildcard>(argument)) {
+      argument = wildcard->AncestorOf != nullptr ? wildcard->AncestorOf : wildcard->DescendantOf;
+    }
+    if (argument == nullptr || namesTypeParameter(t, argument)) {
+      out.reason = ": a type argument is a type parameter or unbounded";
+      return out;
+    }
+    bindings[interface->TypeParameters[i]->Name] = argument;
+    instance->TypeArguments.push_back(argument);
+  }
+  auto function = std::make_shared<mast::Function>(*method);
+  function->Parameters = mast::NodeList<mast::Variable>();
+  function->Returns = mast::NodeList<mast::Variable>();
+  auto rebind = [&](const mast::VariablePtr& v) -> base::Result<mast::VariablePtr> {
+    auto type = bindTypeParameters(v->Type, bindings);
+    if (!type.ok()) return type.err;
+    auto copy = std::make_shared<mast::Variable>(*v);
+    copy->Type = type.value;
+    return copy;
+  };
+  for (const auto& p : method->Parameters) {
+    auto v = rebind(p);
+    if (!v.ok()) return out;
+    function->Parameters.push_back(v.value);
+  }
+  for (const auto& r : method->Returns) {
+    auto v = rebind(r);
+    if (!v.ok()) return out;
+    function->Returns.push_back(v.value);
+  }
+  out.function = function;
+  out.instance = instance;
+  return out;
+}
+
 }  // namespace
 
 captureResult captureVariables(transpiler& t, const mast::NodePtr& node, const mast::ExpressionPtr& receiverIdentifier,
@@ -168,13 +267,21 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
   std::vector<mast::FunctionPtr> methods = interface->MethodsAbstract(*t.Scope);
   if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, interface));
   const std::string interfaceName = mast::PathToSymbol(methods[0]->Name);
-  // The method of a generic interface (Function<T, R>) is typed by its type
-  // parameters, which the lambda's struct does not bind.
+  mast::FunctionPtr implemented = methods[0];
+  mast::TypePtr implements = referenceTo(interfaceName);
+  // The method of a generic interface (BiConsumer<T, U>) is typed by its
+  // type parameters: the lambda implements the instance the target names,
+  // with the target's type arguments in the method's signature.
   auto declaring = std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(interfaceName));
   if (!interface->TypeParameters.empty() || (declaring != nullptr && !declaring->TypeParameters.empty())) {
-    return failed(std::make_shared<errs::Problem>(
-        nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled",
-        errs::ProblemSeverityUnsupported));
+    auto bound = boundInterfaceMethod(t, target, interface, declaring, methods[0]);
+    if (bound.function == nullptr) {
+      return failed(std::make_shared<errs::Problem>(
+          nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled" + bound.reason,
+          errs::ProblemSeverityUnsupported));
+    }
+    implemented = bound.function;
+    implements = bound.instance;
   }
 
   // The struct is a member type of the current class, as a local class is,
@@ -194,7 +301,7 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
     break;
   }
   lambda->Modifier = mast::ModifierVisibilityPrivate | mast::ModifierStatic | mast::ModifierLocal;
-  lambda->Implements.push_back(referenceTo(interfaceName));
+  lambda->Implements.push_back(implements);
   if (e->Range.has_value()) lambda->SetCompactFileRange(t.location(ctx, e->Range));
   if (auto err = owner->AddDeclaration(lambda)) return failed(err);
   t.addIdentifier(owner, lambda);
@@ -215,7 +322,7 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
   std::vector<std::string> captured;
   ErrorPtr err = t.Scope->Scoped([&]() -> ErrorPtr {
     t.Scope->Add(lambda->Name, lambda);
-    lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, methods[0]);
+    lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, implemented);
     if (method.err != nullptr) return method.err;
     if (auto err = lambda->AddDeclaration(method.function)) return err;
     t.FileOfDeclaration[mast::NodePtr(method.function)] = ctx.AnalyzeFile;
