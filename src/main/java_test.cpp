@@ -1461,8 +1461,8 @@ TEST_F(JavaWorkspaces, LabeledJumpsLeaveTheLoopsJavaLeaves) {
 // Lambdas and method references where the target type is known: passed as
 // arguments, returned, and references to a static method, a method of this,
 // a method of the first parameter and a constructor, also of a generic
-// interface. Their methods get tests that the JVM confirms; a lambda reading
-// a local variable refuses its method alone.
+// interface, and a lambda reading a local variable. Their methods get tests
+// that the JVM confirms.
 TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
   Ran run = generate("javalambdas");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1473,11 +1473,7 @@ TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
                            "Functions.unboundReference", "Functions.constructed", "Functions.step"}) {
     EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
   }
-  EXPECT_EQ(computed.count("Functions.captures"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.captures: unsupported: a lambda that reads a local variable "
-                         "of its method is not modelled: a\n"),
-            std::string::npos)
-      << run.err;
+  EXPECT_GE(computed["Functions.captures"], 1) << run.err;
   EXPECT_GE(computed["Functions.generic"], 1) << run.err;
   EXPECT_EQ(run.err.find("unresolved type"), std::string::npos) << run.err;
 
@@ -2082,6 +2078,26 @@ TEST_F(JavaWorkspaces, LambdasOfGenericInterfacesRunAsJavaRunsThem) {
   EXPECT_GE(computed["Accumulator.total"], 3) << run.err;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.AccumulatorQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A lambda reads the variables of its method and `this` where it stands:
+// from fields of its object, set when it is made. A lambda reading a field
+// run by another object of the same class (o.run(x -> v + x)) had tests
+// expecting that object's field; parameters and a local are read, and the
+// unrelated method keeps its tests. The JVM confirms every test.
+TEST_F(JavaWorkspaces, LambdasReadTheVariablesAndObjectWhereTheyStand) {
+  Ran run = generate("javalambdacapture");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalambdacapture";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Self.other", "Self.plus", "Self.step"}) {
+    EXPECT_GE(computed[name], 3) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SelfQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

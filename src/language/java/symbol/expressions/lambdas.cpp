@@ -15,6 +15,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -33,6 +34,7 @@ struct lambdaFunctionResult {
   mast::FunctionPtr function;
   std::shared_ptr<location::Statement> coverage;
   std::vector<std::string> captured;
+  bool capturesThis = false;
   ErrorPtr err;
 };
 
@@ -57,7 +59,7 @@ std::shared_ptr<jast::BlockStmt> lambdaBlock(const jast::LambdaExpr& e, bool ret
 lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jast::LambdaExpr& e,
                                           const mast::TypeStructPtr& parent,
                                           const mast::FunctionPtr& interfaceFunction) {
-  auto fail = [](ErrorPtr err) { return lambdaFunctionResult{nullptr, nullptr, {}, std::move(err)}; };
+  auto fail = [](ErrorPtr err) { return lambdaFunctionResult{nullptr, nullptr, {}, false, std::move(err)}; };
   if (parent->IsInterface()) return fail(errs::NewInternalError(errs::ErrUnexpectedInterface, parent));
   auto f = std::make_shared<mast::Function>();
   f->Name = parent->Name + "//" + mast::FunctionName(interfaceFunction->Name);
@@ -99,7 +101,7 @@ lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jas
   functionScope scope(t, f);
   if (scope.err() != nullptr) return fail(scope.err());
   const int boundary = t.Scope->CurrentScopeLevel();
-  lambdaFunctionResult out{f, coverageNode(e), {}, nullptr};
+  lambdaFunctionResult out{f, coverageNode(e), {}, false, nullptr};
   out.err = t.Scope->Scoped([&]() -> ErrorPtr {
     for (const auto& p : f->Parameters) t.Scope->Add(p->Name, p);
     blockResult body = handleBlock(t, ctx, lambdaBlock(e, !interfaceFunction->Returns.empty()));
@@ -114,6 +116,22 @@ lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jas
     if (captured.err != nullptr) return captured.err;
     f->Body = std::dynamic_pointer_cast<mast::StatementBlock>(captured.node);
     out.captured = captured.names;
+    // `this` in the body is the object where the lambda stands, whichever
+    // object's method later calls it: it is read from a field of the lambda.
+    if (t.Scope->Get("this") == nullptr) return nullptr;
+    auto swapped = mast::Swap(
+        f->Body, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+          auto id = std::dynamic_pointer_cast<mast::Identifier>(n);
+          if (id == nullptr || id->Name != "this") return mast::NodePtr();
+          out.capturesThis = true;
+          auto select = std::make_shared<mast::ExpressionSelect>();
+          select->Element = mast::NewIdentifier(std::string(jast::LambdaIdentifier));
+          select->Selector = std::string(jast::OuterIdentifier);
+          // Never null, as this is; a call on it needs the check all the same.
+          return mast::NodePtr(mast::NewUnary(mast::ExpressionUnaryOperatorKind::EnsureNotNil, select));
+        });
+    if (!swapped.ok()) return swapped.err;
+    f->Body = std::dynamic_pointer_cast<mast::StatementBlock>(swapped.value);
     return nullptr;
   });
   if (out.err != nullptr) return fail(out.err);
@@ -320,6 +338,8 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
 
   std::shared_ptr<location::Statement> coverage;
   std::vector<std::string> captured;
+  bool capturesThis = false;
+  mast::FunctionPtr function;
   ErrorPtr err = t.Scope->Scoped([&]() -> ErrorPtr {
     t.Scope->Add(lambda->Name, lambda);
     lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, implemented);
@@ -328,21 +348,33 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
     t.FileOfDeclaration[mast::NodePtr(method.function)] = ctx.AnalyzeFile;
     coverage = method.coverage;
     captured = method.captured;
+    capturesThis = method.capturesThis;
+    function = method.function;
     return nullptr;
   });
   if (err != nullptr) return drop(err);
 
-  // The engine does not yet read the fields of a lambda's literal: a lambda
-  // that captures a local variable refuses its method.
-  if (!captured.empty()) {
-    return drop(std::make_shared<errs::Problem>(
-        nullptr, "a lambda that reads a local variable of its method is not modelled: " + captured.front(),
-        errs::ProblemSeverityUnsupported));
-  }
-  // The captured variables, read where the lambda stands.
+  // The captured variables and this, read where the lambda stands into
+  // fields of the literal, which the method reads through its receiver.
   auto literal = std::make_shared<mast::LiteralComposite>();
   literal->Type = lambda;
   if (e->Range.has_value()) literal->SetCompactFileRange(t.location(ctx, e->Range));
+  if (!captured.empty() || capturesThis) {
+    function->Receiver->Type = convertPointerTypes(t, referenceTo(lambda->Name));
+  }
+  if (capturesThis) {
+    auto self = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get("this"));
+    if (self == nullptr) return drop(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData("this")));
+    auto field = std::make_shared<mast::Variable>();
+    field->Name = std::string(jast::OuterIdentifier);
+    field->Type = self->Type;
+    if (auto err = lambda->AddDeclaration(field)) return drop(err);
+    t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
+    auto value = std::make_shared<mast::ExpressionFieldValue>();
+    value->Field = field->Name;
+    value->Value = mast::InSlot(jast::ThisIdentifier);
+    literal->Values.push_back(value);
+  }
   for (const auto& name : uniqueInOrder(captured)) {
     auto variable = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(name));
     if (variable == nullptr) return drop(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(name)));
