@@ -1465,9 +1465,9 @@ TEST_F(JavaWorkspaces, LabeledJumpsLeaveTheLoopsJavaLeaves) {
 
 // Lambdas and method references where the target type is known: passed as
 // arguments, returned, and references to a static method, a method of this,
-// a method of the first parameter and a constructor. Their methods get tests
-// that the JVM confirms; a lambda reading a local variable refuses its
-// method alone.
+// a method of the first parameter and a constructor, also of a generic
+// interface, and a lambda reading a local variable. Their methods get tests
+// that the JVM confirms.
 TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
   Ran run = generate("javalambdas");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -1478,16 +1478,8 @@ TEST_F(JavaWorkspaces, LambdasAndMethodReferencesRunAsJavaRunsThem) {
                            "Functions.unboundReference", "Functions.constructed", "Functions.step"}) {
     EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
   }
-  EXPECT_EQ(computed.count("Functions.captures"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.captures: unsupported: a lambda that reads a local variable "
-                         "of its method is not modelled: a\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(computed.count("Functions.generic"), 0U) << run.err;
-  EXPECT_NE(run.err.find("p/Functions.java: p.Functions.generic: unsupported: a lambda of the generic interface "
-                         "p/Functions//Same is not modelled\n"),
-            std::string::npos)
-      << run.err;
+  EXPECT_GE(computed["Functions.captures"], 1) << run.err;
+  EXPECT_GE(computed["Functions.generic"], 1) << run.err;
   EXPECT_EQ(run.err.find("unresolved type"), std::string::npos) << run.err;
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
@@ -2066,6 +2058,51 @@ TEST_F(JavaWorkspaces, CallsOnAFieldsObjectNeverRunItsHoldersMethods) {
   EXPECT_EQ(text.find("int expected = 14;"), std::string::npos) << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.HolderQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Lambdas and method references of generic interfaces (BiConsumer<byte[],
+// State>, Function<String, Integer>) implement the interface with its type
+// arguments in their method: a method reference handed to a private helper,
+// one called where it is made (whose result needs the referenced method to
+// read the object's field) and a lambda whose boxed result is used. Every
+// method gets tests that the JVM confirms, the unrelated one too.
+TEST_F(JavaWorkspaces, LambdasOfGenericInterfacesRunAsJavaRunsThem) {
+  Ran run = generate("javalambdageneric");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalambdageneric";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Accumulator.decode", "Accumulator.total", "Accumulator.measure", "Accumulator.step"}) {
+    EXPECT_GE(computed[name], 2) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("unsupported access"), std::string::npos) << run.err;
+  // null data, a sum below the bound and one above it, which only the
+  // referenced method's run on this object gives.
+  EXPECT_GE(computed["Accumulator.total"], 3) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.AccumulatorQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A lambda reads the variables of its method and `this` where it stands:
+// from fields of its object, set when it is made. A lambda reading a field
+// run by another object of the same class (o.run(x -> v + x)) had tests
+// expecting that object's field; parameters and a local are read, and the
+// unrelated method keeps its tests. The JVM confirms every test.
+TEST_F(JavaWorkspaces, LambdasReadTheVariablesAndObjectWhereTheyStand) {
+  Ran run = generate("javalambdacapture");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalambdacapture";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* name : {"Self.other", "Self.plus", "Self.step"}) {
+    EXPECT_GE(computed[name], 3) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SelfQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

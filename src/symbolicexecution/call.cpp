@@ -361,8 +361,9 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
   if (withReceiver && !onObject.onObject && onObject.runs == nullptr) {
     const bool interfaceDefault = !callee->IsAbstract() && callee->Receiver != nullptr &&
                                   isInterfaceValue(path, item->Results[0]) && isInterfaceValue(path, callee->Receiver);
-    if ((callee->IsAbstract() || interfaceDefault) && call->TypeArguments.empty()) {
-      auto dispatched = dispatchOnInterfaceValue(path, item->Results[0], *callee);
+    // A default method of a generic interface is left as it was.
+    if (callee->IsAbstract() || (interfaceDefault && call->TypeArguments.empty())) {
+      auto dispatched = dispatchOnInterfaceValue(path, *call, item->Results[0], *callee);
       if (dispatched.err) return handlerFailure(dispatched.err);
       if (dispatched.value.runs != nullptr) {
         callee = dispatched.value.runs;

@@ -1276,11 +1276,23 @@ base::Result<MadeObjectCall> dispatchOnMadeObject(Path& path, const ast::Express
   return runsOnMadeObject(path, outermost->root, version, objectType, nullptr, call, callee, true);
 }
 
-base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::ExpressionPtr& value,
+base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, ast::Call& call, const ast::ExpressionPtr& value,
                                                      const ast::Function& callee) {
   InterfaceCall out;
   auto v = std::dynamic_pointer_cast<ast::Variable>(value);
-  if (v == nullptr || !callee.TypeParameters.empty()) return out;
+  if (v == nullptr) return out;
+  // A method of a generic interface carries the interface's type parameters,
+  // which the call's type arguments bind; a method with type parameters of
+  // its own is not dispatched.
+  const bool generic = !callee.TypeParameters.empty();
+  if (generic) {
+    if (callee.Receiver == nullptr || call.TypeArguments.size() != callee.TypeParameters.size()) return out;
+    auto owner = ast::ResolveStruct(path.scope, callee.Receiver->Type);
+    if (owner.err) return owner.err;
+    if (owner.value == nullptr || owner.value->TypeParameters.size() != callee.TypeParameters.size()) return out;
+  } else if (!call.TypeArguments.empty()) {
+    return out;
+  }
   const ast::ExpressionPtr* origin = path.interfaceOrigins.Find(v->Name);
   if (origin == nullptr) return out;
   auto t = ast::ResolveExpressionType(path.scope, *origin);
@@ -1317,6 +1329,9 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
   for (const auto& m : c.value->Methods(path.scope)) own = own || m == f;
   if (!own) return out;
   if (f->Parameters.size() != callee.Parameters.size() || f->Returns.size() != callee.Returns.size()) return out;
+  if (generic) {
+    if (auto err = call.ScopeVisit(path.scope)) return err;
+  }
   auto sameType = [&](const ast::TypePtr& a, const ast::TypePtr& b) -> base::Result<bool> {
     auto x = ast::ResolveReferencesAndAliases(path.scope, a);
     if (x.err) return x.err;
@@ -1324,14 +1339,21 @@ base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const ast::Expr
     if (y.err) return y.err;
     return ast::CompareNodes(x.value, y.value) == 0;
   };
-  for (size_t i = 0; i < f->Parameters.size(); ++i) {
-    auto same = sameType(f->Parameters[i]->Type, callee.Parameters[i]->Type);
-    if (same.err || !same.value) return same.err ? base::Result<InterfaceCall>(same.err) : out;
-  }
-  for (size_t i = 0; i < f->Returns.size(); ++i) {
-    auto same = sameType(f->Returns[i]->Type, callee.Returns[i]->Type);
-    if (same.err || !same.value) return same.err ? base::Result<InterfaceCall>(same.err) : out;
-  }
+  auto sameSignature = [&]() -> base::Result<bool> {
+    for (size_t i = 0; i < f->Parameters.size(); ++i) {
+      auto same = sameType(f->Parameters[i]->Type, callee.Parameters[i]->Type);
+      if (same.err || !same.value) return same;
+    }
+    for (size_t i = 0; i < f->Returns.size(); ++i) {
+      auto same = sameType(f->Returns[i]->Type, callee.Returns[i]->Type);
+      if (same.err || !same.value) return same;
+    }
+    return true;
+  };
+  auto same = sameSignature();
+  if (generic) call.ScopeExit(path.scope);
+  if (same.err) return same.err;
+  if (!same.value) return out;
   out.runs = f;
   out.receiver = *origin;
   return out;

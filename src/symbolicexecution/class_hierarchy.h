@@ -226,8 +226,11 @@ struct InterfaceCall {
 // value this path made from an object of a class (Path::interfaceOrigins)
 // runs that class's own declaration of the method, on the object, where it
 // has the callee's parameters and results and no object of a subclass made
-// on the path may override it. Anything else stays the interface's call.
-[[nodiscard]] base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, const model::ast::ExpressionPtr& value,
+// on the path may override it. The method of a generic interface is compared
+// with the types the call's type arguments bind (the interface's own type
+// parameters only). Anything else stays the interface's call.
+[[nodiscard]] base::Result<InterfaceCall> dispatchOnInterfaceValue(Path& path, model::ast::Call& call,
+                                                                   const model::ast::ExpressionPtr& value,
                                                                    const model::ast::Function& callee);
 
 // ---- Instance tests ----

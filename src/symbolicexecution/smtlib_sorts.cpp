@@ -207,9 +207,17 @@ base::Result<smt::TermPtr> sortOfResolved(Path& path, const ast::TypePtr& reques
     }
     case ast::NodeKind::TypeGenericInstance: {
       auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(t);
+      // An instance of an interface holds no fields of its arguments' types:
+      // its values are objects of the classes that implement it.
+      auto declared = ast::ResolveStruct(path.scope, instance->Type);
+      if (declared.err) return declared.err;
+      const bool ofInterface = declared.value != nullptr && declared.value->IsInterface();
       for (const auto& argument : instance->TypeArguments) {
         if (argument == nullptr) continue;
-        if (argument->KindId() == ast::NodeKind::TypeArray) return internal(errors::ErrUnsupportedType, argument);
+        if (argument->KindId() == ast::NodeKind::TypeArray) {
+          if (ofInterface) continue;
+          return internal(errors::ErrUnsupportedType, argument);
+        }
         if (argument->KindId() == ast::NodeKind::TypeWildcard) {
           // A wildcard stands for its bound where a sort is needed; only
           // instances of classes, whose subclasses' objects the engine

@@ -700,6 +700,13 @@ static bool holdArrayPlace(Path& path, const ast::VariablePtr& variable,
 static void noteInterfaceOrigin(Path& path, const ast::VariablePtr& variable, const ast::TypePtr& t,
                                 const ast::ExpressionPtr& value) {
   auto s = std::dynamic_pointer_cast<ast::TypeStruct>(t);
+  // An instance of a generic interface (Function<String, Integer>) is held
+  // behind a pointer.
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t);
+      pointer != nullptr && pointer->Type != nullptr && pointer->Type->KindId() == ast::NodeKind::TypeGenericInstance) {
+    auto generic = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
+    if (generic.err == nullptr && generic.instance != nullptr && !generic.instance->IsRaw) s = generic.structure;
+  }
   if (s == nullptr || !s->IsInterface() || value == nullptr) return;
   if (auto w = std::dynamic_pointer_cast<ast::Variable>(value)) {
     if (const ast::ExpressionPtr* origin = path.interfaceOrigins.Find(w->Name)) {

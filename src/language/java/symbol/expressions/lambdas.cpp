@@ -6,6 +6,7 @@
 // The capture rule is shared with the members of local classes, which read
 // the captured variables from fields of this.
 #include <algorithm>
+#include <map>
 
 #include "language/java/ast/names.h"
 #include "language/java/symbol/declarations/members.h"
@@ -14,6 +15,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/ast/walk.h"
 #include "model/errors/errors.h"
 #include "model/errors/problem.h"
@@ -32,6 +34,7 @@ struct lambdaFunctionResult {
   mast::FunctionPtr function;
   std::shared_ptr<location::Statement> coverage;
   std::vector<std::string> captured;
+  bool capturesThis = false;
   ErrorPtr err;
 };
 
@@ -56,7 +59,7 @@ std::shared_ptr<jast::BlockStmt> lambdaBlock(const jast::LambdaExpr& e, bool ret
 lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jast::LambdaExpr& e,
                                           const mast::TypeStructPtr& parent,
                                           const mast::FunctionPtr& interfaceFunction) {
-  auto fail = [](ErrorPtr err) { return lambdaFunctionResult{nullptr, nullptr, {}, std::move(err)}; };
+  auto fail = [](ErrorPtr err) { return lambdaFunctionResult{nullptr, nullptr, {}, false, std::move(err)}; };
   if (parent->IsInterface()) return fail(errs::NewInternalError(errs::ErrUnexpectedInterface, parent));
   auto f = std::make_shared<mast::Function>();
   f->Name = parent->Name + "//" + mast::FunctionName(interfaceFunction->Name);
@@ -98,7 +101,7 @@ lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jas
   functionScope scope(t, f);
   if (scope.err() != nullptr) return fail(scope.err());
   const int boundary = t.Scope->CurrentScopeLevel();
-  lambdaFunctionResult out{f, coverageNode(e), {}, nullptr};
+  lambdaFunctionResult out{f, coverageNode(e), {}, false, nullptr};
   out.err = t.Scope->Scoped([&]() -> ErrorPtr {
     for (const auto& p : f->Parameters) t.Scope->Add(p->Name, p);
     blockResult body = handleBlock(t, ctx, lambdaBlock(e, !interfaceFunction->Returns.empty()));
@@ -113,9 +116,123 @@ lambdaFunctionResult handleLambdaFunction(transpiler& t, Context& ctx, const jas
     if (captured.err != nullptr) return captured.err;
     f->Body = std::dynamic_pointer_cast<mast::StatementBlock>(captured.node);
     out.captured = captured.names;
+    // `this` in the body is the object where the lambda stands, whichever
+    // object's method later calls it: it is read from a field of the lambda.
+    if (t.Scope->Get("this") == nullptr) return nullptr;
+    auto swapped = mast::Swap(
+        f->Body, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+          auto id = std::dynamic_pointer_cast<mast::Identifier>(n);
+          if (id == nullptr || id->Name != "this") return mast::NodePtr();
+          out.capturesThis = true;
+          auto select = std::make_shared<mast::ExpressionSelect>();
+          select->Element = mast::NewIdentifier(std::string(jast::LambdaIdentifier));
+          select->Selector = std::string(jast::OuterIdentifier);
+          // Never null, as this is; a call on it needs the check all the same.
+          return mast::NodePtr(mast::NewUnary(mast::ExpressionUnaryOperatorKind::EnsureNotNil, select));
+        });
+    if (!swapped.ok()) return swapped.err;
+    f->Body = std::dynamic_pointer_cast<mast::StatementBlock>(swapped.value);
     return nullptr;
   });
   if (out.err != nullptr) return fail(out.err);
+  return out;
+}
+
+// The functional method of a generic interface as the target's instance
+// binds it, and that instance; null with the reason where the target binds
+// no type argument it can be written with.
+struct boundMethod {
+  mast::FunctionPtr function;
+  mast::TypePtr instance;
+  std::string reason;
+};
+
+// t with each reference to a name of bindings replaced by its argument.
+base::Result<mast::TypePtr> bindTypeParameters(const mast::TypePtr& type,
+                                               const std::map<std::string, mast::TypePtr>& bindings) {
+  if (type == nullptr) return type;
+  auto replacement = [&](const mast::NodePtr& n) -> mast::TypePtr {
+    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
+    if (reference == nullptr) return nullptr;
+    auto it = bindings.find(reference->Name);
+    return it == bindings.end() ? nullptr : it->second;
+  };
+  if (auto whole = replacement(type)) return whole;
+  auto swapped = mast::Swap(type, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+    return mast::NodePtr(replacement(n));
+  });
+  if (!swapped.ok()) return swapped.err;
+  auto out = std::dynamic_pointer_cast<mast::Type>(swapped.value);
+  if (out == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedType, swapped.value));
+  return out;
+}
+
+// Whether a type names a type parameter in scope (of the enclosing method
+// or class), which the lambda's struct, declared apart, cannot bind.
+bool namesTypeParameter(transpiler& t, const mast::TypePtr& type) {
+  bool found = false;
+  (void)mast::Walk(type, nullptr, false, [&](mast::Scope*, const mast::NodePtr& n) -> std::pair<bool, ErrorPtr> {
+    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
+    if (reference != nullptr &&
+        std::dynamic_pointer_cast<mast::TypeGenericParameter>(t.Scope->Get(reference->Name)) != nullptr) {
+      found = true;
+    }
+    return {!found, nullptr};
+  });
+  return found;
+}
+
+boundMethod boundInterfaceMethod(transpiler& t, const mast::TypePtr& target, const mast::TypeStructPtr& interface,
+                                 const mast::TypeStructPtr& declaring, const mast::FunctionPtr& method) {
+  boundMethod out;
+  if (declaring != interface) {
+    out.reason = ": its method is declared by another interface";
+    return out;
+  }
+  auto generic = mast::ResolveGenericInstanceAndStruct(*t.Scope, target);
+  if (generic.err != nullptr || generic.instance == nullptr || generic.instance->IsRaw ||
+      generic.instance->TypeArguments.size() != interface->TypeParameters.size()) {
+    out.reason = ": the target binds no type arguments";
+    return out;
+  }
+  // A wildcard argument stands for its bound, as Java types the lambda.
+  std::map<std::string, mast::TypePtr> bindings;
+  auto instance = std::make_shared<mast::TypeGenericInstance>();
+  instance->Type = generic.instance->Type;
+  for (size_t i = 0; i < interface->TypeParameters.size(); ++i) {
+    mast::TypePtr argument = generic.instance->TypeArguments[i];
+    if (auto wildcard = std::dynamic_pointer_cast<mast::TypeWildcard>(argument)) {
+      argument = wildcard->AncestorOf != nullptr ? wildcard->AncestorOf : wildcard->DescendantOf;
+    }
+    if (argument == nullptr || namesTypeParameter(t, argument)) {
+      out.reason = ": a type argument is a type parameter or unbounded";
+      return out;
+    }
+    bindings[interface->TypeParameters[i]->Name] = argument;
+    instance->TypeArguments.push_back(argument);
+  }
+  auto function = std::make_shared<mast::Function>(*method);
+  function->Parameters = mast::NodeList<mast::Variable>();
+  function->Returns = mast::NodeList<mast::Variable>();
+  auto rebind = [&](const mast::VariablePtr& v) -> base::Result<mast::VariablePtr> {
+    auto type = bindTypeParameters(v->Type, bindings);
+    if (!type.ok()) return type.err;
+    auto copy = std::make_shared<mast::Variable>(*v);
+    copy->Type = type.value;
+    return copy;
+  };
+  for (const auto& p : method->Parameters) {
+    auto v = rebind(p);
+    if (!v.ok()) return out;
+    function->Parameters.push_back(v.value);
+  }
+  for (const auto& r : method->Returns) {
+    auto v = rebind(r);
+    if (!v.ok()) return out;
+    function->Returns.push_back(v.value);
+  }
+  out.function = function;
+  out.instance = instance;
   return out;
 }
 
@@ -168,13 +285,21 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
   std::vector<mast::FunctionPtr> methods = interface->MethodsAbstract(*t.Scope);
   if (methods.size() != 1) return failed(errs::NewInternalError(errs::ErrNotAFunctionalInterface, interface));
   const std::string interfaceName = mast::PathToSymbol(methods[0]->Name);
-  // The method of a generic interface (Function<T, R>) is typed by its type
-  // parameters, which the lambda's struct does not bind.
+  mast::FunctionPtr implemented = methods[0];
+  mast::TypePtr implements = referenceTo(interfaceName);
+  // The method of a generic interface (BiConsumer<T, U>) is typed by its
+  // type parameters: the lambda implements the instance the target names,
+  // with the target's type arguments in the method's signature.
   auto declaring = std::dynamic_pointer_cast<mast::TypeStruct>(t.Scope->Get(interfaceName));
   if (!interface->TypeParameters.empty() || (declaring != nullptr && !declaring->TypeParameters.empty())) {
-    return failed(std::make_shared<errs::Problem>(
-        nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled",
-        errs::ProblemSeverityUnsupported));
+    auto bound = boundInterfaceMethod(t, target, interface, declaring, methods[0]);
+    if (bound.function == nullptr) {
+      return failed(std::make_shared<errs::Problem>(
+          nullptr, "a lambda of the generic interface " + interfaceName + " is not modelled" + bound.reason,
+          errs::ProblemSeverityUnsupported));
+    }
+    implemented = bound.function;
+    implements = bound.instance;
   }
 
   // The struct is a member type of the current class, as a local class is,
@@ -194,7 +319,7 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
     break;
   }
   lambda->Modifier = mast::ModifierVisibilityPrivate | mast::ModifierStatic | mast::ModifierLocal;
-  lambda->Implements.push_back(referenceTo(interfaceName));
+  lambda->Implements.push_back(implements);
   if (e->Range.has_value()) lambda->SetCompactFileRange(t.location(ctx, e->Range));
   if (auto err = owner->AddDeclaration(lambda)) return failed(err);
   t.addIdentifier(owner, lambda);
@@ -213,29 +338,43 @@ expressionResult handleExpressionLambda(transpiler& t, Context& ctx, const std::
 
   std::shared_ptr<location::Statement> coverage;
   std::vector<std::string> captured;
+  bool capturesThis = false;
+  mast::FunctionPtr function;
   ErrorPtr err = t.Scope->Scoped([&]() -> ErrorPtr {
     t.Scope->Add(lambda->Name, lambda);
-    lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, methods[0]);
+    lambdaFunctionResult method = handleLambdaFunction(t, ctx, *e, lambda, implemented);
     if (method.err != nullptr) return method.err;
     if (auto err = lambda->AddDeclaration(method.function)) return err;
     t.FileOfDeclaration[mast::NodePtr(method.function)] = ctx.AnalyzeFile;
     coverage = method.coverage;
     captured = method.captured;
+    capturesThis = method.capturesThis;
+    function = method.function;
     return nullptr;
   });
   if (err != nullptr) return drop(err);
 
-  // The engine does not yet read the fields of a lambda's literal: a lambda
-  // that captures a local variable refuses its method.
-  if (!captured.empty()) {
-    return drop(std::make_shared<errs::Problem>(
-        nullptr, "a lambda that reads a local variable of its method is not modelled: " + captured.front(),
-        errs::ProblemSeverityUnsupported));
-  }
-  // The captured variables, read where the lambda stands.
+  // The captured variables and this, read where the lambda stands into
+  // fields of the literal, which the method reads through its receiver.
   auto literal = std::make_shared<mast::LiteralComposite>();
   literal->Type = lambda;
   if (e->Range.has_value()) literal->SetCompactFileRange(t.location(ctx, e->Range));
+  if (!captured.empty() || capturesThis) {
+    function->Receiver->Type = convertPointerTypes(t, referenceTo(lambda->Name));
+  }
+  if (capturesThis) {
+    auto self = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get("this"));
+    if (self == nullptr) return drop(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData("this")));
+    auto field = std::make_shared<mast::Variable>();
+    field->Name = std::string(jast::OuterIdentifier);
+    field->Type = self->Type;
+    if (auto err = lambda->AddDeclaration(field)) return drop(err);
+    t.FileOfDeclaration[mast::NodePtr(field)] = ctx.AnalyzeFile;
+    auto value = std::make_shared<mast::ExpressionFieldValue>();
+    value->Field = field->Name;
+    value->Value = mast::InSlot(jast::ThisIdentifier);
+    literal->Values.push_back(value);
+  }
   for (const auto& name : uniqueInOrder(captured)) {
     auto variable = std::dynamic_pointer_cast<mast::Variable>(t.Scope->Get(name));
     if (variable == nullptr) return drop(errs::NewInternalError(errs::ErrUnsupportedNode, base::MakeData(name)));

@@ -81,12 +81,12 @@ public class Functions {
     return m.make(a).doubled();
   }
 
-  // A lambda that reads a local variable refuses this method alone.
+  // A lambda that reads a local variable.
   public static int captures(int a) {
     return run(x -> x + a, 1);
   }
 
-  // A lambda of a generic interface refuses this method alone.
+  // A lambda of a generic interface.
   public static String generic(String s) {
     Same<String> f = x -> x + "!";
     return f.same(s);
