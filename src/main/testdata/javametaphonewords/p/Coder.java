@@ -21,6 +21,13 @@ public class Coder {
       this.max = max;
     }
 
+    // The builder's append gives the builder back; nothing takes it here.
+    public void add(char c) {
+      if (text.length() < max) {
+        text.append(c);
+      }
+    }
+
     public boolean isFull() {
       return text.length() >= max;
     }
