@@ -451,36 +451,24 @@ EncodedTerm smtLibv2ArrayStore(Path& path, const std::shared_ptr<ast::ArrayStore
 
 namespace {
 
-// Beyond this many distinct characters a searched text adds nothing.
-constexpr size_t kFoundCharactersMaximum = 16;
-
 // For a search of a text the path fixed (a literal, a table's entry): where
-// the text is found, each of its characters is found from the same offset.
-// The solver knows it, but z3 4.8.12 did not find it by itself under a
+// the text is found, its first character is found from the same offset. The
+// solver knows it, but z3 4.8.12 did not find it by itself under a
 // character-range constraint: a text without "W" that holds "WITZ" (after
-// toUpperCase) took it past 20 s, and with this command 0.3 s. Always true,
-// so it never changes an answer.
-std::string foundTextHoldsItsCharacters(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n,
-                                        const smt::TermPtr& text, const smt::TermPtr& offset,
-                                        const smt::TermPtr& position) {
+// toUpperCase) took it past 20 s, and with this command 0.1 s. Always true,
+// so it never changes an answer. The first character only: the same command
+// for every character of "CZ" made a satisfiable query of the same method
+// take 4.2 s instead of 0.5 s.
+std::string foundTextHoldsItsFirstCharacter(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n,
+                                            const smt::TermPtr& text, const smt::TermPtr& offset,
+                                            const smt::TermPtr& position) {
   auto contents = path.ConstantContentsOf(n->Search);
-  if (contents == nullptr || contents->length < 2 ||
-      contents->elements.size() != static_cast<size_t>(contents->length)) {
-    return "";
-  }
-  std::vector<__int128> codes;
-  for (const auto& c : contents->elements) {
-    if (!c || *c < 0 || *c > 0xFFFF) return "";
-    if (std::find(codes.begin(), codes.end(), *c) == codes.end()) codes.push_back(*c);
-  }
-  if (codes.size() > kFoundCharactersMaximum) return "";
-  smt::Terms found;
-  for (__int128 c : codes) {
-    auto character = smt::StringFromCode(smt::Integer(std::to_string(static_cast<int64_t>(c))));
-    found.push_back(smt::GreaterOrEqual(smt::StringIndexOf(text, character, offset), smt::Integer("0")));
-  }
-  return smt::Assert(
-      smt::Implies(smt::GreaterOrEqual(position, smt::Integer("0")), found.size() == 1 ? found[0] : smt::And(found)));
+  if (contents == nullptr || contents->length < 2 || contents->elements.empty()) return "";
+  const auto& first = contents->elements.front();
+  if (!first || *first < 0 || *first > 0xFFFF) return "";
+  auto character = smt::StringFromCode(smt::Integer(std::to_string(static_cast<int64_t>(*first))));
+  return smt::Assert(smt::Implies(smt::GreaterOrEqual(position, smt::Integer("0")),
+                                  smt::GreaterOrEqual(smt::StringIndexOf(text, character, offset), smt::Integer("0"))));
 }
 
 }  // namespace
@@ -525,7 +513,7 @@ EncodedTerm smtLibv2ExpressionIndexOfInteger(Path& path, const std::shared_ptr<a
   auto offset = smt::ConvertBitVectorToInt(w.value, o.term);
   auto position = smt::StringIndexOf(e.term, needle, offset);
   if (searchType.value->Kind == PK::String)
-    additional += foundTextHoldsItsCharacters(path, n, e.term, offset, position);
+    additional += foundTextHoldsItsFirstCharacter(path, n, e.term, offset, position);
   return ok(position, additional);
 }
 
