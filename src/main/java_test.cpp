@@ -2106,5 +2106,36 @@ TEST_F(JavaWorkspaces, LambdasReadTheVariablesAndObjectWhereTheyStand) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// ---- Words in capitals; objects made by field initializers ----
+
+// A word made capitals that holds no "W" cannot hold "WITZ": the solver is
+// told so with the search, and origin is explored to its end inside the
+// limit (it used to wait on that one question until the time-out). An inner
+// class's final builder, made by its field's initializer from the outer
+// object's limit, is never null in a receiver: isFull reads its length
+// (every test used to end with a NullPointerException Java cannot give),
+// and add appends to it (the builder it gives back is taken by no one, so
+// no second name holds the field's object), the expected builder made with
+// its text.
+TEST_F(JavaWorkspaces, CapitalWordsAndInitializedBuildersAsJavaHasThem) {
+  Ran run = generate("javametaphonewords");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javametaphonewords";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+(?:\.\w+)?)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(run.err.find("p.Words.origin: warning: test generation timed out"), std::string::npos) << run.err;
+  EXPECT_GE(computed["Words.origin"], 5) << run.err;
+  EXPECT_EQ(run.err.find("NullPointerException"), std::string::npos) << run.err;
+  EXPECT_GE(computed["Coder.Result.isFull"], 2) << run.err;
+  EXPECT_GE(computed["Coder.Result.add"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported assignment"), std::string::npos) << run.err;
+  EXPECT_GE(computed["Coder.twice"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/CoderQuillmarkTest.java");
+  EXPECT_EQ(text.find("fieldText.set(r, null);"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.CoderQuillmarkTest", "p.WordsQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

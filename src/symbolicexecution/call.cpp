@@ -237,7 +237,8 @@ bool argumentNamesRoot(const Path::PartReceiver& part, const std::vector<ast::Ex
 // these fails (the receiver is then a copy, and a write into it is refused).
 base::Result<std::shared_ptr<const Path::PartReceiver>> fieldPlace(Path& path, const ast::ExpressionPtr& value,
                                                                    const ast::Function& callee,
-                                                                   std::vector<std::string>& fields) {
+                                                                   std::vector<std::string>& fields,
+                                                                   bool resultDiscarded) {
   using Place = std::shared_ptr<const Path::PartReceiver>;
   fields.clear();
   auto [root, parts] = partChain(value, true);
@@ -265,10 +266,14 @@ base::Result<std::shared_ptr<const Path::PartReceiver>> fieldPlace(Path& path, c
   auto out = letsReceiverOut(path, callee);
   if (out.err) return out.err;
   if (out.value) return Place();
-  // A receiver given back would be a second name of the field's object.
-  auto returned = returnsItsReceiver(path, callee);
-  if (returned.err) return returned.err;
-  if (returned.value) return Place();
+  // A receiver given back would be a second name of the field's object,
+  // unless the call is a statement of its own and nothing takes it
+  // (builder.append(c);).
+  if (!resultDiscarded) {
+    auto returned = returnsItsReceiver(path, callee);
+    if (returned.err) return returned.err;
+    if (returned.value) return Place();
+  }
   return partPlace(path, value, callee.Receiver->Name, true);
 }
 
@@ -473,7 +478,10 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
       if (auto err = checkReceiverForNilDereference(ex, path, call, value)) return handlerFailure(err);
     }
     std::vector<std::string> fields;
-    auto part = fieldPlace(path, value, *callee, fields);
+    // A call that is a statement of its block gives its result to no one.
+    const bool discarded = item->Parent != nullptr && item->Parent->Node != nullptr &&
+                           item->Parent->Node->KindId() == ast::NodeKind::StatementBlock;
+    auto part = fieldPlace(path, value, *callee, fields, discarded);
     if (part.err) return handlerFailure(part.err);
     if (part.value != nullptr &&
         argumentNamesRoot(*part.value, {item->Results.begin() + offset, item->Results.end()})) {

@@ -163,6 +163,9 @@ class quillmarkExecution {
   // a check of its own: it is as feasible as the path before the fork. Only
   // where every path that is kept is checked at its end.
   bool forcedSidesUnchecked = false;
+  // Whether the goals of a path's model query ran out of their share of the
+  // time: the function's later paths are solved without goals.
+  bool goalsGaveWay = false;
 
   // When the exploration of the function must end (set by the worker from
   // the configured time-out); every query ends by then.

@@ -449,6 +449,30 @@ EncodedTerm smtLibv2ArrayStore(Path& path, const std::shared_ptr<ast::ArrayStore
 
 // ---- Texts ----
 
+namespace {
+
+// For a search of a text the path fixed (a literal, a table's entry): where
+// the text is found, its first character is found from the same offset. The
+// solver knows it, but z3 4.8.12 did not find it by itself under a
+// character-range constraint: a text without "W" that holds "WITZ" (after
+// toUpperCase) took it past 20 s, and with this command 0.1 s. Always true,
+// so it never changes an answer. The first character only: the same command
+// for every character of "CZ" made a satisfiable query of the same method
+// take 4.2 s instead of 0.5 s.
+std::string foundTextHoldsItsFirstCharacter(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n,
+                                            const smt::TermPtr& text, const smt::TermPtr& offset,
+                                            const smt::TermPtr& position) {
+  auto contents = path.ConstantContentsOf(n->Search);
+  if (contents == nullptr || contents->length < 2 || contents->elements.empty()) return "";
+  const auto& first = contents->elements.front();
+  if (!first || *first < 0 || *first > 0xFFFF) return "";
+  auto character = smt::StringFromCode(smt::Integer(std::to_string(static_cast<int64_t>(*first))));
+  return smt::Assert(smt::Implies(smt::GreaterOrEqual(position, smt::Integer("0")),
+                                  smt::GreaterOrEqual(smt::StringIndexOf(text, character, offset), smt::Integer("0"))));
+}
+
+}  // namespace
+
 EncodedTerm smtLibv2ExpressionIndexOf(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n) {
   auto position = smtLibv2ExpressionIndexOfInteger(path, n);
   if (position.err) return position;
@@ -486,7 +510,11 @@ EncodedTerm smtLibv2ExpressionIndexOfInteger(Path& path, const std::shared_ptr<a
   if (elementType.value == nullptr) return fail(errors::ErrUnsupportedType, n);
   auto w = textPositionWidth(*elementType.value);
   if (w.err) return fail(w.err);
-  return ok(smt::StringIndexOf(e.term, needle, smt::ConvertBitVectorToInt(w.value, o.term)), additional);
+  auto offset = smt::ConvertBitVectorToInt(w.value, o.term);
+  auto position = smt::StringIndexOf(e.term, needle, offset);
+  if (searchType.value->Kind == PK::String)
+    additional += foundTextHoldsItsFirstCharacter(path, n, e.term, offset, position);
+  return ok(position, additional);
 }
 
 EncodedTerm smtLibv2ExpressionReplace(Path& path, const std::shared_ptr<ast::ExpressionReplace>& n) {

@@ -331,6 +331,15 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   GoalsGuard goals(path);
   auto& parameters = path.parameters;
 
+  // The goals of this function's paths already ran past their share once:
+  // the queries share most of their constraints, so they would again, and
+  // each such wait costs a quarter of the time left. The test takes the
+  // values found without goals.
+  if (goalsGaveWay) {
+    path.optimizations = {};
+    return solvePathDirectly(path, pathResult);
+  }
+
   std::vector<ast::VariablePtr> unmocked;
   for (const auto& argument : parameters.Arguments) {
     auto mock = parameters.GetMock(path.scope, argument);
@@ -358,6 +367,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     // without them, and no second round asks for better. Its inputs may then
     // differ from run to run, so this is said.
     logMinimisationTimeOut(symbol, path);
+    goalsGaveWay = true;
     path.optimizations = {};
     return solvePathDirectly(path, pathResult);
   }

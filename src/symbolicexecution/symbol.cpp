@@ -1,6 +1,7 @@
 // Symbol set-up: the first path of the analysed function, from which every
 // other path is forked, and the pinning of input fields a test cannot set.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,41 @@ namespace ast = model::ast;
 namespace errors = model::errors;
 
 namespace {
+
+// Whether e creates a new object: a call of a constructor.
+bool isObjectCreation(ast::Scope& scope, const ast::ExpressionPtr& e) {
+  auto call = std::dynamic_pointer_cast<ast::Call>(e);
+  if (call == nullptr) return false;
+  auto name = std::dynamic_pointer_cast<ast::Identifier>(call->Function);
+  if (name == nullptr) return false;
+  auto lookup = scope.GetFunctionByName(nullptr, name->Name);
+  return lookup.err == nullptr && lookup.function != nullptr && lookup.function->IsConstructor();
+}
+
+// The fields of st that its instance initializers (the declarations'
+// initializers) assign a new object to, at their top level.
+std::set<std::string> fieldsMadeByInitializers(ast::Scope& scope, ast::TypeStruct& st) {
+  std::set<std::string> made;
+  for (const auto& f : st.Methods(scope)) {
+    if (f == nullptr || !f->IsInitializer() || f->IsStatic() || f->Body == nullptr) continue;
+    std::vector<ast::StatementPtr> list = f->Body->List.Items();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (auto block = std::dynamic_pointer_cast<ast::StatementBlock>(list[i])) {
+        auto items = block->List.Items();
+        list.insert(list.end(), items.begin(), items.end());
+        continue;
+      }
+      auto assign = std::dynamic_pointer_cast<ast::ExpressionBinary>(list[i]);
+      if (assign == nullptr || assign->Operator != ast::ExpressionBinaryOperatorKind::Assign) continue;
+      auto target = std::dynamic_pointer_cast<ast::ExpressionSelect>(assign->X);
+      if (target == nullptr) continue;
+      auto self = std::dynamic_pointer_cast<ast::Identifier>(target->Element);
+      if (self == nullptr || self->Name != "this" || !isObjectCreation(scope, assign->Y)) continue;
+      made.insert(target->Selector);
+    }
+  }
+  return made;
+}
 
 std::shared_ptr<ast::SMTComment> comment(std::string text) {
   auto c = std::make_shared<ast::SMTComment>();
@@ -158,6 +194,7 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsT
   auto analysis = analyzer.AnalyzeTypeStruct(st);
   if (analysis.err) return {nullptr, analysis.err};
 
+  const std::set<std::string> made = fieldsMadeByInitializers(path.scope, *st);
   ast::ExpressionPtr constraint;
   for (const auto& field : st->Fields(path.scope)) {
     if (!field->IsFinal()) {
@@ -179,7 +216,11 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsT
     auto selection = std::make_shared<ast::ExpressionSelect>();
     selection->Element = object;
     selection->Selector = field->Name;
-    auto equal = ast::NewEqual(selection, value);
+    // A final field its declaration fills with a new object holds an object
+    // in every instance; what the object holds is the methods' business.
+    ast::ExpressionPtr equal = field->DefaultValue == nullptr && made.contains(field->Name)
+                                   ? ast::ExpressionPtr(ast::NewNot(ast::NewIsNil(selection)))
+                                   : ast::ExpressionPtr(ast::NewEqual(selection, value));
     if (constraint == nullptr) {
       constraint = equal;
     } else {

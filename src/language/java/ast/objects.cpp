@@ -416,6 +416,12 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     return bitSetCreation(element, std::dynamic_pointer_cast<mast::LiteralComposite>(value));
   }
+  // A builder held in a field is made with its text: the JDK's class has no
+  // field of the model's to set.
+  if (class_->Name == "java/lang/StringBuilder") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    return stringBuilderCreation(std::dynamic_pointer_cast<mast::LiteralComposite>(value));
+  }
   if (class_->Name == "java/security/MessageDigest") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     std::string name = "MD5";
