@@ -721,7 +721,7 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   for (const char* name : {"Squares.square", "Squares.last", "Squares.max", "Printable.printable", "Printable.blank",
-                           "Printable.copied"}) {
+                           "Printable.copied", "Printable.kind"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
     EXPECT_EQ(run.err.find(std::string("p.") + name + ": warning: test generation timed out"), std::string::npos)
         << name << "\n"
@@ -732,11 +732,17 @@ TEST_F(JavaWorkspaces, StaticInitialisationOncePerClass) {
 
   Ran ran = compileAndRun(root, workspace, {"p.SquaresQuillmarkTest", "p.PrintableQuillmarkTest"},
                           {{"HOME", root + "/home"}, {"PATH", systemPath}});
-  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
-  EXPECT_NE(ran.out.find("OK ("), std::string::npos) << ran.out;
-  // Both outcomes of the table's bits are stated: a printable byte and "=".
+  ASSERT_NE(ran.out.find("Tests run: "), std::string::npos) << ran.out << ran.err;
+  // A test may end with the exception its comment names (printable(-257)
+  // reads bit -1): whether the exploration meets that path before the
+  // branches are covered depends on the order it takes them in.
   const std::string printable = readFile(workspace + "/p/PrintableQuillmarkTest.java");
-  for (const char* text : {"boolean expected = true;", "boolean expected = false;"}) {
+  std::map<std::string, std::string> expected = expectedExceptions("p.PrintableQuillmarkTest", printable);
+  expected.merge(expectedExceptions("p.SquaresQuillmarkTest", readFile(workspace + "/p/SquaresQuillmarkTest.java")));
+  expectOnlyTheExpectedExceptions(ran.out, expected);
+  // Both outcomes of the table's bits are stated: a printable byte and one
+  // that is not.
+  for (const char* text : {"int expected = 1;", "int expected = 0;"}) {
     EXPECT_NE(printable.find(text), std::string::npos) << text << "\n" << printable;
   }
   // The table's values are the JVM's.
@@ -1839,11 +1845,14 @@ TEST_F(JavaWorkspaces, DigestCommandLineArraysOfTexts) {
   EXPECT_GE(computed["Cli.Cli"], 3) << run.err;
   EXPECT_GE(computed["Cli.range"], 4) << run.err;
   for (const char* name : {"Cli.backward", "Cli.backwardObjects"}) EXPECT_EQ(computed[name], 2) << name;
-  for (const char* name : {"Cli.show", "Cli.showFixed", "Cli.rangeFixed", "Cli.limit", "Plain.twice"}) {
+  for (const char* name :
+       {"Cli.show", "Cli.showFixed", "Cli.rangeFixed", "Cli.limit", "Cli.limitNamed", "Plain.twice"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.limit: unsupported: java.lang.Integer.getInteger is not supported for "
-                         "these inputs\n"),
+  // limitNamed's last statement is reached by named properties alone, so
+  // the exploration meets them whatever order it takes its paths in.
+  EXPECT_NE(run.err.find("p/Cli.java: p.Cli.limitNamed: unsupported: java.lang.Integer.getInteger is not supported "
+                         "for these inputs\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(computed["Cli.print"], 1) << run.err;

@@ -106,6 +106,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->problems = problems;
   c->problemOrigin = problemOrigin;
   c->coverage = coverage;
+  c->scheduledCoverage = scheduledCoverage;
   c->dataAccess = dataAccess.Clone();
   c->stash = stash;
   c->metrics = metrics.Clone();

@@ -149,6 +149,9 @@ struct deferredFlow {
   bool operator==(const deferredFlow&) const = default;
 };
 
+// Outcomes a path holds for the scheduler (defined with it).
+struct PathClaims;
+
 // The number of frames below item (0 for the bottom frame).
 [[nodiscard]] size_t frameDepth(const PathItem& item);
 
@@ -225,6 +228,13 @@ class Path {
   std::map<AnalyzeProblemPtr, ast::NodePtr> problemOrigin;
   // Newest entry of the coverage list (null: nothing covered yet).
   PathCoverageItemPtr coverage;
+  // The newest coverage entry the scheduler had seen when the path was last
+  // queued: the entries above it are what the path covered since.
+  PathCoverageItemPtr scheduledCoverage;
+  // The outcomes the scheduler counts as this path's to show (see
+  // FitnessHeuristic); a clone starts without any, and they are given back
+  // when the path ends.
+  std::shared_ptr<PathClaims> claims;
 
   // --- Symbol environment ---
   ast::Scope scope;

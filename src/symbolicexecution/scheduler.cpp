@@ -48,21 +48,56 @@ std::unique_ptr<Path> PriorityQueue::NextPath() {
   return p;
 }
 
-int64_t FitnessHeuristic::Fitness(const Path& p) const { return -10 * p.metrics.LoopDepth; }
+PathClaims::~PathClaims() {
+  auto claimed = table.lock();
+  if (claimed == nullptr) return;
+  for (const auto& [node, outcomes] : held) {
+    auto it = claimed->find(node);
+    if (it == claimed->end()) continue;
+    it->second &= ~outcomes;
+    if (it->second == 0) claimed->erase(it);
+  }
+}
+
+int64_t FitnessHeuristic::Fitness(Path& p) {
+  const int64_t loops = -10 * p.metrics.LoopDepth;
+  if (!open_) return loops;
+  // The outcomes this path took since it was queued last that are still open
+  // and held by no other path become its claims.
+  for (const PathCoverageItem* item = p.coverage.get(); item != nullptr && item != p.scheduledCoverage.get();
+       item = item->Parent.get()) {
+    const NodeCoverage outcomes = item->Coverage & ~NodeCoverageSetError;
+    if (outcomes == 0) continue;
+    const NodeCoverage open = open_(item->Node) & outcomes;
+    if (open == 0) continue;
+    NodeCoverage& taken = (*claimed_)[item->Node];
+    const NodeCoverage fresh = open & ~taken;
+    if (fresh == 0) continue;
+    taken |= fresh;
+    if (p.claims == nullptr) {
+      p.claims = std::make_shared<PathClaims>();
+      p.claims->table = claimed_;
+    }
+    p.claims->held.emplace_back(item->Node, fresh);
+    p.claims->loopDepth = p.metrics.LoopDepth;
+  }
+  p.scheduledCoverage = p.coverage;
+  if (p.claims == nullptr || p.metrics.LoopDepth > p.claims->loopDepth) return loops;
+  // Claims that a test has shown since count no more.
+  for (const auto& [node, outcomes] : p.claims->held) {
+    if ((open_(node) & outcomes) != 0) return loops + NewCodeBonus;
+  }
+  return loops;
+}
 
 std::unique_ptr<Scheduler> NewFIFO() { return std::make_unique<FIFO>(); }
 
-std::unique_ptr<Scheduler> NewPriorityQueue(std::shared_ptr<const Heuristic> heuristic) {
+std::unique_ptr<Scheduler> NewPriorityQueue(std::shared_ptr<Heuristic> heuristic) {
   return std::make_unique<PriorityQueue>(std::move(heuristic));
 }
 
-std::shared_ptr<const Heuristic> NewFitnessHeuristic(quillmarkExecution* ex) {
-  return std::make_shared<const FitnessHeuristic>(ex);
-}
-
-std::unique_ptr<Scheduler> defaultScheduler(quillmarkExecution& ex, model::ast::Scope& /*scope*/,
-                                            const model::ast::FunctionPtr& /*symbol*/) {
-  return NewPriorityQueue(NewFitnessHeuristic(&ex));
+std::shared_ptr<Heuristic> NewFitnessHeuristic(quillmarkExecution* ex) {
+  return std::make_shared<FitnessHeuristic>(ex);
 }
 
 }  // namespace quillmark::symbolicexecution

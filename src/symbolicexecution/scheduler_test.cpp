@@ -87,5 +87,65 @@ TEST(FitnessHeuristic, LowersByTenPerOpenIteration) {
   EXPECT_EQ(h.Fitness(*named("A", 2)), -20);
 }
 
+// A path that has just taken an outcome no test has shown and no other path
+// holds goes first, and keeps the lead while it holds it; the outcome is
+// free again once its holder ends, and counts no more once a test showed it.
+TEST(FitnessHeuristic, PathsThatReachNewCodeGoFirst) {
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto branch = model::ast::testing::Ident("branch");
+  ex.coverage.nodeCoverages[branch] = NodeCoverageTrue | NodeCoverageFalse;
+  ex.coverage.nodeCoveragePending[branch] = true;
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto covering = [&](const std::string& name, NodeCoverage outcome) {
+    auto p = named(name);
+    p->Cover(branch, outcome);
+    return p;
+  };
+
+  q->AddPath(named("old"));
+  q->AddPath(covering("A", NodeCoverageTrue));
+  q->AddPath(covering("B", NodeCoverageTrue));   // A holds the true side
+  q->AddPath(covering("C", NodeCoverageFalse));  // the false side is new
+  auto a = q->NextPath();
+  EXPECT_EQ(nameOf(a), "A");
+  // A goes on without new outcomes: it stays ahead of the older paths
+  // without a claim, behind those queued before it with one.
+  q->AddPath(std::move(a));
+  EXPECT_EQ(nameOf(q->NextPath()), "C");
+  EXPECT_EQ(nameOf(q->NextPath()), "A");  // and ends here
+  // A ended without a test: the true side can be claimed again.
+  q->AddPath(covering("D", NodeCoverageTrue));
+  EXPECT_EQ(nameOf(q->NextPath()), "D");
+  // A test showed the false side: a path taking it is not ahead.
+  ex.coverage.updateCoverageForNode(branch, NodeCoverageFalse);
+  q->AddPath(covering("E", NodeCoverageFalse));
+  EXPECT_EQ(nameOf(q->NextPath()), "old");
+  EXPECT_EQ(nameOf(q->NextPath()), "B");
+  EXPECT_EQ(nameOf(q->NextPath()), "E");
+  EXPECT_EQ(q->NextPath(), nullptr);
+}
+
+// A path that iterates further in a loop without reaching new code loses
+// its lead, so that it does not run the loop on ahead of every other path.
+TEST(FitnessHeuristic, RepeatingALoopEndsTheLead) {
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto body = model::ast::testing::Ident("body");
+  ex.coverage.nodeCoverages[body] = NodeCoverageTrue;
+  ex.coverage.nodeCoveragePending[body] = true;
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto looping = named("looping", 1);
+  looping->Cover(body, NodeCoverageTrue);
+  q->AddPath(named("other", 1));
+  q->AddPath(std::move(looping));
+  looping = q->NextPath();
+  EXPECT_EQ(nameOf(looping), "looping");
+  looping->metrics.LoopIteration();
+  q->AddPath(std::move(looping));
+  EXPECT_EQ(nameOf(q->NextPath()), "other");
+  EXPECT_EQ(nameOf(q->NextPath()), "looping");
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution

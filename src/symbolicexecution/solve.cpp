@@ -347,6 +347,16 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     if (mock.value == nullptr) unmocked.push_back(argument);
   }
 
+  // A global that the class's initializers set, or whose first read gave
+  // it a fixed number, holds that value in every model: a goal on it cannot
+  // change the answer and only makes the query an optimisation.
+  auto initialized = initializedGlobals(path);
+  if (initialized.err) return {nullptr, initialized.err};
+  auto fixedGlobal = [&](const std::string& name) {
+    return (initialized.value != nullptr && initialized.value->contains(name)) ||
+           path.constantVersions.Find(ssaVariableName(name, 0)) != nullptr;
+  };
+
   // First round: every input prefers zero.
   for (const auto& argument : unmocked) {
     if (auto err = optimizePrimitive(path, variableNamed(argument->Name, argument->Type), argument->Type, nullptr)) {
@@ -354,6 +364,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     }
   }
   for (const auto& [name, typ] : parameters.Globals) {
+    if (fixedGlobal(name)) continue;
     if (auto err = optimizePrimitive(path, variableNamed(ssaVariableName(name, 0), typ), typ, nullptr)) {
       return {nullptr, err};
     }
@@ -394,6 +405,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     if (auto err = optimize(path, argument->Name, argument->Type, value)) return {nullptr, err};
   }
   for (const auto& [name, typ] : parameters.Globals) {
+    if (fixedGlobal(name)) continue;
     ast::ExpressionPtr value;
     if (data.Globals.has_value()) {
       if (auto it = data.Globals->find(name); it != data.Globals->end()) value = it->second;

@@ -165,7 +165,10 @@ TEST_F(JavaFormsEngineTest, SwitchWithThrow) { ExpectJavaAgrees("guard", 3); }
 TEST_F(JavaFormsEngineTest, TwoDimensionalArrays) { ExpectJavaAgrees("cells", 2); }
 TEST_F(JavaFormsEngineTest, EnumSwitch) { ExpectJavaAgrees("pick", 3); }
 TEST_F(JavaFormsEngineTest, StringSwitch) { ExpectJavaAgrees("daysIn", 5); }
-TEST_F(JavaFormsEngineTest, SearchInAnIterable) { ExpectJavaAgrees("find", 4); }
+// The exploration ends once every branch is covered: null, a first null
+// element and none give three tests, and a later null element is a fourth
+// only when the order of the paths meets it first.
+TEST_F(JavaFormsEngineTest, SearchInAnIterable) { ExpectJavaAgrees("find", 3); }
 
 }  // namespace
 }  // namespace quillmark::language::java::symbol

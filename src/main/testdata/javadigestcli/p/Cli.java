@@ -52,4 +52,12 @@ public class Cli {
   public static int limit(String name) {
     return Integer.getInteger(name, 7);
   }
+
+  // Only a name that is neither null nor empty reaches the property.
+  public static int limitNamed(String name) {
+    if (name == null || name.isEmpty()) {
+      return 0;
+    }
+    return Integer.getInteger(name, 7);
+  }
 }

@@ -26,6 +26,15 @@ public class Printable {
     return PRINTABLE.get(b);
   }
 
+  // Both bits' values are branches: the tests state a printable byte and a
+  // byte that is not.
+  public static int kind(int b) {
+    if (PRINTABLE.get(b & 0xff)) {
+      return 1;
+    }
+    return 0;
+  }
+
   public static boolean copied(int b) {
     return COPY.get(b & 0xff);
   }
