@@ -130,6 +130,9 @@ struct simpleLoopState {
   int64_t RemainingIterations = -1;
   // Iterations committed so far on this path.
   int64_t TotalIterations = 0;
+  // The committed count is the array's length, which the path fixed: the
+  // loop cannot run longer.
+  bool FixedLength = false;
 };
 
 using AnalyzeProblemPtr = std::shared_ptr<model::AnalyzeProblem>;
