@@ -91,12 +91,24 @@ ast::ExpressionPtr lengthOperand(ast::Scope& scope, const ast::ExpressionPtr& bo
   return as<ast::ExpressionUnary>(bound)->X;
 }
 
-// Whether post is exactly "i++", alone or as the one statement of a block.
+// Whether post is exactly "i++" or "i = i + 1" (a for-each over an array
+// counts its hidden index so), alone or as the one statement of a block.
 bool isIncrementOf(const ast::StatementPtr& post, const ast::Identifier& i) {
   ast::NodePtr statement = post;
   if (auto block = as<ast::StatementBlock>(post)) {
     if (block->List.size() != 1) return false;
     statement = block->List[0];
+  }
+  auto named = [&i](const ast::ExpressionPtr& e) {
+    auto x = as<ast::Identifier>(e);
+    return x != nullptr && x->Name == i.Name;
+  };
+  if (auto a = as<ast::ExpressionBinary>(statement);
+      a != nullptr && a->Operator == ast::ExpressionBinaryOperatorKind::Assign) {
+    auto sum = as<ast::ExpressionBinary>(a->Y);
+    auto one = sum != nullptr ? as<ast::Literal>(sum->Y) : nullptr;
+    return one != nullptr && one->Value == "1" && sum->Operator == ast::ExpressionBinaryOperatorKind::Add &&
+           named(a->X) && named(sum->X);
   }
   auto u = as<ast::ExpressionUnary>(statement);
   if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::PostIncrement) return false;
