@@ -726,10 +726,6 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
       if (f != nullptr && f->Name == field) fieldType = f->Type;
     }
     noteSame(name + "." + field, fieldValue, fieldType, ast::IsInheritedFieldName(field));
-    // A number the object was made with (a field's zero, a literal).
-    if (auto n = ConstantInteger(fieldValue); n && fieldType != nullptr && hasType(scope, fieldValue, fieldType)) {
-      constantVersions.Set(name + "." + field, *n);
-    }
   }
 }
 
