@@ -2146,5 +2146,31 @@ TEST_F(JavaWorkspaces, CapitalWordsAndInitializedBuildersAsJavaHasThem) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A codec built from a builder whose parent class holds a table of 40
+// entries: the constructors search the table for the pad (a for-each) and
+// compare it with the default (Arrays.equals). The table read back through
+// the builder's part is the known one, so neither loop forks or stops at the
+// loop limit of 30, and both constructors get their tests; the unrelated
+// clamp keeps its three.
+TEST_F(JavaWorkspaces, BaseNTablesReadBackThroughABuilder) {
+  Ran run = generate("javabasentables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabasentables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  // Codec() and Codec(byte): a pad in the table throws, any other is kept.
+  EXPECT_GE(computed["Codec.Codec"], 3) << run.err;
+  EXPECT_EQ(computed["Codec.clamp"], 3) << run.err;
+  for (const char* refusal : {"maximum loop depth", "test generation timed out"}) {
+    EXPECT_EQ(run.err.find(refusal), std::string::npos) << refusal << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("uncaught java.lang.IllegalArgumentException: the table holds the pad"), std::string::npos)
+      << run.err;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodecQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -128,6 +128,9 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   if (path.assumption == PathAssumptionTrue || path.assumption == PathAssumptionFalse) {
     path.assumption = path.assumption == PathAssumptionTrue ? PathAssumptionFalse : PathAssumptionTrue;
     path.Cover(n, path.assumption == PathAssumptionTrue ? NodeCoverageTrue : NodeCoverageFalse);
+    // The negation of a condition the path's fixed values decided is decided
+    // as well: the branch that tests it asks nothing either.
+    if (path.decidedCondition == n->X && n->X != nullptr) path.decidedCondition = n;
     if (item->Parent != nullptr) item->Parent->Results.push_back(negated);
     return handlerNext(item->Parent);
   }

@@ -8,6 +8,7 @@
 // and by the unwinding of break, return and exceptions. A path that goes
 // round again (a simple loop committing more iterations, a continue) keeps
 // its record.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,12 +91,24 @@ ast::ExpressionPtr lengthOperand(ast::Scope& scope, const ast::ExpressionPtr& bo
   return as<ast::ExpressionUnary>(bound)->X;
 }
 
-// Whether post is exactly "i++", alone or as the one statement of a block.
+// Whether post is exactly "i++" or "i = i + 1" (a for-each over an array
+// counts its hidden index so), alone or as the one statement of a block.
 bool isIncrementOf(const ast::StatementPtr& post, const ast::Identifier& i) {
   ast::NodePtr statement = post;
   if (auto block = as<ast::StatementBlock>(post)) {
     if (block->List.size() != 1) return false;
     statement = block->List[0];
+  }
+  auto named = [&i](const ast::ExpressionPtr& e) {
+    auto x = as<ast::Identifier>(e);
+    return x != nullptr && x->Name == i.Name;
+  };
+  if (auto a = as<ast::ExpressionBinary>(statement);
+      a != nullptr && a->Operator == ast::ExpressionBinaryOperatorKind::Assign) {
+    auto sum = as<ast::ExpressionBinary>(a->Y);
+    auto one = sum != nullptr ? as<ast::Literal>(sum->Y) : nullptr;
+    return one != nullptr && one->Value == "1" && sum->Operator == ast::ExpressionBinaryOperatorKind::Add &&
+           named(a->X) && named(sum->X);
   }
   auto u = as<ast::ExpressionUnary>(statement);
   if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::PostIncrement) return false;
@@ -332,6 +345,7 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
     if (at && max && *at == state.TotalIterations && *length >= *at && *length <= *max) {
       state.RemainingIterations = static_cast<int64_t>(*length) - state.TotalIterations;
       state.TotalIterations = static_cast<int64_t>(*length);
+      state.FixedLength = true;
       return nullptr;
     }
   }
@@ -388,6 +402,19 @@ int64_t loopDepthLimit(const quillmarkExecution& ex, const Path& path) {
   if (ex.loopDepthLimit > 0) return ex.loopDepthLimit;
   if (path.stash.contains(StashRunningStaticInitializers)) return InitializationMaxLoopDepth;
   return ExecutionMaxLoopDepth;
+}
+
+// A simple loop over an array whose length the path fixed ends after that
+// many iterations whatever its body decides, so it may run them all (up to
+// the bound of the static initializers): comparing with or searching a
+// 64-entry table is no exploration to cut short.
+int64_t iterationLimit(const quillmarkExecution& ex, const Path& path, const simpleLoop* simple,
+                       const std::shared_ptr<ast::StatementLoop>& n) {
+  const int64_t limit = loopDepthLimit(ex, path);
+  if (simple == nullptr) return limit;
+  auto state = path.simpleLoopStates.find(n);
+  if (state == path.simpleLoopStates.end() || !state->second.FixedLength) return limit;
+  return std::max(limit, std::min(state->second.TotalIterations, InitializationMaxLoopDepth));
 }
 
 // The condition check of a simple loop with committed iterations: the
@@ -600,8 +627,9 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
       path.metrics.LoopIteration();
       // 30 iterations pass; the start of the 31st is refused. A loop of the
       // static initializers that precede the body has no inputs to fork on:
-      // it runs as far as the class's own initialisation would.
-      if (path.metrics.CurrentLoopIterations() > loopDepthLimit(ex, path)) {
+      // it runs as far as the class's own initialisation would, and a simple
+      // loop over an array of fixed length runs to its end.
+      if (path.metrics.CurrentLoopIterations() > iterationLimit(ex, path, simple.get(), n)) {
         return handlerFailure(loopDepthProblem());
       }
       setNextPathItemPhase(*item, loopPhasePost);

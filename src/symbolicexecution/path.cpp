@@ -121,6 +121,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
   c->constantContents = constantContents;
+  c->sameValues = sameValues;
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
   c->exactObjects = exactObjects;
@@ -289,26 +290,21 @@ bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
     case ast::NodeKind::LiteralComposite:
       // A literal makes its value (an array literal its array).
       return true;
-    case ast::NodeKind::Variable: {
-      const bool* never = neverNilVersions.Find(static_cast<const ast::Variable&>(*e).Name);
-      return never != nullptr && *never;
-    }
-    case ast::NodeKind::VariableReference: {
-      const bool* never = neverNilVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
-      return never != nullptr && *never;
-    }
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference:
     case ast::NodeKind::ExpressionSelect: {
-      // A field of a memory object's version (see NoteKnownParts).
-      const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
-      const ast::ExpressionPtr& x = s.Element;
-      if (x == nullptr) return false;
-      const std::string* object = nullptr;
-      if (x->KindId() == ast::NodeKind::Variable) object = &static_cast<const ast::Variable&>(*x).Name;
-      if (x->KindId() == ast::NodeKind::VariableReference) {
-        object = &static_cast<const ast::VariableReference&>(*x).Reference;
+      // A version, or a field of a memory object's version (see
+      // NoteKnownParts), under its own name or the one it copies.
+      std::string own;
+      if (e->KindId() == ast::NodeKind::Variable) own = static_cast<const ast::Variable&>(*e).Name;
+      if (e->KindId() == ast::NodeKind::VariableReference)
+        own = static_cast<const ast::VariableReference&>(*e).Reference;
+      if (!own.empty()) {
+        if (const bool* never = neverNilVersions.Find(own); never != nullptr && *never) return true;
       }
-      if (object == nullptr) return false;
-      const bool* never = neverNilVersions.Find(*object + "." + s.Selector);
+      auto name = KnownValueName(e);
+      if (!name) return false;
+      const bool* never = neverNilVersions.Find(*name);
       return never != nullptr && *never;
     }
     default:
@@ -375,13 +371,21 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       if (!v || wrapToType(*t, *v) != *v) return std::nullopt;
       return v;
     }
-    case ast::NodeKind::Variable: {
-      const __int128* v = constantVersions.Find(static_cast<const ast::Variable&>(*e).Name);
-      if (v == nullptr) return std::nullopt;
-      return *v;
-    }
-    case ast::NodeKind::VariableReference: {
-      const __int128* v = constantVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference);
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference:
+    case ast::NodeKind::ExpressionSelect: {
+      // A version, or a field of a memory object's version, under its own
+      // name or the one it copies (see sameValues).
+      if (e->KindId() == ast::NodeKind::Variable) {
+        if (const __int128* v = constantVersions.Find(static_cast<const ast::Variable&>(*e).Name)) return *v;
+      } else if (e->KindId() == ast::NodeKind::VariableReference) {
+        if (const __int128* v = constantVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference)) {
+          return *v;
+        }
+      }
+      auto name = KnownValueName(e);
+      if (!name) return std::nullopt;
+      const __int128* v = constantVersions.Find(*name);
       if (v == nullptr) return std::nullopt;
       return *v;
     }
@@ -500,7 +504,10 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       return plainText(static_cast<const ast::Literal&>(*e));
     case ast::NodeKind::Variable:
     case ast::NodeKind::VariableReference: {
-      const ContentsPtr* v = constantContents.Find(*versionName(e));
+      if (const ContentsPtr* v = constantContents.Find(*versionName(e)); v != nullptr) return *v;
+      auto name = KnownValueName(e);
+      if (!name) return nullptr;
+      const ContentsPtr* v = constantContents.Find(*name);
       return v == nullptr ? nullptr : *v;
     }
     case ast::NodeKind::ExpressionUnary: {
@@ -513,8 +520,12 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       // A field of a memory object's version.
       const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
       const std::string* object = versionName(s.Element);
-      if (object == nullptr) return nullptr;
-      const ContentsPtr* v = constantContents.Find(*object + "." + s.Selector);
+      if (object != nullptr) {
+        if (const ContentsPtr* v = constantContents.Find(*object + "." + s.Selector); v != nullptr) return *v;
+      }
+      auto name = KnownValueName(e);
+      if (!name) return nullptr;
+      const ContentsPtr* v = constantContents.Find(*name);
       return v == nullptr ? nullptr : *v;
     }
     case ast::NodeKind::Make: {
@@ -581,21 +592,120 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
   }
 }
 
-void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value) {
+// The parts ("@A.@B") that lead from the class of x's type to the class of
+// target: empty for the same class, none when target is no class x's class
+// extends.
+std::optional<std::string> Path::partTowards(const ast::ExpressionPtr& x, const ast::TypePtr& target) const {
+  // Resolving types looks names up without changing the scope.
+  auto& s = const_cast<ast::Scope&>(scope);
+  auto from = ast::ResolveExpressionType(s, x);
+  if (from.err || from.value == nullptr || target == nullptr) return std::nullopt;
+  if (from.value->KindId() != ast::NodeKind::TypePointer || ast::ResolvePointer(target) == target) {
+    return std::nullopt;
+  }
+  auto wanted = ast::ResolveStruct(s, target);
+  auto start = ast::ResolveStruct(s, from.value);
+  if (!wanted.ok() || !start.ok() || wanted.value == nullptr || start.value == nullptr) return std::nullopt;
+  std::string path;
+  ast::TypeStructPtr at = start.value;
+  for (int depth = 0; depth < 16 && at != nullptr; ++depth) {
+    if (at->Name == wanted.value->Name) return path;
+    ast::TypeStructPtr next;
+    std::string step;
+    for (const auto& f : at->Fields(s)) {
+      if (f == nullptr || !ast::IsInheritedFieldName(f->Name)) continue;
+      auto parent = ast::ResolveStruct(s, f->Type);
+      if (!parent.ok() || parent.value == nullptr) continue;
+      // Java classes have one parent class; interfaces are no parts.
+      next = parent.value;
+      step = f->Name;
+      if (next->Name == wanted.value->Name) break;
+    }
+    if (next == nullptr) return std::nullopt;
+    path = path.empty() ? step : path + "." + step;
+    at = next;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Path::KnownValueName(const ast::ExpressionPtr& e) const {
+  if (e == nullptr) return std::nullopt;
+  std::string name;
+  switch (e->KindId()) {
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference:
+      name = *versionName(e);
+      break;
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
+      auto object = KnownValueName(s.Element);
+      if (!object) return std::nullopt;
+      name = *object + "." + s.Selector;
+      break;
+    }
+    case ast::NodeKind::ExpressionCast: {
+      // An object seen as one of its classes: itself, or the part of that
+      // class within it. Nothing for a cast down or to anything else.
+      const auto& c = static_cast<const ast::ExpressionCast&>(*e);
+      auto object = KnownValueName(c.X);
+      if (!object) return std::nullopt;
+      auto part = partTowards(c.X, c.Type);
+      if (!part) return std::nullopt;
+      name = part->empty() ? *object : *object + "." + *part;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  const std::string* same = sameValues.Find(name);
+  return same != nullptr ? *same : name;
+}
+
+namespace {
+
+// Whether value has exactly the type t (both resolved): a copy that changes
+// the static type (an upcast) may select another class's field of the same
+// name, so it is not followed.
+bool hasType(ast::Scope& scope, const ast::ExpressionPtr& value, const ast::TypePtr& t) {
+  if (value == nullptr || t == nullptr) return false;
+  auto vt = ast::ResolveExpressionType(scope, value);
+  if (vt.err || vt.value == nullptr) return false;
+  auto a = ast::ResolveReferencesAndAliases(scope, vt.value);
+  auto b = ast::ResolveReferencesAndAliases(scope, t);
+  if (a.err || b.err || a.value == nullptr || b.value == nullptr) return false;
+  return ast::CompareNodes(a.value, b.value) == 0;
+}
+
+}  // namespace
+
+void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value, const ast::TypePtr& type) {
   if (auto contents = ConstantContentsOf(value)) {
     constantContents.Set(name, contents);
   } else if (constantContents.Contains(name)) {
     constantContents.Set(name, nullptr);
   }
+  // A part of an object is that part whatever instance of its generic class
+  // the receiver or the part's place names.
+  auto noteSame = [this](const std::string& target, const ast::ExpressionPtr& v, const ast::TypePtr& t, bool part) {
+    std::optional<std::string> same;
+    auto select = std::dynamic_pointer_cast<ast::ExpressionSelect>(v);
+    part = part || (select != nullptr && ast::IsInheritedFieldName(select->Selector));
+    if (part || (t != nullptr && hasType(scope, v, t))) same = KnownValueName(v);
+    if (same && *same != target) {
+      sameValues.Set(target, *same);
+    } else if (sameValues.Contains(target)) {
+      sameValues.Set(target, target);
+    }
+  };
+  noteSame(name, value, type, false);
   // A memory object made from a literal of a class: its fields' contents,
   // and the fields that hold an object made on the path.
   auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value);
   if (u == nullptr || u->Operator != ast::ExpressionUnaryOperatorKind::Reference) return;
   auto c = std::dynamic_pointer_cast<ast::LiteralComposite>(u->X);
   if (c == nullptr || c->Type == nullptr) return;
-  auto t = ast::ResolveReferencesAndAliases(scope, c->Type);
-  if (t.err || t.value == nullptr || t.value->KindId() != ast::NodeKind::TypeStruct) return;
-  auto fields = ast::Fields(scope, t.value);
+  // A class's own struct, or an instance of a generic class.
+  auto fields = ast::Fields(scope, c->Type);
   if (fields.err) return;
   for (size_t k = 0; k < c->Values.size(); ++k) {
     const auto& v = c->Values[k];
@@ -612,6 +722,11 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
     }
     if (auto contents = ConstantContentsOf(fieldValue)) constantContents.Set(name + "." + field, contents);
     if (IsNeverNil(fieldValue)) neverNilVersions.Set(name + "." + field, true);
+    ast::TypePtr fieldType;
+    for (const auto& f : fields.value) {
+      if (f != nullptr && f->Name == field) fieldType = f->Type;
+    }
+    noteSame(name + "." + field, fieldValue, fieldType, ast::IsInheritedFieldName(field));
   }
 }
 

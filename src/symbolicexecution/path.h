@@ -130,6 +130,9 @@ struct simpleLoopState {
   int64_t RemainingIterations = -1;
   // Iterations committed so far on this path.
   int64_t TotalIterations = 0;
+  // The committed count is the array's length, which the path fixed: the
+  // loop cannot run longer.
+  bool FixedLength = false;
 };
 
 using AnalyzeProblemPtr = std::shared_ptr<model::AnalyzeProblem>;
@@ -318,6 +321,14 @@ class Path {
     std::vector<std::optional<__int128>> elements;
   };
   base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
+  // Versions and fields ("<version>.<field>") that hold the very value of an
+  // earlier version or field, by the name under which the path first knew
+  // it: a copy, a field read, a field a field write kept. A field of an
+  // object reached through them is looked up under that name, so a table an
+  // object was given stays known when it is read back through a part or
+  // another version of the object. Recorded only where both sides have one
+  // type; the name itself: none (a version declared again).
+  base::PersistentMap<std::string, std::string> sameValues;
   // The divisor each zero-checked temporary ("@t_div_<n>") holds, by its
   // name: a product of a quotient and its own divisor is told by it.
   base::PersistentMap<std::string, ast::ExpressionPtr> divisorSources;
@@ -410,8 +421,15 @@ class Path {
   // Records what value fixes of the version name (and, for a memory object
   // made from a literal of a class, of its fields: their contents, and
   // whether they hold an object the path made, which is never nil).
-  void NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value);
+  void NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value, const ast::TypePtr& type = nullptr);
+  // The name under which the path knows what e holds (see sameValues): a
+  // version, or a field of one; none for other expressions.
+  [[nodiscard]] std::optional<std::string> KnownValueName(const ast::ExpressionPtr& e) const;
 
+ private:
+  [[nodiscard]] std::optional<std::string> partTowards(const ast::ExpressionPtr& x, const ast::TypePtr& target) const;
+
+ public:
   // --- Held-back flows ---
   void pushFlow(deferredFlow flow);
   // Raises "Must not pop from empty flow stack" when empty.

@@ -817,7 +817,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
       }
     }
   }
-  path.NoteKnownParts(variable->Name, e);
+  path.NoteKnownParts(variable->Name, e, t);
   auto d = std::make_shared<ast::StatementDeclaration>();
   d->Name.push_back(variable->Name);
   d->Type.push_back(t);
