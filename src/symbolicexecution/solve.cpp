@@ -129,6 +129,17 @@ void abstractFieldsOf(Path& path, const ast::ExpressionPtr& object, ast::TypeStr
   }
 }
 
+// Whether a value of typ is a pointer to an object of an abstract class.
+bool holdsAbstractObject(Path& path, const ast::TypePtr& typ) {
+  auto rt = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (rt.err != nullptr) return false;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(rt.value);
+  if (pointer == nullptr) return false;
+  auto held = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
+  return held.err == nullptr && held.structure != nullptr && held.structure->IsAbstract() &&
+         !held.structure->IsInterface();
+}
+
 std::vector<ast::ExpressionPtr> abstractReceiverFieldsNull(Path& path, const ast::VariablePtr& receiver) {
   std::vector<ast::ExpressionPtr> nulls;
   if (receiver == nullptr) return nulls;
@@ -378,11 +389,17 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
       return {nullptr, err};
     }
   }
-  const auto nullFields = abstractReceiverFieldsNull(path, parameters.Receiver);
+  auto nullFields = abstractReceiverFieldsNull(path, parameters.Receiver);
+  for (const auto& argument : unmocked) {
+    if (holdsAbstractObject(path, argument->Type)) {
+      nullFields.push_back(ast::NewEqual(variableNamed(argument->Name, argument->Type), std::make_shared<ast::Nil>()));
+    }
+  }
   preferNullAbstractFields(path, nullFields);
   // Goals are not written into every query (an enumeration's sort leaves them
-  // out), so the null fields are first asked for outright; a path that needs
-  // one of those objects is solved without them.
+  // out), so the null fields, and null for arguments of an abstract class,
+  // are first asked for outright; a path that needs one of those objects is
+  // solved without them.
   RequirementsGuard requirements(path);
   bool fieldsNull = !nullFields.empty();
   auto solveOnce = [&](const solver::QueryDeadline& goalsUntil) {
