@@ -405,7 +405,11 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   auto solveOnce = [&](const solver::QueryDeadline& goalsUntil) {
     path.queryRequirements = fieldsNull ? nullFields : std::vector<ast::ExpressionPtr>{};
     auto r = solvePathDirectly(path, pathResult, goalsUntil);
-    if (fieldsNull && r.err != nullptr && errors::ContainsError(r.err, errors::ErrPathIsUNSAT)) {
+    // Any answer but a time-out sends the path back to the query without
+    // them (unsatisfiable: the path needs an object; an error: a field the
+    // encoding cannot write).
+    if (fieldsNull && r.err != nullptr && !errors::ContainsError(r.err, errors::ErrTestGenerationTimedOut) &&
+        !errors::ContainsError(r.err, solver::ErrTimeout)) {
       fieldsNull = false;
       path.queryRequirements.clear();
       r = solvePathDirectly(path, pathResult, goalsUntil);
