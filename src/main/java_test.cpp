@@ -2172,5 +2172,31 @@ TEST_F(JavaWorkspaces, BaseNTablesReadBackThroughABuilder) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Fields of an abstract class or interface that a path never uses are null
+// in its test, also where the class is generic, holds an enum (whose queries
+// carry no goals) or inherits the field (a filter stream's source); an
+// argument of an abstract class is null where the path allows. A call of an
+// abstract method on an object of unknown class ends its own path only: the
+// null receiver still gets its test.
+TEST_F(JavaWorkspaces, StreamsWithAbstractFieldsGetTheirTests) {
+  Ran run = generate("javastreamfields");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastreamfields";
+  EXPECT_FALSE(RE2::PartialMatch(run.err, R"(p/Wrapped\.java: [\w.]+: test \d+ left out)")) << run.err;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const auto& [name, tests] : std::vector<std::pair<const char*, int>>{{"Wrapped.markSupported", 1},
+                                                                            {"Wrapped.available", 2},
+                                                                            {"Wrapped.strict", 2},
+                                                                            {"Wrapped.Wrapped", 1},
+                                                                            {"Wrapped.run", 1},
+                                                                            {"Wrapped.twice", 1}}) {
+    EXPECT_GE(computed[name], tests) << name << "\n" << run.err;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.WrappedQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

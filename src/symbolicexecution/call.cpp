@@ -417,9 +417,13 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
 
   // Only this path ends: what it cannot run is the object's own method.
   if (refusedDefault) return ex.endPathAsUnsupported(path, unsupportedAccess(call));
+  // An abstract method on an object of unknown class: whatever override runs
+  // is unknown, so this path ends; the method's other paths (the receiver
+  // null among them) keep their tests.
   if (callee->IsAbstract()) {
-    return handlerFailure(std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, callee),
-                                                                  "", errors::ProblemSeverityUnsupported));
+    return ex.endPathAsUnsupported(
+        path, std::make_shared<const errors::Problem>(internalError(errors::ErrUnsupportedAccess, callee), "",
+                                                      errors::ProblemSeverityUnsupported));
   }
   if (callee->Body == nullptr) return handlerFailure(internalError(errors::ErrMissingBody, callee));
 

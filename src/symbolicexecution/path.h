@@ -253,6 +253,9 @@ class Path {
   bool hasEnum = false;
   // A string replace was encoded: the query needs the replace helpers.
   bool hasReplaceConstraint = false;
+  // Conditions that the path's final query asserts besides its own, set only
+  // while the solving tries a test with them (solve.cpp). Not cloned.
+  std::vector<model::ast::ExpressionPtr> queryRequirements;
   // A value holding dynamic array elements was stored into a new place from
   // somewhere else than a plain array variable (a field, an element, a slice,
   // a struct value). The place holds a copy where the program shares the

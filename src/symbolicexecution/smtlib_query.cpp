@@ -502,6 +502,12 @@ base::Result<std::string> SMTLibv2(Path& path) {
     if (auto err = writeOutputDeclaration(path, out, "@x_0", ast::Types{pointer}, parameters.Exception)) return err;
   }
   if (auto err = writeMockedArguments(path, out)) return err;
+  for (const auto& requirement : path.queryRequirements) {
+    auto e = smtLibv2Expression(path, requirement);
+    if (e.err) return e.err;
+    out += e.additional;
+    out += smt::Assert(e.term);
+  }
   if (!path.hasEnum && !path.hasReplaceConstraint) {
     for (const auto& item : path.optimizations.Items()) {
       if (auto err = writeGoal(path, out, item)) return err;

@@ -18,6 +18,7 @@
 #include "model/ast/builders.h"
 #include "model/ast/json.h"
 #include "model/ast/kinds.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -99,20 +100,24 @@ ast::VariablePtr variableNamed(const std::string& name, const ast::TypePtr& typ)
   return v;
 }
 
-// A receiver's field holding an object of an abstract class or interface,
-// which no test can make: unless the path needs it otherwise, the solver is
-// asked for null there. The goal is soft, so the test stays the path's own:
-// its inputs and expected values come from the one model.
-base::ErrorPtr preferNullAbstractFields(Path& path, const ast::VariablePtr& receiver) {
-  auto rt = ast::ResolveReferencesAndAliases(path.scope, receiver->Type);
-  if (rt.err) return rt.err;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(rt.value);
-  if (pointer == nullptr) return nullptr;
-  auto own = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
-  // A generic receiver's fields are left to the solver.
-  if (own.err != nullptr || own.instance != nullptr || own.structure == nullptr) return nullptr;
-  for (const auto& field : own.structure->Fields(path.scope)) {
-    if (field == nullptr || field->Type == nullptr || field->Name.starts_with("@")) continue;
+// The receiver's fields that hold an object of an abstract class or
+// interface, which no test can make, each as "field is null". The fields of
+// the object's parts count too (a stream's inherited source), and so do those
+// of a generic class whose declared type names a class.
+void abstractFieldsOf(Path& path, const ast::ExpressionPtr& object, ast::TypeStruct& structure, int depth,
+                      std::vector<ast::ExpressionPtr>& nulls) {
+  for (const auto& field : structure.Fields(path.scope)) {
+    if (field == nullptr || field->Type == nullptr) continue;
+    auto select = std::make_shared<ast::ExpressionSelect>();
+    select->Element = object;
+    select->Selector = field->Name;
+    if (field->Name.starts_with("@")) {
+      if (!ast::IsInheritedFieldName(field->Name) || depth > 8) continue;
+      auto part = ast::ResolveGenericInstanceAndStruct(path.scope, field->Type);
+      if (part.err != nullptr || part.instance != nullptr || part.structure == nullptr) continue;
+      abstractFieldsOf(path, select, *part.structure, depth + 1, nulls);
+      continue;
+    }
     auto ft = ast::ResolveReferencesAndAliases(path.scope, field->Type);
     if (ft.err != nullptr || ft.value == nullptr) continue;
     ast::TypePtr target = ft.value;
@@ -120,14 +125,49 @@ base::ErrorPtr preferNullAbstractFields(Path& path, const ast::VariablePtr& rece
     auto held = ast::ResolveGenericInstanceAndStruct(path.scope, target);
     if (held.err != nullptr || held.structure == nullptr) continue;
     if (!held.structure->IsAbstract() && !held.structure->IsInterface()) continue;
-    auto select = std::make_shared<ast::ExpressionSelect>();
-    select->Element = variableNamed(receiver->Name, receiver->Type);
-    select->Selector = field->Name;
-    path.addOptimization(
-        OptimizationItem{ast::NewEqual(select, std::make_shared<ast::Nil>()), nullptr, OptimizeAssert, ""});
+    nulls.push_back(ast::NewEqual(select, std::make_shared<ast::Nil>()));
   }
-  return nullptr;
 }
+
+// Whether a value of typ is a pointer to an object of an abstract class.
+bool holdsAbstractObject(Path& path, const ast::TypePtr& typ) {
+  auto rt = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (rt.err != nullptr) return false;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(rt.value);
+  if (pointer == nullptr) return false;
+  auto held = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
+  return held.err == nullptr && held.structure != nullptr && held.structure->IsAbstract() &&
+         !held.structure->IsInterface();
+}
+
+std::vector<ast::ExpressionPtr> abstractReceiverFieldsNull(Path& path, const ast::VariablePtr& receiver) {
+  std::vector<ast::ExpressionPtr> nulls;
+  if (receiver == nullptr) return nulls;
+  auto rt = ast::ResolveReferencesAndAliases(path.scope, receiver->Type);
+  if (rt.err) return nulls;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(rt.value);
+  if (pointer == nullptr) return nulls;
+  auto own = ast::ResolveGenericInstanceAndStruct(path.scope, pointer->Type);
+  if (own.err != nullptr || own.structure == nullptr) return nulls;
+  abstractFieldsOf(path, variableNamed(receiver->Name, receiver->Type), *own.structure, 0, nulls);
+  return nulls;
+}
+
+// Unless the path needs them otherwise, the solver is asked for null in those
+// fields. The goal is soft, so the test stays the path's own: its inputs and
+// expected values come from the one model.
+void preferNullAbstractFields(Path& path, const std::vector<ast::ExpressionPtr>& nulls) {
+  for (const auto& isNull : nulls) {
+    path.addOptimization(OptimizationItem{isNull, nullptr, OptimizeAssert, ""});
+  }
+}
+
+// Takes the query's extra conditions away on every way out.
+struct RequirementsGuard {
+  Path& path;
+  explicit RequirementsGuard(Path& p) : path(p) {}
+  ~RequirementsGuard() { path.queryRequirements.clear(); }
+};
 
 // Puts a path's goals back as they were on every way out.
 struct GoalsGuard {
@@ -369,10 +409,34 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
       return {nullptr, err};
     }
   }
-  if (parameters.Receiver != nullptr) {
-    if (auto err = preferNullAbstractFields(path, parameters.Receiver)) return {nullptr, err};
+  auto nullFields = abstractReceiverFieldsNull(path, parameters.Receiver);
+  for (const auto& argument : unmocked) {
+    if (holdsAbstractObject(path, argument->Type)) {
+      nullFields.push_back(ast::NewEqual(variableNamed(argument->Name, argument->Type), std::make_shared<ast::Nil>()));
+    }
   }
-  auto first = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
+  preferNullAbstractFields(path, nullFields);
+  // Goals are not written into every query (an enumeration's sort leaves them
+  // out), so the null fields, and null for arguments of an abstract class,
+  // are first asked for outright; a path that needs one of those objects is
+  // solved without them.
+  RequirementsGuard requirements(path);
+  bool fieldsNull = !nullFields.empty();
+  auto solveOnce = [&](const solver::QueryDeadline& goalsUntil) {
+    path.queryRequirements = fieldsNull ? nullFields : std::vector<ast::ExpressionPtr>{};
+    auto r = solvePathDirectly(path, pathResult, goalsUntil);
+    // Any answer but a time-out sends the path back to the query without
+    // them (unsatisfiable: the path needs an object; an error: a field the
+    // encoding cannot write).
+    if (fieldsNull && r.err != nullptr && !errors::ContainsError(r.err, errors::ErrTestGenerationTimedOut) &&
+        !errors::ContainsError(r.err, solver::ErrTimeout)) {
+      fieldsNull = false;
+      path.queryRequirements.clear();
+      r = solvePathDirectly(path, pathResult, goalsUntil);
+    }
+    return r;
+  };
+  auto first = solveOnce(goalsDeadline(deadline));
   if (first.err != nullptr && queryCarriesGoals(path) && goalsRanOutOfTime(first.err)) {
     // The goals took more than their share: the test takes the model found
     // without them, and no second round asks for better. Its inputs may then
@@ -380,7 +444,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     logMinimisationTimeOut(symbol, path);
     goalsGaveWay = true;
     path.optimizations = {};
-    return solvePathDirectly(path, pathResult);
+    return solveOnce(std::nullopt);
   }
   if (first.err) return first;
   goals.restore();
@@ -389,9 +453,7 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
 
   // Second round: pull the found values towards zero.
   const auto& data = first.value->Data;
-  if (parameters.Receiver != nullptr) {
-    if (auto err = preferNullAbstractFields(path, parameters.Receiver)) return {nullptr, err};
-  }
+  if (!fieldsNull) preferNullAbstractFields(path, nullFields);
   const size_t before = path.optimizations.size();
   if (parameters.Receiver != nullptr) {
     if (auto err = optimize(path, parameters.Receiver->Name, parameters.Receiver->Type, data.Receiver)) {
@@ -417,6 +479,8 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   // Running out of the function's time here only costs the improvement: the
   // first test stands, and the worker ends the exploration before the next
   // path.
+  // A first test with its fields null keeps them null.
+  path.queryRequirements = fieldsNull ? nullFields : std::vector<ast::ExpressionPtr>{};
   auto second = solvePathDirectly(path, pathResult, goalsDeadline(deadline));
   if (second.err == nullptr) return second;
   if (errors::ContainsError(second.err, errors::ErrPathIsUNSAT) || !IsFatalError(second.err) ||
@@ -438,7 +502,8 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePathDirectly(Path& path, P
   auto answer = solveSMTLibv2(path, query.value, queryCarriesGoals(path) ? goalsUntil : std::nullopt);
   if (answer.err) return {nullptr, answer.err};
   if (!answer.value.sat) {
-    LogPathClosed(path, PathClosedReasonUNSAT);
+    // Without the extra conditions the path may well hold: not closed yet.
+    if (path.queryRequirements.empty()) LogPathClosed(path, PathClosedReasonUNSAT);
     return {nullptr, errors::ErrPathIsUNSAT};
   }
   const auto& values = answer.value.values;
