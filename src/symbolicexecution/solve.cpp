@@ -371,15 +371,6 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   GoalsGuard goals(path);
   auto& parameters = path.parameters;
 
-  // The goals of this function's paths already ran past their share once:
-  // the queries share most of their constraints, so they would again, and
-  // each such wait costs a quarter of the time left. The test takes the
-  // values found without goals.
-  if (goalsGaveWay) {
-    path.optimizations = {};
-    return solvePathDirectly(path, pathResult);
-  }
-
   std::vector<ast::VariablePtr> unmocked;
   for (const auto& argument : parameters.Arguments) {
     auto mock = parameters.GetMock(path.scope, argument);
@@ -436,6 +427,14 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
     }
     return r;
   };
+  // The goals of this function's paths already ran past their share once:
+  // the queries share most of their constraints, so they would again, and
+  // each such wait costs a quarter of the time left. The test takes the
+  // values found without goals (abstract objects still asked to be null).
+  if (goalsGaveWay) {
+    path.optimizations = {};
+    return solveOnce(std::nullopt);
+  }
   auto first = solveOnce(goalsDeadline(deadline));
   if (first.err != nullptr && queryCarriesGoals(path) && goalsRanOutOfTime(first.err)) {
     // The goals took more than their share: the test takes the model found
