@@ -725,10 +725,11 @@ TEST(SimpleLoops, IterationsAreCommittedWithOneQuery) {
 }
 
 // An array the path made with a fixed length: its loop runs to the end
-// without an iteration query and without a longer side; past 30 iterations
-// it stops with the loop-depth problem as every loop does.
+// without an iteration query and without a longer side, also past the 30
+// iterations other loops stop at (a 64-entry table is read whole); past the
+// bound of the static initializers it stops with the loop-depth problem.
 TEST(SimpleLoops, AFixedLengthNeedsNoQuery) {
-  const std::pair<const char*, bool> cases[] = {{"20", false}, {"40", true}};
+  const std::pair<const char*, bool> cases[] = {{"20", false}, {"40", false}, {"1001", true}};
   for (const auto& [length, refused] : cases) {
     Engine e;
     auto counting = std::make_shared<CountingSolver>(e.ex.Solver);
