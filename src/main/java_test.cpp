@@ -2198,5 +2198,27 @@ TEST_F(JavaWorkspaces, StreamsWithAbstractFieldsGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// An exception made with the index error it caught as its cause: the test of
+// that path cannot write the cause (an object held as Throwable), which costs
+// that path's test only. Before, it ended the method's exploration with an
+// internal error; the method keeps its other paths' tests, the unrelated
+// method its own, and the JVM confirms them.
+TEST_F(JavaWorkspaces, AnExceptionsCauseCostsOnlyItsPath) {
+  Ran run = generate("javaexceptioncause");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaexceptioncause";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Causes.digit"], 4) << run.err;
+  EXPECT_EQ(computed["Causes.twice"], 3) << run.err;
+  EXPECT_EQ(run.err.find("nternal error"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("p.Causes.digit: unsupported: an object held as one of its superclasses is not modelled"),
+            std::string::npos)
+      << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CausesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -334,6 +334,15 @@ base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResu
       pathEnds.infeasible++;
       return {false, nullptr};
     }
+    // A value the test cannot write as the program holds it (an object held
+    // as one of its superclasses, such as an exception's cause) costs this
+    // path's test, not the function's other paths.
+    if (errors::ContainsError(solved.err, errors::ErrUnsupportedTypeCast)) {
+      sendProblem(std::make_shared<const errors::Problem>(
+          solved.err, "an object held as one of its superclasses is not modelled in a test's values",
+          errors::ProblemSeverityUnsupported));
+      return {false, nullptr};
+    }
     return {false, solved.err};
   }
   const auto& test = solved.value;
