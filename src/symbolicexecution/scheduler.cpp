@@ -82,7 +82,11 @@ int64_t FitnessHeuristic::Fitness(Path& p) {
     p.claims->loopDepth = p.metrics.LoopDepth;
   }
   p.scheduledCoverage = p.coverage;
-  if (p.claims == nullptr || p.metrics.LoopDepth > p.claims->loopDepth) return loops;
+  // Deep in loops a path keeps its place among the others: one path that
+  // reaches the loop limit first ends the whole exploration.
+  if (p.claims == nullptr || p.metrics.LoopDepth > p.claims->loopDepth || p.metrics.LoopDepth >= NewCodeLoopLimit) {
+    return loops;
+  }
   // Claims that a test has shown since count no more.
   for (const auto& [node, outcomes] : p.claims->held) {
     if ((open_(node) & outcomes) != 0) return loops + NewCodeBonus;

@@ -108,6 +108,8 @@ struct PathClaims {
 class FitnessHeuristic final : public Heuristic {
  public:
   static constexpr int64_t NewCodeBonus = int64_t{1} << 40;
+  // The iterations in open loops from which a path gets no bonus.
+  static constexpr int64_t NewCodeLoopLimit = 10;
 
   // The outcomes node n still has to show when it is a pending node of the
   // explored function (its coverage account answers); 0 otherwise.

@@ -147,5 +147,27 @@ TEST(FitnessHeuristic, RepeatingALoopEndsTheLead) {
   EXPECT_EQ(nameOf(q->NextPath()), "looping");
 }
 
+// A path that reaches new code deep in loops gets no lead: run on ahead, it
+// could reach the loop limit, which ends the whole exploration, before the
+// shallower paths have ended.
+TEST(FitnessHeuristic, NewCodeDeepInLoopsGivesNoLead) {
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto branch = model::ast::testing::Ident("branch");
+  ex.coverage.nodeCoverages[branch] = NodeCoverageTrue | NodeCoverageFalse;
+  ex.coverage.nodeCoveragePending[branch] = true;
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto deep = named("deep", FitnessHeuristic::NewCodeLoopLimit);
+  deep->Cover(branch, NodeCoverageTrue);
+  auto shallow = named("shallow", FitnessHeuristic::NewCodeLoopLimit - 1);
+  shallow->Cover(branch, NodeCoverageFalse);
+  q->AddPath(named("other", 1));
+  q->AddPath(std::move(deep));
+  q->AddPath(std::move(shallow));
+  EXPECT_EQ(nameOf(q->NextPath()), "shallow");
+  EXPECT_EQ(nameOf(q->NextPath()), "other");
+  EXPECT_EQ(nameOf(q->NextPath()), "deep");
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution
