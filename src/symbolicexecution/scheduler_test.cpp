@@ -87,15 +87,21 @@ TEST(FitnessHeuristic, LowersByTenPerOpenIteration) {
   EXPECT_EQ(h.Fitness(*named("A", 2)), -20);
 }
 
+// A branch of the explored function whose two outcomes no test has shown.
+model::ast::NodePtr pendingBranch(quillmarkExecution& ex, const std::string& name) {
+  auto branch = model::ast::testing::Ident(name);
+  ex.coverage.nodeCoverages[branch] = NodeCoverageTrue | NodeCoverageFalse;
+  ex.coverage.nodeCoveragePending[branch] = true;
+  return branch;
+}
+
 // A path that has just taken an outcome no test has shown and no other path
 // holds goes first, and keeps the lead while it holds it; the outcome is
 // free again once its holder ends, and counts no more once a test showed it.
 TEST(FitnessHeuristic, PathsThatReachNewCodeGoFirst) {
   quillmarkExecution ex;
   auto scope = model::ast::NewScope();
-  auto branch = model::ast::testing::Ident("branch");
-  ex.coverage.nodeCoverages[branch] = NodeCoverageTrue | NodeCoverageFalse;
-  ex.coverage.nodeCoveragePending[branch] = true;
+  auto branch = pendingBranch(ex, "branch");
   auto q = defaultScheduler(ex, scope, nullptr);
   auto covering = [&](const std::string& name, NodeCoverage outcome) {
     auto p = named(name);
@@ -153,9 +159,7 @@ TEST(FitnessHeuristic, RepeatingALoopEndsTheLead) {
 TEST(FitnessHeuristic, NewCodeDeepInLoopsGivesNoLead) {
   quillmarkExecution ex;
   auto scope = model::ast::NewScope();
-  auto branch = model::ast::testing::Ident("branch");
-  ex.coverage.nodeCoverages[branch] = NodeCoverageTrue | NodeCoverageFalse;
-  ex.coverage.nodeCoveragePending[branch] = true;
+  auto branch = pendingBranch(ex, "branch");
   auto q = defaultScheduler(ex, scope, nullptr);
   auto deep = named("deep", FitnessHeuristic::NewCodeLoopLimit);
   deep->Cover(branch, NodeCoverageTrue);
