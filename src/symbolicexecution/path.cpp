@@ -263,6 +263,16 @@ bool namesVariable(const ast::NodePtr& n) {
   return n != nullptr && (n->KindId() == ast::NodeKind::Identifier || n->KindId() == ast::NodeKind::Variable);
 }
 
+// The version an operand names: a variable's own, a reference's target.
+const std::string* versionName(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return nullptr;
+  if (e->KindId() == ast::NodeKind::Variable) return &static_cast<const ast::Variable&>(*e).Name;
+  if (e->KindId() == ast::NodeKind::VariableReference) {
+    return &static_cast<const ast::VariableReference&>(*e).Reference;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 base::ErrorPtr Path::ReadAccess(const ast::NodePtr& n) {
@@ -295,12 +305,8 @@ bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
     case ast::NodeKind::ExpressionSelect: {
       // A version, or a field of a memory object's version (see
       // NoteKnownParts), under its own name or the one it copies.
-      std::string own;
-      if (e->KindId() == ast::NodeKind::Variable) own = static_cast<const ast::Variable&>(*e).Name;
-      if (e->KindId() == ast::NodeKind::VariableReference)
-        own = static_cast<const ast::VariableReference&>(*e).Reference;
-      if (!own.empty()) {
-        if (const bool* never = neverNilVersions.Find(own); never != nullptr && *never) return true;
+      if (const std::string* own = versionName(e)) {
+        if (const bool* never = neverNilVersions.Find(*own); never != nullptr && *never) return true;
       }
       auto name = KnownValueName(e);
       if (!name) return false;
@@ -376,12 +382,8 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
     case ast::NodeKind::ExpressionSelect: {
       // A version, or a field of a memory object's version, under its own
       // name or the one it copies (see sameValues).
-      if (e->KindId() == ast::NodeKind::Variable) {
-        if (const __int128* v = constantVersions.Find(static_cast<const ast::Variable&>(*e).Name)) return *v;
-      } else if (e->KindId() == ast::NodeKind::VariableReference) {
-        if (const __int128* v = constantVersions.Find(static_cast<const ast::VariableReference&>(*e).Reference)) {
-          return *v;
-        }
+      if (const std::string* own = versionName(e)) {
+        if (const __int128* v = constantVersions.Find(*own)) return *v;
       }
       auto name = KnownValueName(e);
       if (!name) return std::nullopt;
@@ -476,16 +478,6 @@ ContentsPtr plainText(const ast::Literal& l) {
     if (out->length <= kConstantElementsMaximum) out->elements.emplace_back(static_cast<__int128>(c));
   }
   return out;
-}
-
-// The version an operand names: a variable's own, a reference's target.
-const std::string* versionName(const ast::ExpressionPtr& e) {
-  if (e == nullptr) return nullptr;
-  if (e->KindId() == ast::NodeKind::Variable) return &static_cast<const ast::Variable&>(*e).Name;
-  if (e->KindId() == ast::NodeKind::VariableReference) {
-    return &static_cast<const ast::VariableReference&>(*e).Reference;
-  }
-  return nullptr;
 }
 
 // The element type of a dynamic array type (null for anything else).
