@@ -2220,5 +2220,31 @@ TEST_F(JavaWorkspaces, AnExceptionsCauseCostsOnlyItsPath) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Base-N codecs: a constructor that calls an inherited method, which calls
+// an override reading a field the parent's constructor set, runs that
+// override on the object as it is, also through this(...); the written
+// expectations agree with the JVM. Where the parent's constructor itself
+// calls an override that reads the object, the path stays refused (Java
+// would see the subclass's fields still at their defaults there).
+TEST_F(JavaWorkspaces, BaseNConstructorsRunOverridesOnTheObjectUnderConstruction) {
+  Ran run = generate("javabasenconstructed");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabasenconstructed";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Letters.Letters"], 4) << run.err;
+  EXPECT_GE(computed["Letters.twice"], 2) << run.err;
+  EXPECT_EQ(computed["Sized.Sized"], 0) << run.err;
+  EXPECT_EQ(run.err.find("p.Letters.Letters: unsupported"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("p.Letters.Letters: critical: uncaught java.lang.NullPointerException"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p.Sized.Sized: unsupported: unsupported access"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes,
+            (std::vector<std::string>{"p.CodecQuillmarkTest", "p.LettersQuillmarkTest", "p.SizedQuillmarkTest"}))
+      << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -931,6 +931,63 @@ base::Result<ObjectCall> dispatchOnObject(Path& path, const ast::TypeStructPtr& 
   return out;
 }
 
+namespace {
+
+// Whether every part of the object under construction is in place in the
+// object: no shadow constructor or initializer of a parent class runs in the
+// frames of the constructor chain. A parent's constructor runs on a part of
+// its own that the child's shadow stores in the object only when it
+// returns, so before that the object's parts miss its writes.
+base::Result<bool> partsInPlace(Path& path, const std::shared_ptr<const Path::Constructed>& frame) {
+  const auto& stack = path.scope.Stack;
+  const auto& frames = path.constructedFrames;
+  size_t s = stack.size();
+  size_t f = frames.size();
+  const auto origin = frame->origin != nullptr ? frame->origin : frame;
+  auto sameCreation = [&](const std::shared_ptr<const Path::Constructed>& other) {
+    return other != nullptr && (other == origin || other->origin == origin);
+  };
+  while (s > 0 && f > 0 && sameCreation(frames[f - 1])) {
+    --s;
+    --f;
+    const auto& fn = stack[s];
+    if (fn == nullptr || fn->Receiver == nullptr) return false;
+    if (ast::FunctionName(fn->Name).rfind("@@", 0) != 0) continue;
+    auto c = ast::ResolveStruct(path.scope, fn->Receiver->Type);
+    if (c.err) return c.err;
+    if (c.value == nullptr || c.value->Name != frame->objectClass->Name) return false;
+  }
+  return true;
+}
+
+base::Result<bool> onlyReadsItsReceiver(const ast::Function& f);
+
+// The current version of the memory object a pointer made by `new` names:
+// the memory object's variable, or the reference its last write left there;
+// null where the value is no such pointer.
+base::Result<ast::ExpressionPtr> currentVersion(Path& path, const ast::ExpressionPtr& value) {
+  ast::ExpressionPtr bare = withoutNilCheck(value);
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(bare);
+  if (r == nullptr || r->ScopeLevelIndex != 0) return ast::ExpressionPtr();
+  const std::string root = nameOfSSAVariableName(r->Reference);
+  ast::NodePtr entry = path.scope.GetFromLevel(root, 0);
+  std::string version;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(entry)) {
+    version = v->Name;
+  } else if (auto e = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
+    version = e->Reference;
+  }
+  if (version.empty()) return ast::ExpressionPtr();
+  auto reference = std::make_shared<ast::VariableReference>();
+  reference->Name = root;
+  reference->Type = r->Type;
+  reference->Reference = version;
+  reference->ScopeLevelIndex = 0;
+  return ast::ExpressionPtr(reference);
+}
+
+}  // namespace
+
 base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast::ExpressionPtr& receiver,
                                                           const ast::ExpressionPtr& value, ast::Call& call,
                                                           const ast::FunctionPtr& callee) {
@@ -968,7 +1025,16 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
     if (c.value == nullptr) return out;
     auto below = ast::Inherits(path.scope, frame->objectClass, c.value);
     if (below.err) return below.err;
-    if (below.value || c.value->Name == frame->objectClass->Name) out.frame = frame;
+    if (below.value) out.frame = frame;
+    if (c.value->Name == frame->objectClass->Name) {
+      // this(...) runs the other constructor on an object of its own, which
+      // the caller takes over when it returns: while it runs, that is the
+      // object.
+      auto own = std::make_shared<Path::Constructed>(*frame);
+      own->object = value;
+      own->origin = frame->origin != nullptr ? frame->origin : frame;
+      out.frame = std::move(own);
+    }
     return out;
   }
   // this, or a part of it: a parent's shadow constructor or initializer.
@@ -987,10 +1053,10 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
     out.frame = frame;
     return out;
   }
-  // A method called on a part (super.m(), an inherited method) is left as
-  // it was.
-  if (parts > 0) return out;
-  if (callee->IsPrivate() || callee->IsConstructor()) {
+  // A method called on a part (super.m(), an inherited method) runs the
+  // callee on the part of the object, where its own calls on its receiver
+  // follow the object's class as in Java.
+  if (parts > 0 || callee->IsPrivate() || callee->IsConstructor()) {
     out.frame = frame;
     return out;
   }
@@ -1022,7 +1088,7 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
     if (same.err) return same.err;
     if (!same.value) return out;
   }
-  // The override must not use its receiver.
+  // Whether the override uses its receiver.
   const std::string& name = target->Receiver->Name;
   bool uses = false;
   if (!name.empty()) {
@@ -1045,17 +1111,35 @@ base::Result<ConstructedCall> dispatchOnConstructedObject(Path& path, const ast:
         });
     if (err) return err;
   }
-  if (uses) return out;
+  // An override that uses its receiver runs only where it just reads it,
+  // once the object holds all its parts (the fields of its own class are in
+  // the object from the start: their defaults until the constructor writes
+  // them, as in Java), on the object's current version in memory.
+  ast::ExpressionPtr object = frame->object;
+  if (uses) {
+    auto reads = onlyReadsItsReceiver(*target);
+    if (reads.err) return reads.err;
+    if (!reads.value) return out;
+    auto inPlace = partsInPlace(path, frame);
+    if (inPlace.err) return inPlace.err;
+    if (!inPlace.value) return out;
+    auto current = currentVersion(path, frame->object);
+    if (current.err) return current.err;
+    if (current.value == nullptr) return out;
+    object = current.value;
+  }
   auto declaring = ast::ResolveStruct(path.scope, target->Receiver->Type);
   if (declaring.err) return declaring.err;
   if (declaring.value == nullptr) return out;
-  ast::ExpressionPtr on = frame->object;
+  ast::ExpressionPtr on = object;
   if (declaring.value->Name != frame->objectClass->Name) {
-    auto part = frame->objectClass->ExpressionSuperTypeAccess(path.scope, frame->object, declaring.value);
+    auto part = frame->objectClass->ExpressionSuperTypeAccess(path.scope, object, declaring.value);
     if (part.err) return part.err;
     on = part.value;
   }
   if (on == nullptr) return out;
+  // Its own calls on its receiver run on the object too.
+  if (uses) out.frame = frame;
   out.runs = target;
   out.receiver = on;
   return out;

@@ -194,6 +194,9 @@ class Path {
   struct Constructed {
     model::ast::TypeStructPtr objectClass;
     model::ast::ExpressionPtr object;
+    // The record of the creation's own constructor where this one is of a
+    // constructor it runs through this(...); null there.
+    std::shared_ptr<const Constructed> origin;
   };
   std::vector<std::shared_ptr<const Constructed>> constructedFrames;
   // Per frame of the call stack: where the frame is a method run on a part of

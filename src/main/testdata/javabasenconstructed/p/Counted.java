@@ -1,0 +1,11 @@
+package p;
+
+public abstract class Counted {
+  final int seen;
+
+  protected Counted() {
+    this.seen = size();
+  }
+
+  protected abstract int size();
+}
