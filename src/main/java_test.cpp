@@ -2246,5 +2246,23 @@ TEST_F(JavaWorkspaces, BaseNConstructorsRunOverridesOnTheObjectUnderConstruction
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A word's characters copied into an array and a builder, then read in a
+// loop: the lengths the first loop learns stand for the copies, and the
+// tests written from them agree with the JVM; the unrelated method keeps
+// its tests.
+TEST_F(JavaWorkspaces, PhoneticLengthsOfAWordHoldForItsCopies) {
+  Ran run = generate("javaphoneticlengths");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaphoneticlengths";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Codes.code"], 6) << run.err;
+  EXPECT_EQ(computed["Codes.twice"], 3) << run.err;
+  EXPECT_EQ(run.err.find("nternal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

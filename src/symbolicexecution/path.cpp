@@ -121,6 +121,8 @@ std::unique_ptr<Path> Path::Clone() {
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
   c->constantContents = constantContents;
+  c->lengthBounds = lengthBounds;
+  c->sameLengths = sameLengths;
   c->sameValues = sameValues;
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
@@ -394,9 +396,14 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
     case ast::NodeKind::ExpressionUnary: {
       const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
       if (u.Operator != ast::ExpressionUnaryOperatorKind::Length) return std::nullopt;
-      auto contents = ConstantContentsOf(u.X);
-      if (contents == nullptr) return std::nullopt;
-      return contents->length;
+      if (auto contents = ConstantContentsOf(u.X)) return contents->length;
+      // An array made as long as another value the path fixed the length of.
+      auto name = KnownValueName(u.X);
+      const std::string* same = name ? sameLengths.Find(*name) : nullptr;
+      if (same == nullptr) return std::nullopt;
+      const std::shared_ptr<const ConstantContents>* v = constantContents.Find(*same);
+      if (v == nullptr || *v == nullptr) return std::nullopt;
+      return (*v)->length;
     }
     case ast::NodeKind::ExpressionIndex: {
       // An element of a text or an array the path fixed.
@@ -676,6 +683,11 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
   } else if (constantContents.Contains(name)) {
     constantContents.Set(name, nullptr);
   }
+  if (auto measured = madeAsLongAs(value)) {
+    sameLengths.Set(name, lengthName(*measured));
+  } else if (sameLengths.Contains(name)) {
+    sameLengths.Set(name, name);
+  }
   // A part of an object is that part whatever instance of its generic class
   // the receiver or the part's place names.
   auto noteSame = [this](const std::string& target, const ast::ExpressionPtr& v, const ast::TypePtr& t, bool part) {
@@ -810,6 +822,148 @@ std::vector<deferredFlow> Path::popFlowsOfFrame(const PathItem& item) {
   }
   deferredFlows = std::move(rest);
   return own;
+}
+
+std::string Path::lengthName(const std::string& name) const {
+  const std::string* same = sameLengths.Find(name);
+  return same != nullptr ? *same : name;
+}
+
+std::optional<std::string> Path::madeAsLongAs(const ast::ExpressionPtr& value) const {
+  // A new array is held by reference, its length converted to the index type.
+  ast::ExpressionPtr made = value;
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(made);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::Reference) {
+    made = u->X;
+  }
+  if (auto store = std::dynamic_pointer_cast<ast::ArrayStore>(made)) {
+    // An element write keeps the array's length.
+    auto array = KnownValueName(store->Array);
+    if (!array) return std::nullopt;
+    return lengthName(*array);
+  }
+  auto make = std::dynamic_pointer_cast<ast::Make>(made);
+  if (make == nullptr) return std::nullopt;
+  ast::ExpressionPtr counted = make->Length;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(counted)) counted = c->X;
+  auto length = std::dynamic_pointer_cast<ast::ExpressionUnary>(counted);
+  if (length == nullptr || length->Operator != ast::ExpressionUnaryOperatorKind::Length) return std::nullopt;
+  auto measured = KnownValueName(length->X);
+  if (!measured) return std::nullopt;
+  return lengthName(*measured);
+}
+
+void Path::NoteLengthBound(const ast::NodePtr& condition) {
+  using Op = ast::ExpressionBinaryOperatorKind;
+  bool negated = false;
+  ast::NodePtr node = condition;
+  while (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(node)) {
+    if (u->Operator != ast::ExpressionUnaryOperatorKind::Not) return;
+    negated = !negated;
+    node = u->X;
+  }
+  auto binary = std::dynamic_pointer_cast<ast::ExpressionBinary>(node);
+  if (binary == nullptr) return;
+  const auto& b = *binary;
+  auto isLength = [](const ast::ExpressionPtr& e) {
+    return e != nullptr && e->KindId() == ast::NodeKind::ExpressionUnary &&
+           static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Length;
+  };
+  // The length on the left: "c < len(x)" reads "len(x) > c".
+  Op op = b.Operator;
+  ast::ExpressionPtr length = b.X;
+  ast::ExpressionPtr other = b.Y;
+  if (!isLength(length)) {
+    if (!isLength(other)) return;
+    std::swap(length, other);
+    switch (op) {
+      case Op::Less:
+        op = Op::Greater;
+        break;
+      case Op::LessOrEqual:
+        op = Op::GreaterOrEqual;
+        break;
+      case Op::Greater:
+        op = Op::Less;
+        break;
+      case Op::GreaterOrEqual:
+        op = Op::LessOrEqual;
+        break;
+      case Op::Equal:
+      case Op::NotEqual:
+        break;
+      default:
+        return;
+    }
+  }
+  if (negated) {
+    switch (op) {
+      case Op::Less:
+        op = Op::GreaterOrEqual;
+        break;
+      case Op::LessOrEqual:
+        op = Op::Greater;
+        break;
+      case Op::Greater:
+        op = Op::LessOrEqual;
+        break;
+      case Op::GreaterOrEqual:
+        op = Op::Less;
+        break;
+      case Op::Equal:
+        op = Op::NotEqual;
+        break;
+      case Op::NotEqual:
+        op = Op::Equal;
+        break;
+      default:
+        return;
+    }
+  }
+  // The name constantContents keeps the measured value under (that of the
+  // value whose length an array made as long as it shares).
+  const auto& measured = static_cast<const ast::ExpressionUnary&>(*length).X;
+  auto known = KnownValueName(measured);
+  if (!known) return;
+  const std::string name = lengthName(*known);
+  if (ConstantInteger(length)) return;
+  auto value = ConstantInteger(other);
+  if (!value) return;
+  // A length is never negative; the upper end starts beyond any length.
+  std::pair<__int128, __int128> bounds{0, static_cast<__int128>(1) << 62};
+  if (const auto* known = lengthBounds.Find(name)) bounds = *known;
+  auto& [low, high] = bounds;
+  switch (op) {
+    case Op::Less:
+      high = std::min(high, *value - 1);
+      break;
+    case Op::LessOrEqual:
+      high = std::min(high, *value);
+      break;
+    case Op::Greater:
+      low = std::max(low, *value + 1);
+      break;
+    case Op::GreaterOrEqual:
+      low = std::max(low, *value);
+      break;
+    case Op::Equal:
+      low = std::max(low, *value);
+      high = std::min(high, *value);
+      break;
+    case Op::NotEqual:
+      if (*value == low) low++;
+      if (*value == high) high--;
+      break;
+    default:
+      return;
+  }
+  lengthBounds.Set(name, bounds);
+  // Bounds that cross belong to a path without inputs, which its next
+  // query ends; nothing is fixed on it.
+  if (low != high) return;
+  auto contents = std::make_shared<ConstantContents>();
+  contents->length = low;
+  constantContents.Set(name, contents);
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -327,6 +327,13 @@ class Path {
     std::vector<std::optional<__int128>> elements;
   };
   base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
+  // The bounds the path's conditions put on the length of a text or an
+  // array (by the name constantContents would keep it under), lowest then
+  // highest: where they meet, the length is fixed in constantContents.
+  base::PersistentMap<std::string, std::pair<__int128, __int128>> lengthBounds;
+  // Arrays made with the length of another value (new char[s.length()]),
+  // by known-value name: the name of the value whose length they share.
+  base::PersistentMap<std::string, std::string> sameLengths;
   // Versions and fields ("<version>.<field>") that hold the very value of an
   // earlier version or field, by the name under which the path first knew
   // it: a copy, a field read, a field a field write kept. A field of an
@@ -428,6 +435,17 @@ class Path {
   // made from a literal of a class, of its fields: their contents, and
   // whether they hold an object the path made, which is never nil).
   void NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value, const ast::TypePtr& type = nullptr);
+  // Narrows lengthBounds by a condition the path takes: a comparison (or
+  // its negation) of a length with a number the path fixed. A loop over an
+  // input's characters learns its length at the exit, and every later loop
+  // over it or a copy of its length (toCharArray, append) runs without a
+  // fork or a question.
+  void NoteLengthBound(const ast::NodePtr& condition);
+  // The name whose length bounds stand for name's length (sameLengths).
+  [[nodiscard]] std::string lengthName(const std::string& name) const;
+  // For a new array made with the length of a value, that value's
+  // lengthName; none otherwise.
+  [[nodiscard]] std::optional<std::string> madeAsLongAs(const ast::ExpressionPtr& value) const;
   // The name under which the path knows what e holds (see sameValues): a
   // version, or a field of one; none for other expressions.
   [[nodiscard]] std::optional<std::string> KnownValueName(const ast::ExpressionPtr& e) const;

@@ -359,6 +359,54 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
   EXPECT_FALSE(path->ConstantInteger(Un("len", map)).has_value());
 }
 
+// The conditions a path takes bound an input's length; where the bounds
+// meet (a loop's exit after its last iteration), the length is fixed for
+// the input and for the arrays made as long as it, through their element
+// writes. Bounds that leave a range fix nothing.
+TEST(PathConstants, ConditionsOnALengthFixItWhereTheyMeet) {
+  auto path = functionPath();
+  auto text = Prim("string", 0);
+  auto c16 = Prim("char", 16, true);
+  auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto s = declare("s", text, nullptr);
+  auto t = declare("t", text, nullptr);
+  auto u = declare("u", text, nullptr);
+  auto i = declare("i", Int32(), nullptr);
+  auto make = std::make_shared<model::ast::Make>();
+  make->Type = Array(c16);
+  make->Length = Un("len", s);
+  auto a0 = declare("a", Array(c16), make);
+  auto store = std::make_shared<model::ast::ArrayStore>();
+  store->Array = a0;
+  store->Index = Lit("0");
+  store->Value = Lit("'x'", c16);
+  auto a1 = path->SetVariable("a");
+  ASSERT_EQ(addAssignmentToVariable(*path, a1, store), nullptr);
+
+  // A loop over s that runs twice, then over the array made as long as it.
+  path->NoteLengthBound(Bin("<", Lit("0"), Un("len", s)));
+  path->NoteLengthBound(Bin("<", Lit("1"), Un("len", a1)));
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, {{"a lower bound only", Un("len", s), std::nullopt}}));
+  path->NoteLengthBound(Un("!", Bin("<", Lit("2"), Un("len", s))));
+  // t is not empty and at most one long; u at least 3 and not above it.
+  path->NoteLengthBound(Un("!", Bin("==", Un("len", t), Lit("0"))));
+  path->NoteLengthBound(Bin(">=", Lit("1"), Un("len", t)));
+  path->NoteLengthBound(Bin(">=", Un("len", u), Lit("3")));
+  path->NoteLengthBound(Bin("<", Un("len", u), i));
+  const std::vector<FoldCase> cases = {
+      {"the input's length at the loop's exit", Un("len", s), 2},
+      {"the array made as long as it", Un("len", a0), 2},
+      {"after an element write", Un("len", a1), 2},
+      {"not empty, at most one", Un("len", t), 1},
+      {"a bound by an unfixed number", Un("len", u), std::nullopt},
+  };
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
+}
+
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
   auto path = functionPath();
   auto loop = Ident("loop");

@@ -90,6 +90,7 @@ std::unique_ptr<Path> quillmarkExecution::nextPath() {
 
 void quillmarkExecution::addConstraint(Path& path, const ast::NodePtr& constraint) {
   path.AddConstraint(constraint);
+  path.NoteLengthBound(constraint);
   LogPathConstrained(path, constraint);
 }
 
