@@ -829,7 +829,7 @@ std::string Path::lengthName(const std::string& name) const {
   return same != nullptr ? *same : name;
 }
 
-std::optional<std::string> Path::madeAsLongAs(const ast::ExpressionPtr& value) const {
+std::optional<std::string> Path::madeAsLongAs(const ast::ExpressionPtr& value) {
   // A new array is held by reference, its length converted to the index type.
   ast::ExpressionPtr made = value;
   if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(made);
@@ -837,13 +837,16 @@ std::optional<std::string> Path::madeAsLongAs(const ast::ExpressionPtr& value) c
     made = u->X;
   }
   if (auto store = std::dynamic_pointer_cast<ast::ArrayStore>(made)) {
-    // An element write keeps the array's length.
+    // An element write keeps an array's length; a map's may grow.
+    auto t = ast::ResolveExpressionType(scope, store->Array);
+    if (t.err || dynamicArray(scope, t.value) == nullptr) return std::nullopt;
     auto array = KnownValueName(store->Array);
     if (!array) return std::nullopt;
     return lengthName(*array);
   }
+  // A map's number is a capacity only.
   auto make = std::dynamic_pointer_cast<ast::Make>(made);
-  if (make == nullptr) return std::nullopt;
+  if (make == nullptr || dynamicArray(scope, make->Type) == nullptr) return std::nullopt;
   ast::ExpressionPtr counted = make->Length;
   while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(counted)) counted = c->X;
   auto length = std::dynamic_pointer_cast<ast::ExpressionUnary>(counted);

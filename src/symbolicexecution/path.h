@@ -445,7 +445,7 @@ class Path {
   [[nodiscard]] std::string lengthName(const std::string& name) const;
   // For a new array made with the length of a value, that value's
   // lengthName; none otherwise.
-  [[nodiscard]] std::optional<std::string> madeAsLongAs(const ast::ExpressionPtr& value) const;
+  [[nodiscard]] std::optional<std::string> madeAsLongAs(const ast::ExpressionPtr& value);
   // The name under which the path knows what e holds (see sameValues): a
   // version, or a field of one; none for other expressions.
   [[nodiscard]] std::optional<std::string> KnownValueName(const ast::ExpressionPtr& e) const;

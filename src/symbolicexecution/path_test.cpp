@@ -397,7 +397,24 @@ TEST(PathConstants, ConditionsOnALengthFixItWhereTheyMeet) {
   path->NoteLengthBound(Bin(">=", Lit("1"), Un("len", t)));
   path->NoteLengthBound(Bin(">=", Un("len", u), Lit("3")));
   path->NoteLengthBound(Bin("<", Un("len", u), i));
+  // A map's length grows with a write, and a map made with a size hint of
+  // a length is empty: neither shares the length it was made from.
+  auto hinted = std::make_shared<model::ast::Make>();
+  hinted->Type = Map(Int32(), Int32());
+  hinted->Length = Un("len", s);
+  auto m0 = declare("m", Map(Int32(), Int32()), hinted);
+  auto n0 = declare("n", Map(Int32(), Int32()), nullptr);
+  path->NoteLengthBound(Bin("==", Un("len", n0), Lit("0")));
+  auto put = std::make_shared<model::ast::ArrayStore>();
+  put->Array = n0;
+  put->Index = Lit("7");
+  put->Value = Lit("1");
+  auto n1 = path->SetVariable("n");
+  ASSERT_EQ(addAssignmentToVariable(*path, n1, put), nullptr);
   const std::vector<FoldCase> cases = {
+      {"an empty map", Un("len", n0), 0},
+      {"the map after a write", Un("len", n1), std::nullopt},
+      {"a map with a length as its size hint", Un("len", m0), std::nullopt},
       {"the input's length at the loop's exit", Un("len", s), 2},
       {"the array made as long as it", Un("len", a0), 2},
       {"after an element write", Un("len", a1), 2},
