@@ -2237,8 +2237,12 @@ TEST_F(JavaWorkspaces, ByteBuffersGatherAndGiveBackBytes) {
   EXPECT_GE(computed["Packer.window"], 5) << run.err;
   EXPECT_GE(computed["Packer.peek"], 3) << run.err;
   EXPECT_EQ(computed["Packer.twice"], 2) << run.err;
-  EXPECT_EQ(run.err.find("unsupported"), std::string::npos) << run.err;
+  // Only the caller's buffer may end paths: those of states no buffer has.
+  for (const char* method : {"spaces", "roundTrip", "window"}) {
+    EXPECT_EQ(run.err.find(std::string("p.Packer.") + method + ": unsupported"), std::string::npos) << run.err;
+  }
   EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("critical: uncaught java.lang.ArrayIndexOutOfBoundsException"), std::string::npos) << run.err;
   for (const char* line : {"uncaught java.lang.IllegalArgumentException: capacity < 0: (-1 < 0)",
                            "uncaught java.nio.BufferOverflowException", "uncaught java.nio.BufferUnderflowException",
                            "uncaught java.lang.IndexOutOfBoundsException"}) {

@@ -37,14 +37,20 @@ public class ByteBuffer extends Buffer {
     this.position = position;
   }
 
-  // A buffer given from outside (an input of the code under test) holds
-  // what every JDK buffer holds; the engine would otherwise take any values
-  // for its fields. A buffer made here holds it already. Each assumption is
-  // a check of the path, so the single-byte get and put, which loops call
-  // once per byte, make none.
+  // A buffer given from outside (an input of the code under test) has
+  // whatever values the engine takes for its fields; a state no JDK buffer
+  // has (no array, a capacity other than its length, a position or limit
+  // out of order) ends the path here instead of giving a test or an
+  // exception Java never shows. A buffer made here always passes. Each
+  // check costs the path a query, so the single-byte get and put, which
+  // loops call once per byte, make none.
   private void held() {
-    quillmark.Quillmark.assume(hb != null);
-    quillmark.Quillmark.assume(capacity == hb.length & 0 <= position & position <= limit & limit <= capacity);
+    if (hb == null) {
+      Quillmark.unsupported();
+    }
+    if (!(capacity == hb.length & 0 <= position & position <= limit & limit <= capacity)) {
+      Quillmark.unsupported();
+    }
   }
 
   public static ByteBuffer allocate(int capacity) {
