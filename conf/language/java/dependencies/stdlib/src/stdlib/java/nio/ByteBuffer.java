@@ -41,14 +41,24 @@ public class ByteBuffer extends Buffer {
   // whatever values the engine takes for its fields; a state no JDK buffer
   // has (no array, a capacity other than its length, a position or limit
   // out of order) ends the path here instead of giving a test or an
-  // exception Java never shows. A buffer made here always passes. Each
-  // check costs the path a query, so the single-byte get and put, which
-  // loops call once per byte, make none.
+  // exception Java never shows. One check per condition: a single check of
+  // all four with & forked into each combination of them. A buffer made
+  // here always passes. Each check costs the path a query, so the
+  // single-byte get and put, which loops call once per byte, make none.
   private void held() {
     if (hb == null) {
       Quillmark.unsupported();
     }
-    if (!(capacity == hb.length & 0 <= position & position <= limit & limit <= capacity)) {
+    if (capacity != hb.length) {
+      Quillmark.unsupported();
+    }
+    if (position < 0) {
+      Quillmark.unsupported();
+    }
+    if (position > limit) {
+      Quillmark.unsupported();
+    }
+    if (limit > capacity) {
       Quillmark.unsupported();
     }
   }
