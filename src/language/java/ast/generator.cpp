@@ -784,7 +784,7 @@ LiteralResult Generator::byteBufferCreation(const ExpressionPtr& element,
     return LiteralResult{{}, nullptr, {}, NewInternalError(model::errors::ErrMalformedData, value)};
   };
   if (value == nullptr || element == nullptr) return malformed();
-  // The buffer's own fields and those of its Buffer part, by name.
+  // The buffer's fields by name, those of a part it inherits included.
   std::map<std::string, mast::ExpressionPtr> fields;
   std::function<void(const mast::LiteralComposite&)> collect = [&](const mast::LiteralComposite& c) {
     for (const auto& entry : c.Values) {
