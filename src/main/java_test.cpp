@@ -2264,5 +2264,43 @@ TEST_F(JavaWorkspaces, PhoneticLengthsOfAWordHoldForItsCopies) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Bytes gathered in a byte buffer of a computed size (allocate, put, flip,
+// get, remaining, array), a wrapped range and a buffer given by the caller:
+// each outcome has its test, with the JDK's exceptions and messages, a
+// caller's buffer is written as wrap with its limit and position, and the
+// unrelated method keeps its tests. Before, every path that made a buffer
+// ended at allocate.
+TEST_F(JavaWorkspaces, ByteBuffersGatherAndGiveBackBytes) {
+  Ran run = generate("javanetbytebuffers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javanetbytebuffers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Packer.spaces"], 4) << run.err;
+  EXPECT_EQ(computed["Packer.roundTrip"], 4) << run.err;
+  EXPECT_GE(computed["Packer.window"], 5) << run.err;
+  EXPECT_GE(computed["Packer.peek"], 3) << run.err;
+  EXPECT_EQ(computed["Packer.twice"], 2) << run.err;
+  // Only the caller's buffer may end paths: those of states no buffer has.
+  for (const char* method : {"spaces", "roundTrip", "window"}) {
+    EXPECT_EQ(run.err.find(std::string("p.Packer.") + method + ": unsupported"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("critical: uncaught java.lang.ArrayIndexOutOfBoundsException"), std::string::npos) << run.err;
+  for (const char* line : {"uncaught java.lang.IllegalArgumentException: capacity < 0: (-1 < 0)",
+                           "uncaught java.nio.BufferOverflowException", "uncaught java.nio.BufferUnderflowException",
+                           "uncaught java.lang.IndexOutOfBoundsException"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+  const std::string text = readFile(workspace + "/p/PackerQuillmarkTest.java");
+  EXPECT_NE(text.find("byte[] expected = { ((byte) 32) };"), std::string::npos) << text;
+  EXPECT_NE(text.find("java.nio.ByteBuffer buffer = java.nio.ByteBuffer.wrap(new byte[]{ ((byte) "), std::string::npos)
+      << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.PackerQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/strconv.h"
@@ -773,6 +777,62 @@ LiteralResult Generator::stringBuilderCreation(const std::shared_ptr<mast::Liter
   return {{}, ObjectCreation(nullptr, {}, ClassOrInterface("java.lang.StringBuilder", {}), arguments), {}, nullptr};
 }
 
+LiteralResult Generator::byteBufferCreation(const ExpressionPtr& element,
+                                            const std::shared_ptr<mast::TypeStruct>& buffer,
+                                            const std::shared_ptr<mast::LiteralComposite>& value) {
+  auto malformed = [&] {
+    return LiteralResult{{}, nullptr, {}, NewInternalError(model::errors::ErrMalformedData, value)};
+  };
+  if (value == nullptr || element == nullptr) return malformed();
+  // The buffer's fields by name, those of a part it inherits included.
+  std::map<std::string, mast::ExpressionPtr> fields;
+  std::function<void(const mast::LiteralComposite&)> collect = [&](const mast::LiteralComposite& c) {
+    for (const auto& entry : c.Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr) continue;
+      if (mast::IsInheritedFieldName(field->Field)) {
+        mast::ExpressionPtr part = field->Value;
+        if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(part)) part = unary->X;
+        if (auto inner = std::dynamic_pointer_cast<mast::LiteralComposite>(part)) collect(*inner);
+        continue;
+      }
+      fields[mast::FunctionName(field->Field)] = field->Value;
+    }
+  };
+  collect(*value);
+  auto number = [&](const std::string& name) -> std::optional<std::int64_t> {
+    auto found = fields.find(name);
+    if (found == fields.end()) return 0;
+    auto literal = std::dynamic_pointer_cast<mast::Literal>(found->second);
+    if (literal == nullptr) return std::nullopt;
+    auto parsed = base::ParseInt(literal->Value, 10, 32);
+    if (!parsed.ok()) return std::nullopt;
+    return parsed.value;
+  };
+  auto array = fields.find("hb");
+  auto declared = buffer->Field(*Scope, "hb");
+  if (array == fields.end() || declared == nullptr || isNil(array->second)) return malformed();
+  auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(array->second);
+  const auto position = number("position"), limit = number("limit"), capacity = number("capacity");
+  if (held == nullptr || !position || !limit || !capacity ||
+      *capacity != static_cast<std::int64_t>(held->Values.size()) || *position < 0 || *position > *limit ||
+      *limit > *capacity) {
+    return malformed();
+  }
+  LiteralResult result = ArrayCreation(declared->Type, held, "bufferItem");
+  if (result.err != nullptr) return result;
+  result.Expression = MethodCall(Identifier("java.nio.ByteBuffer"), SimpleName("wrap"), {}, {result.Expression});
+  if (*limit != *capacity) {
+    result.FollowUp.push_back(
+        WrapExpressionToStatement(callOn(element, "limit", {IntegerLiteral(std::to_string(*limit))})));
+  }
+  if (*position != 0) {
+    result.FollowUp.push_back(
+        WrapExpressionToStatement(callOn(element, "position", {IntegerLiteral(std::to_string(*position))})));
+  }
+  return result;
+}
+
 std::shared_ptr<mast::LiteralComposite> HeldObject(mast::Scope& scope, const mast::ExpressionPtr& value) {
   auto reference = std::dynamic_pointer_cast<mast::ExpressionUnary>(value);
   if (reference == nullptr || reference->Operator != mast::ExpressionUnaryOperatorKind::Reference) return nullptr;
@@ -922,6 +982,10 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
       }
       if (s->Name == "java/util/BitSet") return bitSetCreation(element, composite);
       if (s->Name == "java/lang/StringBuilder") return stringBuilderCreation(composite);
+      if (s->Name == "java/nio/ByteBuffer") {
+        if (value != nullptr && isNil(value)) return single(Null());
+        return byteBufferCreation(element, s, composite);
+      }
       const auto& boxed = JavaBoxedTypeToPrimitiveType();
       if (auto primitive = boxed.find(s->Name); primitive != boxed.end()) {
         if (composite == nullptr || composite->Values.size() < 2) return malformed(value);

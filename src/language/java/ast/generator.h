@@ -282,6 +282,13 @@ class Generator {
   // A string builder holding the model's text: the JDK's fields are not the
   // model's, so it is made from its text, never field by field.
   [[nodiscard]] LiteralResult stringBuilderCreation(const std::shared_ptr<model::ast::LiteralComposite>& value);
+  // A byte buffer wrapping the model's array, with its limit and position
+  // set after: the JDK's buffers are made by wrap or allocate only. A state
+  // no buffer can have (a position past the limit, a capacity that is not
+  // the array's length) is no value a test can give.
+  [[nodiscard]] LiteralResult byteBufferCreation(const ExpressionPtr& element,
+                                                 const std::shared_ptr<model::ast::TypeStruct>& buffer,
+                                                 const std::shared_ptr<model::ast::LiteralComposite>& value);
   [[nodiscard]] LiteralResult objectCreation(const model::ast::TypePtr& declaringType, const ExpressionPtr& element,
                                              const model::ast::ExpressionPtr& value);
   // The constructor with no parameters, else the one with the fewest object

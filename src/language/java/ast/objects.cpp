@@ -422,6 +422,10 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     return stringBuilderCreation(std::dynamic_pointer_cast<mast::LiteralComposite>(value));
   }
+  if (class_->Name == "java/nio/ByteBuffer") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    return byteBufferCreation(element, class_, std::dynamic_pointer_cast<mast::LiteralComposite>(value));
+  }
   if (class_->Name == "java/security/MessageDigest") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     std::string name = "MD5";

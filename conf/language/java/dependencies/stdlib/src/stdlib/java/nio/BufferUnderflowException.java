@@ -1,0 +1,7 @@
+package java.nio;
+
+public class BufferUnderflowException extends RuntimeException {
+  public BufferUnderflowException() {
+    super();
+  }
+}
