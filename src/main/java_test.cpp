@@ -2302,5 +2302,27 @@ TEST_F(JavaWorkspaces, ByteBuffersGatherAndGiveBackBytes) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// The model query of a path leaves out what the class's initializers made
+// and the path never reads (a second table, Locale's constants); what it
+// reads (an entry of one table, another's length) stays, and the expected
+// values are the JVM's. The unrelated clamp keeps its three tests.
+TEST_F(JavaWorkspaces, ModelQueriesKeepOnlyTheTablesAPathReads) {
+  Ran run = generate("javaslicedtables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaslicedtables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Tables.day"], 3) << run.err;
+  EXPECT_EQ(computed["Tables.monthCount"], 1) << run.err;
+  EXPECT_GE(computed["Tables.startsWithVowel"], 3) << run.err;
+  EXPECT_EQ(computed["Tables.clamp"], 3) << run.err;
+  EXPECT_EQ(run.err.find("test generation timed out"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/TablesQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(text, R"re(java\.lang\.String expected = "(MON|TUE|WED|THU|FRI)";)re")) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TablesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

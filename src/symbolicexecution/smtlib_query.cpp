@@ -114,7 +114,8 @@ std::vector<ast::NodePtr> constraintsToCheck(const Path& path) {
   return out;
 }
 
-ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& out);
+ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& out, size_t split = 0,
+                           std::string* before = nullptr);
 
 }  // namespace
 
@@ -124,10 +125,15 @@ ErrorPtr smtLibv2Constraints(Path& path, std::string& out) {
 
 namespace {
 
-ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& out) {
+// Encodes the constraints in order; with before, the first split of them go
+// there and the rest into out (one pass, so the encoder's state is shared).
+ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constraints, std::string& rest, size_t split,
+                           std::string* before) {
   path.stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
   path.stash.erase("integerBitVectors");
-  for (const auto& node : constraints) {
+  for (size_t i = 0; i < constraints.size(); i++) {
+    const auto& node = constraints[i];
+    std::string& out = before != nullptr && i < split ? *before : rest;
     if (node == nullptr) continue;
     switch (node->KindId()) {
       case ast::NodeKind::TypeEnum:
@@ -479,9 +485,166 @@ base::Result<smt::Terms> addMockParameters(Path& path, const ast::Mock& mock, co
   return list;
 }
 
+namespace {
+
+// One top-level command of a query: where it lies and the symbols it names.
+struct QueryCommand {
+  size_t begin = 0;
+  size_t end = 0;
+  std::string_view head;
+  std::vector<std::string_view> atoms;
+};
+
+// The top-level commands of an SMT-LIB text with their atoms (string
+// literals, quoted symbols' bars and comments left out).
+std::vector<QueryCommand> queryCommands(std::string_view text) {
+  std::vector<QueryCommand> out;
+  int depth = 0;
+  QueryCommand current;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == ';') {
+      const size_t eol = text.find('\n', i);
+      i = eol == std::string_view::npos ? text.size() : eol + 1;
+      continue;
+    }
+    if (c == '"') {
+      // "" inside a literal is an escaped quote.
+      size_t j = i + 1;
+      while (j < text.size()) {
+        if (text[j] == '"') {
+          if (j + 1 < text.size() && text[j + 1] == '"') {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        j++;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (c == '(') {
+      if (depth == 0) current = QueryCommand{i, i, {}, {}};
+      depth++;
+      i++;
+      continue;
+    }
+    if (c == ')') {
+      depth--;
+      i++;
+      if (depth == 0) {
+        current.end = i;
+        out.push_back(std::move(current));
+        current = QueryCommand{};
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      i++;
+      continue;
+    }
+    size_t j = i;
+    std::string_view atom;
+    if (c == '|') {
+      j = text.find('|', i + 1);
+      if (j == std::string_view::npos) j = text.size() - 1;
+      atom = text.substr(i + 1, j - i - 1);
+      j++;
+    } else {
+      while (j < text.size() && text[j] != ' ' && text[j] != '\n' && text[j] != '\t' && text[j] != '\r' &&
+             text[j] != '(' && text[j] != ')' && text[j] != '"' && text[j] != ';') {
+        j++;
+      }
+      atom = text.substr(i, j - i);
+    }
+    if (depth > 0) {
+      if (current.head.empty() && current.atoms.empty()) {
+        current.head = atom;
+      } else {
+        current.atoms.push_back(atom);
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The query text without the assertions of [from, to) that share no
+// declared constant or function, directly or through other assertions, with
+// anything outside that range (the rest of the path's constraints, the
+// outputs, goals and the values asked for). Those assertions were
+// satisfiable together and constrain nothing the answer reads: any model of
+// the rest combines with one of theirs, so the values asked for are a model
+// of the whole query. A model query of a method that reached a class's
+// static initializers carried every object and text they made (a Locale's
+// constants, a class's tables), which made each answer take seconds.
+std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size_t to) {
+  if (from >= to) return text;
+  const auto commands = queryCommands(text);
+  std::map<std::string_view, size_t> declared;
+  for (const auto& c : commands) {
+    if ((c.head == "declare-const" || c.head == "declare-fun") && !c.atoms.empty()) {
+      declared.emplace(c.atoms[0], declared.size());
+    }
+  }
+  std::vector<size_t> parent(declared.size());
+  for (size_t i = 0; i < parent.size(); i++) parent[i] = i;
+  auto find = [&](size_t x) {
+    while (parent[x] != x) {
+      parent[x] = parent[parent[x]];
+      x = parent[x];
+    }
+    return x;
+  };
+  std::vector<std::vector<size_t>> names(commands.size());
+  std::vector<bool> linked(declared.size(), false);
+  for (size_t k = 0; k < commands.size(); k++) {
+    const auto& c = commands[k];
+    if (c.head == "declare-const" || c.head == "declare-fun") continue;
+    for (const auto& atom : c.atoms) {
+      if (auto it = declared.find(atom); it != declared.end()) names[k].push_back(it->second);
+    }
+    for (size_t n = 1; n < names[k].size(); n++) parent[find(names[k][n])] = find(names[k][0]);
+  }
+  for (size_t k = 0; k < commands.size(); k++) {
+    const auto& c = commands[k];
+    const bool droppable = c.begin >= from && c.end <= to && c.head == "assert";
+    if (droppable) continue;
+    for (size_t n : names[k]) linked[n] = true;
+  }
+  std::vector<bool> linkedRoot(declared.size(), false);
+  for (size_t n = 0; n < declared.size(); n++) {
+    if (linked[n]) linkedRoot[find(n)] = true;
+  }
+  std::string out;
+  size_t copied = 0;
+  for (size_t k = 0; k < commands.size(); k++) {
+    const auto& c = commands[k];
+    if (c.begin < from || c.end > to || c.head != "assert" || names[k].empty()) continue;
+    if (linkedRoot[find(names[k][0])]) continue;
+    out.append(text, copied, c.begin - copied);
+    copied = c.end;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
 base::Result<std::string> SMTLibv2(Path& path) {
   std::string out;
-  if (auto err = smtLibv2Constraints(path, out)) return err;
+  // The constraints the path's last satisfiable check stood on, apart.
+  std::string older;
+  {
+    std::vector<ast::NodePtr> newer;
+    const auto all = path.constraints.Items();
+    size_t split = 0;
+    if (!path.satisfiableConstraints.empty() && path.constraints.NewerThan(path.satisfiableConstraints, newer)) {
+      split = all.size() - newer.size();
+    }
+    if (auto err = encodeConstraints(path, all, out, split, &older)) return err;
+  }
   const Parameters& parameters = path.parameters;
   for (size_t i = 0; i < parameters.Returns.size(); i++) {
     const auto& r = parameters.Returns[i];
@@ -549,20 +712,33 @@ base::Result<std::string> SMTLibv2(Path& path) {
   }
   for (const auto& [name, type] : parameters.Globals) {
     std::string initial = name + "_0";
+    bool setByInitializers = false;
     if (initialized != nullptr) {
-      if (auto it = initialized->find(name); it != initialized->end()) initial = it->second;
+      if (auto it = initialized->find(name); it != initialized->end()) {
+        initial = it->second;
+        setByInitializers = true;
+      }
     }
-    request.push_back(smt::Symbol(initial));
     auto last = path.FormulaVariableName(name);
     if (last.err) return last.err;
-    if (indexOfSSAVariableName(last.value) > indexOfSSAVariableName(initial)) request.push_back(smt::Symbol(last.value));
+    const bool changed = indexOfSSAVariableName(last.value) > indexOfSSAVariableName(initial);
+    // A global the initializers set and the path leaves alone is no input of
+    // the test and is not read back: asking for it would keep the whole table
+    // or object the initializers made in the query.
+    if (setByInitializers && !changed) continue;
+    request.push_back(smt::Symbol(initial));
+    if (changed) request.push_back(smt::Symbol(last.value));
   }
   if (parameters.Exception != nullptr) request.push_back(smt::Symbol("@x_0"));
   if (!request.empty()) {
     out += smt::GetValue(request);
     out += smt::GetModel;
   }
-  return smtLibv2Finish(path, out, true);
+  const size_t rest = out.size();
+  auto framed = smtLibv2Finish(path, older + out, true);
+  if (framed.err) return framed.err;
+  const size_t from = framed.value.size() - rest - older.size();
+  return withoutUnlinkedAssertions(framed.value, from, from + older.size());
 }
 
 }  // namespace quillmark::symbolicexecution

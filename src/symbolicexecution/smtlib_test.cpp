@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/strconv.h"
 #include "mathutil/mathutil.h"
 #include "model/ast/scope.h"
 #include "model/ast/test_nodes.h"
@@ -1347,6 +1348,46 @@ TEST(SMTQueries, ChecksSendTheConstraintsLinkedToWhatIsNew) {
   ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
   EXPECT_NE(q.value.find("z_0"), std::string::npos) << q.value;
   EXPECT_TRUE(solve(q.value).satisfiable) << q.value;
+}
+
+// A model query leaves out the constraints its last satisfiable check stood
+// on that share no variable with what it asks (a table the initializers made
+// and the path never reads), keeps those linked to an input through others,
+// and keeps everything added since that check: an unlinked constraint the
+// path never checked may still make it infeasible.
+TEST(SMTQueries, ModelQueriesLeaveOutWhatNoAskedValueReaches) {
+  auto path = functionPath();
+  auto x = path->AddVariable("x", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, x, nullptr), nullptr);
+  path->parameters.AddArgument(x);
+  for (const auto& node :
+       std::vector<ast::NodePtr>{Decl("y_0", Int32(), {Var("x_0", Int32())}), Bin(">", Var("y_0", Int32()), Lit("3")),
+                                 Decl("z_0", Int32()), Bin("==", Var("z_0", Int32()), Lit("777"))}) {
+    path->AddConstraint(node);
+  }
+  path->satisfiableConstraints = path->constraints;
+  path->parameters.AddReturnArgument(Int32(), Var("y_0", Int32()));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_EQ(q.value.find("#x00000309"), std::string::npos) << q.value;
+  auto r = solve(q.value);
+  ASSERT_TRUE(r.satisfiable) << q.value;
+  ASSERT_EQ(r.values.count("x_0"), 1u) << q.value;
+  auto value = base::ParseInt(r.values["x_0"]->String().substr(2), 16, 64);
+  ASSERT_EQ(value.err, nullptr);
+  EXPECT_GT(value.value, 3) << q.value;
+
+  path->AddConstraint(Bin("<", Var("z_0", Int32()), Lit("5")));
+  q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_NE(q.value.find("#x00000309"), std::string::npos) << q.value;
+
+  // A path never checked sends everything.
+  path->satisfiableConstraints = {};
+  path->PopConstraint();
+  q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_NE(q.value.find("#x00000309"), std::string::npos) << q.value;
 }
 
 }  // namespace
