@@ -235,6 +235,9 @@ void ForEachNodeText(const model::ast::NodePtr& n,
 // The constraints, results, exception, goals, check-sat, get-value of every
 // input and output, and get-model.
 [[nodiscard]] base::Result<std::string> SMTLibv2(Path& path);
+// The query text without the assertions within [from, to) that share no
+// declared constant with anything outside that range (see SMTLibv2).
+[[nodiscard]] std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size_t to);
 // The call variables of one mock (and of mocks nested in its results)
 // appended to list.
 [[nodiscard]] base::Result<smt::Terms> addMockParameters(Path& path, const model::ast::Mock& mock,

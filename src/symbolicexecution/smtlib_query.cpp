@@ -570,6 +570,8 @@ std::vector<QueryCommand> queryCommands(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
 // The query text without the assertions of [from, to) that share no
 // declared constant or function, directly or through other assertions, with
 // anything outside that range (the rest of the path's constraints, the
@@ -582,10 +584,23 @@ std::vector<QueryCommand> queryCommands(std::string_view text) {
 std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size_t to) {
   if (from >= to) return text;
   const auto commands = queryCommands(text);
+  // A defined function or constant counts as a name of its own, linked to
+  // what its body names: its definition stays, so every assertion that
+  // calls it stays too.
   std::map<std::string_view, size_t> declared;
+  std::set<std::string_view> free;
   for (const auto& c : commands) {
-    if ((c.head == "declare-const" || c.head == "declare-fun") && !c.atoms.empty()) {
-      declared.emplace(c.atoms[0], declared.size());
+    const bool declares = c.head == "declare-const" || c.head == "declare-fun";
+    const bool defines = c.head == "define-fun" || c.head == "define-fun-rec" || c.head == "define-const";
+    if ((declares || defines) && !c.atoms.empty()) declared.emplace(c.atoms[0], declared.size());
+    if (declares && !c.atoms.empty()) free.insert(c.atoms[0]);
+  }
+  // Functions defined together whose bodies name a declared constant would
+  // link whatever calls them to it: nothing is left out then.
+  for (const auto& c : commands) {
+    if (c.head != "define-funs-rec") continue;
+    for (const auto& atom : c.atoms) {
+      if (free.count(atom) != 0) return text;
     }
   }
   std::vector<size_t> parent(declared.size());
@@ -629,8 +644,6 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
   out.append(text, copied, std::string::npos);
   return out;
 }
-
-}  // namespace
 
 base::Result<std::string> SMTLibv2(Path& path) {
   std::string out;

@@ -1390,5 +1390,25 @@ TEST(SMTQueries, ModelQueriesLeaveOutWhatNoAskedValueReaches) {
   EXPECT_NE(q.value.find("#x00000309"), std::string::npos) << q.value;
 }
 
+// The text slicer keeps an assertion that calls a defined function whose
+// body names a kept constant, and leaves out every assertion when functions
+// defined together name a declared constant.
+TEST(SMTQueries, LeftOutAssertionsNeverReachAKeptNameThroughADefinition) {
+  const std::string head =
+      "(declare-const a Int)\n(declare-const b Int)\n(declare-const c Int)\n"
+      "(define-fun f ((v Int)) Bool (> v a))\n";
+  const std::string older = "(assert (f b))\n(assert (= c 7))\n";
+  const std::string tail = "(assert (> a 1))\n(check-sat)\n(get-value (a))\n";
+  const std::string text = head + older + tail;
+  const std::string sliced = withoutUnlinkedAssertions(text, head.size(), head.size() + older.size());
+  EXPECT_NE(sliced.find("(assert (f b))"), std::string::npos) << sliced;
+  EXPECT_EQ(sliced.find("(assert (= c 7))"), std::string::npos) << sliced;
+
+  const std::string group = "(define-funs-rec ((g ((v Int)) Bool)) ((> v c)))\n";
+  const std::string withGroup = group + head + older + tail;
+  EXPECT_EQ(withoutUnlinkedAssertions(withGroup, group.size() + head.size(), group.size() + head.size() + older.size()),
+            withGroup);
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution
