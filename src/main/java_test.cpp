@@ -2324,5 +2324,25 @@ TEST_F(JavaWorkspaces, ModelQueriesKeepOnlyTheTablesAPathReads) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Checksum rounds: reads of a static table at an index masked from the
+// value an earlier read gave, bytes put together with masks and shifts. Every
+// path gets its test, the values are those the JVM computes, and the
+// unrelated method keeps its own tests.
+TEST_F(JavaWorkspaces, DigestTableRoundsGetTheirTests) {
+  Ran run = generate("javatablerounds");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javatablerounds";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Checksum.update"], 3) << run.err;
+  EXPECT_GE(computed["Checksum.pack"], 2) << run.err;
+  EXPECT_GE(computed["Checksum.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("time-out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.ChecksumQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -93,7 +93,16 @@ base::Result<ast::ExpressionPtr> checkedIndex(quillmarkExecution& ex, Path& path
     // The exception's message reads the temporaries by name.
     const language::RuntimeProblemIndexOutOfRange problem(ast::NewIdentifier(index.value->Name),
                                                           ast::NewIdentifier(length.value->Name));
-    if (auto err = ex.handleOutOfRange(path, n, inRange, item, &problem)) return err;
+    // An index whose form bounds it inside an array of a fixed length (a
+    // table read at "x >>> 24" or "(b & 0xff) + 0x100") needs no question.
+    auto bounds = path.BoundsOfInteger(position);
+    auto fixedLength = path.ConstantInteger(length.value);
+    if (bounds && fixedLength && bounds->lowest >= 0 && bounds->highest < *fixedLength) {
+      path.boundedVersions.Set(index.value->Name, *bounds);
+      ex.addConstraint(path, inRange);
+    } else if (auto err = ex.handleOutOfRange(path, n, inRange, item, &problem)) {
+      return err;
+    }
   }
   return ast::ExpressionPtr(read);
 }

@@ -135,6 +135,19 @@ TEST(EngineBinary, WidenedOperandsThatCannotOverflowGetNoOverflowPath) {
   EXPECT_TRUE(overflow);
 }
 
+TEST(EngineBinary, MaskedAndShiftedOperandsThatStayInRangeGetNoOverflowPath) {
+  // A masked byte plus a masked byte shifted up, less a top byte, stays
+  // inside int32: no overflow path is queued and none is refuted.
+  EXPLORE(masked, "MaskedSum");
+  ASSERT_FALSE(masked.tests.empty());
+  for (const auto& t : masked.tests) {
+    ASSERT_FALSE(hasAnyProblem(t)) << arg(t, 0) << ", " << arg(t, 1);
+    EXPECT_EQ(returned(t), (arg(t, 0) & 0xff) + ((arg(t, 1) & 0xff) << 8) - (arg(t, 0) >> 24));
+  }
+  ASSERT_NE(masked.symbolMetrics, nullptr);
+  EXPECT_EQ(masked.symbolMetrics->UNSATPaths, 0u);
+}
+
 TEST(EngineBinary, Uint8ComparisonsTakeBothBranches) {
   EXPLORE(r, "Cmp");
   std::set<int64_t> seen;

@@ -156,6 +156,40 @@ bool fixedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, co
   return r >= lowest && r <= highest;
 }
 
+// Whether x op y stays in the range of t for every value the operands'
+// forms allow (Path::BoundsOfInteger): a sum of masked bytes, a byte
+// shifted into place plus a table offset. The solver would refute the
+// overflow once per path and once more with every variable free.
+bool boundedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, const ast::ExpressionPtr& x,
+                                const ast::ExpressionPtr& y) {
+  if (t.Size == 0 || t.Size > 64) return false;
+  if (op != Op::Add && op != Op::Subtract && op != Op::Multiply) return false;
+  auto bx = path.BoundsOfInteger(x);
+  if (!bx) return false;
+  auto by = path.BoundsOfInteger(y);
+  if (!by) return false;
+  const __int128 modulus = static_cast<__int128>(1) << t.Size;
+  const __int128 lowest = t.Unsigned ? 0 : -(modulus / 2);
+  const __int128 highest = t.Unsigned ? modulus - 1 : modulus / 2 - 1;
+  // The exact result's extremes lie at the operands' extremes.
+  std::vector<__int128> corners;
+  for (const __int128 a : {bx->lowest, bx->highest}) {
+    for (const __int128 b : {by->lowest, by->highest}) {
+      __int128 r = 0;
+      if (op == Op::Add) {
+        r = a + b;
+      } else if (op == Op::Subtract) {
+        r = a - b;
+      } else if (__builtin_mul_overflow(a, b, &r)) {
+        return false;
+      }
+      corners.push_back(r);
+    }
+  }
+  return *std::min_element(corners.begin(), corners.end()) >= lowest &&
+         *std::max_element(corners.begin(), corners.end()) <= highest;
+}
+
 // For a product (a / d) * d of a quotient and its own signed divisor: whether it
 // overflows, as a linear condition. The product is a minus a remainder of a's
 // sign, so it lies between 0 and a, except when the quotient itself wrapped
@@ -271,6 +305,7 @@ ErrorPtr quillmarkExecution::handleExpressionBinaryArithmeticOverflow(Path& path
   if (op == Op::Divide && t->Unsigned) return nullptr;
   if (cannotOverflow(path, op, *t, x, y)) return nullptr;
   if (fixedOperandsStayInRange(path, op, *t, x, y)) return nullptr;
+  if (boundedOperandsStayInRange(path, op, *t, x, y)) return nullptr;
 
   path.entryPoint = item;
   return withNewErrorPath(path, n, NodeCoverageErrorTypeOverflow, [&](Path& pathError) -> ErrorPtr {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 #include "base/format.h"
 #include "log/log.h"
@@ -123,6 +124,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->constantContents = constantContents;
   c->lengthBounds = lengthBounds;
   c->sameLengths = sameLengths;
+  c->boundedVersions = boundedVersions;
   c->sameValues = sameValues;
   c->divisorSources = divisorSources;
   c->interfaceOrigins = interfaceOrigins;
@@ -731,6 +733,108 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
       if (f != nullptr && f->Name == field) fieldType = f->Type;
     }
     noteSame(name + "." + field, fieldValue, fieldType, ast::IsInheritedFieldName(field));
+  }
+}
+
+std::optional<Path::IntegerBounds> Path::BoundsOfInteger(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return std::nullopt;
+  auto t = ast::ExpressionPrimitiveType(scope, e);
+  if (t.err) return std::nullopt;
+  const auto* p = integralOfAtMost64Bits(t.value);
+  if (p == nullptr) return std::nullopt;
+  const __int128 modulus = static_cast<__int128>(1) << p->Size;
+  const IntegerBounds whole{p->Unsigned ? 0 : -(modulus / 2), p->Unsigned ? modulus - 1 : modulus / 2 - 1};
+  // Bounds found for the exact result are kept only where the type holds
+  // them all: anything past them wraps.
+  auto within = [&](__int128 lowest, __int128 highest) {
+    return lowest >= whole.lowest && highest <= whole.highest ? IntegerBounds{lowest, highest} : whole;
+  };
+  if (auto fixed = ConstantInteger(e)) return IntegerBounds{*fixed, *fixed};
+  switch (e->KindId()) {
+    case ast::NodeKind::Variable: {
+      const IntegerBounds* b = boundedVersions.Find(static_cast<const ast::Variable&>(*e).Name);
+      return b != nullptr ? *b : whole;
+    }
+    case ast::NodeKind::ExpressionCast: {
+      const auto& c = static_cast<const ast::ExpressionCast&>(*e);
+      auto from = BoundsOfInteger(c.X);
+      if (!from) return whole;
+      return within(from->lowest, from->highest);
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
+      using Op = ast::ExpressionBinaryOperatorKind;
+      auto x = BoundsOfInteger(b.X);
+      if (!x) return whole;
+      switch (b.Operator) {
+        case Op::ShiftLeft:
+        case Op::ShiftRight:
+        case Op::ShiftRightUnsigned: {
+          auto count = ConstantInteger(b.Y);
+          if (!count || *count <= 0 || *count >= p->Size) return whole;
+          const __int128 factor = static_cast<__int128>(1) << static_cast<int>(*count);
+          if (b.Operator == Op::ShiftLeft) {
+            __int128 lowest = 0;
+            __int128 highest = 0;
+            if (__builtin_mul_overflow(x->lowest, factor, &lowest) ||
+                __builtin_mul_overflow(x->highest, factor, &highest)) {
+              return whole;
+            }
+            return within(lowest, highest);
+          }
+          // Shifting a value that is never negative right in either way
+          // divides it, rounding down; ">>" keeps a negative one negative.
+          const bool logical = b.Operator == Op::ShiftRightUnsigned || p->Unsigned;
+          if (x->lowest >= 0 || !logical) {
+            auto down = [&](__int128 v) { return v >= 0 ? v / factor : -((-v + factor - 1) / factor); };
+            return IntegerBounds{down(x->lowest), down(x->highest)};
+          }
+          // The bits of a negative number shifted in as zeros.
+          return IntegerBounds{0, (modulus - 1) / factor};
+        }
+        default:
+          break;
+      }
+      auto y = BoundsOfInteger(b.Y);
+      if (!y) return whole;
+      switch (b.Operator) {
+        case Op::BitwiseAnd:
+          // A mask that is never negative keeps only some of its own bits.
+          if (x->lowest >= 0 && y->lowest >= 0) return IntegerBounds{0, std::min(x->highest, y->highest)};
+          if (x->lowest >= 0) return IntegerBounds{0, x->highest};
+          if (y->lowest >= 0) return IntegerBounds{0, y->highest};
+          return whole;
+        case Op::BitwiseOr:
+        case Op::BitwiseXor: {
+          // Two values that are never negative set no bit above the
+          // highest either of them may have.
+          if (x->lowest < 0 || y->lowest < 0) return whole;
+          __int128 all = 0;
+          while (all < x->highest || all < y->highest) all = all * 2 + 1;
+          return within(0, all);
+        }
+        case Op::Add:
+          return within(x->lowest + y->lowest, x->highest + y->highest);
+        case Op::Subtract:
+          return within(x->lowest - y->highest, x->highest - y->lowest);
+        case Op::Multiply: {
+          // Two large unsigned 64-bit operands may not fit 128 bits.
+          __int128 corners[4];
+          if (__builtin_mul_overflow(x->lowest, y->lowest, &corners[0]) ||
+              __builtin_mul_overflow(x->lowest, y->highest, &corners[1]) ||
+              __builtin_mul_overflow(x->highest, y->lowest, &corners[2]) ||
+              __builtin_mul_overflow(x->highest, y->highest, &corners[3])) {
+            return whole;
+          }
+          return within(*std::min_element(std::begin(corners), std::end(corners)),
+                        *std::max_element(std::begin(corners), std::end(corners)));
+        }
+        default:
+          return whole;
+      }
+    }
+    default:
+      return whole;
   }
 }
 

@@ -315,6 +315,15 @@ class Path {
   // path fixed to one number: a literal, or arithmetic and casts of such
   // numbers, wrapped to the version's type.
   base::PersistentMap<std::string, __int128> constantVersions;
+  // The least and greatest value an integral expression can take.
+  struct IntegerBounds {
+    __int128 lowest = 0;
+    __int128 highest = 0;
+  };
+  // Index temporaries (by their full name) whose expression bounded them
+  // narrower than their type (see BoundsOfInteger): a read of a table the
+  // path fixed at such an index is encoded as a choice among those elements.
+  base::PersistentMap<std::string, IntegerBounds> boundedVersions;
   // Texts and arrays the path fixed, by single-assignment version and by
   // "<version>.<field>" for the fields of a memory object's version: a
   // literal text of plain ASCII, a new array of a fixed length, and copies
@@ -424,6 +433,13 @@ class Path {
   // path (literals, constantVersions, "+", "-", "*", "&", "|", "^" and integral casts of
   // them, wrapped to their type); none when it is not fixed or not known.
   [[nodiscard]] std::optional<__int128> ConstantInteger(const ast::ExpressionPtr& e);
+  // Bounds that hold every value an integral expression of at most 64 bits
+  // takes on this path, found from its form alone: fixed numbers, masks with
+  // a non-negative number ("&"), shifts by a fixed count, casts, sums,
+  // differences and products of bounded operands that stay inside their
+  // type, and the versions of boundedVersions. Anything else may take every
+  // value of its type; none for other types.
+  [[nodiscard]] std::optional<IntegerBounds> BoundsOfInteger(const ast::ExpressionPtr& e);
   // The one value a condition has on this path: boolean literals, "!",
   // "&&", "||", and comparisons of integers ConstantInteger knows; none
   // otherwise.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +295,62 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
   ASSERT_EQ(addAssignmentToVariable(*path, copy, cast(fixed, i8)), nullptr);
   ASSERT_TRUE(path->ConstantInteger(copy).has_value());
   EXPECT_EQ(static_cast<int64_t>(*path->ConstantInteger(copy)), 66);
+}
+
+// Bounds come from an expression's form: what a mask, a shift by a fixed
+// count or a cast leaves, and sums and products of such values while the
+// type holds them; past that, and for plain inputs, the type's whole range.
+TEST(PathConstants, BoundsFollowMasksShiftsAndSumsThatStayInTheirType) {
+  auto path = functionPath();
+  auto i8 = Prim("int", 8);
+  auto i64 = Prim("int", 64);
+  auto u32 = Prim("int", 32, true);
+  auto a = path->AddVariable("a", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, a, nullptr), nullptr);
+  auto b = path->AddVariable("b", i8);
+  ASSERT_EQ(addAssignmentToVariable(*path, b, nullptr), nullptr);
+  auto u = path->AddVariable("u", u32);
+  ASSERT_EQ(addAssignmentToVariable(*path, u, nullptr), nullptr);
+  auto cast = [](model::ast::ExpressionPtr x, model::ast::TypePtr t) {
+    auto c = std::make_shared<model::ast::ExpressionCast>();
+    c->X = std::move(x);
+    c->Type = std::move(t);
+    return c;
+  };
+  constexpr int64_t intMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t intMax = std::numeric_limits<int32_t>::max();
+  auto byteAsInt = cast(b, Int32());
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr e;
+    int64_t lowest, highest;
+  };
+  const std::vector<Case> cases = {
+      {"an input takes its whole type", a, intMin, intMax},
+      {"a widened byte keeps its range", byteAsInt, -128, 127},
+      {"a mask", Bin("&", a, Lit("255")), 0, 255},
+      {"a mask on the left", Bin("&", Lit("15"), a), 0, 15},
+      {"a byte shifted into the top and back", Bin(">>>", Bin("<<", byteAsInt, Lit("24")), Lit("24")), 0, 255},
+      {"unsigned shift of an input", Bin(">>>", a, Lit("24")), 0, 255},
+      {"signed shift keeps the sign", Bin(">>", a, Lit("24")), -128, 127},
+      {"a table offset", Bin("+", Bin("&", a, Lit("255")), Lit("1792")), 1792, 2047},
+      {"bytes put together", Bin("|", Bin("&", a, Lit("255")), Bin("<<", Bin("&", a, Lit("255")), Lit("8"))), 0, 65535},
+      {"a product that fits", Bin("*", Bin("&", a, Lit("255")), Lit("-3")), -765, 0},
+      {"a sum that may wrap", Bin("+", a, Lit("1")), intMin, intMax},
+      {"a shift past the top may wrap", Bin("<<", Bin("&", a, Lit("255")), Lit("24")), intMin, intMax},
+      {"a count of the type's width is not read", Bin(">>>", a, Lit("32")), intMin, intMax},
+      {"an unsigned input", u, 0, 4294967295},
+      {"a narrowing cast", cast(a, i8), -128, 127},
+      {"a widening cast of a masked int", cast(Bin("&", a, Lit("65535")), i64), 0, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = path->BoundsOfInteger(c.e);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(static_cast<int64_t>(got->lowest), c.lowest);
+    EXPECT_EQ(static_cast<int64_t>(got->highest), c.highest);
+  }
+  EXPECT_FALSE(path->BoundsOfInteger(Lit("true", Prim("bool", 0))).has_value());
 }
 
 // Texts and arrays the path made keep their lengths and the numbers of

@@ -12,6 +12,7 @@
 
 #include "base/format.h"
 #include "base/strconv.h"
+#include "model/ast/builders.h"
 #include "model/ast/engine_kinds.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -290,6 +291,66 @@ SliceOrMapValue smtLibv2DereferenceUnlessMapConstant(const ast::ExpressionPtr& e
 
 // ---- Index, make, append, array store ----
 
+namespace {
+
+// Tables of at most this many elements between an index's bounds are read
+// as a choice among them.
+constexpr __int128 kTableChoiceMaximum = 1024;
+
+std::string decimalText(__int128 v) {
+  return v < 0 ? std::to_string(static_cast<int64_t>(v)) : std::to_string(static_cast<uint64_t>(v));
+}
+
+// A read of an array whose elements the path fixed (a static table of
+// numbers) at an index that Path::boundedVersions bounds: the elements
+// between the bounds, chosen by comparing the index, as a balanced tree.
+// The solver instantiated the array's store chain for every read instead,
+// and reads whose index came from an earlier read (a checksum or hash
+// round) took it seconds. Null where this does not apply.
+smt::TermPtr tableChoice(Path& path, const std::shared_ptr<ast::ExpressionIndex>& n, const ast::TypeArray& a,
+                         const smt::TermPtr& index, std::string& additional) {
+  if (n->Index == nullptr || n->Index->KindId() != ast::NodeKind::Variable || a.IndexType == nullptr) return nullptr;
+  const auto* bounds = path.boundedVersions.Find(static_cast<const ast::Variable&>(*n->Index).Name);
+  if (bounds == nullptr || bounds->lowest < 0 || bounds->highest - bounds->lowest >= kTableChoiceMaximum) {
+    return nullptr;
+  }
+  auto element = ast::ResolveReferencesAndAliases(path.scope, a.Type);
+  if (element.err) return nullptr;
+  auto type = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+  if (type == nullptr || !type->IsIntegral() || type->Kind == PK::Char || type->Size == 0 || type->Size > 64) {
+    return nullptr;
+  }
+  auto contents = path.ConstantContentsOf(n->Element);
+  if (contents == nullptr || bounds->highest >= static_cast<__int128>(contents->elements.size())) return nullptr;
+  for (__int128 k = bounds->lowest; k <= bounds->highest; k++) {
+    if (!contents->elements[static_cast<size_t>(k)]) return nullptr;
+  }
+  std::string extra;
+  bool failed = false;
+  auto literal = [&](const __int128 v, const ast::TypePrimitivePtr& t) -> smt::TermPtr {
+    auto e = smtLibv2Expression(path, ast::NewLiteral(decimalText(v), t));
+    if (e.err) failed = true;
+    extra += e.additional;
+    return e.term;
+  };
+  auto choose = [&](auto& self, __int128 lowest, __int128 highest) -> smt::TermPtr {
+    if (failed) return nullptr;
+    if (lowest == highest) return literal(*contents->elements[static_cast<size_t>(lowest)], type);
+    const __int128 middle = lowest + (highest - lowest + 1) / 2;
+    auto below = self(self, lowest, middle - 1);
+    auto above = self(self, middle, highest);
+    auto split = literal(middle, a.IndexType);
+    if (failed) return nullptr;
+    return smt::If(smt::BitVectorSignedLess(index, split), below, above);
+  };
+  auto term = choose(choose, bounds->lowest, bounds->highest);
+  if (failed || term == nullptr) return nullptr;
+  additional += extra;
+  return term;
+}
+
+}  // namespace
+
 EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<ast::ExpressionIndex>& n) {
   auto e = smtLibv2Expression(path, n->Element);
   if (e.err) return e;
@@ -301,6 +362,7 @@ EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<ast::Expre
   const auto& typ = t.value;
   if (auto a = std::dynamic_pointer_cast<ast::TypeArray>(typ)) {
     if (a->IsStatic()) return ok(smt::ArraySelect(e.term, i.term), additional);
+    if (auto choice = tableChoice(path, n, *a, i.term, additional)) return ok(choice, additional);
     auto values = smtLibv2SliceArray(*a, smtLibv2DereferenceUnlessSliceConstant(n->Element, e.term).value);
     auto term = smt::ArraySelect(values, i.term);
     auto constraints = smtLibv2TypeConstraints(path, term, a->Type);

@@ -360,5 +360,29 @@ TEST(SMTCollections, IndexMakeAppendAndStore) {
   }
 }
 
+// A table the path fixed, read at an index whose bounds the path knows, is
+// a choice among the elements between the bounds (the solver instantiated
+// the whole store chain for a select); each index still reads its own
+// element. An index without bounds reads through the array.
+TEST(SMTCollections, FixedTablesAtBoundedIndexesAreAChoiceOfElements) {
+  auto slice = Array(Int32(), I64());
+  auto path = functionPath();
+  auto table = Composite(slice, {Lit("10"), Lit("-11"), Lit("12"), Lit("-13"), Lit("14"), Lit("2147483647")});
+  path->boundedVersions.Set("i_1", Path::IntegerBounds{1, 5});
+  auto read = encode(*path, index(table, Var("i_1", I64())));
+  EXPECT_EQ(text(read.term).find("select"), std::string::npos) << text(read.term);
+  const std::string declaration = "(declare-const i_1 (_ BitVec 64))\n";
+  const int64_t want[] = {10, -11, 12, -13, 14, 2147483647};
+  for (int64_t k = 1; k <= 5; k++) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(alwaysHolds(*path, declaration, read, [&](const smt::TermPtr& t) {
+      return smt::Implies(smt::Equals(smt::Atom("i_1"), smtLibv2BitVectorLiteral(*I64(), std::to_string(k))),
+                          smt::Equals(t, smtLibv2BitVectorLiteral(*Int32(), std::to_string(want[k]))));
+    }));
+  }
+  auto unbounded = encode(*path, index(table, Var("j_1", I64())));
+  EXPECT_NE(text(unbounded.term).find("select"), std::string::npos) << text(unbounded.term);
+}
+
 }  // namespace
 }  // namespace quillmark::symbolicexecution

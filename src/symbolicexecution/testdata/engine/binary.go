@@ -61,3 +61,7 @@ func WideProduct(a, b int32) int64 {
 func MixedProduct(a int16, b int32) int32 {
 	return int32(a) * b
 }
+
+func MaskedSum(a, b int32) int32 {
+	return (a & 0xff) + ((b & 0xff) << 8) - (a >> 24)
+}
