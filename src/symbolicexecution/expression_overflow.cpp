@@ -132,9 +132,7 @@ bool fixedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, co
   if (!cx) return false;
   auto cy = path.ConstantInteger(y);
   if (!cy) return false;
-  const __int128 modulus = static_cast<__int128>(1) << t.Size;
-  const __int128 lowest = t.Unsigned ? 0 : -(modulus / 2);
-  const __int128 highest = t.Unsigned ? modulus - 1 : modulus / 2 - 1;
+  const auto [lowest, highest] = Path::RangeOfType(t);
   __int128 r = 0;
   switch (op) {
     case Op::Add:
@@ -168,9 +166,7 @@ bool boundedOperandsStayInRange(Path& path, Op op, const ast::TypePrimitive& t, 
   if (!bx) return false;
   auto by = path.BoundsOfInteger(y);
   if (!by) return false;
-  const __int128 modulus = static_cast<__int128>(1) << t.Size;
-  const __int128 lowest = t.Unsigned ? 0 : -(modulus / 2);
-  const __int128 highest = t.Unsigned ? modulus - 1 : modulus / 2 - 1;
+  const auto [lowest, highest] = Path::RangeOfType(t);
   // The exact result's extremes lie at the operands' extremes.
   std::vector<__int128> corners;
   for (const __int128 a : {bx->lowest, bx->highest}) {

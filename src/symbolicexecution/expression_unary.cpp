@@ -52,9 +52,9 @@ HandlerResult handleIncrementDecrement(quillmarkExecution& ex, Path& path, const
   bool staysInRange = false;
   if (auto fixed = path.ConstantInteger(v);
       fixed && t.value->IsIntegral() && t.value->Size > 0 && t.value->Size <= 64) {
-    const __int128 modulus = static_cast<__int128>(1) << t.value->Size;
+    const auto [lowest, highest] = Path::RangeOfType(*t.value);
     const __int128 next = *fixed + (increment ? 1 : -1);
-    staysInRange = t.value->Unsigned ? next >= 0 && next < modulus : next >= -(modulus / 2) && next < modulus / 2;
+    staysInRange = next >= lowest && next <= highest;
   }
   if (t.value->IsIntegral() && !staysInRange) {
     path.entryPoint = item;

@@ -736,6 +736,11 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
   }
 }
 
+Path::IntegerBounds Path::RangeOfType(const ast::TypePrimitive& t) {
+  const __int128 modulus = static_cast<__int128>(1) << t.Size;
+  return t.Unsigned ? IntegerBounds{0, modulus - 1} : IntegerBounds{-(modulus / 2), modulus / 2 - 1};
+}
+
 std::optional<Path::IntegerBounds> Path::BoundsOfInteger(const ast::ExpressionPtr& e) {
   if (e == nullptr) return std::nullopt;
   auto t = ast::ExpressionPrimitiveType(scope, e);
@@ -743,7 +748,7 @@ std::optional<Path::IntegerBounds> Path::BoundsOfInteger(const ast::ExpressionPt
   const auto* p = integralOfAtMost64Bits(t.value);
   if (p == nullptr) return std::nullopt;
   const __int128 modulus = static_cast<__int128>(1) << p->Size;
-  const IntegerBounds whole{p->Unsigned ? 0 : -(modulus / 2), p->Unsigned ? modulus - 1 : modulus / 2 - 1};
+  const IntegerBounds whole = RangeOfType(*p);
   // Bounds found for the exact result are kept only where the type holds
   // them all: anything past them wraps.
   auto within = [&](__int128 lowest, __int128 highest) {
@@ -976,57 +981,34 @@ void Path::NoteLengthBound(const ast::NodePtr& condition) {
     return e != nullptr && e->KindId() == ast::NodeKind::ExpressionUnary &&
            static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Length;
   };
-  // The length on the left: "c < len(x)" reads "len(x) > c".
-  Op op = b.Operator;
+  // Each comparison, read with its operands swapped ("c < len(x)" is
+  // "len(x) > c") and negated.
+  struct Comparison {
+    Op op, swapped, negated;
+  };
+  static constexpr Comparison comparisons[] = {
+      {Op::Less, Op::Greater, Op::GreaterOrEqual}, {Op::LessOrEqual, Op::GreaterOrEqual, Op::Greater},
+      {Op::Greater, Op::Less, Op::LessOrEqual},    {Op::GreaterOrEqual, Op::LessOrEqual, Op::Less},
+      {Op::Equal, Op::Equal, Op::NotEqual},        {Op::NotEqual, Op::NotEqual, Op::Equal},
+  };
+  auto comparison = [](Op op) -> const Comparison* {
+    for (const auto& c : comparisons) {
+      if (c.op == op) return &c;
+    }
+    return nullptr;
+  };
+  const Comparison* read = comparison(b.Operator);
+  if (read == nullptr) return;
+  // The length on the left.
   ast::ExpressionPtr length = b.X;
   ast::ExpressionPtr other = b.Y;
+  Op op = read->op;
   if (!isLength(length)) {
     if (!isLength(other)) return;
     std::swap(length, other);
-    switch (op) {
-      case Op::Less:
-        op = Op::Greater;
-        break;
-      case Op::LessOrEqual:
-        op = Op::GreaterOrEqual;
-        break;
-      case Op::Greater:
-        op = Op::Less;
-        break;
-      case Op::GreaterOrEqual:
-        op = Op::LessOrEqual;
-        break;
-      case Op::Equal:
-      case Op::NotEqual:
-        break;
-      default:
-        return;
-    }
+    op = read->swapped;
   }
-  if (negated) {
-    switch (op) {
-      case Op::Less:
-        op = Op::GreaterOrEqual;
-        break;
-      case Op::LessOrEqual:
-        op = Op::Greater;
-        break;
-      case Op::Greater:
-        op = Op::LessOrEqual;
-        break;
-      case Op::GreaterOrEqual:
-        op = Op::Less;
-        break;
-      case Op::Equal:
-        op = Op::NotEqual;
-        break;
-      case Op::NotEqual:
-        op = Op::Equal;
-        break;
-      default:
-        return;
-    }
-  }
+  if (negated) op = comparison(op)->negated;
   // The name constantContents keeps the measured value under (that of the
   // value whose length an array made as long as it shares).
   const auto& measured = static_cast<const ast::ExpressionUnary&>(*length).X;

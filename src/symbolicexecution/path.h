@@ -320,6 +320,8 @@ class Path {
     __int128 lowest = 0;
     __int128 highest = 0;
   };
+  // Every value an integral type of 1 to 64 bits holds.
+  [[nodiscard]] static IntegerBounds RangeOfType(const model::ast::TypePrimitive& t);
   // Index temporaries (by their full name) whose expression bounded them
   // narrower than their type (see BoundsOfInteger): a read of a table the
   // path fixed at such an index is encoded as a choice among those elements.

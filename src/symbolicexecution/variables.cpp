@@ -806,9 +806,8 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   if (path.IsNeverNil(e)) path.neverNilVersions.Set(variable->Name, true);
   if (const auto* p = dynamic_cast<const ast::TypePrimitive*>(t.get()); p != nullptr && p->IsIntegral()) {
     if (auto constant = path.ConstantInteger(e); constant && p->Size <= 64) {
-      const __int128 modulus = static_cast<__int128>(1) << p->Size;
-      const bool fits = p->Unsigned ? *constant >= 0 && *constant < modulus
-                                    : *constant >= -(modulus / 2) && *constant < modulus / 2;
+      const auto [lowest, highest] = Path::RangeOfType(*p);
+      const bool fits = *constant >= lowest && *constant <= highest;
       if (fits) {
         path.constantVersions.Set(variable->Name, *constant);
         // The solver gets the number itself: a character of a text the path
