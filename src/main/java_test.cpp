@@ -2344,5 +2344,28 @@ TEST_F(JavaWorkspaces, DigestTableRoundsGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A final table that the constructors copy from their argument (an array's
+// clone(), a text's toCharArray()) holds any array but null: the method that
+// indexes it gets tests that read an entry, the receiver's table is never
+// null, and the unrelated method keeps its own tests.
+TEST_F(JavaWorkspaces, TablesCopiedByConstructorsHoldAnyArray) {
+  Ran run = generate("javacopiedtables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javacopiedtables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Letters.code"], 3) << run.err;
+  EXPECT_GE(computed["Letters.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("p.Letters.code: critical: uncaught java.lang.NullPointerException"), std::string::npos)
+      << run.err;
+  const std::string text = readFile(workspace + "/p/LettersQuillmarkTest.java");
+  EXPECT_EQ(text.find("fieldCodes.set(l, null);"), std::string::npos) << text;
+  // An entry is read and returned: a test of code() expects a character.
+  EXPECT_TRUE(RE2::PartialMatch(text, R"re(char expected = [^;]+;\s+char actual = l\.code\(letter\);)re")) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.LettersQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

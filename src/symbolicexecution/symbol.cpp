@@ -203,9 +203,15 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsT
       if (visible.err) return {nullptr, visible.err};
       if (visible.value) continue;
     }
+    bool anyButNil = false;
     if (analysis.value != nullptr) {
       auto can = analysis.value->CanSetMemberToAnyValue.find(field.get());
       if (can != analysis.value->CanSetMemberToAnyValue.end() && can->second) continue;
+      // A field a constructor fills with a copy of its argument holds any
+      // value but null; the test sets it by reflection.
+      auto copied = analysis.value->CanSetMemberToAnyNonNilValue.find(field.get());
+      anyButNil = Configuration.AllowReflectionForFields &&
+                  copied != analysis.value->CanSetMemberToAnyNonNilValue.end() && copied->second;
     }
     ast::ExpressionPtr value = field->DefaultValue;
     if (value == nullptr) {
@@ -218,7 +224,7 @@ base::Result<ast::ExpressionPtr> quillmarkExecution::setInvisibleAndFinalFieldsT
     selection->Selector = field->Name;
     // A final field its declaration fills with a new object holds an object
     // in every instance; what the object holds is the methods' business.
-    ast::ExpressionPtr equal = field->DefaultValue == nullptr && made.contains(field->Name)
+    ast::ExpressionPtr equal = anyButNil || (field->DefaultValue == nullptr && made.contains(field->Name))
                                    ? ast::ExpressionPtr(ast::NewNot(ast::NewIsNil(selection)))
                                    : ast::ExpressionPtr(ast::NewEqual(selection, value));
     if (constraint == nullptr) {

@@ -59,6 +59,35 @@ MemberValue memberValueAssignmentForMatchingParameter(const Function& f, const E
   return {MemberValueKindUnknown, e, nullptr, false};
 }
 
+// Whether value, stored by f into field, is a copy of one of f's parameters:
+// a call of a copying function (see Modifier::IsCopy) whose one input is the
+// parameter and whose result has the field's type. Anything the lookup
+// cannot tell is no copy.
+bool storesCopyOfParameter(Scope& scope, const Function& f, const Variable& field, const ExpressionPtr& value) {
+  auto call = std::dynamic_pointer_cast<Call>(value);
+  if (call == nullptr) return false;
+  auto parameterOf = [&](ExpressionPtr e) -> VariablePtr {
+    if (auto u = std::dynamic_pointer_cast<ExpressionUnary>(e);
+        u != nullptr && u->Operator == ExpressionUnaryOperatorKind::EnsureNotNil) {
+      e = u->X;
+    }
+    auto id = std::dynamic_pointer_cast<Identifier>(e);
+    return id == nullptr ? nullptr : matchingParameter(f, id->Name);
+  };
+  FunctionLookup callee;
+  if (auto sel = std::dynamic_pointer_cast<ExpressionSelect>(call->Function)) {
+    VariablePtr source = call->Arguments.empty() ? parameterOf(sel->Element) : nullptr;
+    if (source == nullptr) return false;
+    callee = scope.GetFunctionByName(source->Type, sel->Selector);
+  } else {
+    if (call->Arguments.size() != 1 || parameterOf(call->Arguments[0]) == nullptr) return false;
+    callee = scope.GetFunction(call->Function);
+  }
+  const FunctionPtr& function = callee.function;
+  return callee.err == nullptr && function != nullptr && function->Modifier.IsCopy() && function->Returns.size() == 1 &&
+         function->Returns[0] != nullptr && CompareNodes(function->Returns[0]->Type, field.Type) == 0;
+}
+
 base::DataPtr kindData(MemberValueKind kind) { return base::MakeData(base::PrettyValue::Int(kind, "ast.MemberValueKind")); }
 
 // What one function sets.
@@ -332,6 +361,9 @@ ErrorPtr analyzeMethodsForSetter(Scope& scope, TypeStruct& type, GetterSetterAna
     for (const auto& [field, value] : call->MemberToValue) {
       analysis.HasSetterForMember[field.get()] = true;
       if (value.Parameter != nullptr && !value.Evaluate) analysis.CanSetMemberToAnyValue[field.get()] = true;
+      if (value.Kind == MemberValueKindUnknown && storesCopyOfParameter(scope, *f, *field, value.Value)) {
+        analysis.CanSetMemberToAnyNonNilValue[field.get()] = true;
+      }
     }
     analysis.AnalyzedMethods.push_back(std::move(call));
   }
@@ -352,6 +384,7 @@ ErrorPtr analyzeFieldsRecursive(Scope& scope, TypeStruct& type, GetterSetterAnal
     analysis.FieldNameOccurrence[field->Name]++;
     analysis.HasSetterForMember[field.get()] = false;
     analysis.CanSetMemberToAnyValue[field.get()] = false;
+    analysis.CanSetMemberToAnyNonNilValue[field.get()] = false;
     analysis.VariableIndex.push_back(field);
   }
   return analyzeMethodsForSetter(scope, type, analysis, withDeclaringConstructors);

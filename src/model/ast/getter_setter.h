@@ -118,6 +118,10 @@ enum SettersFilter : int {
 struct GetterSetterAnalysisOfStruct {
   FieldFlags HasSetterForMember;
   FieldFlags CanSetMemberToAnyValue;
+  // Fields that a recorded function fills with a copy of one of its
+  // parameters (a function marked as a copy, called on or with the
+  // parameter): every value but null is reachable there.
+  FieldFlags CanSetMemberToAnyNonNilValue;
   std::vector<VariablePtr> VariableIndex;  // analysed fields, in analysis order
   std::map<std::string, int> FieldNameOccurrence;
   std::vector<SetterCallPtr> AnalyzedMethods;

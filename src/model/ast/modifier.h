@@ -36,6 +36,10 @@ struct Modifier {
   [[nodiscard]] bool IsVisibleInChildTypes() const { return (bits & 16384u) != 0; }
   [[nodiscard]] bool IsVolatile() const { return (bits & 2048u) != 0; }
   [[nodiscard]] bool IsNondeterministic() const { return (bits & 262144u) != 0; }
+  // A function that returns a new copy of its one input (its argument or
+  // receiver), where every non-null value of its result type is the copy of
+  // some input.
+  [[nodiscard]] bool IsCopy() const { return (bits & 2097152u) != 0; }
   // Neither the package-private nor the private bit (bit 14 is not consulted).
   [[nodiscard]] bool IsPublic() const { return (bits & 3u) == 0; }
 
@@ -70,5 +74,6 @@ inline constexpr Modifier ModifierFunctionType{524288};
 // runs the standard library's code only: the class's initialisation goes on
 // without it, and what it sets has no known value.
 inline constexpr Modifier ModifierCompletes{1048576};
+inline constexpr Modifier ModifierCopy{2097152};
 
 }  // namespace quillmark::model::ast

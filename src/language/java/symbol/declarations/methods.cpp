@@ -187,6 +187,13 @@ ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx, const mas
       (parent->Name == "java/util/Arrays" && (simpleName == "sameElements" || simpleName == "fillElements"))) {
     m = m | mast::ModifierTrusted;
   }
+  // An array's clone() and String.toCharArray() return a new array equal to
+  // their input, and any array is what some input gives: a constructor that
+  // stores such a copy of its parameter can give the field any array.
+  if ((parent->Name == "java/lang/Quillmark" && simpleName == "cloneArray") ||
+      (parent->Name == "java/lang/String" && simpleName == "toCharArray")) {
+    m = m | mast::ModifierCopy;
+  }
 
   auto symbol = std::make_shared<model::Symbol>();
   symbol->File = ctx.AnalyzeFile->File;
