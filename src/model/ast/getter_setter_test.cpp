@@ -391,5 +391,45 @@ TEST(SetterChoice, CanSetFieldToValue) {
   }
 }
 
+// A field a constructor fills with a copying function's result of one of its
+// parameters can hold any value but nil; a call of any other function, a
+// copy of something else than a parameter, or a copy of another type cannot.
+TEST(GetterSetterAnalysis, CopiesOfParametersHoldAnyValueButNil) {
+  Scope scope = NewScope();
+  auto copy = Func("copy", nullptr, ModifierCopy);
+  copy->Parameters.push_back(Var("v", Int32()));
+  copy->Returns.push_back(Var("r", Int32()));
+  scope.Add(copy->Name, copy);
+  auto wide = Func("copyWide", nullptr, ModifierCopy);
+  wide->Parameters.push_back(Var("v", Int32()));
+  wide->Returns.push_back(Var("r", Prim("int", 64)));
+  scope.Add(wide->Name, wide);
+  auto compute = Func("compute");
+  compute->Parameters.push_back(Var("v", Int32()));
+  compute->Returns.push_back(Var("r", Int32()));
+  scope.Add(compute->Name, compute);
+
+  Class c(scope, "C");
+  c.Field("copied", ModifierFinal).Field("computed", ModifierFinal).Field("ofOther", ModifierFinal);
+  c.Field("widened", ModifierFinal).Field("twoInputs", ModifierFinal);
+  c.Constructor("C", {"x", "y"},
+                {SetField("copied", CallOf(Ident("copy"), {Ident("x")})),
+                 SetField("computed", CallOf(Ident("compute"), {Ident("x")})),
+                 SetField("ofOther", CallOf(Ident("copy"), {Ident("g")})),
+                 SetField("widened", CallOf(Ident("copyWide"), {Ident("x")})),
+                 SetField("twoInputs", CallOf(Ident("copy"), {Ident("x"), Ident("y")}))});
+  GetterSetterAnalyzer analyzer(scope);
+  auto a = Analyze(analyzer, c.type);
+  ASSERT_NE(a, nullptr);
+
+  EXPECT_TRUE(Flag(a->CanSetMemberToAnyNonNilValue, c.F("copied")));
+  EXPECT_FALSE(Flag(a->CanSetMemberToAnyValue, c.F("copied")));  // the other answers stay
+  EXPECT_TRUE(Flag(a->HasSetterForMember, c.F("copied")));
+  for (const char* field : {"computed", "ofOther", "widened", "twoInputs"}) {
+    EXPECT_FALSE(Flag(a->CanSetMemberToAnyNonNilValue, c.F(field))) << field;
+    EXPECT_FALSE(Flag(a->CanSetMemberToAnyValue, c.F(field))) << field;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::model::ast
