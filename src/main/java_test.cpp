@@ -2344,5 +2344,26 @@ TEST_F(JavaWorkspaces, DigestTableRoundsGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Arrays a helper hands back under the name of one of its locals (a byte
+// buffer's own array or a copy of its bytes, a field's array): the callers
+// that pass them on, write through them or have a variable of the same name
+// get their tests, which hold under the JVM.
+TEST_F(JavaWorkspaces, ArraysReturnedByTheirLocalsGetTheirTests) {
+  Ran run = generate("javareturnedarrays");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javareturnedarrays";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Bytes.text"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.letters"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.written"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.shadowed"], 2) << run.err;
+  EXPECT_GE(computed["Bytes.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.BytesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
