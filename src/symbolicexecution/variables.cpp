@@ -831,10 +831,15 @@ namespace {
 bool boundAsItself(Path& path, const ast::Variable& v) {
   ast::NodePtr entry = path.scope.Get(baseNameOf(v.Name));
   if (auto found = std::dynamic_pointer_cast<ast::Variable>(entry)) return found->Name == v.Name;
-  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry)) {
-    return r->Name == v.Name || path.ReferenceResolve(*r)->Name == v.Name;
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry);
+  if (r == nullptr) return false;
+  if (r->Name == v.Name) return true;
+  // A reference into a level that is gone denotes nothing.
+  if (r->ScopeLevelIndex < 0 || r->ScopeLevelIndex >= path.scope.CurrentScopeLevel() ||
+      path.scope.GetFromLevel(baseNameOf(r->Reference), static_cast<int>(r->ScopeLevelIndex)) == nullptr) {
+    return false;
   }
-  return false;
+  return path.ReferenceResolve(*r)->Name == v.Name;
 }
 
 }  // namespace
