@@ -2367,5 +2367,53 @@ TEST_F(JavaWorkspaces, TablesCopiedByConstructorsHoldAnyArray) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Arrays a helper hands back under the name of one of its locals (a byte
+// buffer's own array or a copy of its bytes, a field's array): the callers
+// that pass them on, write through them or have a variable of the same name
+// get their tests, which hold under the JVM.
+TEST_F(JavaWorkspaces, ArraysReturnedByTheirLocalsGetTheirTests) {
+  Ran run = generate("javareturnedarrays");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javareturnedarrays";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Bytes.text"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.letters"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.written"], 3) << run.err;
+  EXPECT_GE(computed["Bytes.shadowed"], 2) << run.err;
+  EXPECT_GE(computed["Bytes.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.BytesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Library constructs the model lacks, each beside a method that keeps its
+// tests: a static map made by a JDK constructor without a model ends only the
+// paths that read it, a try with a resource and a list over an array refuse
+// their own method.
+TEST_F(JavaWorkspaces, LibraryConstructsTheModelLacksCostOnlyTheirMethod) {
+  Ran run = generate("javalibraryconstructs");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalibraryconstructs";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Cache.clamp"], 2) << run.err;
+  EXPECT_GE(computed["Closing.twice"], 2) << run.err;
+  EXPECT_GE(computed["Listed.half"], 1) << run.err;
+  EXPECT_NE(run.err.find("p.Cache.size: unsupported: p.Cache.SEEN has an initial value that is not modelled"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p.Listed.count: unsupported: java.util.Arrays.asList is not modelled"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p.Closing.written: unsupported"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes,
+            (std::vector<std::string>{"p.CacheQuillmarkTest", "p.ClosingQuillmarkTest", "p.ListedQuillmarkTest"}))
+      << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -591,6 +591,11 @@ HandlerResult returnFromCallee(quillmarkExecution& ex, Path& path, const PathIte
   // Only the analysed function's own return values may remain at the end.
   path.parameters.ClearReturnArguments();
   if (auto err = path.Return()) return handlerFailure(err);
+  for (auto& result : item->Results) {
+    auto taken = takeOverReturnedArray(path, result);
+    if (taken.err) return handlerFailure(taken.err);
+    result = taken.value;
+  }
   if (item->Parent != nullptr) {
     item->Parent->Results.insert(item->Parent->Results.end(), item->Results.begin(), item->Results.end());
   }

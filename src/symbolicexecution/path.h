@@ -608,4 +608,14 @@ void noteObjectCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPt
 [[nodiscard]] base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& variable,
                                                      const ast::ExpressionPtr& value);
 
+// A call's result that names a dynamic array by a variable of the callee (a
+// level the return has just removed binds it: a local that took the array
+// out of a field, or a second name of one) would leave the callee's name
+// with the caller, where it is unknown or, worse, another variable's name.
+// Such a result is taken over by a new variable of the caller's innermost
+// level ("@r_<n>"), which stays the field's array or a fresh one as the
+// callee's variable was; the taken-over result names it. Any other result
+// comes back as it is.
+[[nodiscard]] base::Result<ast::ExpressionPtr> takeOverReturnedArray(Path& path, const ast::ExpressionPtr& result);
+
 }  // namespace quillmark::symbolicexecution

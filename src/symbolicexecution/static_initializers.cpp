@@ -112,10 +112,61 @@ bool endsAsUnsupported(ast::Scope& scope, const ast::FunctionPtr& f, int depth =
   return false;
 }
 
+// Whether the function is the constructor of a JDK class that the model knows
+// only by its declaration (new HashMap<>()): it makes the object and runs the
+// class's constructor statements, which make the parts of its ancestors
+// without arguments and then end every path as unsupported.
+bool constructsAsUnsupported(ast::Scope& scope, const ast::FunctionPtr& f) {
+  if (f == nullptr || f->Body == nullptr || !f->Name.starts_with("java/")) return false;
+  const auto& list = f->Body->List;
+  if (list.size() != 3 || list[2] == nullptr || list[2]->KindId() != ast::NodeKind::StatementReturn) return false;
+  auto made = std::dynamic_pointer_cast<ast::StatementDeclaration>(list[0]);
+  auto run = std::dynamic_pointer_cast<ast::ExpressionBinary>(list[1]);
+  if (made == nullptr || run == nullptr || made->Type.size() != 1 || made->Value.size() != 1 ||
+      made->Value[0] == nullptr || made->Value[0]->KindId() != ast::NodeKind::New) {
+    return false;
+  }
+  auto call = std::dynamic_pointer_cast<ast::Call>(run->Y);
+  auto select = call != nullptr ? std::dynamic_pointer_cast<ast::ExpressionSelect>(call->Function) : nullptr;
+  if (select == nullptr) return false;
+  ast::TypePtr t = made->Type[0];
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t)) t = pointer->Type;
+  if (auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(t)) t = instance->Type;
+  auto s = ast::ResolveStruct(scope, t);
+  if (s.err != nullptr || s.value == nullptr) return false;
+  const std::string name = s.value->Name + "//" + select->Selector;
+  ast::FunctionPtr statements;
+  s.value->IterateDeclarations([&](const ast::DeclarationPtr& d) {
+    if (auto m = std::dynamic_pointer_cast<ast::Function>(d); m != nullptr && m->Name == name) statements = m;
+  });
+  if (statements == nullptr || statements->Body == nullptr) return false;
+  for (const auto& statement : statements->Body->List) {
+    if (statement == nullptr) return false;
+    // The part of an ancestor, made without arguments.
+    if (auto part = std::dynamic_pointer_cast<ast::ExpressionBinary>(statement)) {
+      auto made = std::dynamic_pointer_cast<ast::Call>(part->Y);
+      if (made == nullptr || !made->Arguments.empty() || part->X == nullptr ||
+          part->X->KindId() != ast::NodeKind::ExpressionSelect) {
+        return false;
+      }
+      continue;
+    }
+    if (statement->KindId() == ast::NodeKind::Unsupported ||
+        statement->KindId() == ast::NodeKind::ExpressionPartialPath) {
+      return true;
+    }
+    auto marker = std::dynamic_pointer_cast<ast::Call>(statement);
+    if (marker == nullptr || !marker->Arguments.empty()) return false;
+    auto lookup = scope.GetFunctionWithEffectiveReceiver(marker->Function);
+    return lookup.err == nullptr && lookup.receiver == nullptr && endsAsUnsupported(scope, lookup.function, 1);
+  }
+  return false;
+}
+
 // What the default of a static final field gives: a value the model knows, a
-// value it cannot know (a library constant or the result of a library method
-// without a body, from constants only), or anything else, which runs as
-// written.
+// value it cannot know (a library constant, the result of a library method
+// without a body or a new object of a library class the model does not hold,
+// from constants only), or anything else, which runs as written.
 enum class Initial { Known, Unknown, Other };
 
 Initial both(Initial a, Initial b) {
@@ -156,7 +207,10 @@ Initial initialValue(ast::Scope& scope, const ast::ExpressionPtr& e, const std::
           call->Arguments[0] != nullptr && call->Arguments[0]->KindId() == ast::NodeKind::Literal) {
         return Initial::Known;
       }
-      if (lookup.err != nullptr || !endsAsUnsupported(scope, lookup.function)) return Initial::Other;
+      if (lookup.err != nullptr ||
+          !(endsAsUnsupported(scope, lookup.function) || constructsAsUnsupported(scope, lookup.function))) {
+        return Initial::Other;
+      }
       Initial out = Initial::Unknown;
       if (lookup.receiver != nullptr) out = both(out, initialValue(scope, lookup.receiver, unknown));
       for (const auto& a : call->Arguments) out = both(out, initialValue(scope, a, unknown));

@@ -825,4 +825,80 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   return nullptr;
 }
 
+namespace {
+
+// Whether the scope still binds the base name of v to the version v names.
+bool boundAsItself(Path& path, const ast::Variable& v) {
+  ast::NodePtr entry = path.scope.Get(baseNameOf(v.Name));
+  if (auto found = std::dynamic_pointer_cast<ast::Variable>(entry)) return found->Name == v.Name;
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(entry);
+  if (r == nullptr) return false;
+  if (r->Name == v.Name) return true;
+  // A reference into a level that is gone denotes nothing.
+  if (r->ScopeLevelIndex < 0 || r->ScopeLevelIndex >= path.scope.CurrentScopeLevel() ||
+      path.scope.GetFromLevel(baseNameOf(r->Reference), static_cast<int>(r->ScopeLevelIndex)) == nullptr) {
+    return false;
+  }
+  return path.ReferenceResolve(*r)->Name == v.Name;
+}
+
+}  // namespace
+
+base::Result<ast::ExpressionPtr> takeOverReturnedArray(Path& path, const ast::ExpressionPtr& result) {
+  std::string version;
+  ast::TypePtr typ;
+  if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(result)) {
+    // A reference resolved when the value was read: its target's version.
+    if (r->ScopeLevelIndex < path.scope.CurrentScopeLevel()) return result;
+    version = r->Reference;
+    typ = r->Type;
+  } else if (auto v = std::dynamic_pointer_cast<ast::Variable>(result)) {
+    if (boundAsItself(path, *v)) return result;
+    version = v->Name;
+    typ = v->Type;
+  } else {
+    return result;
+  }
+  auto resolved = ast::resolveAllReferences(path.scope, typ, false);
+  if (resolved.err) return resolved.err;
+  const ast::TypePtr& t = resolved.value;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t);
+  if (!isDynamicArray(t) && (pointer == nullptr || !isDynamicArray(pointer->Type))) return result;
+
+  const uint64_t* count = path.ssaCount.Find("@r");
+  const uint64_t n = count == nullptr ? 0 : *count;
+  path.ssaCount.Set("@r", n + 1);
+  auto taken = path.AddVariable("@r_" + std::to_string(n), t);
+  auto from = std::make_shared<ast::Variable>();
+  from->Name = version;
+  from->Type = t;
+
+  // The callee's name is gone: the new one is the array's only name, with
+  // what the path knew of it.
+  const std::string origin = baseNameOf(version);
+  const std::string name = baseNameOf(taken->Name);
+  const bool* fresh = path.freshArrays.Find(origin);
+  path.freshArrays.Set(name, fresh != nullptr && *fresh);
+  if (const bool* shared = path.sharedObjects.Find(origin); shared != nullptr && *shared) {
+    path.sharedObjects.Set(name, true);
+  }
+  if (const bool* neverNil = path.neverNilVersions.Find(version); neverNil != nullptr && *neverNil) {
+    path.neverNilVersions.Set(taken->Name, true);
+  }
+  if (const auto* place = path.arrayPlaces.Find(version); place != nullptr && *place != nullptr) {
+    const uint64_t* generation = path.arrayPlaceGenerations.Find((*place)->Key());
+    // Another live name of the field's array would not see writes through
+    // this one: a copy, as any second read of the field.
+    if ((generation == nullptr ? 0 : *generation) == (*place)->generation && !holdArrayPlace(path, taken, *place)) {
+      path.sharedArrayCopied = true;
+    }
+  }
+  auto d = std::make_shared<ast::StatementDeclaration>();
+  d->Name.push_back(taken->Name);
+  d->Type.push_back(t);
+  d->Value.push_back(from);
+  path.AddConstraint(d);
+  return ast::ExpressionPtr(taken);
+}
+
 }  // namespace quillmark::symbolicexecution
