@@ -569,13 +569,20 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       return out;
     }
     case ast::NodeKind::ExpressionConvert: {
-      // The text of one character: the model's texts hold the characters
-      // up to U+00FF, whatever else a path tries to make is refused.
+      // The text of one UTF-16 unit (Java's char) is one unit long; it
+      // holds the character where the path fixed it, up to U+00FF as the
+      // model's texts do. A Go rune's text may take several bytes.
       const auto& c = static_cast<const ast::ExpressionConvert&>(*e);
       auto to = ast::ExpressionPrimitiveType(scope, e);
-      if (to.err || to.value == nullptr || to.value->Kind != ast::TypePrimitiveKind::String) return nullptr;
+      if (to.err || to.value == nullptr || to.value->Kind != ast::TypePrimitiveKind::String ||
+          (to.value->Size & ast::CharacterEncodingUCS2) == 0) {
+        return nullptr;
+      }
       auto from = ast::ExpressionPrimitiveType(scope, c.X);
-      if (from.err || from.value == nullptr || from.value->Kind != ast::TypePrimitiveKind::Char) return nullptr;
+      if (from.err || from.value == nullptr || from.value->Kind != ast::TypePrimitiveKind::Char ||
+          from.value->Size != 16) {
+        return nullptr;
+      }
       auto out = std::make_shared<Contents>();
       out->length = 1;
       auto code = ConstantInteger(c.X);

@@ -512,6 +512,11 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
   auto t = declare("t", text, Bin("+", s, charText(c)));
   auto u = declare("u", text, Bin("+", t, charText(Lit("'Z'", c16))));
   auto v = declare("v", text, Bin("+", in, charText(c)));
+  // A rune's text in Go takes one to four bytes.
+  auto runeText = std::make_shared<model::ast::ExpressionConvert>();
+  runeText->X = Lit("'Z'", model::ast::TypeCharacter32);
+  runeText->Type = model::ast::TypeString64WithUTF8;
+  auto goText = declare("g", model::ast::TypeString64WithUTF8, runeText);
   auto n = declare("n", Int32(), Un("len", in));
   auto copy = declare("m", Int32(), n);
   auto last = declare("last", Int32(), Bin("-", copy, Lit("1")));
@@ -523,6 +528,7 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
       {"the appended literal", index(u, Lit("3")), 'Z'},
       {"an input's text and a character", Un("len", v), std::nullopt},
       {"an input's length held", n, std::nullopt},
+      {"a rune's text", Un("len", goText), std::nullopt},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
 
