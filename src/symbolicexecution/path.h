@@ -461,8 +461,8 @@ class Path {
   // anything else.
   [[nodiscard]] std::optional<IntegerBounds> lengthBoundsOf(const ast::ExpressionPtr& e);
   // The one value a condition has on this path: boolean literals, "!",
-  // "&&", "||", and comparisons of integers ConstantInteger knows; none
-  // otherwise.
+  // "&&", "||", comparisons of integers ConstantInteger knows, and those
+  // ComparisonByBounds decides; none otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
   // The value of the comparison x op y of integers of one signedness where
   // a side holds a length (len(s), or a length plus or minus something),
