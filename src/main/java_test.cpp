@@ -2415,5 +2415,26 @@ TEST_F(JavaWorkspaces, LibraryConstructsTheModelLacksCostOnlyTheirMethod) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A walk over a text with charAt and a builder's appends: the bounds checks
+// inside the library's charAt are decided from the lengths the path knows
+// (the loop's own condition, a builder as long as what it was given), so
+// the exploration ends well within its time; the other two methods keep
+// their tests.
+TEST_F(JavaWorkspaces, StringWalksDecideTheirBoundsChecks) {
+  Ran run = generate("javastringwalk");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastringwalk";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Words.squeeze"], 6) << run.err;
+  EXPECT_GE(computed["Words.mirrored"], 3) << run.err;
+  EXPECT_GE(computed["Words.clamp"], 3) << run.err;
+  EXPECT_EQ(run.err.find("time-out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.WordsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -124,6 +124,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->constantContents = constantContents;
   c->lengthBounds = lengthBounds;
   c->sameLengths = sameLengths;
+  c->lengthVersions = lengthVersions;
   c->boundedVersions = boundedVersions;
   c->sameValues = sameValues;
   c->divisorSources = divisorSources;
@@ -391,9 +392,14 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       }
       auto name = KnownValueName(e);
       if (!name) return std::nullopt;
-      const __int128* v = constantVersions.Find(*name);
-      if (v == nullptr) return std::nullopt;
-      return *v;
+      if (const __int128* v = constantVersions.Find(*name)) return *v;
+      // A version that holds a length the path's conditions fixed.
+      if (e->KindId() == ast::NodeKind::ExpressionSelect) return std::nullopt;
+      const LengthOffset* measured = lengthVersions.Find(*name);
+      if (measured == nullptr || measured->name.empty()) return std::nullopt;
+      const std::shared_ptr<const ConstantContents>* contents = constantContents.Find(measured->name);
+      if (contents == nullptr || *contents == nullptr) return std::nullopt;
+      return (*contents)->length + measured->offset;
     }
     case ast::NodeKind::ExpressionUnary: {
       const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
@@ -562,6 +568,49 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       }
       return out;
     }
+    case ast::NodeKind::ExpressionConvert: {
+      // The text of one UTF-16 unit (Java's char) is one unit long; it
+      // holds the character where the path fixed it, up to U+00FF as the
+      // model's texts do. A Go rune's text may take several bytes.
+      const auto& c = static_cast<const ast::ExpressionConvert&>(*e);
+      auto to = ast::ExpressionPrimitiveType(scope, e);
+      if (to.err || to.value == nullptr || to.value->Kind != ast::TypePrimitiveKind::String ||
+          (to.value->Size & ast::CharacterEncodingUCS2) == 0) {
+        return nullptr;
+      }
+      auto from = ast::ExpressionPrimitiveType(scope, c.X);
+      if (from.err || from.value == nullptr || from.value->Kind != ast::TypePrimitiveKind::Char ||
+          from.value->Size != 16) {
+        return nullptr;
+      }
+      auto out = std::make_shared<Contents>();
+      out->length = 1;
+      auto code = ConstantInteger(c.X);
+      out->elements.emplace_back(code && *code >= 0 && *code <= 0xFF ? code : std::nullopt);
+      return out;
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      // A concatenation is as long as its two texts, and holds what they
+      // hold.
+      const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
+      if (b.Operator != ast::ExpressionBinaryOperatorKind::Add) return nullptr;
+      auto t = ast::ExpressionPrimitiveType(scope, e);
+      if (t.err || t.value == nullptr || t.value->Kind != ast::TypePrimitiveKind::String) return nullptr;
+      auto x = ConstantContentsOf(b.X);
+      if (x == nullptr) return nullptr;
+      auto y = ConstantContentsOf(b.Y);
+      if (y == nullptr) return nullptr;
+      auto out = std::make_shared<Contents>();
+      out->length = x->length + y->length;
+      const bool known = static_cast<__int128>(x->elements.size()) == x->length &&
+                         static_cast<__int128>(y->elements.size()) == y->length &&
+                         out->length <= kConstantElementsMaximum;
+      if (known) {
+        out->elements = x->elements;
+        out->elements.insert(out->elements.end(), y->elements.begin(), y->elements.end());
+      }
+      return out;
+    }
     case ast::NodeKind::ArrayStore: {
       // An element write keeps an array's length (a map's may grow).
       const auto& a = static_cast<const ast::ArrayStore&>(*e);
@@ -690,6 +739,11 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
   } else if (sameLengths.Contains(name)) {
     sameLengths.Set(name, name);
   }
+  if (auto measured = lengthOffset(value)) {
+    lengthVersions.Set(name, *measured);
+  } else if (lengthVersions.Contains(name)) {
+    lengthVersions.Set(name, LengthOffset{});
+  }
   // A part of an object is that part whatever instance of its generic class
   // the receiver or the part's place names.
   auto noteSame = [this](const std::string& target, const ast::ExpressionPtr& v, const ast::TypePtr& t, bool part) {
@@ -741,6 +795,25 @@ Path::IntegerBounds Path::RangeOfType(const ast::TypePrimitive& t) {
   return t.Unsigned ? IntegerBounds{0, modulus - 1} : IntegerBounds{-(modulus / 2), modulus / 2 - 1};
 }
 
+std::optional<Path::IntegerBounds> Path::lengthBoundsOf(const ast::ExpressionPtr& e) {
+  auto measured = lengthOffset(e);
+  if (!measured) return std::nullopt;
+  auto t = ast::ExpressionPrimitiveType(scope, e);
+  if (t.err) return std::nullopt;
+  const auto* p = integralOfAtMost64Bits(t.value);
+  if (p == nullptr) return std::nullopt;
+  // A length is never negative, and the path's conditions may have bounded
+  // it.
+  IntegerBounds bounds{0, RangeOfType(*p).highest};
+  if (const auto* known = lengthBounds.Find(measured->name)) {
+    bounds.lowest = std::max(bounds.lowest, known->first);
+    bounds.highest = std::min(bounds.highest, known->second);
+  }
+  // Crossed bounds belong to a path without inputs: nothing is decided.
+  if (bounds.lowest > bounds.highest) return std::nullopt;
+  return IntegerBounds{bounds.lowest + measured->offset, bounds.highest + measured->offset};
+}
+
 std::optional<Path::IntegerBounds> Path::BoundsOfInteger(const ast::ExpressionPtr& e) {
   if (e == nullptr) return std::nullopt;
   auto t = ast::ExpressionPrimitiveType(scope, e);
@@ -756,7 +829,10 @@ std::optional<Path::IntegerBounds> Path::BoundsOfInteger(const ast::ExpressionPt
   };
   if (auto fixed = ConstantInteger(e)) return IntegerBounds{*fixed, *fixed};
   switch (e->KindId()) {
+    case ast::NodeKind::ExpressionUnary:
+      return lengthBoundsOf(e).value_or(whole);
     case ast::NodeKind::Variable: {
+      if (auto bounds = lengthBoundsOf(e)) return *bounds;
       const IntegerBounds* b = boundedVersions.Find(static_cast<const ast::Variable&>(*e).Name);
       return b != nullptr ? *b : whole;
     }
@@ -877,9 +953,8 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
       // Both sides hold the value in their own type's range, so the
       // comparison of the numbers is that of the types (signed or not).
       auto x = ConstantInteger(b.X);
-      if (!x) return std::nullopt;
-      auto y = ConstantInteger(b.Y);
-      if (!y) return std::nullopt;
+      auto y = x ? ConstantInteger(b.Y) : std::nullopt;
+      if (!x || !y) return ComparisonByBounds(b.Operator, b.X, b.Y);
       switch (b.Operator) {
         case Op::Equal:
           return *x == *y;
@@ -897,6 +972,72 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
           return std::nullopt;
       }
     }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> Path::ComparisonByBounds(ast::ExpressionBinaryOperatorKind op, const ast::ExpressionPtr& x,
+                                             const ast::ExpressionPtr& y) {
+  using Op = ast::ExpressionBinaryOperatorKind;
+  // Only where a length takes part: other bounds come from the operands'
+  // form and decided nothing a length did not already.
+  auto isLength = [this](const ast::ExpressionPtr& e) { return lengthOffset(e).has_value(); };
+  auto mentionsLength = [&](const ast::ExpressionPtr& e) {
+    if (isLength(e)) return true;
+    auto b = std::dynamic_pointer_cast<ast::ExpressionBinary>(e);
+    return b != nullptr && (b->Operator == Op::Add || b->Operator == Op::Subtract) &&
+           (isLength(b->X) || isLength(b->Y));
+  };
+  if (!mentionsLength(x) && !mentionsLength(y)) return std::nullopt;
+  auto tx = ast::ExpressionPrimitiveType(scope, x);
+  auto ty = ast::ExpressionPrimitiveType(scope, y);
+  if (tx.err || ty.err || tx.value == nullptr || ty.value == nullptr || !tx.value->IsIntegral() ||
+      !ty.value->IsIntegral() || tx.value->Unsigned != ty.value->Unsigned) {
+    return std::nullopt;
+  }
+  std::optional<IntegerBounds> bx;
+  std::optional<IntegerBounds> by;
+  // Two offsets from one length differ by the difference of the offsets
+  // ("s.length() - 1 < s.length()"), whatever the length.
+  auto ox = lengthOffset(x);
+  auto oy = ox ? lengthOffset(y) : std::nullopt;
+  if (ox && oy && ox->name == oy->name) {
+    bx = IntegerBounds{ox->offset, ox->offset};
+    by = IntegerBounds{oy->offset, oy->offset};
+  } else {
+    bx = BoundsOfInteger(x);
+    by = BoundsOfInteger(y);
+  }
+  if (!bx || !by) return std::nullopt;
+  // Every value of x below every value of y, or at most each, and so on.
+  const bool below = bx->highest < by->lowest;
+  const bool atMost = bx->highest <= by->lowest;
+  const bool above = bx->lowest > by->highest;
+  const bool atLeast = bx->lowest >= by->highest;
+  switch (op) {
+    case Op::Less:
+      if (below) return true;
+      if (atLeast) return false;
+      return std::nullopt;
+    case Op::LessOrEqual:
+      if (atMost) return true;
+      if (above) return false;
+      return std::nullopt;
+    case Op::Greater:
+      if (above) return true;
+      if (atMost) return false;
+      return std::nullopt;
+    case Op::GreaterOrEqual:
+      if (atLeast) return true;
+      if (below) return false;
+      return std::nullopt;
+    case Op::Equal:
+      if (below || above) return false;
+      return std::nullopt;
+    case Op::NotEqual:
+      if (below || above) return true;
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -931,6 +1072,63 @@ std::vector<deferredFlow> Path::popFlowsOfFrame(const PathItem& item) {
   }
   deferredFlows = std::move(rest);
   return own;
+}
+
+std::optional<Path::LengthOffset> Path::lengthOffset(const ast::ExpressionPtr& e) {
+  if (e == nullptr) return std::nullopt;
+  switch (e->KindId()) {
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      if (u.Operator != ast::ExpressionUnaryOperatorKind::Length) return std::nullopt;
+      auto measured = KnownValueName(u.X);
+      if (!measured) return std::nullopt;
+      return LengthOffset{lengthName(*measured), 0};
+    }
+    case ast::NodeKind::ExpressionCast: {
+      // A cast that keeps every value of the form as it is.
+      const auto& c = static_cast<const ast::ExpressionCast&>(*e);
+      const auto* to = integralOfAtMost64Bits(c.Type);
+      auto from = ast::ExpressionPrimitiveType(scope, c.X);
+      if (to == nullptr || to->Unsigned || from.err || from.value == nullptr || from.value->Unsigned ||
+          to->Size < from.value->Size) {
+        return std::nullopt;
+      }
+      return lengthOffset(c.X);
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      // A length less a number stays within a signed type of 32 bits or
+      // more while the number is at most 2^30 down.
+      const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
+      using Op = ast::ExpressionBinaryOperatorKind;
+      if (b.Operator != Op::Add && b.Operator != Op::Subtract) return std::nullopt;
+      auto t = ast::ExpressionPrimitiveType(scope, e);
+      if (t.err || t.value == nullptr || !t.value->IsIntegral() || t.value->Unsigned || t.value->Size < 32) {
+        return std::nullopt;
+      }
+      auto base = lengthOffset(b.X);
+      auto number = ConstantInteger(b.Y);
+      if (!base || !number) return std::nullopt;
+      const __int128 offset = base->offset + (b.Operator == Op::Add ? *number : -*number);
+      constexpr __int128 lowest = -(static_cast<__int128>(1) << 30);
+      if (offset > 0 || offset < lowest) return std::nullopt;
+      return LengthOffset{base->name, offset};
+    }
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference: {
+      auto known = KnownValueName(e);
+      const LengthOffset* measured = known ? lengthVersions.Find(*known) : nullptr;
+      if (measured == nullptr || measured->name.empty()) return std::nullopt;
+      return *measured;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> Path::measuredName(const ast::ExpressionPtr& e) {
+  auto measured = lengthOffset(e);
+  if (!measured || measured->offset != 0) return std::nullopt;
+  return measured->name;
 }
 
 std::string Path::lengthName(const std::string& name) const {
@@ -977,10 +1175,7 @@ void Path::NoteLengthBound(const ast::NodePtr& condition) {
   auto binary = std::dynamic_pointer_cast<ast::ExpressionBinary>(node);
   if (binary == nullptr) return;
   const auto& b = *binary;
-  auto isLength = [](const ast::ExpressionPtr& e) {
-    return e != nullptr && e->KindId() == ast::NodeKind::ExpressionUnary &&
-           static_cast<const ast::ExpressionUnary&>(*e).Operator == ast::ExpressionUnaryOperatorKind::Length;
-  };
+  auto isLength = [this](const ast::ExpressionPtr& e) { return lengthOffset(e).has_value(); };
   // Each comparison, read with its operands swapped ("c < len(x)" is
   // "len(x) > c") and negated.
   struct Comparison {
@@ -1010,14 +1205,14 @@ void Path::NoteLengthBound(const ast::NodePtr& condition) {
   }
   if (negated) op = comparison(op)->negated;
   // The name constantContents keeps the measured value under (that of the
-  // value whose length an array made as long as it shares).
-  const auto& measured = static_cast<const ast::ExpressionUnary&>(*length).X;
-  auto known = KnownValueName(measured);
-  if (!known) return;
-  const std::string name = lengthName(*known);
+  // value whose length an array made as long as it shares); a length less
+  // a number compared with c is the length compared with c plus that number.
+  const auto measured = *lengthOffset(length);
+  const std::string& name = measured.name;
   if (ConstantInteger(length)) return;
   auto value = ConstantInteger(other);
   if (!value) return;
+  *value -= measured.offset;
   // A length is never negative; the upper end starts beyond any length.
   std::pair<__int128, __int128> bounds{0, static_cast<__int128>(1) << 62};
   if (const auto* known = lengthBounds.Find(name)) bounds = *known;

@@ -345,6 +345,20 @@ class Path {
   // Arrays made with the length of another value (new char[s.length()]),
   // by known-value name: the name of the value whose length they share.
   base::PersistentMap<std::string, std::string> sameLengths;
+  // A length less a fixed number: the name whose length it is (as
+  // lengthBounds keeps it) and the number (zero or negative, so that no
+  // value of the form can wrap).
+  struct LengthOffset {
+    std::string name;
+    __int128 offset = 0;
+  };
+  // Versions that hold a length or a length less a number (n := len(s), the
+  // usual "int n = s.length()", or "int last = s.length() - 1"), by the name
+  // they are known under. A condition on such a length itself bounds that
+  // length, and the length's bounds are the version's (moved by the
+  // number). An empty name: the version held one once and was declared
+  // again.
+  base::PersistentMap<std::string, LengthOffset> lengthVersions;
   // Versions and fields ("<version>.<field>") that hold the very value of an
   // earlier version or field, by the name under which the path first knew
   // it: a copy, a field read, a field a field write kept. A field of an
@@ -442,10 +456,22 @@ class Path {
   // type, and the versions of boundedVersions. Anything else may take every
   // value of its type; none for other types.
   [[nodiscard]] std::optional<IntegerBounds> BoundsOfInteger(const ast::ExpressionPtr& e);
+  // The bounds of a length less a number (see lengthOffset) from
+  // lengthBounds, within its type (a length is never negative); none for
+  // anything else.
+  [[nodiscard]] std::optional<IntegerBounds> lengthBoundsOf(const ast::ExpressionPtr& e);
   // The one value a condition has on this path: boolean literals, "!",
-  // "&&", "||", and comparisons of integers ConstantInteger knows; none
-  // otherwise.
+  // "&&", "||", comparisons of integers ConstantInteger knows, and those
+  // ComparisonByBounds decides; none otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
+  // The value of the comparison x op y of integers of one signedness where
+  // a side holds a length (len(s), or a length plus or minus something),
+  // when the bounds of the two sides (BoundsOfInteger, which knows the
+  // lengths' lengthBounds) do not overlap the wrong way; none otherwise.
+  // "index >= len(s)" inside a loop that went on while "i < len(s)" is
+  // decided so, as is the bounds check of the element read that follows.
+  [[nodiscard]] std::optional<bool> ComparisonByBounds(ast::ExpressionBinaryOperatorKind op,
+                                                       const ast::ExpressionPtr& x, const ast::ExpressionPtr& y);
   // The text or array e holds on this path, as far as the path fixed it
   // (see constantContents); null otherwise.
   [[nodiscard]] std::shared_ptr<const ConstantContents> ConstantContentsOf(const ast::ExpressionPtr& e);
@@ -459,6 +485,12 @@ class Path {
   // over it or a copy of its length (toCharArray, append) runs without a
   // fork or a question.
   void NoteLengthBound(const ast::NodePtr& condition);
+  // The length e holds, less a number: len(x) (through a cast to a type as
+  // wide), a version of lengthVersions, and such a value less a number
+  // (the offsets down to -2^30); none otherwise.
+  [[nodiscard]] std::optional<LengthOffset> lengthOffset(const ast::ExpressionPtr& e);
+  // The name whose length e holds itself (lengthOffset with no offset).
+  [[nodiscard]] std::optional<std::string> measuredName(const ast::ExpressionPtr& e);
   // The name whose length bounds stand for name's length (sameLengths).
   [[nodiscard]] std::string lengthName(const std::string& name) const;
   // For a new array made with the length of a value, that value's

@@ -481,6 +481,88 @@ TEST(PathConstants, ConditionsOnALengthFixItWhereTheyMeet) {
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
 }
 
+// A text built by concatenation (a builder's appends) is as long as its
+// parts, and holds the characters they hold; a version that holds a length
+// ("int n = s.length()") bounds and is bounded by that length. Comparisons
+// with a length are decided where the bounds allow one answer only.
+TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
+  auto path = functionPath();
+  auto text = model::ast::TypeString32WithUCS2;
+  auto c16 = Prim("char", 16, true);
+  auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto charText = [&](model::ast::ExpressionPtr c) {
+    auto e = std::make_shared<model::ast::ExpressionConvert>();
+    e->X = std::move(c);
+    e->Type = text;
+    return e;
+  };
+  auto index = [](model::ast::ExpressionPtr x, model::ast::ExpressionPtr i) {
+    auto e = std::make_shared<model::ast::ExpressionIndex>();
+    e->Element = std::move(x);
+    e->Index = std::move(i);
+    return e;
+  };
+  auto c = declare("c", c16, nullptr);
+  auto in = declare("in", text, nullptr);
+  auto s = declare("s", text, Lit("ab", text));
+  auto t = declare("t", text, Bin("+", s, charText(c)));
+  auto u = declare("u", text, Bin("+", t, charText(Lit("'Z'", c16))));
+  auto v = declare("v", text, Bin("+", in, charText(c)));
+  // A rune's text in Go takes one to four bytes.
+  auto runeText = std::make_shared<model::ast::ExpressionConvert>();
+  runeText->X = Lit("'Z'", model::ast::TypeCharacter32);
+  runeText->Type = model::ast::TypeString64WithUTF8;
+  auto goText = declare("g", model::ast::TypeString64WithUTF8, runeText);
+  auto n = declare("n", Int32(), Un("len", in));
+  auto copy = declare("m", Int32(), n);
+  auto last = declare("last", Int32(), Bin("-", copy, Lit("1")));
+  const std::vector<FoldCase> cases = {
+      {"a text and a character", Un("len", t), 3},
+      {"its known character", index(t, Lit("1")), 'b'},
+      {"the character of an input", index(t, Lit("2")), std::nullopt},
+      {"one more appended", Un("len", u), 4},
+      {"the appended literal", index(u, Lit("3")), 'Z'},
+      {"an input's text and a character", Un("len", v), std::nullopt},
+      {"an input's length held", n, std::nullopt},
+      {"a rune's text", Un("len", goText), std::nullopt},
+  };
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
+
+  // "n != 0" and "m > 1" (a copy of n) bound the input's length from below.
+  path->NoteLengthBound(Un("!", Bin("==", n, Lit("0"))));
+  path->NoteLengthBound(Bin(">", copy, Lit("1")));
+  struct DecideCase {
+    const char* name;
+    model::ast::ExpressionPtr condition;
+    std::optional<bool> want;
+  };
+  const std::vector<DecideCase> decisions = {
+      {"an index below the lower bound", Bin(">=", Lit("1"), Un("len", in)), false},
+      {"the same through the held length", Bin("<", Lit("1"), copy), true},
+      {"a bounds check of a fixed index", Bin("&&", Bin("<=", Lit("0"), Lit("1")), Bin("<", Lit("1"), n)), true},
+      {"a last index", Bin("<", Lit("0"), Bin("-", Un("len", in), Lit("1"))), true},
+      {"an index the bounds do not decide", Bin("<", Lit("5"), n), std::nullopt},
+      {"equal to a smaller number", Bin("==", n, Lit("1")), false},
+      {"no length taking part", Bin("<", Lit("1"), declare("k", Int32(), nullptr)), std::nullopt},
+      {"the last index against the length", Bin(">=", last, Un("len", in)), false},
+      {"the last index is not negative", Bin("<", last, Lit("0")), false},
+      {"the last index against another text's length", Bin("<", last, Un("len", s)), std::nullopt},
+  };
+  for (const auto& d : decisions) {
+    EXPECT_EQ(path->ConstantCondition(d.condition), d.want) << d.name;
+  }
+  // An upper bound (here through the last index) that meets the lower one
+  // fixes the length, for the versions that hold it too.
+  path->NoteLengthBound(Bin("<=", last, Lit("1")));
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, {{"the input's length once fixed", Un("len", in), 2},
+                                              {"the held length once fixed", copy, 2},
+                                              {"the last index once fixed", last, 1}}));
+}
+
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
   auto path = functionPath();
   auto loop = Ident("loop");

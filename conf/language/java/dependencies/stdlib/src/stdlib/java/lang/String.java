@@ -89,15 +89,22 @@ public final class String implements CharSequence, Comparable<String> {
     return nativeCharAt(index);
   }
 
+  // The same object holds the same text: the texts alone decide, without
+  // a question about the objects' identity.
   public boolean equals(Object anObject) {
-    if (this == anObject) {
-      return true;
-    }
     if (anObject instanceof String) {
       String other = (String) anObject;
       return value == other.value;
     }
     return false;
+  }
+
+  // A String argument, the usual one, needs no instance test either.
+  public boolean equals(String anotherString) {
+    if (anotherString == null) {
+      return false;
+    }
+    return value == anotherString.value;
   }
 
   public int hashCode() {
