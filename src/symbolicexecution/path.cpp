@@ -121,6 +121,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
+  c->excludedValues = excludedValues;
   c->constantContents = constantContents;
   c->lengthBounds = lengthBounds;
   c->sameLengths = sameLengths;
@@ -877,9 +878,17 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
       // Both sides hold the value in their own type's range, so the
       // comparison of the numbers is that of the types (signed or not).
       auto x = ConstantInteger(b.X);
-      if (!x) return std::nullopt;
       auto y = ConstantInteger(b.Y);
-      if (!y) return std::nullopt;
+      if ((b.Operator == Op::Equal || b.Operator == Op::NotEqual) && (x.has_value() != y.has_value())) {
+        // A version against a number the solver showed it cannot take.
+        const std::string* name = versionName(x ? b.Y : b.X);
+        const auto* excluded = name != nullptr ? excludedValues.Find(*name) : nullptr;
+        if (excluded == nullptr || *excluded == nullptr) return std::nullopt;
+        const __int128 number = x ? *x : *y;
+        if (std::find((*excluded)->begin(), (*excluded)->end(), number) == (*excluded)->end()) return std::nullopt;
+        return b.Operator == Op::NotEqual;
+      }
+      if (!x || !y) return std::nullopt;
       switch (b.Operator) {
         case Op::Equal:
           return *x == *y;
