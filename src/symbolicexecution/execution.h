@@ -224,6 +224,10 @@ class quillmarkExecution {
   // (relevantStaticInitializersForFunction): a path that reads one ends as
   // unsupported.
   std::set<std::string> unknownStaticFields;
+  // Per switch statement, how often the questions about the numbers of its
+  // cases its subject can take settled them, and how often not
+  // (statement_conditional.cpp).
+  std::map<model::ast::NodePtr, std::pair<int64_t, int64_t>> switchValueAnswers;
 
   // --- Path solving and test registration (solve.cpp) ---
   [[nodiscard]] base::Result<bool> isPathSAT(Path& path);

@@ -71,6 +71,10 @@ HandlerResult decidedBranch(quillmarkExecution& ex, Path& path, const PathItemPt
 // and the fewest distinct numbers its cases must compare with for it to ask.
 constexpr int switchValueQuestions = 2;
 constexpr size_t switchValueLeastCases = 4;
+// A switch stops asking once its questions failed to settle this many times
+// more than twice as often as they settled: a loop's switch over letters a
+// path leaves open would pay them on every round.
+constexpr int64_t switchValueUnsettledAllowance = 3;
 
 // Before the first case of a switch whose cases all compare one integral
 // variable with fixed numbers: when the solver settles in a few questions
@@ -111,10 +115,16 @@ base::Result<bool> listSwitchValues(quillmarkExecution& ex, Path& path,
   if (v == nullptr || path.ConstantInteger(v) || path.excludedValues.Find(v->Name) != nullptr) return true;
   auto typ = ast::ExpressionPrimitiveType(path.scope, v);
   if (typ.err || typ.value == nullptr || !typ.value->IsIntegral() || typ.value->Size > 64) return true;
+  auto& [settled, unsettled] = ex.switchValueAnswers[n];
+  if (unsettled >= switchValueUnsettledAllowance + 2 * settled) return true;
   const bool feasible = path.KnownFeasible();
   auto taken = ex.valuesAmong(path, v, candidates, switchValueQuestions);
   if (taken.err) return taken.err;
-  if (!taken.value) return true;
+  if (!taken.value) {
+    unsettled++;
+    return true;
+  }
+  settled++;
   auto excluded = std::make_shared<std::vector<__int128>>();
   for (const auto& [number, literal] : candidates) {
     if (std::find(taken.value->begin(), taken.value->end(), number) == taken.value->end()) {
