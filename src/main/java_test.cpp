@@ -2360,7 +2360,7 @@ TEST_F(JavaWorkspaces, LetterCasesInsideALoopGetTheirTests) {
   EXPECT_GE(computed["Sounds.twice"], 2) << run.err;
   EXPECT_EQ(computed["Sounds.mark"], 3) << run.err;
   const std::string text = readFile(workspace + "/p/SoundsQuillmarkTest.java");
-  for (const char* mark : {"c = '#';", "c = 'B';", "int expected = 5;", "int expected = 2;"}) {
+  for (const char* mark : {"c = 'b';", "c = 'B';", "int expected = 5;", "int expected = 2;"}) {
     EXPECT_NE(text.find(mark), std::string::npos) << mark << "\n" << text;
   }
   for (const char* shown : {R"re(word = "KN[^"]*";\s+java\.lang\.String expected = "N)re",

@@ -72,9 +72,9 @@ public class Sounds {
     return out.toString();
   }
 
-  // Only 'B' and '#' reach the switch, and '#' is no case of it.
+  // Only 'B' and 'b' reach the switch, and 'b' is no case of it.
   public static int mark(final char c) {
-    if (c != 'B' && c != '#') {
+    if ((c | 0x20) != 'b') {
       return 0;
     }
     switch (c) {
