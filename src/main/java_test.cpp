@@ -2436,5 +2436,34 @@ TEST_F(JavaWorkspaces, StringWalksDecideTheirBoundsChecks) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A loop over a word's characters with a switch of many letter cases, and a
+// start that fixes the letter the loop begins with ("KN", "WR"): the paths
+// go into the cases' bodies and out of the loop to their tests, those of the
+// fixed starts included, every expected code is the JVM's, and the unrelated
+// method keeps its own tests. A switch whose subject can take one case's
+// letter or a letter of no case still reaches its default.
+TEST_F(JavaWorkspaces, LetterCasesInsideALoopGetTheirTests) {
+  Ran run = generate("javalettercases");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javalettercases";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Sounds.code"], 10) << run.err;
+  EXPECT_GE(computed["Sounds.twice"], 2) << run.err;
+  EXPECT_EQ(computed["Sounds.mark"], 3) << run.err;
+  const std::string text = readFile(workspace + "/p/SoundsQuillmarkTest.java");
+  for (const char* mark : {"c = 'b';", "c = 'B';", "int expected = 5;", "int expected = 2;"}) {
+    EXPECT_NE(text.find(mark), std::string::npos) << mark << "\n" << text;
+  }
+  for (const char* shown : {R"re(word = "KN[^"]*";\s+java\.lang\.String expected = "N)re",
+                            R"re(word = "WR[^"]*";\s+java\.lang\.String expected = "R)re",
+                            R"re(word = "B[^"]*";\s+java\.lang\.String expected = "P)re"}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, shown)) << shown << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SoundsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -43,6 +43,8 @@ class CoverageTracker {
   [[nodiscard]] bool needsCoverage(Path& path, const model::ast::NodePtr& n, NodeCoverage u);
   // Strikes off what the solved path showed; whether anything changed.
   bool updateCoverage(Path& path);
+  // Whether updateCoverage would strike anything off (nothing changes).
+  [[nodiscard]] bool showsOpenOutcomes(const Path& path);
   bool updateCoverageForNode(const model::ast::NodePtr& n, NodeCoverage u);
   // The open outcomes of a registered node; an unknown node raises.
   [[nodiscard]] NodeCoverage nodeCoverage(const model::ast::NodePtr& n);

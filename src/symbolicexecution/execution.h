@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -223,6 +224,10 @@ class quillmarkExecution {
   // (relevantStaticInitializersForFunction): a path that reads one ends as
   // unsupported.
   std::set<std::string> unknownStaticFields;
+  // Per switch statement, how often the questions about the numbers of its
+  // cases its subject can take settled them, and how often not
+  // (statement_conditional.cpp).
+  std::map<model::ast::NodePtr, std::pair<int64_t, int64_t>> switchValueAnswers;
 
   // --- Path solving and test registration (solve.cpp) ---
   [[nodiscard]] base::Result<bool> isPathSAT(Path& path);
@@ -241,6 +246,16 @@ class quillmarkExecution {
   // Asks formula, within the function's time and, when given, by until.
   [[nodiscard]] base::Result<SolveAnswer> solveSMTLibv2(Path& path, const std::string& formula,
                                                         const solver::QueryDeadline& until = std::nullopt);
+  // Which of the numbers of candidates (each with a literal of v's integral
+  // type) the version v can take on the path: each question asks for a
+  // value of v among those not found yet, until the solver finds none. None
+  // when maxQueries questions do not settle it or a question fails (the
+  // function's time-out is an error).
+  using ValueCandidates = std::vector<std::pair<__int128, model::ast::ExpressionPtr>>;
+  [[nodiscard]] base::Result<std::optional<std::vector<__int128>>> valuesAmong(Path& path,
+                                                                               const model::ast::VariablePtr& v,
+                                                                               const ValueCandidates& candidates,
+                                                                               int maxQueries);
   // Whether the test's data was registered before.
   [[nodiscard]] base::Result<bool> registerTest(const ProjectTestPtr& test);
   [[nodiscard]] base::ErrorPtr markUNSATandUpdateReachability(Path& path, const model::ast::NodePtr& n,

@@ -39,11 +39,11 @@ enum : PathItemPhase {
   loopPhaseSimpleArray = 1,
   loopPhaseSimpleCommit = 2,
   loopPhaseConditionCheck = 3,
-  loopPhaseConditionDecision = 4,
+  loopPhaseConditionDecision = LoopPhaseConditionDecision,
   loopPhaseIterationStart = 5,
   loopPhasePost = 6,
   loopPhasePostCondition = 7,
-  loopPhasePostConditionDecision = 8,
+  loopPhasePostConditionDecision = LoopPhasePostConditionDecision,
 };
 
 constexpr NodeCoverage loopCoverageEntered = NodeCoverageTrue | NodeCoverageMultipleExecutions;
@@ -233,6 +233,7 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
   item->Results.clear();
   path.entryPoint = item;
   bool rules = coverageRules && ex.Configuration.LoopCoverage;
+  const bool feasible = path.KnownFeasible();
 
   auto leaving = ex.clone(path);
   ex.addConstraint(*leaving, NewNot(c));
@@ -255,7 +256,9 @@ HandlerResult forkAtCondition(quillmarkExecution& ex, Path& path, const PathItem
 
   ex.addConstraint(path, c);
   if (rules) coverEntering(ex, path, n);
-  if (!leavingSAT.value && !unchecked && ex.forcedSidesUnchecked) {
+  if (!leavingSAT.value && !unchecked && (ex.forcedSidesUnchecked || feasible)) {
+    // The path was feasible and cannot leave: it stays, as feasible.
+    if (feasible) path.satisfiableConstraints = path.constraints;
     setNextPathItemPhase(*path.entryPoint, stay);
     return handlerRequeue();
   }
@@ -464,6 +467,14 @@ HandlerResult simpleLoopConditionCheck(quillmarkExecution& ex, Path& path, const
 }
 
 }  // namespace
+
+bool decidesLoopCondition(const PathItemPtr& frame) {
+  for (const PathItem* f = frame.get(); f != nullptr; f = f->Parent.get()) {
+    if (f->Node == nullptr || f->Node->KindId() != ast::NodeKind::StatementLoop) continue;
+    return f->Phase == loopPhaseConditionDecision || f->Phase == loopPhasePostConditionDecision;
+  }
+  return false;
+}
 
 base::Result<std::shared_ptr<simpleLoop>> simpleLoopAnalyze(Path& path, const std::shared_ptr<ast::StatementLoop>& n) {
   std::shared_ptr<simpleLoop> none;

@@ -37,4 +37,14 @@ struct simpleLoopVariableValue {
 };
 [[nodiscard]] base::Result<simpleLoopVariableValue> simpleLoopVariable(Path& path, const simpleLoop& loop);
 
+// The phases in which a loop frame decides whether its body runs (again):
+// with the condition before the body, and with the one after it.
+inline constexpr PathItemPhase LoopPhaseConditionDecision = 4;
+inline constexpr PathItemPhase LoopPhasePostConditionDecision = 8;
+
+// Whether the path at frame is deciding whether a loop runs again: the
+// innermost loop frame below it evaluates its condition (before or after the
+// body), also through calls the condition makes.
+[[nodiscard]] bool decidesLoopCondition(const PathItemPtr& frame);
+
 }  // namespace quillmark::symbolicexecution

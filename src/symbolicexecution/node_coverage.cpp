@@ -286,6 +286,13 @@ bool CoverageTracker::updateCoverage(Path& path) {
   return changed;
 }
 
+bool CoverageTracker::showsOpenOutcomes(const Path& path) {
+  for (const PathCoverageItem* item = path.coverage.get(); item != nullptr; item = item->Parent.get()) {
+    if ((nodeCoverage(item->Node) & item->Coverage) != 0) return true;
+  }
+  return false;
+}
+
 bool CoverageTracker::updateCoverageForNode(const ast::NodePtr& n, NodeCoverage u) {
   const NodeCoverage before = nodeCoverage(n);
   const NodeCoverage after = before & ~u;

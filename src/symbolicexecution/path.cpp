@@ -121,6 +121,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
+  c->excludedValues = excludedValues;
   c->constantContents = constantContents;
   c->lengthBounds = lengthBounds;
   c->sameLengths = sameLengths;
@@ -953,7 +954,18 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
       // Both sides hold the value in their own type's range, so the
       // comparison of the numbers is that of the types (signed or not).
       auto x = ConstantInteger(b.X);
-      auto y = x ? ConstantInteger(b.Y) : std::nullopt;
+      auto y = ConstantInteger(b.Y);
+      if ((b.Operator == Op::Equal || b.Operator == Op::NotEqual) && (x.has_value() != y.has_value())) {
+        // A version against a number the solver showed it cannot take.
+        const std::string* name = versionName(x ? b.Y : b.X);
+        const auto* excluded = name != nullptr ? excludedValues.Find(*name) : nullptr;
+        if (excluded != nullptr && *excluded != nullptr) {
+          const __int128 number = x ? *x : *y;
+          if (std::find((*excluded)->begin(), (*excluded)->end(), number) != (*excluded)->end()) {
+            return b.Operator == Op::NotEqual;
+          }
+        }
+      }
       if (!x || !y) return ComparisonByBounds(b.Operator, b.X, b.Y);
       switch (b.Operator) {
         case Op::Equal:

@@ -238,8 +238,9 @@ class Path {
   // queued: the entries above it are what the path covered since.
   PathCoverageItemPtr scheduledCoverage;
   // The outcomes the scheduler counts as this path's to show (see
-  // FitnessHeuristic); a clone starts without any, and they are given back
-  // when the path ends.
+  // FitnessHeuristic); a clone starts without any (but one made while a
+  // loop's condition is decided shares its parent's), and they are given
+  // back when the last path holding them ends.
   std::shared_ptr<PathClaims> claims;
 
   // --- Symbol environment ---
@@ -315,6 +316,11 @@ class Path {
   // path fixed to one number: a literal, or arithmetic and casts of such
   // numbers, wrapped to the version's type.
   base::PersistentMap<std::string, __int128> constantVersions;
+  // Integral single-assignment versions (by their full name) with numbers
+  // the solver showed they cannot take on the path (the cases of a switch
+  // no value the path allows reaches): an equality with one of them is
+  // false. Constraints only narrow a path, so this holds for its clones too.
+  base::PersistentMap<std::string, std::shared_ptr<const std::vector<__int128>>> excludedValues;
   // The least and greatest value an integral expression can take.
   struct IntegerBounds {
     __int128 lowest = 0;
@@ -411,6 +417,11 @@ class Path {
   Path(const Path&) = delete;
   Path& operator=(const Path&) = delete;
 
+  // Whether the solver found every constraint of the path satisfiable
+  // together at its last check: none was added since. A fork of such a path
+  // whose one side is infeasible leaves the other side exactly as feasible.
+  [[nodiscard]] bool KnownFeasible() const { return constraints.SharesWith(satisfiableConstraints); }
+
   // "0x…": the identity of the path in debug lines.
   [[nodiscard]] std::string ID() const;
 
@@ -461,7 +472,8 @@ class Path {
   // anything else.
   [[nodiscard]] std::optional<IntegerBounds> lengthBoundsOf(const ast::ExpressionPtr& e);
   // The one value a condition has on this path: boolean literals, "!",
-  // "&&", "||", comparisons of integers ConstantInteger knows, and those
+  // "&&", "||", comparisons of integers ConstantInteger knows, equalities
+  // of a version with one of its excludedValues, and those
   // ComparisonByBounds decides; none otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
   // The value of the comparison x op y of integers of one signedness where

@@ -297,6 +297,39 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
   EXPECT_EQ(static_cast<int64_t>(*path->ConstantInteger(copy)), 66);
 }
 
+// Equalities of a version with a number the solver showed it cannot take
+// are false (inequalities true); any other number leaves them open, the one
+// number the switch's cases left it too, since the version may hold a value
+// no case names. A clone keeps what was excluded.
+TEST(PathConstants, ExcludedValuesDecideEqualitiesWithThoseNumbers) {
+  auto path = functionPath();
+  auto c = path->AddVariable("c", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, c, nullptr), nullptr);
+  auto other = path->AddVariable("f", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, other, nullptr), nullptr);
+  // Cases 65, 66 and 67; only 65 can be taken.
+  path->excludedValues.Set(c->Name, std::make_shared<const std::vector<__int128>>(std::vector<__int128>{66, 67}));
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr condition;
+    std::optional<bool> decided;
+  };
+  const std::vector<Case> cases = {
+      {"an excluded number", Bin("==", c, Lit("66")), false},
+      {"an excluded number first", Bin("==", Lit("67"), c), false},
+      {"an excluded number, negated", Bin("!=", c, Lit("66")), true},
+      {"the number left", Bin("==", c, Lit("65")), std::nullopt},
+      {"a number no case named", Bin("==", c, Lit("90")), std::nullopt},
+      {"another version", Bin("==", other, Lit("66")), std::nullopt},
+      {"an ordering", Bin("<", c, Lit("66")), std::nullopt},
+  };
+  auto clone = path->Clone();
+  for (const auto& k : cases) {
+    EXPECT_EQ(path->ConstantCondition(k.condition), k.decided) << k.name;
+    EXPECT_EQ(clone->ConstantCondition(k.condition), k.decided) << k.name << " (clone)";
+  }
+}
+
 // Bounds come from an expression's form: what a mask, a shift by a fixed
 // count or a cast leaves, and sums and products of such values while the
 // type holds them; past that, and for plain inputs, the type's whole range.

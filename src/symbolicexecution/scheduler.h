@@ -80,8 +80,11 @@ class PriorityQueue final : public Scheduler {
 
 // Which path claims which node outcome: a path that takes an outcome no
 // test has shown yet and no living path holds claims it, and holds it until
-// it ends (a clone does not share its claims). Outcomes of a path that ended
-// without showing them can be claimed again.
+// it ends. A clone does not share its claims, except one made while a loop's
+// condition is decided: the side that leaves the loop holds them as well, so
+// that what the body reached is shown by the path that can end soonest (the
+// side that iterates again loses the lead as it iterates). Outcomes of paths
+// that ended without showing them can be claimed again.
 using OutcomeClaims = std::map<model::ast::NodePtr, NodeCoverage>;
 
 struct PathClaims {

@@ -5,6 +5,7 @@
 #include "model/ast/test_nodes.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/execution.h"
+#include "symbolicexecution/loop.h"
 
 namespace quillmark::symbolicexecution {
 namespace {
@@ -171,6 +172,40 @@ TEST(FitnessHeuristic, NewCodeDeepInLoopsGivesNoLead) {
   EXPECT_EQ(nameOf(q->NextPath()), "shallow");
   EXPECT_EQ(nameOf(q->NextPath()), "other");
   EXPECT_EQ(nameOf(q->NextPath()), "deep");
+}
+
+// A path that reached new code in a loop's body and forks at the loop's
+// condition: the side that leaves the loop holds the same claims and goes
+// ahead of the older paths, the side that runs the body again falls behind
+// them. A clone made anywhere else holds nothing.
+TEST(FitnessHeuristic, TheSideThatLeavesALoopKeepsTheLead) {
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto branch = pendingBranch(ex, "branch");
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto body = named("body", 1);
+  body->Cover(branch, NodeCoverageTrue);
+  q->AddPath(named("old"));
+  q->AddPath(std::move(body));
+  body = q->NextPath();
+  ASSERT_EQ(nameOf(body), "body");
+  ASSERT_NE(body->claims, nullptr);
+  EXPECT_EQ(ex.clone(*body)->claims, nullptr);
+
+  auto loop = std::make_shared<PathItem>();
+  loop->Node = std::make_shared<model::ast::StatementLoop>();
+  loop->Phase = LoopPhaseConditionDecision;
+  body->entryPoint = childFrame(loop, model::ast::testing::Ident("leaving"));
+  auto leaving = ex.clone(*body);
+  EXPECT_EQ(leaving->claims, body->claims);
+  leaving->metrics.LoopClose();
+  body->entryPoint = childFrame(loop, model::ast::testing::Ident("again"));
+  body->metrics.LoopIteration();
+  q->AddPath(std::move(body));
+  q->AddPath(std::move(leaving));
+  EXPECT_EQ(nameOf(q->NextPath()), "leaving");
+  EXPECT_EQ(nameOf(q->NextPath()), "old");
+  EXPECT_EQ(nameOf(q->NextPath()), "again");
 }
 
 }  // namespace

@@ -232,6 +232,8 @@ void ForEachNodeText(const model::ast::NodePtr& n,
 [[nodiscard]] base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula, bool produceModels);
 // Whether the path's constraints can hold together (no model).
 [[nodiscard]] base::Result<std::string> SATSMTLibv2(Path& path);
+// SATSMTLibv2, asking also for the value of the declared constant name.
+[[nodiscard]] base::Result<std::string> SATSMTLibv2WithValue(Path& path, const std::string& name);
 // The constraints, results, exception, goals, check-sat, get-value of every
 // input and output, and get-model.
 [[nodiscard]] base::Result<std::string> SMTLibv2(Path& path);

@@ -340,6 +340,14 @@ base::Result<std::string> SATSMTLibv2(Path& path) {
   return framed.value + smt::CheckSat;
 }
 
+base::Result<std::string> SATSMTLibv2WithValue(Path& path, const std::string& name) {
+  std::string formula;
+  if (auto err = encodeConstraints(path, constraintsToCheck(path), formula)) return err;
+  auto framed = smtLibv2Finish(path, formula, true);
+  if (framed.err) return ErrorPtr(internalError(framed.err));
+  return framed.value + smt::CheckSat + smt::GetValue({smt::Symbol(name)});
+}
+
 namespace {
 
 // The declaration of one result or of the exception, with its value fitted

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +303,49 @@ base::Result<bool> quillmarkExecution::isPathSAT(Path& path) {
   return {a.value.sat, nullptr};
 }
 
+base::Result<std::optional<std::vector<__int128>>> quillmarkExecution::valuesAmong(Path& path,
+                                                                                   const ast::VariablePtr& v,
+                                                                                   const ValueCandidates& candidates,
+                                                                                   int maxQueries) {
+  using Op = ast::ExpressionBinaryOperatorKind;
+  using Listed = std::optional<std::vector<__int128>>;
+  const base::Result<Listed> unsettled{Listed{}, nullptr};
+  auto typ = ast::ExpressionPrimitiveType(path.scope, v);
+  if (typ.err || typ.value == nullptr) return unsettled;
+  std::vector<__int128> found;
+  for (int asked = 0; asked < maxQueries; asked++) {
+    ast::ExpressionPtr any;
+    for (const auto& [number, literal] : candidates) {
+      if (std::find(found.begin(), found.end(), number) != found.end()) continue;
+      ast::ExpressionPtr equal = NewBinary(Op::Equal, v, literal);
+      any = any == nullptr ? equal : NewBinary(Op::Or, any, equal);
+    }
+    // Every candidate is a value the path allows.
+    if (any == nullptr) return unsettled;
+    path.AddConstraint(any);
+    auto query = SATSMTLibv2WithValue(path, v->Name);
+    path.PopConstraint();
+    if (query.err) return unsettled;
+    auto answer = solveSMTLibv2(path, query.value);
+    if (answer.err) {
+      if (errors::ContainsError(answer.err, errors::ErrTestGenerationTimedOut)) return {Listed{}, answer.err};
+      return unsettled;
+    }
+    if (!answer.value.sat) return {Listed{found}, nullptr};
+    auto raw = answer.value.values.find(v->Name);
+    if (raw == answer.value.values.end()) return unsettled;
+    auto value = parseSMTLibv2Constant(path, v->Name, typ.value, raw->second, answer.value.mappings, false);
+    if (value.err) return unsettled;
+    auto number = path.ConstantInteger(value.value);
+    if (!number || std::find(found.begin(), found.end(), *number) != found.end() ||
+        std::none_of(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == *number; })) {
+      return unsettled;
+    }
+    found.push_back(*number);
+  }
+  return unsettled;
+}
+
 base::Result<bool> quillmarkExecution::isPathSATAndRecordIntermediateProblem(Path& path, PathResult pathResult,
                                                                              const ast::NodePtr& n) {
   auto sat = isPathSAT(path);
@@ -314,6 +358,15 @@ base::Result<bool> quillmarkExecution::isPathSATAndRecordIntermediateProblem(Pat
 }
 
 base::Result<bool> quillmarkExecution::solvePathAndSendTest(Path& path, PathResult pathResult, bool isPartial) {
+  // A path that shows nothing a test has not shown gives no test, feasible
+  // or not: its model query is not asked. A branch taken unchecked still
+  // needs its check, and a partial path or a violated assumption is told
+  // apart as before.
+  if (!isPartial && !path.symbolAssumptionViolated && !path.uncheckedBranch && !coverage.showsOpenOutcomes(path)) {
+    pathEnds.alreadyCovered++;
+    LogPathClosed(path, PathClosedReasonCovered);
+    return {true, nullptr};
+  }
   auto solved = solvePath(path, pathResult);
   if (solved.err) {
     if (errors::ContainsError(solved.err, errors::ErrPathIsUNSAT)) {

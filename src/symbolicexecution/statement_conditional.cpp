@@ -1,11 +1,13 @@
 // Handlers of if statements, switch statements and case clauses: every open
 // decision forks the path, one satisfiability question per outcome, and each
 // feasible outcome goes back to the scheduler as its own path.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "model/ast/builders.h"
+#include "model/ast/predicates.h"
 #include "symbolicexecution/handlers.h"
 
 namespace quillmark::symbolicexecution {
@@ -64,6 +66,77 @@ HandlerResult decidedBranch(quillmarkExecution& ex, Path& path, const PathItemPt
   return handlerRequeue();
 }
 
+// Questions a switch may ask for the numbers of its cases that its subject
+// can take (each finds one more; the last one that finds none settles it),
+// and the fewest distinct numbers its cases must compare with for it to ask.
+constexpr int switchValueQuestions = 2;
+constexpr size_t switchValueLeastCases = 4;
+// A switch stops asking once its questions failed to settle this many times
+// more than twice as often as they settled: a loop's switch over letters a
+// path leaves open would pay them on every round.
+constexpr int64_t switchValueUnsettledAllowance = 3;
+
+// Before the first case of a switch whose cases all compare one integral
+// variable with fixed numbers: when the solver settles in a few questions
+// which of those numbers the variable can take on the path (none, or one:
+// the subject a path fixed to one character, say), the others are recorded
+// as excluded, and their cases are decided false without a fork
+// (excludedValues). Without that each case forks, and a case the path cannot
+// take is found infeasible only by the first question of its body. False
+// when the path turned out infeasible.
+base::Result<bool> listSwitchValues(quillmarkExecution& ex, Path& path,
+                                    const std::shared_ptr<ast::StatementSwitch>& n) {
+  if (ex.forcedSidesUnchecked) return true;
+  std::string subject;
+  quillmarkExecution::ValueCandidates candidates;
+  for (const auto& clause : n->Cases) {
+    if (clause == nullptr) continue;
+    for (const auto& label : clause->List) {
+      auto equal = std::dynamic_pointer_cast<ast::ExpressionBinary>(label);
+      if (equal == nullptr || equal->Operator != ast::ExpressionBinaryOperatorKind::Equal) return true;
+      auto id = std::dynamic_pointer_cast<ast::Identifier>(equal->X);
+      if (id == nullptr || (!subject.empty() && id->Name != subject)) return true;
+      subject = id->Name;
+      if (equal->Y == nullptr ||
+          (equal->Y->KindId() != ast::NodeKind::Literal && equal->Y->KindId() != ast::NodeKind::ExpressionCast)) {
+        return true;
+      }
+      auto number = path.ConstantInteger(equal->Y);
+      if (!number) return true;
+      if (std::none_of(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == *number; })) {
+        candidates.emplace_back(*number, equal->Y);
+      }
+    }
+  }
+  if (subject.empty() || candidates.size() < switchValueLeastCases) return true;
+  auto value = path.Get(subject);
+  if (value.err) return true;
+  auto v = std::dynamic_pointer_cast<ast::Variable>(value.value);
+  if (v == nullptr || path.ConstantInteger(v) || path.excludedValues.Find(v->Name) != nullptr) return true;
+  auto typ = ast::ExpressionPrimitiveType(path.scope, v);
+  if (typ.err || typ.value == nullptr || !typ.value->IsIntegral() || typ.value->Size > 64) return true;
+  auto& [settled, unsettled] = ex.switchValueAnswers[n];
+  if (unsettled >= switchValueUnsettledAllowance + 2 * settled) return true;
+  const bool feasible = path.KnownFeasible();
+  auto taken = ex.valuesAmong(path, v, candidates, switchValueQuestions);
+  if (taken.err) return taken.err;
+  if (!taken.value) {
+    unsettled++;
+    return true;
+  }
+  settled++;
+  auto excluded = std::make_shared<std::vector<__int128>>();
+  for (const auto& [number, literal] : candidates) {
+    if (std::find(taken.value->begin(), taken.value->end(), number) == taken.value->end()) {
+      excluded->push_back(number);
+    }
+  }
+  path.excludedValues.Set(v->Name, excluded);
+  // No case can be taken: the path itself may be what failed.
+  if (taken.value->empty() && !feasible) return ex.isPathSAT(path);
+  return true;
+}
+
 }  // namespace
 
 HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
@@ -91,6 +164,7 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
 
       path.entryPoint = item->Parent;
+      const bool feasible = path.KnownFeasible();
       auto elsePath = ex.clone(path);
       ex.addConstraint(*elsePath, NewNot(c));
       base::Result<bool> elseSAT{true, nullptr};
@@ -104,6 +178,12 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
 
       ex.addConstraint(path, c);
+      if (!elseSAT.value && feasible) {
+        // The path was feasible and its else side is not: the then side is.
+        path.satisfiableConstraints = path.constraints;
+        path.entryPoint = childFrame(path.entryPoint, n->Body);
+        return handlerRequeue();
+      }
       if ((!elseSAT.value && ex.forcedSidesUnchecked) || takeUncheckedSide(ex, path, path.entryPoint, n, n->Body)) {
         path.entryPoint = childFrame(path.entryPoint, n->Body);
         return handlerRequeue();
@@ -119,11 +199,16 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
   }
 }
 
-HandlerResult handleStatementSwitch(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
+HandlerResult handleStatementSwitch(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                     const std::shared_ptr<ast::StatementSwitch>& n) {
   switch (item->Phase) {
     case statementSwitchPhaseClauses: {
       path.Cover(n, NodeCoverageTrue);
+      if (item->Index == 0) {
+        auto listed = listSwitchValues(ex, path, n);
+        if (listed.err) return handlerFailure(listed.err);
+        if (!listed.value) return handlerExit();
+      }
       // Cases with expressions are tried in order; the default clause,
       // wherever it stands, only runs once all of them failed.
       while (item->Phase == statementSwitchPhaseClauses && !n->Cases.empty()) {
@@ -199,6 +284,7 @@ HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathIte
       }
 
       path.entryPoint = item;
+      const bool feasible = path.KnownFeasible();
       auto falsePath = ex.clone(path);
       ex.addConstraint(*falsePath, NewNot(c));
       auto falseSAT = ex.isPathSAT(*falsePath);
@@ -212,9 +298,14 @@ HandlerResult handleClauseCase(quillmarkExecution& ex, Path& path, const PathIte
       }
 
       ex.addConstraint(path, c);
-      auto trueSAT = ex.isPathSAT(path);
-      if (trueSAT.err) return handlerFailure(trueSAT.err);
-      if (!trueSAT.value) return handlerExit();
+      if (!falseSAT.value && feasible) {
+        // Every value the feasible path allows is taken by this case.
+        path.satisfiableConstraints = path.constraints;
+      } else {
+        auto trueSAT = ex.isPathSAT(path);
+        if (trueSAT.err) return handlerFailure(trueSAT.err);
+        if (!trueSAT.value) return handlerExit();
+      }
       setNextPathItemPhase(*path.entryPoint, clauseCasePhaseCaseBody);
       return handlerRequeue();
     }

@@ -26,6 +26,7 @@
 #include "symbolicexecution/errors.h"
 #include "symbolicexecution/execution.h"
 #include "symbolicexecution/handlers.h"
+#include "symbolicexecution/loop.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/tracelog.h"
 
@@ -68,6 +69,11 @@ std::chrono::seconds quillmarkExecution::ExecutionTimeout() const {
 
 std::unique_ptr<Path> quillmarkExecution::clone(Path& path) {
   auto child = path.Clone();
+  // A fork of a loop's condition: the side that leaves the loop is the one
+  // that can end soon and show what the body reached, so it holds the
+  // path's claims too (the side that runs the body again loses their lead
+  // as it iterates).
+  if (path.claims != nullptr && decidesLoopCondition(path.entryPoint)) child->claims = path.claims;
   metrics->GeneratedPaths++;
   LogPathOpened(*child, path);
   return child;

@@ -205,7 +205,10 @@ TEST(Worker, IntermediateProblemKeepsAnErrorOnlyNodeOpen) {
   f.addLiteralPath(NodeCoverageErrorTypeOverflow);
   f.ex->startWorker();
   auto r = collectResults(*f.ex);
-  EXPECT_EQ(f.solver->calls, 3U);
+  // The two later paths are handled; they show nothing new, so they end
+  // without a question to the solver.
+  EXPECT_EQ(r.pathEnds.alreadyCovered, 2U);
+  EXPECT_EQ(f.solver->calls, 1U);
   EXPECT_EQ(r.tests.size(), 1U);
 }
 
@@ -391,22 +394,41 @@ TEST(Solve, AssumeViolatedPathGivesNoTestAndNoCoverage) {
 
 TEST(Solve, UnsatisfiablePathIsNoError) {
   Fixture f({{"unsat\n", nullptr}});
+  auto lit = Lit("1");
+  f.ex->coverage.nodeCoverages[lit] = NodeCoverageTrue;
   auto path = testing::functionPath();
+  path->Cover(lit, NodeCoverageTrue);
   auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultOK);
   EXPECT_EQ(r.err, nullptr);
   EXPECT_FALSE(r.value);
+  EXPECT_EQ(f.solver->calls, 1U);
 }
 
+// A path that shows nothing a test has not shown is dropped before its
+// model query: feasible or not, it would give no test.
 TEST(Solve, PathWithoutNewCoverageIsDropped) {
   Fixture f({kSat});
   auto lit = Lit("1");
   f.ex->coverage.nodeCoverages[lit] = NodeCoverageFullyCovered;
   auto path = testing::functionPath();
   path->Cover(lit, NodeCoverageTrue);
-  path->problems.push_back(problemForPathResult(PathResultNilDereference, nullptr).value);
   auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultDivisionByZero);
   EXPECT_EQ(r.err, nullptr);
   EXPECT_TRUE(r.value);
+  EXPECT_EQ(f.solver->calls, 0U);
+  EXPECT_EQ(f.ex->pathEnds.alreadyCovered, 1U);
+}
+
+TEST(Solve, SolvedPathCarriesItsOwnProblemLast) {
+  Fixture f({kSat});
+  auto path = testing::functionPath();
+  // Solved, and then closed without a test.
+  path->symbolAssumptionViolated = true;
+  path->problems.push_back(problemForPathResult(PathResultNilDereference, nullptr).value);
+  auto r = f.ex->solveCompletePathAndSendTest(*path, PathResultDivisionByZero);
+  EXPECT_EQ(r.err, nullptr);
+  EXPECT_FALSE(r.value);
+  EXPECT_EQ(f.solver->calls, 1U);
   // The path carries its own problem after those it met on the way.
   ASSERT_EQ(path->problems.size(), 2U);
   EXPECT_EQ(path->problems[1]->Text, errors::RuntimeExceptionDivideByZero);
