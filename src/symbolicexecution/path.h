@@ -393,7 +393,7 @@ class Path {
   // constraints are encoded. Not cloned.
   std::map<std::string, ast::TypePtr> asMadeConstraintTypes;
   // Whether a type's constraints bound array lengths, by type identifier
-  // (smtLibv2TypeBoundsArrayLengths). Not cloned.
+  // (smtLibv2TypeBoundsArrayLengths).
   std::map<std::string, bool> typeBoundsArrayLengths;
   // Per loop statement (keyed by the node), the simple-loop progress.
   std::map<ast::NodePtr, simpleLoopState> simpleLoopStates;
