@@ -2465,5 +2465,37 @@ TEST_F(JavaWorkspaces, LetterCasesInsideALoopGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Arrays the code makes longer than a test's inputs may be (a work buffer of
+// 8192 bytes, one a helper puts into an object's field) keep their paths,
+// with the lengths the code gives them; a result longer than a test prints
+// gets no test rather than a wrong one, and a negative length still throws.
+TEST_F(JavaWorkspaces, ArraysTheCodeMakesLongerThanInputsKeepTheirPaths) {
+  Ran run = generate("javabigbuffers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabigbuffers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Buffers.first"], 3) << run.err;
+  EXPECT_GE(computed["Buffers.put"], 6) << run.err;
+  EXPECT_GE(computed["Buffers.shifted"], 4) << run.err;
+  EXPECT_EQ(computed["Buffers.sized"], 1) << run.err;
+  EXPECT_GE(computed["Buffers.step"], 2) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const std::string tests = readFile(workspace + "/p/BuffersQuillmarkTest.java");
+  // A first element over 3, and the 8192 zeros past an empty input; a new
+  // context's buffer of the helper's 8192 bytes, read back through the field.
+  for (const char* text :
+       {"int expected = 1;\n\t\tint actual = p.Buffers.first(in);",
+        "int expected = 0;\n\t\tint actual = p.Buffers.first(in);",
+        "int expected = 1;\n\t\tint actual = p.Buffers.put(context, v);",
+        "int expected = 2;\n\t\tint actual = p.Buffers.put(context, v);",
+        "int expected = 8192;\n\t\tint actual = p.Buffers.shifted(n);", "java.lang.NegativeArraySizeException.class"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.BuffersQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -133,6 +133,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->exactObjects = exactObjects;
   c->madeObjectOrigins = madeObjectOrigins;
   c->requiresExistsKey = requiresExistsKey;
+  c->typeBoundsArrayLengths = typeBoundsArrayLengths;
   c->simpleLoopStates = simpleLoopStates;
   c->constraints = constraints;
   c->satisfiableConstraints = satisfiableConstraints;

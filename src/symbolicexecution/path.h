@@ -408,6 +408,13 @@ class Path {
   base::PersistentMap<std::string, uint64_t> ssaCount;
   // Map sorts, by type identifier, whose exists-key helper the query defines.
   std::map<std::string, std::shared_ptr<ast::TypeMap>> requiresExistsKey;
+  // Types, by identifier, whose made-value-constraints function the query
+  // being encoded calls (see ArrayLengths); emptied when a query's
+  // constraints are encoded. Not cloned.
+  std::map<std::string, ast::TypePtr> asMadeConstraintTypes;
+  // Whether a type's constraints bound array lengths, by type identifier
+  // (smtLibv2TypeBoundsArrayLengths).
+  std::map<std::string, bool> typeBoundsArrayLengths;
   // Per loop statement (keyed by the node), the simple-loop progress.
   std::map<ast::NodePtr, simpleLoopState> simpleLoopStates;
 

@@ -56,8 +56,25 @@ inline const smt::TermPtr smtLibv2FunctionReplaceAllCharactersInString =
     smt::Atom("replace-all-characters-in-string");
 inline const smt::TermPtr smtLibv2FunctionReplaceAllCharactersInStringRec =
     smt::Atom("replace-all-characters-in-string-rec");
-// Dynamic arrays hold at most this many elements (fewer for narrow indexes).
+// Dynamic arrays that a test writes hold at most this many elements (fewer
+// for narrow indexes); see ArrayLengths.
 inline constexpr int64_t arraySizeMaximum = 511;
+
+// Dynamic arrays that the code makes hold at most this many elements (fewer
+// for narrow indexes): far above what code makes for buffers and tables,
+// and an array the test run can always allocate (a length the solver picks
+// for an input the code sizes an array by must not exhaust its memory).
+inline constexpr int64_t madeArraySizeMaximum = int64_t{1} << 20;
+
+// What the type constraints of a value allow the lengths of the dynamic
+// arrays in it. A test writes its inputs, so an input is bounded by
+// arraySizeMaximum (Bounded: the size-validity functions is-valid-array-<id>
+// and the functions type-constraints-<id>). A value the code computed holds
+// its arrays at the lengths the code gave them (AsMade: up to
+// madeArraySizeMaximum, nested levels unchecked, through the functions
+// made-value-constraints-<id>): a buffer of 8192 bytes is no contradiction,
+// and the decoder refuses a test that would print it.
+enum class ArrayLengths { Bounded, AsMade };
 
 // The 32-bit unsigned type of memory addresses.
 [[nodiscard]] const model::ast::TypePrimitivePtr& memoryAddressType();
@@ -166,24 +183,37 @@ void smtLibv2QuillmarkStdlibExpressionReplace(Path& path, std::string& out);
 
 using TypeVisitCounter = std::map<std::string, int>;
 // The constraint expression of value for typ; null when typ has none.
-[[nodiscard]] base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::TermPtr value,
-                                                                           const model::ast::TypePtr& typ,
-                                                                           TypeVisitCounter& visited);
+[[nodiscard]] base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(
+    Path& path, smt::TermPtr value, const model::ast::TypePtr& typ, TypeVisitCounter& visited,
+    ArrayLengths lengths = ArrayLengths::Bounded);
 struct TypeConstrainingFunction {
   smt::TermPtr signature;  // null: the type has no function
   smt::TermPtr body;
   base::ErrorPtr err;
 };
-[[nodiscard]] TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const model::ast::TypePtr& typ);
-// (type-constraints-<id> value)
-[[nodiscard]] smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const model::ast::TypePtr& typ);
+[[nodiscard]] TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const model::ast::TypePtr& typ,
+                                                                        ArrayLengths lengths = ArrayLengths::Bounded);
+// (type-constraints-<id> value), or (made-value-constraints-<id> value).
+[[nodiscard]] smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const model::ast::TypePtr& typ,
+                                                      ArrayLengths lengths = ArrayLengths::Bounded);
+// Whether the type constraints of typ bound the length of a dynamic array
+// (typ's own, or one reached through elements, fields or pointers): only
+// then do its two families of functions differ.
+[[nodiscard]] base::Result<bool> smtLibv2TypeBoundsArrayLengths(Path& path, const model::ast::TypePtr& typ);
+// The family of functions a call of typ's constraints under lengths names:
+// AsMade only where it differs from Bounded, and then typ's function of that
+// family is recorded for the query (Path::asMadeConstraintTypes).
+[[nodiscard]] base::Result<ArrayLengths> smtLibv2UseTypeConstraints(Path& path, const model::ast::TypePtr& typ,
+                                                                    ArrayLengths lengths);
 // One assert for a value of typ, or "" when typ has no restriction.
 [[nodiscard]] base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value,
-                                                                const model::ast::TypePtr& typ);
+                                                                const model::ast::TypePtr& typ,
+                                                                ArrayLengths lengths = ArrayLengths::Bounded);
 // The same for a value that a declaration gives: a pointer to a class may
 // also hold an object of a registered subclass.
 [[nodiscard]] base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value,
-                                                                     const model::ast::TypePtr& typ);
+                                                                     const model::ast::TypePtr& typ,
+                                                                     ArrayLengths lengths = ArrayLengths::Bounded);
 // The type constraints of an input (a declaration without a value): those of
 // its type, except that an input declared as Object may also hold a text.
 [[nodiscard]] base::Result<std::string> smtLibv2InputTypeConstraints(Path& path, smt::TermPtr value,
@@ -209,8 +239,11 @@ struct ConstraintText {
   base::ErrorPtr err;
 };
 // A boolean expression: an assert. A declaration: its constant, value,
-// type and size constraints (its first name and type only).
-[[nodiscard]] ConstraintText smtLibv2Constraint(Path& path, const model::ast::NodePtr& node);
+// type and size constraints (its first name and type only). A declaration
+// with a value holds arrays of the lengths valueLengths allows (one without
+// is an input: Bounded).
+[[nodiscard]] ConstraintText smtLibv2Constraint(Path& path, const model::ast::NodePtr& node,
+                                                ArrayLengths valueLengths = ArrayLengths::AsMade);
 [[nodiscard]] base::Result<std::string> smtLibv2SizeConstraints(Path& path,
                                                                 const model::ast::StatementDeclaration& declaration);
 [[nodiscard]] base::ErrorPtr smtLibv2SizeConstraintsForDeclaration(Path& path, std::string& out,

@@ -365,7 +365,9 @@ EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<ast::Expre
     if (auto choice = tableChoice(path, n, *a, i.term, additional)) return ok(choice, additional);
     auto values = smtLibv2SliceArray(*a, smtLibv2DereferenceUnlessSliceConstant(n->Element, e.term).value);
     auto term = smt::ArraySelect(values, i.term);
-    auto constraints = smtLibv2TypeConstraints(path, term, a->Type);
+    // An element of an input is bounded where the input is declared; one the
+    // code stored has the lengths the code gave it.
+    auto constraints = smtLibv2TypeConstraints(path, term, a->Type, ArrayLengths::AsMade);
     if (constraints.err) return fail(constraints.err);
     return ok(term, additional + constraints.value);
   }

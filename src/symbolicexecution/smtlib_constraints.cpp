@@ -2,6 +2,7 @@
 // node (asserts, declarations with their type and size constraints).
 #include <set>
 
+#include "mathutil/mathutil.h"
 #include "model/ast/exprs_util.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
@@ -54,19 +55,41 @@ struct VisitGuard {
 // (outer references and aliases peeled): its tester, and the pointed-to
 // type's restrictions on the boxed value.
 base::Result<smt::TermPtr> boxConstraint(Path& path, const std::shared_ptr<ast::TypePointer>& pointer, smt::TermPtr s,
-                                         TypeVisitCounter& visited) {
+                                         TypeVisitCounter& visited, ArrayLengths lengths) {
   auto sort = smtLibv2Type(path, pointer->Type);
   if (sort.err) return sort.err;
   auto tester = smtLibv2IsType(pointer, s);
-  auto inner = smtLibv2TypeConstrainingExpression(path, smtLibv2BoxValue(pointer, s), pointer->Type, visited);
+  auto inner = smtLibv2TypeConstrainingExpression(path, smtLibv2BoxValue(pointer, s), pointer->Type, visited, lengths);
   if (inner.err) return inner.err;
   if (inner.value == nullptr) return tester;
   return smt::And({tester, inner.value});
 }
 
+// A call of the constraints of typ under lengths, recording the function it
+// names.
+base::Result<smt::TermPtr> constraintCall(Path& path, smt::TermPtr value, const ast::TypePtr& typ,
+                                          ArrayLengths lengths) {
+  auto family = smtLibv2UseTypeConstraints(path, typ, lengths);
+  if (family.err) return family.err;
+  return smtLibv2TypeConstraintCall(std::move(value), typ, family.value);
+}
+
+// The length check of a dynamic array a value the code computed holds: at
+// most madeArraySizeMaximum elements and what the index type counts (for a
+// signed index: not negative). Its nested levels hold what the code stored
+// there, each checked where it was made.
+smt::TermPtr madeArrayLengthCheck(const ast::TypeArray& a, smt::TermPtr s) {
+  const ast::TypePrimitive& index = *a.IndexType;
+  mpz_class maximum = mathutil::MaxInt(index.Size, index.Unsigned);
+  if (maximum > madeArraySizeMaximum) maximum = madeArraySizeMaximum;
+  return smt::BitVectorUnsignedLessOrEqual(smtLibv2SliceLength(a, std::move(s)),
+                                           smtLibv2BitVectorLiteral(index, maximum.get_str()));
+}
+
 // The constraints of a value of the Any-valued type u on the subject s
 // (step "tester and extras").
-base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt::TermPtr s, TypeVisitCounter& visited) {
+base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt::TermPtr s, TypeVisitCounter& visited,
+                                         ArrayLengths lengths) {
   auto resolved = ast::ResolveReferencesAndAliases(path.scope, u);
   if (resolved.err) return resolved.err;
   const ast::TypePtr& ur = resolved.value;
@@ -76,9 +99,16 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
     case ast::NodeKind::TypeEnum:
     case ast::NodeKind::TypeMap:
       break;
-    case ast::NodeKind::TypeArray:
-      if (hasDynamicLevel(ur)) extras.push_back(smtLibv2IsValidArray(s, ur));
+    case ast::NodeKind::TypeArray: {
+      if (!hasDynamicLevel(ur)) break;
+      const auto& a = dynamic_cast<const ast::TypeArray&>(*ur);
+      if (lengths == ArrayLengths::Bounded || a.IsStatic() || a.IndexType == nullptr) {
+        extras.push_back(smtLibv2IsValidArray(s, ur));
+      } else {
+        extras.push_back(madeArrayLengthCheck(a, s));
+      }
       break;
+    }
     case ast::NodeKind::TypeStruct:
     case ast::NodeKind::TypeGenericInstance: {
       auto both = ast::ResolveGenericInstanceAndStruct(path.scope, ur);
@@ -97,23 +127,24 @@ base::Result<smt::TermPtr> anyConstraint(Path& path, const ast::TypePtr& u, smt:
           auto p = std::dynamic_pointer_cast<ast::TypePointer>(F);
           if (p == nullptr) return internalError(errors::ErrUnsupportedType, F);
           extras.push_back(smt::Not(isNil(fv)));
-          extras.push_back(smtLibv2TypeConstraintCall(contents(fv), p->Type));
+          auto call = constraintCall(path, contents(fv), p->Type, lengths);
+          if (call.err) return call.err;
+          extras.push_back(call.value);
           continue;
         }
         if (ast::exprs::IsInterfaceStruct(F)) {
           extras.push_back(isNil(fv));
           continue;
         }
-        auto c = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, F, visited);
+        auto c = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, F, visited, lengths);
         if (c.err) return c.err;
         if (c.value == nullptr) continue;
         // The call needs the field type's function in the query.
         if (auto err = path.AddType(F)) return err;
-        if (isPointerLike(F)) {
-          extras.push_back(smt::If(isNil(fv), smt::True, smtLibv2TypeConstraintCall(contents(fv), F)));
-        } else {
-          extras.push_back(smtLibv2TypeConstraintCall(fv, F));
-        }
+        const bool pointerLike = isPointerLike(F);
+        auto call = constraintCall(path, pointerLike ? contents(fv) : fv, F, lengths);
+        if (call.err) return call.err;
+        extras.push_back(pointerLike ? smt::If(isNil(fv), smt::True, call.value) : call.value);
       }
       break;
     }
@@ -136,12 +167,99 @@ smt::TermPtr smtLibv2StringSizeConstraints(smt::TermPtr value) {
   return smt::Less(smt::StringLength(value), smtLibv2StringLengthMaximum);
 }
 
-smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const ast::TypePtr& typ) {
-  return smt::List(smt::Symbol("type-constraints-" + smtLibv2TypeIDString(typ)), std::move(value));
+namespace {
+
+std::string typeConstrainingFunctionName(const ast::TypePtr& typ, ArrayLengths lengths) {
+  return (lengths == ArrayLengths::AsMade ? "made-value-constraints-" : "type-constraints-") +
+         smtLibv2TypeIDString(typ);
+}
+
+// Whether the constraints of typ check a dynamic array's length somewhere;
+// seen holds the identifiers on the walk (a type met again adds nothing).
+// Follows smtLibv2TypeConstrainingExpression and anyConstraint.
+base::Result<bool> boundsArrayLengths(Path& path, const ast::TypePtr& typ, std::set<std::string>& seen) {
+  if (typ == nullptr) return false;
+  auto r = ast::resolveAllReferences(path.scope, typ, true);
+  if (r.err) return r.err;
+  const ast::TypePtr& R = r.value;
+  if (R == nullptr) return false;
+  switch (R->KindId()) {
+    case ast::NodeKind::TypeArray: {
+      const auto& a = dynamic_cast<const ast::TypeArray&>(*R);
+      if (!a.IsStatic()) return true;
+      return boundsArrayLengths(path, a.Type, seen);
+    }
+    case ast::NodeKind::TypePointer:
+      return boundsArrayLengths(path, dynamic_cast<const ast::TypePointer&>(*R).Type, seen);
+    case ast::NodeKind::TypeStruct:
+    case ast::NodeKind::TypeGenericInstance: {
+      // A pointer to a class has the class's identifier: only classes and
+      // instances are marked.
+      if (!seen.insert(smtLibv2TypeIDString(R)).second) return false;
+      auto both = ast::ResolveGenericInstanceAndStruct(path.scope, R);
+      if (both.err) return both.err;
+      if (both.instance != nullptr) {
+        if (auto err = both.instance->ScopeVisit(path.scope)) return err;
+      }
+      ScopeExitGuard<ast::TypeGenericInstance> exit{path, both.instance};
+      if (both.structure->IsInterface()) return false;
+      for (const auto& field : both.structure->Fields(path.scope)) {
+        auto f = ast::resolveAllReferences(path.scope, field->Type, true);
+        if (f.err) return internalError(f.err, field->Type);
+        ast::TypePtr F = f.value;
+        if (field->Name.size() > 1 && field->Name[0] == '@' && field->Name[1] != '@') {
+          auto p = std::dynamic_pointer_cast<ast::TypePointer>(F);
+          if (p == nullptr) return internalError(errors::ErrUnsupportedType, F);
+          F = p->Type;
+        } else if (ast::exprs::IsInterfaceStruct(F)) {
+          continue;
+        }
+        auto inner = boundsArrayLengths(path, F, seen);
+        if (inner.err || inner.value) return inner;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+smt::TermPtr smtLibv2TypeConstraintCall(smt::TermPtr value, const ast::TypePtr& typ, ArrayLengths lengths) {
+  return smt::List(smt::Symbol(typeConstrainingFunctionName(typ, lengths)), std::move(value));
+}
+
+base::Result<bool> smtLibv2TypeBoundsArrayLengths(Path& path, const ast::TypePtr& typ) {
+  const std::string id = smtLibv2TypeIDString(typ);
+  if (auto it = path.typeBoundsArrayLengths.find(id); it != path.typeBoundsArrayLengths.end()) return it->second;
+  std::set<std::string> seen;
+  auto bounds = boundsArrayLengths(path, typ, seen);
+  if (bounds.err) return bounds.err;
+  path.typeBoundsArrayLengths[id] = bounds.value;
+  return bounds.value;
+}
+
+base::Result<ArrayLengths> smtLibv2UseTypeConstraints(Path& path, const ast::TypePtr& typ, ArrayLengths lengths) {
+  if (lengths == ArrayLengths::Bounded) return lengths;
+  auto bounds = smtLibv2TypeBoundsArrayLengths(path, typ);
+  if (bounds.err) return bounds.err;
+  if (!bounds.value) return ArrayLengths::Bounded;
+  // A pointer to a class calls the class's function: the class has it.
+  ast::TypePtr owner = typ;
+  auto outer = ast::ResolveReferencesAndAliases(path.scope, typ);
+  if (outer.err) return outer.err;
+  if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(outer.value)) {
+    auto boxed = smtLibv2PointerIsBoxed(path, pointer);
+    if (boxed.err) return boxed.err;
+    if (!boxed.value) owner = pointer->Type;
+  }
+  path.asMadeConstraintTypes.emplace(smtLibv2TypeIDString(typ), owner);
+  return ArrayLengths::AsMade;
 }
 
 base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::TermPtr v, const ast::TypePtr& typ,
-                                                             TypeVisitCounter& visited) {
+                                                              TypeVisitCounter& visited, ArrayLengths lengths) {
   std::string id = smtLibv2TypeIDString(typ);
   visited[id]++;
   VisitGuard guard{visited, id};
@@ -158,7 +276,7 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
       return smt::TermPtr();
     case ast::NodeKind::TypeArray: {
       auto a = std::dynamic_pointer_cast<ast::TypeArray>(R);
-      if (!a->IsStatic()) return anyConstraint(path, R, v, visited);
+      if (!a->IsStatic()) return anyConstraint(path, R, v, visited, lengths);
       // Elements of a pointer-like type are Pointers: their restrictions hold
       // for what they point to, when they are not nil.
       bool pointerElements = isPointerLike(a->Type) && a->Type->KindId() != ast::NodeKind::TypePointer;
@@ -166,8 +284,8 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
       for (uint64_t i = 0; i < a->Size; i++) {
         auto element = smt::ArraySelect(v, smtLibv2BitVectorLiteral(*a->IndexType, std::to_string(i)));
         TypeVisitCounter fresh;
-        auto c = smtLibv2TypeConstrainingExpression(path, pointerElements ? contents(element) : element, a->Type,
-                                                    fresh);
+        auto c = smtLibv2TypeConstrainingExpression(path, pointerElements ? contents(element) : element, a->Type, fresh,
+                                                    lengths);
         if (c.err) return c.err;
         if (c.value == nullptr) continue;
         all.push_back(pointerElements ? smt::If(isNil(element), smt::True, c.value) : c.value);
@@ -180,7 +298,7 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
     case ast::NodeKind::TypeEnum:
     case ast::NodeKind::TypeStruct:
     case ast::NodeKind::TypeGenericInstance:
-      return anyConstraint(path, R, v, visited);
+      return anyConstraint(path, R, v, visited, lengths);
     case ast::NodeKind::TypePointer: {
       auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(R);
       auto sort = smtLibv2Type(path, pointer->Type);
@@ -192,9 +310,9 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
         auto outer = ast::ResolveReferencesAndAliases(path.scope, typ);
         if (outer.err) return outer.err;
         auto outerPointer = std::dynamic_pointer_cast<ast::TypePointer>(outer.value);
-        inner = boxConstraint(path, outerPointer != nullptr ? outerPointer : pointer, contents(v), visited);
+        inner = boxConstraint(path, outerPointer != nullptr ? outerPointer : pointer, contents(v), visited, lengths);
       } else {
-        inner = anyConstraint(path, pointer->Type, contents(v), visited);
+        inner = anyConstraint(path, pointer->Type, contents(v), visited, lengths);
       }
       if (inner.err) return inner.err;
       if (inner.value == nullptr) return smt::TermPtr();
@@ -205,7 +323,7 @@ base::Result<smt::TermPtr> smtLibv2TypeConstrainingExpression(Path& path, smt::T
   }
 }
 
-TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const ast::TypePtr& typ) {
+TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const ast::TypePtr& typ, ArrayLengths lengths) {
   TypeVisitCounter visited;
   base::Result<smt::TermPtr> body;
   // A boxed pointer's function takes the box (the Any value), as every call
@@ -218,9 +336,9 @@ TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const ast:
     if (boxed.err) return TypeConstrainingFunction{nullptr, nullptr, boxed.err};
     if (!boxed.value) return TypeConstrainingFunction{};
     visited[smtLibv2TypeIDString(typ)]++;
-    body = boxConstraint(path, pointer, atomArgument, visited);
+    body = boxConstraint(path, pointer, atomArgument, visited, lengths);
   } else {
-    body = smtLibv2TypeConstrainingExpression(path, atomArgument, typ, visited);
+    body = smtLibv2TypeConstrainingExpression(path, atomArgument, typ, visited, lengths);
   }
   if (body.err) return TypeConstrainingFunction{nullptr, nullptr, body.err};
   if (body.value == nullptr) return TypeConstrainingFunction{};
@@ -230,23 +348,26 @@ TypeConstrainingFunction smtLibv2TypeConstrainingFunction(Path& path, const ast:
     if (s.err) return TypeConstrainingFunction{nullptr, nullptr, s.err};
     sort = s.value;
   }
-  auto signature = smt::List(smt::Symbol("type-constraints-" + smtLibv2TypeIDString(typ)),
+  auto signature = smt::List(smt::Symbol(typeConstrainingFunctionName(typ, lengths)),
                              smt::List(smt::List(atomArgument, sort)), smt::TypeBool);
   return TypeConstrainingFunction{signature, body.value, nullptr};
 }
 
-base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+base::Result<std::string> smtLibv2TypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ,
+                                                  ArrayLengths lengths) {
   TypeVisitCounter visited;
-  auto probe = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, typ, visited);
+  auto probe = smtLibv2TypeConstrainingExpression(path, atomPlaceholder, typ, visited, lengths);
   if (probe.err) return probe.err;
   if (probe.value == nullptr) return std::string();
-  if (isPointerLike(typ)) {
-    return smt::Assert(smt::If(isNil(value), smt::True, smtLibv2TypeConstraintCall(contents(value), typ)));
-  }
-  return smt::Assert(smtLibv2TypeConstraintCall(value, typ));
+  const bool pointerLike = isPointerLike(typ);
+  auto call = constraintCall(path, pointerLike ? contents(value) : value, typ, lengths);
+  if (call.err) return call.err;
+  if (pointerLike) return smt::Assert(smt::If(isNil(value), smt::True, call.value));
+  return smt::Assert(call.value);
 }
 
-base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ) {
+base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr value, const ast::TypePtr& typ,
+                                                       ArrayLengths lengths) {
   auto subclasses = smtLibv2RegisteredSubclasses(path, typ);
   if (subclasses.err) return subclasses.err;
   // An Object may also be an array (of a registered array type).
@@ -260,11 +381,16 @@ base::Result<std::string> smtLibv2ValueTypeConstraints(Path& path, smt::TermPtr 
       if (a != nullptr && !a->IsStatic()) subclasses.value.push_back(u);
     }
   }
-  if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ);
+  if (subclasses.value.empty()) return smtLibv2TypeConstraints(path, value, typ, lengths);
   // A class-typed value may be an object of a subclass: an upcast keeps the
   // object as it is.
-  smt::Terms any{smtLibv2TypeConstraintCall(contents(value), typ)};
-  for (const auto& u : subclasses.value) any.push_back(smtLibv2TypeConstraintCall(contents(value), u));
+  smt::Terms any;
+  subclasses.value.insert(subclasses.value.begin(), typ);
+  for (const auto& u : subclasses.value) {
+    auto call = constraintCall(path, contents(value), u, lengths);
+    if (call.err) return call.err;
+    any.push_back(call.value);
+  }
   return smt::Assert(smt::If(isNil(value), smt::True, smt::Or(any)));
 }
 
@@ -470,7 +596,7 @@ bool isArrayOfPlainLiterals(Path& path, const ast::ExpressionPtr& value, const a
 
 }  // namespace
 
-ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
+ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node, ArrayLengths valueLengths) {
   auto declaration = std::dynamic_pointer_cast<ast::StatementDeclaration>(node);
   if (declaration == nullptr) {
     auto e = std::dynamic_pointer_cast<ast::Expression>(node);
@@ -505,14 +631,16 @@ ConstraintText smtLibv2Constraint(Path& path, const ast::NodePtr& node) {
     }
   }
   // A given value is constrained by what it was built from; its declared
-  // class may be a superclass of the object it holds.
+  // class may be a superclass of the object it holds, and its arrays have the
+  // lengths the code gave them.
   const bool valued = declaration->Value.size() == 1 && declaration->Value[0] != nullptr &&
                       declaration->Value[0]->KindId() != ast::NodeKind::Nil;
   auto plainStore = valued ? isElementWriteOfPlainValues(path, declaration->Value[0])
                            : base::Result<bool>{false, nullptr};
   if (plainStore.err) return ConstraintText{"", "", plainStore.err};
   if (!plainStore.value && !(valued && isArrayOfPlainLiterals(path, declaration->Value[0], t))) {
-    auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t) : smtLibv2InputTypeConstraints(path, n, t);
+    auto typeConstraints = valued ? smtLibv2ValueTypeConstraints(path, n, t, valueLengths)
+                                  : smtLibv2InputTypeConstraints(path, n, t);
     if (typeConstraints.err) return ConstraintText{"", "", typeConstraints.err};
     head += typeConstraints.value;
   }

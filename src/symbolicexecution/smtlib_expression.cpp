@@ -103,7 +103,11 @@ int64_t smallDomain(const ast::TypePtr& key) {
 // pointee, but a type's restrictions stop at a pointer back to a type being
 // constrained (the next node of a linked list) and do not reach the elements
 // of a slice: the solver could give such a pointer any content, so the field
-// read through it would be no value of the node the test builds.
+// read through it would be no value of the node the test builds. The pointer
+// may as well reach an object the code made, whose arrays have the lengths
+// the code gave them: lengths are not bounded here (an input's part reached
+// only so that the solver makes longer than a test writes costs its test in
+// the decoder).
 base::Result<std::string> pointeeConstraints(Path& path, const ast::ExpressionPtr& pointer, const smt::TermPtr& term,
                                              const ast::TypePtr& typ) {
   if (pointer == nullptr || pointer->KindId() == ast::NodeKind::Identifier ||
@@ -111,7 +115,7 @@ base::Result<std::string> pointeeConstraints(Path& path, const ast::ExpressionPt
     return std::string();
   }
   if (auto err = path.AddType(typ)) return err;
-  return smtLibv2ValueTypeConstraints(path, term, typ);
+  return smtLibv2ValueTypeConstraints(path, term, typ, ArrayLengths::AsMade);
 }
 
 }  // namespace encoder

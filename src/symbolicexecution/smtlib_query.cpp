@@ -131,6 +131,7 @@ ErrorPtr encodeConstraints(Path& path, const std::vector<ast::NodePtr>& constrai
                            std::string* before) {
   path.stash["ensuredDistinctKeysForMaps"] = std::make_shared<std::set<std::string>>();
   path.stash.erase("integerBitVectors");
+  path.asMadeConstraintTypes.clear();
   for (size_t i = 0; i < constraints.size(); i++) {
     const auto& node = constraints[i];
     std::string& out = before != nullptr && i < split ? *before : rest;
@@ -168,11 +169,13 @@ void collectCalls(const smt::TermPtr& t, const std::map<std::string, size_t>& in
 }
 
 // Whether t checks an array's size (the function is an array's or holds one).
+// A function of the family of computed values exists only for a type whose
+// constraints check one, and counts as such a check.
 bool checksArraySize(const smt::TermPtr& t) {
   if (t->IsAtom()) {
     std::string_view v = t->Value();
     if (!v.empty() && v.front() == '|') v.remove_prefix(1);
-    return v.rfind("is-valid-array-", 0) == 0;
+    return v.rfind("is-valid-array-", 0) == 0 || v.rfind("made-value-constraints-", 0) == 0;
   }
   for (const auto& c : t->Children()) {
     if (checksArraySize(c)) return true;
@@ -209,7 +212,8 @@ std::string typeConstrainingDefinitions(const smt::Terms& signatures, const smt:
     }
   }
   std::vector<bool> arrays(n), plain(n);
-  for (size_t i = 0; i < n; i++) arrays[i] = checksArraySize(bodies[i]);
+  for (size_t i = 0; i < n; i++)
+    arrays[i] = checksArraySize(signatures[i]->Children()[0]) || checksArraySize(bodies[i]);
   for (size_t i = 0; i < n; i++) {
     if (calls[i].empty() || reach[i].count(i) != 0) continue;
     plain[i] = arrays[i] || std::any_of(reach[i].begin(), reach[i].end(), [&](size_t f) { return arrays[f]; });
@@ -311,14 +315,27 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
   smtLibv2QuillmarkStdlibExpressionReplace(path, out);
 
   // A function's field calls may register the field types (primitives and
-  // fixed arrays, which have no constructor): go on until the list is stable.
+  // fixed arrays, which have no constructor) and, for computed values, the
+  // field types' functions of that family: go on until both are stable.
   smt::Terms signatures;
   smt::Terms bodies;
+  std::set<std::string> madeDone;
   for (size_t done = 0;;) {
     auto types = path.typesSorted.Items();
-    if (done == types.size()) break;
+    std::vector<ast::TypePtr> made;
+    for (const auto& [id, t] : path.asMadeConstraintTypes) {
+      if (madeDone.insert(id).second) made.push_back(t);
+    }
+    if (done == types.size() && made.empty()) break;
     for (; done < types.size(); done++) {
       auto f = smtLibv2TypeConstrainingFunction(path, types[done]);
+      if (f.err) return f.err;
+      if (f.signature == nullptr) continue;
+      signatures.push_back(f.signature);
+      bodies.push_back(f.body);
+    }
+    for (const auto& t : made) {
+      auto f = smtLibv2TypeConstrainingFunction(path, t, ArrayLengths::AsMade);
       if (f.err) return f.err;
       if (f.signature == nullptr) continue;
       signatures.push_back(f.signature);
@@ -351,7 +368,9 @@ base::Result<std::string> SATSMTLibv2WithValue(Path& path, const std::string& na
 namespace {
 
 // The declaration of one result or of the exception, with its value fitted
-// to the declared type.
+// to the declared type. The test prints it: its arrays are bounded as an
+// input's are, so that the solver picks a model whose results the test can
+// write where there is one.
 ErrorPtr writeOutputDeclaration(Path& path, std::string& out, const std::string& name, const ast::Types& types,
                                 const ast::ExpressionPtr& value) {
   auto d = std::make_shared<ast::StatementDeclaration>();
@@ -360,7 +379,7 @@ ErrorPtr writeOutputDeclaration(Path& path, std::string& out, const std::string&
   if (value != nullptr) {
     d->Value.push_back(addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, types[0], value));
   }
-  auto c = smtLibv2Constraint(path, d);
+  auto c = smtLibv2Constraint(path, d, ArrayLengths::Bounded);
   if (c.err) return c.err;
   out += c.main;
   out += c.additional;

@@ -429,7 +429,7 @@ TEST(SMTConstraint, ArrayLiteralsOfNumbersNeedNoTypeCheck) {
   auto mixed = Addr(Composite(Array(row), {rowOf({Lit("1", I8())}), Var("r_0", row)}));
   auto checked = smtLibv2Constraint(*path, Decl("u_0", table, {mixed}));
   ASSERT_EQ(checked.err, nullptr) << base::ErrorText(checked.err);
-  EXPECT_NE(checked.main.find("(type-constraints-"), std::string::npos) << checked.main;
+  EXPECT_NE(checked.main.find("(made-value-constraints-"), std::string::npos) << checked.main;
 
   // The table still holds what the literal says.
   path->AddConstraint(Decl("t_0", table, {literal}));
@@ -1248,6 +1248,77 @@ TEST(SMTQuery, WholeFrameOfUsedTypes) {
   // Nested levels are checked element by element (the solver unfolds the
   // recursion once per element, so a short outer array keeps it quick).
   EXPECT_TRUE(withLength("c_0", wide, "3", "="));
+}
+
+// An array the code makes has the length the code gives it, also inside an
+// object of a class, up to what a test run can always allocate; an input and
+// a result, which the test writes, stay within the bound the decoder prints.
+// A made array of arrays asks nothing per element.
+TEST(SMTQuery, MadeArraysKeepTheirLengthsInputsAndResultsStayBounded) {
+  auto bytes = Array(I8(), Int32());
+  auto rows = Array(bytes, Int32());
+  const std::string most = std::to_string(madeArraySizeMaximum);
+  const std::string past = std::to_string(madeArraySizeMaximum + 1);
+  struct Case {
+    std::string name;
+    ast::TypePtr type;     // of the made array
+    std::string length;    // "": an input n
+    std::string lengthIs;  // asserted of the made array (or of n)
+    bool inObject;         // the array goes into a field of a new object
+    bool returned;         // the array is the function's result
+    bool satisfiable;
+  };
+  const std::vector<Case> cases = {
+      {"a buffer of 8192 bytes", bytes, "8192", "8192", false, false, true},
+      {"the buffer in an object's field", bytes, "8192", "8192", true, false, true},
+      {"8192 rows", rows, "8192", "8192", false, false, true},
+      {"a length of the test's choosing, at the most", bytes, "", most, false, false, true},
+      {"a length of the test's choosing, past the most", bytes, "", past, false, false, false},
+      {"a short result", bytes, "3", "3", false, true, true},
+      {"a result longer than a test prints", bytes, "8192", "8192", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = functionPath();
+    auto holder = Struct("Holder");
+    holder->Declarations.push_back(Var("buffer", bytes));
+    path->scope.AddGlobal("Holder", holder);
+    ast::ExpressionPtr length = Lit(c.length);
+    if (c.length.empty()) {
+      auto n = path->AddVariable("n", Int32());
+      ASSERT_EQ(addAssignmentToVariable(*path, n, nullptr), nullptr);
+      path->parameters.AddArgument(n);
+      length = n;
+      path->AddConstraint(Bin("==", n, Lit(c.lengthIs)));
+    }
+    auto make = std::make_shared<ast::Make>();
+    make->Type = c.type;
+    make->Length = length;
+    auto made = path->MemoryCreate(c.type, make);
+    if (!c.length.empty()) path->AddConstraint(Bin("==", Un("len", made), Lit(c.lengthIs)));
+    if (c.inObject) {
+      auto object = path->MemoryCreate(Ref("Holder"), Composite(Ref("Holder"), {FV("buffer", made)}));
+      auto field = std::make_shared<ast::ExpressionSelect>();
+      field->Element = object;
+      field->Selector = "buffer";
+      path->AddConstraint(Bin("==", Un("len", field), Lit(c.lengthIs)));
+    }
+    if (c.returned) path->parameters.AddReturnArgument(c.type, made);
+    auto q = c.returned ? SMTLibv2(*path) : SATSMTLibv2(*path);
+    ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+    // Without the value request, which an unsatisfiable answer refuses.
+    auto text = q.value.substr(0, q.value.rfind("(check-sat)")) + smt::CheckSat;
+    EXPECT_EQ(solve(text).satisfiable, c.satisfiable) << text;
+  }
+
+  // An input longer than the bound has no model, whatever the code makes.
+  auto path = functionPath();
+  auto in = path->AddVariable("in", bytes);
+  ASSERT_EQ(addAssignmentToVariable(*path, in, nullptr), nullptr);
+  path->AddConstraint(Bin(">", Un("len", in), Lit(std::to_string(arraySizeMaximum))));
+  auto q = SATSMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  EXPECT_FALSE(solve(q.value).satisfiable) << q.value;
 }
 
 }  // namespace
