@@ -1023,34 +1023,28 @@ std::optional<bool> Path::ComparisonByBounds(ast::ExpressionBinaryOperatorKind o
     by = BoundsOfInteger(y);
   }
   if (!bx || !by) return std::nullopt;
-  // Every value of x below every value of y, or at most each, and so on.
-  const bool below = bx->highest < by->lowest;
-  const bool atMost = bx->highest <= by->lowest;
-  const bool above = bx->lowest > by->highest;
-  const bool atLeast = bx->lowest >= by->highest;
+  // a < b holds when every value of a is below every value of b, fails when
+  // none is; the other comparisons are it swapped or negated.
+  auto less = [](const IntegerBounds& a, const IntegerBounds& b) -> std::optional<bool> {
+    if (a.highest < b.lowest) return true;
+    if (a.lowest >= b.highest) return false;
+    return std::nullopt;
+  };
+  auto negated = [](std::optional<bool> v) { return v ? std::optional<bool>(!*v) : std::nullopt; };
+  const bool apart = bx->highest < by->lowest || bx->lowest > by->highest;
   switch (op) {
     case Op::Less:
-      if (below) return true;
-      if (atLeast) return false;
-      return std::nullopt;
-    case Op::LessOrEqual:
-      if (atMost) return true;
-      if (above) return false;
-      return std::nullopt;
+      return less(*bx, *by);
     case Op::Greater:
-      if (above) return true;
-      if (atMost) return false;
-      return std::nullopt;
+      return less(*by, *bx);
+    case Op::LessOrEqual:
+      return negated(less(*by, *bx));
     case Op::GreaterOrEqual:
-      if (atLeast) return true;
-      if (below) return false;
-      return std::nullopt;
+      return negated(less(*bx, *by));
     case Op::Equal:
-      if (below || above) return false;
-      return std::nullopt;
+      return apart ? std::optional<bool>(false) : std::nullopt;
     case Op::NotEqual:
-      if (below || above) return true;
-      return std::nullopt;
+      return apart ? std::optional<bool>(true) : std::nullopt;
     default:
       return std::nullopt;
   }
