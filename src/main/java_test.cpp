@@ -2497,5 +2497,34 @@ TEST_F(JavaWorkspaces, ArraysTheCodeMakesLongerThanInputsKeepTheirPaths) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Patterns fixed in the code (static final fields compiled from constants,
+// literals given to the text methods): a whole-text match, a found match, a
+// replaced prefix or suffix of one length, a replaced one-character class and
+// a run of one get tests of both outcomes, the text before the pattern's
+// branches keeps its null test, the unrelated method keeps its tests, and
+// every test holds under the JVM.
+TEST_F(JavaWorkspaces, FixedPatternsMatchAndReplaceAsJavaDoes) {
+  Ran run = generate("javaregex");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaregex";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* method : {"Codes.front", "Codes.back", "Codes.salt", "Codes.squeeze", "Codes.vowel"}) {
+    EXPECT_GE(computed[method], 3) << method << "\n" << run.err;
+  }
+  EXPECT_GE(computed["Codes.code"], 4) << run.err;
+  EXPECT_GE(computed["Codes.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("initial value that is not modelled"), std::string::npos) << run.err;
+  const std::string tests = readFile(workspace + "/p/CodesQuillmarkTest.java");
+  for (const char* text :
+       {"int expected = 1;\n\t\tint actual = p.Codes.code(s);", "int expected = 2;\n\t\tint actual = p.Codes.code(s);",
+        "java.lang.IllegalArgumentException.class", "int actual = p.Codes.salt(salt);"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

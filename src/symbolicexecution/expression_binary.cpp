@@ -74,6 +74,7 @@ bool isComparison(Op op) {
     case Op::HasPrefix:
     case Op::HasSuffix:
     case Op::CharactersWithin:
+    case Op::InRegularLanguage:
     case Op::AddSignedNoOverflow:
     case Op::AddSignedNoUnderflow:
     case Op::SubtractSignedNoOverflow:

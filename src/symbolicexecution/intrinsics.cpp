@@ -1,5 +1,6 @@
 // Library functions the engine computes itself where the model cannot say
-// how: a message digest of bytes the path fixes.
+// how: a message digest of bytes the path fixes, and the regular languages
+// of patterns whose text the path fixes.
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +13,11 @@
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/handlers.h"
+#include "symbolicexecution/regex.h"
 #include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/smtlib_decode.h"
 
@@ -27,7 +30,110 @@ namespace {
 
 constexpr const char* digestFunction = "java/lang/Quillmark//digest";
 
+constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
+constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
+
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
+
+std::optional<std::u16string> textOf(const Path::ConstantContents* contents) {
+  if (contents == nullptr || contents->length < 0 ||
+      static_cast<size_t>(contents->length) != contents->elements.size()) {
+    return std::nullopt;
+  }
+  std::u16string text;
+  for (const auto& e : contents->elements) {
+    if (!e || *e < 0 || *e > 0xFFFF) return std::nullopt;
+    text.push_back(static_cast<char16_t>(*e));
+  }
+  return text;
+}
+
+// The text a parameter holds where the path fixes every character of it.
+// What the path's own record does not know (a text passed on through the
+// fields of objects the code made) is asked of the solver: a value, then
+// whether any other value is possible. A text found so is recorded under
+// the names the parameter's value is known by, so that the next call with
+// it asks nothing. Only printable ASCII texts are taken.
+std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  auto contents = path.ConstantContentsOf(value.value);
+  if (contents != nullptr) return textOf(contents.get());
+  auto version = std::dynamic_pointer_cast<ast::Variable>(value.value);
+  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
+
+  auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
+  if (type.err) return std::nullopt;
+  auto query = SATSMTLibv2WithValue(path, version->Name);
+  if (query.err) return std::nullopt;
+  auto answer = ex.solveSMTLibv2(path, query.value);
+  if (answer.err || !answer.value.sat) return std::nullopt;
+  auto raw = answer.value.values.find(version->Name);
+  if (raw == answer.value.values.end()) return std::nullopt;
+  auto literal = parseSMTLibv2Constant(path, version->Name, type.value, raw->second, answer.value.mappings, false);
+  if (literal.err) return std::nullopt;
+  auto found = path.ConstantContentsOf(literal.value);
+  if (found == nullptr) return std::nullopt;
+  path.AddConstraint(ast::NewBinary(ast::ExpressionBinaryOperatorKind::NotEqual, value.value, literal.value));
+  auto other = SATSMTLibv2(path);
+  path.PopConstraint();
+  if (other.err) return std::nullopt;
+  auto otherAnswer = ex.solveSMTLibv2(path, other.value);
+  if (otherAnswer.err || otherAnswer.value.sat) return std::nullopt;
+  path.constantContents.Set(version->Name, found);
+  if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
+  return textOf(found.get());
+}
+
+// Gives value to the caller as the call's result.
+HandlerResult returnValue(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& value) {
+  if (auto err = path.Return()) return handlerFailure(err);
+  if (item->Parent != nullptr) item->Parent->Results.push_back(value);
+  return handlerNext(item->Parent);
+}
+
+// What a pattern is, as the model's regex classes branch on it: bit 0 "^"
+// at the start, bit 1 "$" at the end, bit 2 a run of one character class,
+// and from bit 8 up the fixed length of every match plus one (0: the length
+// varies). Patterns outside the handled part, or whose text the path does
+// not fix, run the native's own body, which ends the path.
+std::optional<HandlerResult> regexShape(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                        const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 1 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto text = fixedText(ex, path, callee->Parameters[0]);
+  if (!text) return std::nullopt;
+  auto regex = TranslateJavaRegex(*text);
+  if (!regex) return std::nullopt;
+  int64_t shape = (regex->anchoredAtStart ? 1 : 0) | (regex->anchoredAtEnd ? 2 : 0) | (regex->characterRun ? 4 : 0);
+  if (regex->fixedLength && *regex->fixedLength < (int64_t{1} << 20)) shape |= (*regex->fixedLength + 1) << 8;
+  return returnValue(path, item, ast::NewLiteral(std::to_string(shape), ast::TypeInteger32));
+}
+
+// Whether a text lies in a pattern's language: mode 0 the whole text is a
+// match of the pattern's body, mode 1 a match is found in it (see
+// JavaRegexFindLanguage).
+std::optional<HandlerResult> regexIn(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                     const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 3 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto pattern = fixedText(ex, path, callee->Parameters[1]);
+  if (!pattern) return std::nullopt;
+  auto regex = TranslateJavaRegex(*pattern);
+  if (!regex) return std::nullopt;
+  auto modeValue = path.Get(callee->Parameters[2]->Name);
+  if (modeValue.err) return handlerFailure(modeValue.err);
+  auto mode = path.ConstantInteger(modeValue.value);
+  if (!mode || (*mode != 0 && *mode != 1)) return std::nullopt;
+  auto text = path.Get(callee->Parameters[0]->Name);
+  if (text.err) return handlerFailure(text.err);
+  const std::string language = *mode == 0 ? regex->body : JavaRegexFindLanguage(*regex);
+  return returnValue(path, item,
+                     ast::NewBinary(ast::ExpressionBinaryOperatorKind::InRegularLanguage, text.value,
+                                    ast::NewLiteral(language, ast::TypeString32WithUCS2)));
+}
 
 }  // namespace
 
@@ -38,6 +144,9 @@ bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(
 // gives it back as a new array. The path ends where no values exist.
 std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                          const ast::FunctionPtr& callee) {
+  const auto name = ast::SplitMangledName(callee->Name);
+  if (name == regexShapeFunction) return regexShape(ex, path, item, callee);
+  if (name == regexInFunction) return regexIn(ex, path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));

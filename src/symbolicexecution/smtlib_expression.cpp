@@ -463,6 +463,13 @@ EncodedTerm encodeBinary(Path& path, const std::shared_ptr<ast::ExpressionBinary
           if (ranges.empty()) return fail(errors::ErrMalformedData, b, typ);
           return ok(smt::StringCharactersWithin(X, ranges), additional);
         }
+        case Op::InRegularLanguage: {
+          // The literal is the language in the solver's terms, as the
+          // engine wrote it from a pattern it checked.
+          auto language = std::dynamic_pointer_cast<const ast::Literal>(b->Y);
+          if (language == nullptr || language->Value.empty()) return fail(errors::ErrMalformedData, b, typ);
+          return ok(smt::List(smt::Atom("str.in_re"), X, smt::Atom(language->Value)), additional);
+        }
         default:
           return fail(errors::ErrUnknownOperator, b, typ);
       }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/format.h"
 #include "base/strconv.h"
 #include "mathutil/mathutil.h"
 #include "model/ast/scope.h"
@@ -18,6 +19,7 @@
 #include "model/errors/vocabulary.h"
 #include "solver/chain.h"
 #include "symbolicexecution/path.h"
+#include "symbolicexecution/regex.h"
 #include "symbolicexecution/test_paths.h"
 
 namespace quillmark::symbolicexecution {
@@ -1345,6 +1347,136 @@ TEST(SMTExpressions, CharactersWithinTheRangesOfALiteral) {
        std::vector<ast::ExpressionPtr>{Var("r_0", Str()), Lit("a", Str()), Lit("za", Str())}) {
     auto r = smtLibv2Expression(*path, Bin("characters-within", Var("s_0", Str()), bounds));
     EXPECT_TRUE(errors::ContainsError(r.err, errors::ErrMalformedData)) << base::ErrorText(r.err);
+  }
+}
+
+// Java's own answers (JDK 17, matches() and find() of each pattern on each
+// text) against the solver's membership in the languages the translation
+// writes. A text ending in a line terminator is left out of find() for a
+// pattern ending in "$": there the JDK's "$" matches before the terminator,
+// which the model refuses instead.
+TEST(SMTExpressions, JavaPatternLanguagesAgreeWithTheJDK) {
+  struct Row {
+    std::u16string pattern, text;
+    bool matches, found;
+  };
+  const Row rows[] = {
+      {u"^MAC", u"MAC", true, true},
+      {u"^MAC", u"MACK", false, true},
+      {u"^MAC", u"XMAC", false, false},
+      {u"^MAC", u"MA", false, false},
+      {u"^MAC", u"", false, false},
+      {u"^(PH|PF)", u"PH", true, true},
+      {u"^(PH|PF)", u"PFX", false, true},
+      {u"^(PH|PF)", u"XPH", false, false},
+      {u"^(PH|PF)", u"P", false, false},
+      {u"(EE|IE)$", u"EE", true, true},
+      {u"(EE|IE)$", u"BIE", false, true},
+      {u"(EE|IE)$", u"EEX", false, false},
+      {u"(EE|IE)$", u"EE\n", false, true},
+      {u"(EE|IE)$", u"IE\r\n", false, true},
+      {u"(EE|IE)$", u"EE\r", false, true},
+      {u"(DT|RT|RD|NT|ND)$", u"AND", false, true},
+      {u"(DT|RT|RD|NT|ND)$", u"RTX", false, false},
+      {u"(DT|RT|RD|NT|ND)$", u"DT", true, true},
+      {u"^[./0-9A-Za-z]{2,}$", u"ab", true, true},
+      {u"^[./0-9A-Za-z]{2,}$", u"a", false, false},
+      {u"^[./0-9A-Za-z]{2,}$", u"a/9.", true, true},
+      {u"^[./0-9A-Za-z]{2,}$", u"ab\n", false, true},
+      {u"^[./0-9A-Za-z]{2,}$", u"a-b", false, false},
+      {u"^[./0-9A-Za-z]{2,}$", u"ab$", false, false},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$5$abc", true, true},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$5$rounds=10$x", true, true},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$7$abc", false, false},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$5$", false, false},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$6$a\nb", false, true},
+      {u"^\\$([56])\\$(rounds=(\\d+)\\$)?([\\.\\/a-zA-Z0-9]{1,16}).*", u"$5$abcdefghijklmnopqrs", true, true},
+      {u"a.c", u"abc", true, true},
+      {u"a.c", u"a\nc", false, false},
+      {u"a.c", u"a\rc", false, false},
+      {u"a.c",
+       u"a\x85"
+       u"c",
+       false, false},
+      {u"a.c",
+       u"a\xe9"
+       u"c",
+       true, true},
+      {u"a.c", u"ac", false, false},
+      {u"[^a-z]", u"A", true, true},
+      {u"[^a-z]", u"a", false, false},
+      {u"[^a-z]", u"\n", true, true},
+      {u"[^a-z]", u"-", true, true},
+      {u"\\s+", u" \t", true, true},
+      {u"\\s+", u"\v", true, true},
+      {u"\\s+", u"a", false, false},
+      {u"\\s+", u"", false, false},
+      {u"\\d\\w\\W\\D\\S", u"1a!x!", true, true},
+      {u"\\d\\w\\W\\D\\S", u"1_ a!", true, true},
+      {u"\\d\\w\\W\\D\\S", u"a1!x!", false, false},
+      {u"s+", u"sss", true, true},
+      {u"s+", u"", false, false},
+      {u"s+", u"as", false, true},
+      {u"[a-]x", u"-x", true, true},
+      {u"[a-]x", u"ax", true, true},
+      {u"[a-]x", u"bx", false, false},
+      {u"a{2,3}", u"aa", true, true},
+      {u"a{2,3}", u"aaaa", false, true},
+      {u"a{2,3}", u"a", false, false},
+      {u"a|b|", u"", true, true},
+      {u"a|b|", u"a", true, true},
+      {u"a|b|", u"ab", false, true},
+      {u"\\|", u"|", true, true},
+      {u"\\|", u"a", false, false},
+      {u"x\\.y\\t", u"x.y\t", true, true},
+      {u"x\\.y\\t", u"xzy\t", false, false},
+      {u"(?:ab)*c?", u"ababc", true, true},
+      {u"(?:ab)*c?", u"abac", false, true},
+      {u"(?:ab)*c?", u"", true, true},
+      {u"\\x41\\u00e9", u"A\xe9", true, true},
+      {u"\\x41\\u00e9", u"Ae", false, false},
+      {u"e$", u"e", true, true},
+      {u"e$", u"be\n", false, true},
+      {u"e$", u"eb", false, false},
+  };
+  auto literal = [](const std::u16string& text) {
+    std::string out = "\"";
+    for (char16_t c : text) out += base::Sprintf("\\u{%x}", {static_cast<int>(c)});
+    return out + "\"";
+  };
+  std::string query;
+  std::vector<std::string> asked;
+  for (const auto& row : rows) {
+    auto regex = TranslateJavaRegex(row.pattern);
+    ASSERT_TRUE(regex.has_value());
+    auto ask = [&](const std::string& language, bool expected, const char* what) {
+      query += "(push)\n(assert (str.in_re " + literal(row.text) + " " + language + "))\n(check-sat)\n(pop)\n";
+      asked.push_back(std::string(expected ? "sat" : "unsat") + " " + what);
+    };
+    ask(regex->body, row.matches, "matches");
+    const char16_t last = row.text.empty() ? 0 : row.text.back();
+    const bool terminatorAtEnd = last == '\n' || last == '\r' || last == 0x85;
+    if (!(regex->anchoredAtEnd && terminatorAtEnd)) ask(JavaRegexFindLanguage(*regex), row.found, "find");
+  }
+  static auto chain = solver::DefaultSolver();
+  auto raw = chain->SolveSMTLibv2(query);
+  ASSERT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
+  std::istringstream answers(raw.output);
+  std::string answer;
+  size_t i = 0;
+  for (; std::getline(answers, answer) && i < asked.size(); ++i) {
+    EXPECT_EQ(answer + asked[i].substr(asked[i].find(' ')), asked[i]) << "question " << i << "\n" << query;
+  }
+  EXPECT_EQ(i, asked.size()) << raw.output;
+
+  // The operator writes the literal's language; any other operand is refused.
+  auto path = functionPath();
+  auto r = smtLibv2Expression(*path, Bin("in-regular-language", Var("s_0", Str()), Lit("(str.to_re \"a\")", Str())));
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  EXPECT_EQ(text(r.term), "(str.in_re s_0 (str.to_re \"a\"))");
+  for (const ast::ExpressionPtr& language : std::vector<ast::ExpressionPtr>{Var("r_0", Str()), Lit("", Str())}) {
+    auto refused = smtLibv2Expression(*path, Bin("in-regular-language", Var("s_0", Str()), language));
+    EXPECT_TRUE(errors::ContainsError(refused.err, errors::ErrMalformedData)) << base::ErrorText(refused.err);
   }
 }
 

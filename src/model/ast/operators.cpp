@@ -165,8 +165,8 @@ ErrorPtr ExpressionBinary::Verify(Scope& scope) {
             In(Operator, {Binary::BitwiseAnd, Binary::BitwiseOr, Binary::BitwiseXor, Binary::And, Binary::Or}) ||
             ClassOf(Operator) == OperatorClass::OverflowPredicate);
       case TypePrimitiveKind::String:
-        return accept(equality ||
-                      In(Operator, {Binary::Add, Binary::HasPrefix, Binary::HasSuffix, Binary::CharactersWithin}));
+        return accept(equality || In(Operator, {Binary::Add, Binary::HasPrefix, Binary::HasSuffix,
+                                                Binary::CharactersWithin, Binary::InRegularLanguage}));
       case TypePrimitiveKind::None: break;
     }
     return NewInternal(errors::ErrUnsupportedType, self);

@@ -411,6 +411,13 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
+  // Patterns and their matchers are made by the code under test: the
+  // model's fields are no state the JDK's classes let a test set, and an
+  // input's pattern text need not even compile.
+  if (class_->Name == "java/util/regex/Pattern" || class_->Name == "java/util/regex/Matcher") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    return failed(NewInternalError(model::errors::ErrUnsupportedType, value));
+  }
   // A bit set held in a field is made as any other: empty, then its bits.
   if (class_->Name == "java/util/BitSet") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};

@@ -22,6 +22,230 @@ public final class Quillmark {
   // ends here. data is never null.
   public static native byte[] digest(int algorithm, byte[] data);
 
+  // Patterns of java.util.regex, as far as the engine handles them. The
+  // engine answers both natives only for a pattern whose text the path fixes
+  // and that it handles; for any other the path ends here.
+  // regexShape tells what the pattern is: bit 0 "^" at its start, bit 1 "$"
+  // at its end, bit 2 a run "c+" of one character class, and from bit 8 up
+  // one more than the length every match has (0: matches differ in length).
+  public static native int regexShape(string pattern);
+
+  // Whether text lies in the pattern's language: with mode 0 the whole text
+  // is a match of the pattern without its anchors, with mode 1 the pattern
+  // finds a match in it (where a trailing "$" matches only at the end).
+  public static native boolean regexIn(string text, string pattern, int mode);
+
+  // The shape of a pattern, checked where it is compiled: a null pattern
+  // throws as the JDK's does.
+  public static int regexShape(String pattern) {
+    return regexShape(pattern.value);
+  }
+
+  // Whether the text ends with a line terminator, before which the JDK's
+  // "$" matches as well: such texts are not modelled for patterns ending in
+  // "$".
+  private static boolean endsWithLineTerminator(String text) {
+    int n = text.value.length;
+    if (n == 0) {
+      return false;
+    }
+    char c = text.nativeCharAt(n - 1);
+    return c == '\n' || c == '\r' || c == '\u0085' || c == '\u2028' || c == '\u2029';
+  }
+
+  public static boolean regexMatches(String pattern, String text) {
+    return regexIn(text.value, pattern.value, 0);
+  }
+
+  public static boolean regexFind(String pattern, int shape, String text) {
+    if ((shape & 2) != 0 && endsWithLineTerminator(text)) {
+      unsupported();
+    }
+    return regexIn(text.value, pattern.value, 1);
+  }
+
+  // The text with the first or every match replaced, as the JDK's
+  // leftmost, greedy search finds them, where the pattern leaves a match
+  // one place or one form: anchored patterns of one length (one place
+  // only), a one-character class, and a run of one. Other patterns, and a
+  // replacement that names groups or escapes ('$', '\\'), end the path.
+  public static String regexReplace(String pattern, int shape, String text, String replacement, boolean all) {
+    string p = pattern.value;
+    string t = text.value;
+    int n = t.length;
+    if ((shape & 2) != 0 && endsWithLineTerminator(text)) {
+      unsupported();
+    }
+    // The JDK reads the replacement at the first match only.
+    if (replacement == null && !regexIn(t, p, 1)) {
+      return text;
+    }
+    if (replacement.indexOf('\\') >= 0 || replacement.indexOf('$') >= 0) {
+      unsupported();
+    }
+    string r = replacement.value;
+    // Plain characters: the text's own search.
+    if (!String.hasRegexMetacharacter(pattern)) {
+      if (all) {
+        return text.replace(pattern, replacement);
+      }
+      int at = text.indexOf(pattern, 0);
+      if (at < 0) {
+        return text;
+      }
+      return new String(text.nativeSubstring(0, at) + r + text.nativeSubstring(at + p.length, n));
+    }
+    int length = (shape >> 8) - 1;
+    boolean atStart = (shape & 1) != 0;
+    boolean atEnd = (shape & 2) != 0;
+    boolean run = (shape & 4) != 0;
+    if (atStart || atEnd) {
+      // A match of one length has one place: after "^" it can only begin
+      // at 0, before "$" only end at the end; an empty one is not taken.
+      if (length <= 0) {
+        unsupported();
+      }
+      if (atStart && atEnd) {
+        if (n == length && regexIn(t, p, 0)) {
+          return new String(r);
+        }
+        return text;
+      }
+      if (atStart) {
+        if (n >= length && regexIn(text.nativeSubstring(0, length), p, 0)) {
+          return new String(r + text.nativeSubstring(length, n));
+        }
+        return text;
+      }
+      if (n >= length && regexIn(text.nativeSubstring(n - length, n), p, 0)) {
+        return new String(text.nativeSubstring(0, n - length) + r);
+      }
+      return text;
+    }
+    if (length != 1 && !run) {
+      unsupported();
+    }
+    // Every match begins at a character of the class; a run takes all the
+    // characters of the class that follow it (a one-character text lies in
+    // "c+" just when it lies in c).
+    string out = "";
+    boolean replaced = false;
+    boolean inRun = false;
+    for (int i = 0; i < n; i++) {
+      string c = text.nativeSubstring(i, i + 1);
+      if (regexIn(c, p, 0)) {
+        if (!inRun) {
+          if (all || !replaced) {
+            out = out + r;
+            replaced = true;
+            inRun = run;
+          } else {
+            out = out + c;
+          }
+        }
+      } else {
+        out = out + c;
+        inRun = false;
+      }
+    }
+    if (!replaced) {
+      return text;
+    }
+    return new String(out);
+  }
+
+  // The end of the match that begins at i, or -1 where none does: a plain
+  // text, a one-character class, or a run of one (which takes every
+  // following character of the class, as the JDK's greedy "+" does).
+  private static int regexMatchEnd(string p, String text, int i, boolean plain, boolean run) {
+    int n = text.value.length;
+    if (plain) {
+      int end = i + p.length;
+      if (end <= n && text.nativeSubstring(i, end) == p) {
+        return end;
+      }
+      return -1;
+    }
+    if (!regexIn(text.nativeSubstring(i, i + 1), p, 0)) {
+      return -1;
+    }
+    int end = i + 1;
+    if (run) {
+      while (end < n && regexIn(text.nativeSubstring(end, end + 1), p, 0)) {
+        end++;
+      }
+    }
+    return end;
+  }
+
+  // The pieces of the text between the matches, as String.split and
+  // Pattern.split give them: the whole text where nothing matches; with a
+  // positive limit at most that many pieces, the last holding the rest; with
+  // limit 0 no empty pieces at the end. Patterns whose matches are a plain
+  // text, one character of a class or a run of one; others end the path.
+  public static String[] regexSplit(String pattern, int shape, String text, int limit) {
+    string p = pattern.value;
+    int n = text.value.length;
+    boolean plain = !String.hasRegexMetacharacter(pattern);
+    boolean run = (shape & 4) != 0;
+    int length = (shape >> 8) - 1;
+    if ((shape & 3) != 0 || (plain && p.length == 0) || (!plain && !run && length != 1)) {
+      unsupported();
+    }
+    int[] starts = new int[n];
+    int[] ends = new int[n];
+    int m = 0;
+    int i = 0;
+    while (i < n && (limit <= 0 || m < limit - 1)) {
+      int end = regexMatchEnd(p, text, i, plain, run);
+      if (end >= 0) {
+        starts[m] = i;
+        ends[m] = end;
+        m++;
+        i = end;
+      } else {
+        i++;
+      }
+    }
+    if (m == 0) {
+      String[] whole = new String[1];
+      whole[0] = text;
+      return whole;
+    }
+    int count = m + 1;
+    if (limit == 0) {
+      boolean empty = true;
+      while (count > 0 && empty) {
+        int k = count - 1;
+        int from = 0;
+        if (k > 0) {
+          from = ends[k - 1];
+        }
+        int to = n;
+        if (k < m) {
+          to = starts[k];
+        }
+        empty = from == to;
+        if (empty) {
+          count--;
+        }
+      }
+    }
+    String[] out = new String[count];
+    int from = 0;
+    for (int k = 0; k < count; k++) {
+      int to = n;
+      if (k < m) {
+        to = starts[k];
+      }
+      out[k] = new String(text.nativeSubstring(from, to));
+      if (k < m) {
+        from = ends[k];
+      }
+    }
+    return out;
+  }
+
   // The name of an object's class where the translation knows the class:
   // object.getClass().getName() becomes className(object, name), the object
   // already checked for null. Where it cannot tell the class,

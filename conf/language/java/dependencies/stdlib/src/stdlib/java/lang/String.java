@@ -2,6 +2,7 @@ package java.lang;
 
 import java.nio.charset.Charset;
 import java.util.Locale;
+import java.util.regex.Pattern;
 
 // A string holds the model's primitive string of UTF-16 code units.
 public final class String implements CharSequence, Comparable<String> {
@@ -309,7 +310,7 @@ public final class String implements CharSequence, Comparable<String> {
 
   // Whether a pattern has a character a regular expression reads as more
   // than itself.
-  private static boolean hasRegexMetacharacter(String regex) {
+  static boolean hasRegexMetacharacter(String regex) {
     for (int i = 0; i < regex.value.length; i++) {
       char c = regex.nativeCharAt(i);
       if (c == '\\' || c == '^' || c == '$' || c == '.' || c == '|' || c == '?' || c == '*' || c == '+'
@@ -320,18 +321,32 @@ public final class String implements CharSequence, Comparable<String> {
     return false;
   }
 
+  public boolean matches(String regex) {
+    return Pattern.matches(regex, this);
+  }
+
   // A pattern of plain characters matches just its text, and a replacement
-  // without '\\' or '$' stands for itself: that is a plain replace. Other
-  // patterns and replacements are not modelled.
+  // without '\\' or '$' stands for itself: that is a plain replace, which
+  // needs no pattern. Other patterns go through the pattern's matcher.
   public String replaceAll(String regex, String replacement) {
     // A null pattern fails on its dereference, as in the JDK.
-    if (hasRegexMetacharacter(regex) || replacement == null) {
-      Quillmark.unsupported();
+    if (!hasRegexMetacharacter(regex) && replacement != null && replacement.indexOf('\\') < 0
+        && replacement.indexOf('$') < 0) {
+      return replace(regex, replacement);
     }
-    if (replacement.indexOf('\\') >= 0 || replacement.indexOf('$') >= 0) {
-      Quillmark.unsupported();
-    }
-    return replace(regex, replacement);
+    return Pattern.compile(regex).matcher(this).replaceAll(replacement);
+  }
+
+  public String[] split(String regex) {
+    return split(regex, 0);
+  }
+
+  public String[] split(String regex, int limit) {
+    return Pattern.compile(regex).split(this, limit);
+  }
+
+  public String replaceFirst(String regex, String replacement) {
+    return Pattern.compile(regex).matcher(this).replaceFirst(replacement);
   }
 
   public String concat(String str) {
