@@ -45,6 +45,73 @@ public final class Matcher {
     return Quillmark.regexFind(pattern, shape, text);
   }
 
+  // What a match holds, and searches from a region or the start: declared,
+  // so that a call ends its path instead of costing its method.
+  public String group() {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public String group(int group) {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public String group(String name) {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public int groupCount() {
+    Quillmark.unsupported();
+    return 0;
+  }
+
+  public int start() {
+    Quillmark.unsupported();
+    return 0;
+  }
+
+  public int start(int group) {
+    Quillmark.unsupported();
+    return 0;
+  }
+
+  public int end() {
+    Quillmark.unsupported();
+    return 0;
+  }
+
+  public int end(int group) {
+    Quillmark.unsupported();
+    return 0;
+  }
+
+  public boolean find(int start) {
+    Quillmark.unsupported();
+    return false;
+  }
+
+  public boolean lookingAt() {
+    Quillmark.unsupported();
+    return false;
+  }
+
+  public boolean hitEnd() {
+    Quillmark.unsupported();
+    return false;
+  }
+
+  public Matcher region(int start, int end) {
+    Quillmark.unsupported();
+    return null;
+  }
+
+  public Matcher reset(String input) {
+    Quillmark.unsupported();
+    return null;
+  }
+
   public String replaceFirst(String replacement) {
     if (replacement == null) {
       throw new NullPointerException("replacement");

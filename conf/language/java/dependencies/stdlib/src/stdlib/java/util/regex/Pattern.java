@@ -28,6 +28,11 @@ public final class Pattern {
     return compile(regex).matcher(input).matches();
   }
 
+  public static String quote(String s) {
+    Quillmark.unsupported();
+    return null;
+  }
+
   public String pattern() {
     return pattern;
   }
