@@ -771,7 +771,8 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
       run.err, R"((?m)^[pq]/\w+\.java: [pq]\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   // A constant string the solver cannot hold refuses only the paths that
   // read it.
-  for (const char* name : {"Consts.pick", "Consts.charset", "User.size", "User.clamp", "Accents.clamp",
+  // A pattern compiled from a constant is the model's: its reader gets tests.
+  for (const char* name : {"Consts.pick", "Consts.charset", "Consts.digits", "User.size", "User.clamp", "Accents.clamp",
                            "Accents.accentedLength", "Prefixes.count", "Prefixes.width"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
@@ -782,7 +783,6 @@ TEST_F(JavaWorkspaces, StaticValuesTheModelLacksCostOnlyTheirReaders) {
   for (const char* line : {
            "p/Consts.java: p.Consts.nameLength: unsupported: p.Consts.NAME has an initial value that is not modelled\n",
            "p/Consts.java: p.Consts.charset: unsupported: p.Consts.DEFAULT has an initial value that is not modelled\n",
-           "p/Consts.java: p.Consts.digits: unsupported: p.Consts.DIGITS has an initial value that is not modelled\n",
            "p/Accents.java: p.Accents.plainOf: unsupported: strings with characters above U+00FF are not supported: ",
            "p/Accents.java: p.Accents.accentedLength: unsupported: strings with characters above U+00FF are not "
            "supported: ",
