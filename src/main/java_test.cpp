@@ -2499,10 +2499,9 @@ TEST_F(JavaWorkspaces, ArraysTheCodeMakesLongerThanInputsKeepTheirPaths) {
 
 // Patterns fixed in the code (static final fields compiled from constants,
 // literals given to the text methods): a whole-text match, a found match, a
-// replaced prefix or suffix of one length, a replaced one-character class and
-// a run of one get tests of both outcomes, the text before the pattern's
-// branches keeps its null test, the unrelated method keeps its tests, and
-// every test holds under the JVM.
+// replaced prefix or suffix of one length, a replaced one-character class, a
+// run of one and a split get tests of their outcomes, the unrelated method
+// keeps its tests, and every test holds under the JVM.
 TEST_F(JavaWorkspaces, FixedPatternsMatchAndReplaceAsJavaDoes) {
   Ran run = generate("javaregex");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -2513,8 +2512,18 @@ TEST_F(JavaWorkspaces, FixedPatternsMatchAndReplaceAsJavaDoes) {
     EXPECT_GE(computed[method], 3) << method << "\n" << run.err;
   }
   EXPECT_GE(computed["Codes.code"], 4) << run.err;
+  EXPECT_GE(computed["Codes.pieces"], 4) << run.err;
   EXPECT_GE(computed["Codes.twice"], 2) << run.err;
-  EXPECT_EQ(run.err.find("initial value that is not modelled"), std::string::npos) << run.err;
+  // Only a text ending in a line terminator, before which Java's "$" also
+  // matches, is refused, and only by the pattern ending in "$".
+  EXPECT_NE(run.err.find("p.Codes.back: unsupported: java.util.regex.Matcher.replaceFirst is not supported"),
+            std::string::npos)
+      << run.err;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("unsupported") == std::string::npos) continue;
+    EXPECT_TRUE(line.starts_with("p/Codes.java: p.Codes.back: unsupported: ")) << line;
+  }
   const std::string tests = readFile(workspace + "/p/CodesQuillmarkTest.java");
   for (const char* text :
        {"int expected = 1;\n\t\tint actual = p.Codes.code(s);", "int expected = 2;\n\t\tint actual = p.Codes.code(s);",
