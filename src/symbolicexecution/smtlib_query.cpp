@@ -611,9 +611,8 @@ std::vector<QueryCommand> queryCommands(std::string_view text) {
 std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size_t to) {
   if (from >= to) return text;
   const auto commands = queryCommands(text);
-  // A defined function or constant counts as a name of its own, linked to
-  // what its body names: its definition stays, so every assertion that
-  // calls it stays too.
+  // A defined function or constant counts as a name of its own, joined with
+  // what its body names (see the fixed ones below).
   std::map<std::string_view, size_t> declared;
   std::set<std::string_view> free;
   for (const auto& c : commands) {
@@ -630,6 +629,24 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
       if (free.count(atom) != 0) return text;
     }
   }
+  // A definition whose body names no declared constant, itself or through
+  // the definitions it calls (a type's constraints), is a fixed function:
+  // two assertions that call it constrain their own constants only, so it
+  // links nothing. Every other definition is a name of its own.
+  std::set<std::string_view> closed;
+  for (const auto& c : commands) {
+    const bool defines = c.head == "define-fun" || c.head == "define-fun-rec" || c.head == "define-const";
+    if (!defines || c.atoms.empty()) continue;
+    bool open = false;
+    for (size_t n = 1; n < c.atoms.size() && !open; n++) {
+      const auto& atom = c.atoms[n];
+      open = free.count(atom) != 0 || (atom != c.atoms[0] && declared.count(atom) != 0 && closed.count(atom) == 0);
+    }
+    if (!open) closed.insert(c.atoms[0]);
+  }
+  for (const auto& name : closed) declared.erase(name);
+  size_t index = 0;
+  for (auto& [name, n] : declared) n = index++;
   std::vector<size_t> parent(declared.size());
   for (size_t i = 0; i < parent.size(); i++) parent[i] = i;
   auto find = [&](size_t x) {
@@ -652,7 +669,10 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
   for (size_t k = 0; k < commands.size(); k++) {
     const auto& c = commands[k];
     const bool droppable = c.begin >= from && c.end <= to && c.head == "assert";
-    if (droppable) continue;
+    // A definition only joins its name with what its body names: it
+    // constrains nothing until an assertion calls it.
+    const bool defines = c.head == "define-fun" || c.head == "define-fun-rec" || c.head == "define-const";
+    if (droppable || defines) continue;
     for (size_t n : names[k]) linked[n] = true;
   }
   std::vector<bool> linkedRoot(declared.size(), false);

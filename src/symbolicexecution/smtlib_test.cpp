@@ -1475,6 +1475,24 @@ TEST(SMTQueries, LeftOutAssertionsNeverReachAKeptNameThroughADefinition) {
   EXPECT_NE(sliced.find("(assert (f b))"), std::string::npos) << sliced;
   EXPECT_EQ(sliced.find("(assert (= c 7))"), std::string::npos) << sliced;
 
+  // A definition that names no declared constant (a type's constraints)
+  // links nothing: the assertion that calls it on an unrelated constant
+  // goes, unless the definition reaches a constant through another one.
+  const std::string typed =
+      "(declare-const a Int)\n(declare-const b Int)\n(declare-const c Int)\n"
+      "(define-fun small ((v Int)) Bool (< v 256))\n(define-fun tied ((v Int)) Bool (and (small v) (> v c)))\n";
+  const std::string typedOlder = "(assert (small b))\n(assert (small c))\n(assert (tied b))\n";
+  const std::string typedTail = "(assert (small a))\n(check-sat)\n(get-value (a))\n";
+  const std::string typedText = typed + typedOlder + typedTail;
+  const std::string typedSliced =
+      withoutUnlinkedAssertions(typedText, typed.size(), typed.size() + typedOlder.size());
+  for (const char* gone : {"(assert (small b))", "(assert (small c))", "(assert (tied b))"}) {
+    EXPECT_EQ(typedSliced.find(gone), std::string::npos) << typedSliced;
+  }
+  EXPECT_NE(typedSliced.find("(assert (small a))"), std::string::npos) << typedSliced;
+  const std::string askedB = typed + typedOlder + "(assert (small a))\n(check-sat)\n(get-value (a b))\n";
+  EXPECT_EQ(withoutUnlinkedAssertions(askedB, typed.size(), typed.size() + typedOlder.size()), askedB);
+
   const std::string group = "(define-funs-rec ((g ((v Int)) Bool)) ((> v c)))\n";
   const std::string withGroup = group + head + older + tail;
   EXPECT_EQ(withoutUnlinkedAssertions(withGroup, group.size() + head.size(), group.size() + head.size() + older.size()),
