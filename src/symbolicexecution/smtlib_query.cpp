@@ -692,6 +692,35 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
   return out;
 }
 
+namespace {
+
+// Whether a goal is about a global's value from before the class's
+// initializers set it (its declaration's own goals: not nil, a short
+// array): the test does not set that value and the path never reads it, so
+// the goal changes nothing the answer shows and only makes the solver
+// optimise tables it need not look at.
+bool goalOnValueBeforeInitializers(const OptimizationItem& item,
+                                   const std::map<std::string, std::string>* initialized) {
+  if (initialized == nullptr || initialized->empty()) return false;
+  ast::ExpressionPtr e = item.Expression;
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::IsNil) {
+    e = u->X;
+  }
+  auto v = std::dynamic_pointer_cast<ast::Variable>(e);
+  if (v == nullptr) return false;
+  const size_t underscore = v->Name.rfind('_');
+  if (underscore == std::string::npos || underscore + 1 == v->Name.size() ||
+      v->Name.find_first_not_of("0123456789", underscore + 1) != std::string::npos) {
+    return false;
+  }
+  auto [base, version] = nameAndIndexOfSSAVariableName(v->Name);
+  auto it = initialized->find(base);
+  return it != initialized->end() && version < indexOfSSAVariableName(it->second);
+}
+
+}  // namespace
+
 base::Result<std::string> SMTLibv2(Path& path) {
   std::string out;
   // The constraints the path's last satisfiable check stood on, apart.
@@ -731,8 +760,15 @@ base::Result<std::string> SMTLibv2(Path& path) {
     out += e.additional;
     out += smt::Assert(e.term);
   }
+  std::shared_ptr<const std::map<std::string, std::string>> initialized;
+  if (auto it = path.stash.find("initializedGlobals"); it != path.stash.end()) {
+    const auto* m = std::any_cast<std::shared_ptr<const std::map<std::string, std::string>>>(&it->second);
+    if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
+    initialized = *m;
+  }
   if (!path.hasEnum && !path.hasReplaceConstraint) {
     for (const auto& item : path.optimizations.Items()) {
+      if (goalOnValueBeforeInitializers(item, initialized.get())) continue;
       if (auto err = writeGoal(path, out, item)) return err;
     }
   }
@@ -764,12 +800,6 @@ base::Result<std::string> SMTLibv2(Path& path) {
     }
   }
   for (size_t i = 0; i < parameters.Returns.size(); i++) request.push_back(smt::Symbol("@o_" + std::to_string(i)));
-  std::shared_ptr<const std::map<std::string, std::string>> initialized;
-  if (auto it = path.stash.find("initializedGlobals"); it != path.stash.end()) {
-    const auto* m = std::any_cast<std::shared_ptr<const std::map<std::string, std::string>>>(&it->second);
-    if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
-    initialized = *m;
-  }
   for (const auto& [name, type] : parameters.Globals) {
     std::string initial = name + "_0";
     bool setByInitializers = false;

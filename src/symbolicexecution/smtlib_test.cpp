@@ -1058,6 +1058,35 @@ TEST(SMTQuery, GoalsByKindAndType) {
   EXPECT_TRUE(solve(withEnum.value).satisfiable);
 }
 
+// The goals a global's declaration made before the class's initializers set
+// it are left out: no test sets that value and the path reads the later one.
+// Goals on its later versions and on other inputs stay.
+TEST(SMTQuery, GoalsOnGlobalsBeforeTheirInitializersAreLeftOut) {
+  auto path = functionPath();
+  auto table0 = Var("t_0", Array(Int32(), I64()));
+  auto table1 = Var("t_1", Array(Int32(), I64()));
+  auto i = Var("i_0", Int32());
+  for (const auto& v : {table0, table1, i}) path->AddConstraint(Decl(v->Name, v->Type));
+  path->addOptimization(OptimizationItem{NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, table0), nullptr,
+                                         OptimizeAssert, ""});
+  path->addOptimization(OptimizationItem{table0, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{table1, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, ""});
+  auto before = SMTLibv2(*path);
+  ASSERT_EQ(before.err, nullptr) << base::ErrorText(before.err);
+  EXPECT_NE(before.value.find("(is-nil t_0)"), std::string::npos) << before.value;
+
+  path->stash["initializedGlobals"] = std::shared_ptr<const std::map<std::string, std::string>>(
+      std::make_shared<const std::map<std::string, std::string>>(std::map<std::string, std::string>{{"t", "t_1"}}));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  const std::string goals = q.value.substr(q.value.find("(assert-soft"));
+  EXPECT_EQ(goals.find("t_0"), std::string::npos) << q.value;
+  EXPECT_NE(goals.find("t_1"), std::string::npos) << q.value;
+  EXPECT_NE(goals.find("(minimize i_0)"), std::string::npos) << q.value;
+  EXPECT_TRUE(solve(q.value).satisfiable);
+}
+
 TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   auto path = functionPath();
   auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
