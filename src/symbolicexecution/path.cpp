@@ -4,9 +4,9 @@
 #include "model/ast/builders.h"
 
 #include <algorithm>
-#include <functional>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "base/format.h"

@@ -1067,8 +1067,8 @@ TEST(SMTQuery, GoalsOnGlobalsBeforeTheirInitializersAreLeftOut) {
   auto table1 = Var("t_1", Array(Int32(), I64()));
   auto i = Var("i_0", Int32());
   for (const auto& v : {table0, table1, i}) path->AddConstraint(Decl(v->Name, v->Type));
-  path->addOptimization(OptimizationItem{NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, table0), nullptr,
-                                         OptimizeAssert, ""});
+  path->addOptimization(
+      OptimizationItem{NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, table0), nullptr, OptimizeAssert, ""});
   path->addOptimization(OptimizationItem{table0, nullptr, OptimizeMinimize, ""});
   path->addOptimization(OptimizationItem{table1, nullptr, OptimizeMinimize, ""});
   path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, ""});
@@ -1513,8 +1513,7 @@ TEST(SMTQueries, LeftOutAssertionsNeverReachAKeptNameThroughADefinition) {
   const std::string typedOlder = "(assert (small b))\n(assert (small c))\n(assert (tied b))\n";
   const std::string typedTail = "(assert (small a))\n(check-sat)\n(get-value (a))\n";
   const std::string typedText = typed + typedOlder + typedTail;
-  const std::string typedSliced =
-      withoutUnlinkedAssertions(typedText, typed.size(), typed.size() + typedOlder.size());
+  const std::string typedSliced = withoutUnlinkedAssertions(typedText, typed.size(), typed.size() + typedOlder.size());
   for (const char* gone : {"(assert (small b))", "(assert (small c))", "(assert (tied b))"}) {
     EXPECT_EQ(typedSliced.find(gone), std::string::npos) << typedSliced;
   }
