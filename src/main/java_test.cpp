@@ -2535,5 +2535,31 @@ TEST_F(JavaWorkspaces, FixedPatternsMatchAndReplaceAsJavaDoes) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A word searched for letters and for a pair ("CZ") whose first letter the
+// path never searches on its own, and for silent starts held in a static
+// table, then one handler per letter: the checks of a pair found stay quick
+// and the model queries leave the class's tables out, so the handlers past
+// the searches get their tests (a CH, another C, a vowel, a silent start),
+// with the values Java gives; the unrelated method keeps its own tests.
+TEST_F(JavaWorkspaces, SearchedWordsReachTheirLetterHandlers) {
+  Ran run = generate("javawordsearches");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javawordsearches";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Words.first"], 10) << run.err;
+  EXPECT_GE(computed["Words.twice"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/WordsQuillmarkTest.java");
+  for (const char* shown : {R"re(word = "CH[^"]*";\s+java\.lang\.String expected = "X";)re",
+                            R"re(word = "C([^H"][^"]*)?";\s+java\.lang\.String expected = "(S|K)";)re",
+                            R"re(word = "[AEIOU][^"]*";\s+java\.lang\.String expected = "A";)re",
+                            R"re(word = "(KN|WR|PS)[^"]*";\s+java\.lang\.String expected = "(N|R|RE)";)re"}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, shown)) << shown << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.WordsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "base/format.h"
@@ -124,6 +125,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->excludedValues = excludedValues;
   c->constantContents = constantContents;
   c->lengthBounds = lengthBounds;
+  c->searchedCharacters = searchedCharacters;
   c->sameLengths = sameLengths;
   c->lengthVersions = lengthVersions;
   c->boundedVersions = boundedVersions;
@@ -1168,6 +1170,33 @@ std::optional<std::string> Path::madeAsLongAs(const ast::ExpressionPtr& value) {
   auto measured = KnownValueName(length->X);
   if (!measured) return std::nullopt;
   return lengthName(*measured);
+}
+
+void Path::NoteSearchedCharacters(const ast::NodePtr& condition) {
+  // Conditions are small: the walk follows operators, casts and searches.
+  std::function<void(const ast::NodePtr&, int)> walk = [&](const ast::NodePtr& node, int depth) {
+    if (node == nullptr || depth > 16) return;
+    if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(node)) {
+      walk(u->X, depth + 1);
+    } else if (auto b = std::dynamic_pointer_cast<ast::ExpressionBinary>(node)) {
+      walk(b->X, depth + 1);
+      walk(b->Y, depth + 1);
+    } else if (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(node)) {
+      walk(c->X, depth + 1);
+    } else if (auto i = std::dynamic_pointer_cast<ast::ExpressionIndexOf>(node)) {
+      auto t = ast::ExpressionPrimitiveType(scope, i->Search);
+      if (t.err || t.value == nullptr) return;
+      std::optional<__int128> code;
+      if (t.value->Kind == ast::TypePrimitiveKind::Char) {
+        code = ConstantInteger(i->Search);
+      } else if (auto contents = ConstantContentsOf(i->Search);
+                 contents != nullptr && contents->length == 1 && contents->elements.size() == 1) {
+        code = contents->elements.front();
+      }
+      if (code) searchedCharacters.Set(std::to_string(static_cast<int64_t>(*code)), true);
+    }
+  };
+  walk(condition, 0);
 }
 
 void Path::NoteLengthBound(const ast::NodePtr& condition) {

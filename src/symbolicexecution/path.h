@@ -348,6 +348,12 @@ class Path {
   // array (by the name constantContents would keep it under), lowest then
   // highest: where they meet, the length is fixed in constantContents.
   base::PersistentMap<std::string, std::pair<__int128, __int128>> lengthBounds;
+  // The characters (by code) that a search for one character looks for in
+  // a condition of the path (indexOf('W') > -1, or its negation, or a search
+  // for a text of that one character): where a fixed text that starts with
+  // one of them is searched for, the query also says that its first
+  // character is found there (see the encoding of searches).
+  base::PersistentMap<std::string, bool> searchedCharacters;
   // Arrays made with the length of another value (new char[s.length()]),
   // by known-value name: the name of the value whose length they share.
   base::PersistentMap<std::string, std::string> sameLengths;
@@ -504,6 +510,9 @@ class Path {
   // over it or a copy of its length (toCharArray, append) runs without a
   // fork or a question.
   void NoteLengthBound(const ast::NodePtr& condition);
+  // Records in searchedCharacters the single characters the searches within
+  // a condition the path takes look for.
+  void NoteSearchedCharacters(const ast::NodePtr& condition);
   // The length e holds, less a number: len(x) (through a cast to a type as
   // wide), a version of lengthVersions, and such a value less a number
   // (the offsets down to -2^30); none otherwise.

@@ -449,6 +449,32 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
   EXPECT_FALSE(path->ConstantInteger(Un("len", map)).has_value());
 }
 
+// The single characters a path searches for, in a condition or in the
+// value a variable takes: a character, or a text of one character; a
+// longer text adds none.
+TEST(PathConstants, SearchedCharactersAreThoseOfOneCharacterSearches) {
+  auto path = functionPath();
+  model::ast::TypePrimitivePtr text = model::ast::TypeString32WithUCS2;
+  auto c16 = Prim("char", 16, true);
+  auto s = path->AddVariable("s", text);
+  ASSERT_EQ(addAssignmentToVariable(*path, s, nullptr), nullptr);
+  auto search = [&](model::ast::ExpressionPtr needle) {
+    auto e = std::make_shared<model::ast::ExpressionIndexOf>();
+    e->Element = s;
+    e->Search = std::move(needle);
+    e->Offset = Lit("0");
+    return e;
+  };
+  path->NoteSearchedCharacters(Un("!", Bin(">", search(Lit("'W'", c16)), Lit("-1"))));
+  path->NoteSearchedCharacters(Bin(">=", search(Lit("CZ", text)), Lit("0")));
+  auto found = path->AddVariable("i", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, found, search(Lit("K", text))), nullptr);
+  EXPECT_TRUE(path->searchedCharacters.Contains("87"));
+  EXPECT_TRUE(path->searchedCharacters.Contains("75"));
+  EXPECT_FALSE(path->searchedCharacters.Contains("67"));
+  EXPECT_TRUE(path->Clone()->searchedCharacters.Contains("87"));
+}
+
 // The conditions a path takes bound an input's length; where the bounds
 // meet (a loop's exit after its last iteration), the length is fixed for
 // the input and for the arrays made as long as it, through their element

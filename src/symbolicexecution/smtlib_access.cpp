@@ -522,7 +522,9 @@ namespace {
 // toUpperCase) took it past 20 s, and with this command 0.1 s. Always true,
 // so it never changes an answer. The first character only: the same command
 // for every character of "CZ" made a satisfiable query of the same method
-// take 4.2 s instead of 0.5 s.
+// take 4.2 s instead of 0.5 s. And only for a first character the path
+// searches on its own (Path::searchedCharacters), the one case where the
+// command can refute anything.
 std::string foundTextHoldsItsFirstCharacter(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n,
                                             const smt::TermPtr& text, const smt::TermPtr& offset,
                                             const smt::TermPtr& position) {
@@ -530,6 +532,10 @@ std::string foundTextHoldsItsFirstCharacter(Path& path, const std::shared_ptr<as
   if (contents == nullptr || contents->length < 2 || contents->elements.empty()) return "";
   const auto& first = contents->elements.front();
   if (!first || *first < 0 || *first > 0xFFFF) return "";
+  // Only where the path searches that character too: elsewhere the command
+  // cannot help refute anything, and it slows down satisfiable queries
+  // ("CZ" found, without any search for "C": 3.7 s instead of 0.3 s).
+  if (!path.searchedCharacters.Contains(std::to_string(static_cast<int64_t>(*first)))) return "";
   auto character = smt::StringFromCode(smt::Integer(std::to_string(static_cast<int64_t>(*first))));
   return smt::Assert(smt::Implies(smt::GreaterOrEqual(position, smt::Integer("0")),
                                   smt::GreaterOrEqual(smt::StringIndexOf(text, character, offset), smt::Integer("0"))));

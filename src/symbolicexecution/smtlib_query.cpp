@@ -611,9 +611,8 @@ std::vector<QueryCommand> queryCommands(std::string_view text) {
 std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size_t to) {
   if (from >= to) return text;
   const auto commands = queryCommands(text);
-  // A defined function or constant counts as a name of its own, linked to
-  // what its body names: its definition stays, so every assertion that
-  // calls it stays too.
+  // A defined function or constant counts as a name of its own, joined with
+  // what its body names (see the fixed ones below).
   std::map<std::string_view, size_t> declared;
   std::set<std::string_view> free;
   for (const auto& c : commands) {
@@ -630,6 +629,24 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
       if (free.count(atom) != 0) return text;
     }
   }
+  // A definition whose body names no declared constant, itself or through
+  // the definitions it calls (a type's constraints), is a fixed function:
+  // two assertions that call it constrain their own constants only, so it
+  // links nothing. Every other definition is a name of its own.
+  std::set<std::string_view> closed;
+  for (const auto& c : commands) {
+    const bool defines = c.head == "define-fun" || c.head == "define-fun-rec" || c.head == "define-const";
+    if (!defines || c.atoms.empty()) continue;
+    bool open = false;
+    for (size_t n = 1; n < c.atoms.size() && !open; n++) {
+      const auto& atom = c.atoms[n];
+      open = free.count(atom) != 0 || (atom != c.atoms[0] && declared.count(atom) != 0 && closed.count(atom) == 0);
+    }
+    if (!open) closed.insert(c.atoms[0]);
+  }
+  for (const auto& name : closed) declared.erase(name);
+  size_t index = 0;
+  for (auto& [name, n] : declared) n = index++;
   std::vector<size_t> parent(declared.size());
   for (size_t i = 0; i < parent.size(); i++) parent[i] = i;
   auto find = [&](size_t x) {
@@ -652,7 +669,10 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
   for (size_t k = 0; k < commands.size(); k++) {
     const auto& c = commands[k];
     const bool droppable = c.begin >= from && c.end <= to && c.head == "assert";
-    if (droppable) continue;
+    // A definition only joins its name with what its body names: it
+    // constrains nothing until an assertion calls it.
+    const bool defines = c.head == "define-fun" || c.head == "define-fun-rec" || c.head == "define-const";
+    if (droppable || defines) continue;
     for (size_t n : names[k]) linked[n] = true;
   }
   std::vector<bool> linkedRoot(declared.size(), false);
@@ -671,6 +691,35 @@ std::string withoutUnlinkedAssertions(const std::string& text, size_t from, size
   out.append(text, copied, std::string::npos);
   return out;
 }
+
+namespace {
+
+// Whether a goal is about a global's value from before the class's
+// initializers set it (its declaration's own goals: not nil, a short
+// array): the test does not set that value and the path never reads it, so
+// the goal changes nothing the answer shows and only makes the solver
+// optimise tables it need not look at.
+bool goalOnValueBeforeInitializers(const OptimizationItem& item,
+                                   const std::map<std::string, std::string>* initialized) {
+  if (initialized == nullptr || initialized->empty()) return false;
+  ast::ExpressionPtr e = item.Expression;
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::IsNil) {
+    e = u->X;
+  }
+  auto v = std::dynamic_pointer_cast<ast::Variable>(e);
+  if (v == nullptr) return false;
+  const size_t underscore = v->Name.rfind('_');
+  if (underscore == std::string::npos || underscore + 1 == v->Name.size() ||
+      v->Name.find_first_not_of("0123456789", underscore + 1) != std::string::npos) {
+    return false;
+  }
+  auto [base, version] = nameAndIndexOfSSAVariableName(v->Name);
+  auto it = initialized->find(base);
+  return it != initialized->end() && version < indexOfSSAVariableName(it->second);
+}
+
+}  // namespace
 
 base::Result<std::string> SMTLibv2(Path& path) {
   std::string out;
@@ -711,8 +760,15 @@ base::Result<std::string> SMTLibv2(Path& path) {
     out += e.additional;
     out += smt::Assert(e.term);
   }
+  std::shared_ptr<const std::map<std::string, std::string>> initialized;
+  if (auto it = path.stash.find("initializedGlobals"); it != path.stash.end()) {
+    const auto* m = std::any_cast<std::shared_ptr<const std::map<std::string, std::string>>>(&it->second);
+    if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
+    initialized = *m;
+  }
   if (!path.hasEnum && !path.hasReplaceConstraint) {
     for (const auto& item : path.optimizations.Items()) {
+      if (goalOnValueBeforeInitializers(item, initialized.get())) continue;
       if (auto err = writeGoal(path, out, item)) return err;
     }
   }
@@ -744,12 +800,6 @@ base::Result<std::string> SMTLibv2(Path& path) {
     }
   }
   for (size_t i = 0; i < parameters.Returns.size(); i++) request.push_back(smt::Symbol("@o_" + std::to_string(i)));
-  std::shared_ptr<const std::map<std::string, std::string>> initialized;
-  if (auto it = path.stash.find("initializedGlobals"); it != path.stash.end()) {
-    const auto* m = std::any_cast<std::shared_ptr<const std::map<std::string, std::string>>>(&it->second);
-    if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
-    initialized = *m;
-  }
   for (const auto& [name, type] : parameters.Globals) {
     std::string initial = name + "_0";
     bool setByInitializers = false;

@@ -1060,6 +1060,35 @@ TEST(SMTQuery, GoalsByKindAndType) {
   EXPECT_TRUE(solve(withEnum.value).satisfiable);
 }
 
+// The goals a global's declaration made before the class's initializers set
+// it are left out: no test sets that value and the path reads the later one.
+// Goals on its later versions and on other inputs stay.
+TEST(SMTQuery, GoalsOnGlobalsBeforeTheirInitializersAreLeftOut) {
+  auto path = functionPath();
+  auto table0 = Var("t_0", Array(Int32(), I64()));
+  auto table1 = Var("t_1", Array(Int32(), I64()));
+  auto i = Var("i_0", Int32());
+  for (const auto& v : {table0, table1, i}) path->AddConstraint(Decl(v->Name, v->Type));
+  path->addOptimization(
+      OptimizationItem{NewUnary(ast::ExpressionUnaryOperatorKind::IsNil, table0), nullptr, OptimizeAssert, ""});
+  path->addOptimization(OptimizationItem{table0, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{table1, nullptr, OptimizeMinimize, ""});
+  path->addOptimization(OptimizationItem{i, Int32(), OptimizeMinimize, ""});
+  auto before = SMTLibv2(*path);
+  ASSERT_EQ(before.err, nullptr) << base::ErrorText(before.err);
+  EXPECT_NE(before.value.find("(is-nil t_0)"), std::string::npos) << before.value;
+
+  path->stash["initializedGlobals"] = std::shared_ptr<const std::map<std::string, std::string>>(
+      std::make_shared<const std::map<std::string, std::string>>(std::map<std::string, std::string>{{"t", "t_1"}}));
+  auto q = SMTLibv2(*path);
+  ASSERT_EQ(q.err, nullptr) << base::ErrorText(q.err);
+  const std::string goals = q.value.substr(q.value.find("(assert-soft"));
+  EXPECT_EQ(goals.find("t_0"), std::string::npos) << q.value;
+  EXPECT_NE(goals.find("t_1"), std::string::npos) << q.value;
+  EXPECT_NE(goals.find("(minimize i_0)"), std::string::npos) << q.value;
+  EXPECT_TRUE(solve(q.value).satisfiable);
+}
+
 TEST(SMTQuery, ValueRequestOfReceiverGlobalsExceptionAndMocks) {
   auto path = functionPath();
   auto iface = Struct("I", ast::ModifierInterface | ast::ModifierAbstract);
@@ -1606,6 +1635,23 @@ TEST(SMTQueries, LeftOutAssertionsNeverReachAKeptNameThroughADefinition) {
   const std::string sliced = withoutUnlinkedAssertions(text, head.size(), head.size() + older.size());
   EXPECT_NE(sliced.find("(assert (f b))"), std::string::npos) << sliced;
   EXPECT_EQ(sliced.find("(assert (= c 7))"), std::string::npos) << sliced;
+
+  // A definition that names no declared constant (a type's constraints)
+  // links nothing: the assertion that calls it on an unrelated constant
+  // goes, unless the definition reaches a constant through another one.
+  const std::string typed =
+      "(declare-const a Int)\n(declare-const b Int)\n(declare-const c Int)\n"
+      "(define-fun small ((v Int)) Bool (< v 256))\n(define-fun tied ((v Int)) Bool (and (small v) (> v c)))\n";
+  const std::string typedOlder = "(assert (small b))\n(assert (small c))\n(assert (tied b))\n";
+  const std::string typedTail = "(assert (small a))\n(check-sat)\n(get-value (a))\n";
+  const std::string typedText = typed + typedOlder + typedTail;
+  const std::string typedSliced = withoutUnlinkedAssertions(typedText, typed.size(), typed.size() + typedOlder.size());
+  for (const char* gone : {"(assert (small b))", "(assert (small c))", "(assert (tied b))"}) {
+    EXPECT_EQ(typedSliced.find(gone), std::string::npos) << typedSliced;
+  }
+  EXPECT_NE(typedSliced.find("(assert (small a))"), std::string::npos) << typedSliced;
+  const std::string askedB = typed + typedOlder + "(assert (small a))\n(check-sat)\n(get-value (a b))\n";
+  EXPECT_EQ(withoutUnlinkedAssertions(askedB, typed.size(), typed.size() + typedOlder.size()), askedB);
 
   const std::string group = "(define-funs-rec ((g ((v Int)) Bool)) ((> v c)))\n";
   const std::string withGroup = group + head + older + tail;

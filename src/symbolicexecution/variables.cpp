@@ -817,6 +817,9 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     }
   }
   path.NoteKnownParts(variable->Name, e, t);
+  // A search whose result a variable takes (the value of indexOf) is a
+  // search of the path as much as one a condition makes.
+  if (e != nullptr) path.NoteSearchedCharacters(e);
   auto d = std::make_shared<ast::StatementDeclaration>();
   d->Name.push_back(variable->Name);
   d->Type.push_back(t);

@@ -97,6 +97,7 @@ std::unique_ptr<Path> quillmarkExecution::nextPath() {
 void quillmarkExecution::addConstraint(Path& path, const ast::NodePtr& constraint) {
   path.AddConstraint(constraint);
   path.NoteLengthBound(constraint);
+  path.NoteSearchedCharacters(constraint);
   LogPathConstrained(path, constraint);
 }
 
