@@ -2561,5 +2561,29 @@ TEST_F(JavaWorkspaces, SearchedWordsReachTheirLetterHandlers) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Buffers of a nested class over a char array: one holds the array it was
+// given, the other one it made and fills with element writes. The writes
+// into the made array go on although the given one is shared with its
+// caller, so the loop gets tests past its first put (a repeated letter
+// kept once, a digit as '#'); a write that a second name of the array would
+// not see stays refused, and the unrelated method keeps its tests.
+TEST_F(JavaWorkspaces, FieldArraysTheCodeMadeTakeElementWrites) {
+  Ran run = generate("javabufferfields");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabufferfields";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Pairs.squeeze"], 6) << run.err;
+  EXPECT_GE(computed["Pairs.clamp"], 3) << run.err;
+  const std::string text = readFile(workspace + "/p/PairsQuillmarkTest.java");
+  for (const char* shown : {R"re(word = "[^"]";\s+java\.lang\.String expected = "#")re",
+                            R"re(word = "[^"]+";\s+java\.lang\.String expected = "[^"]+!")re"}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, shown)) << shown << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.PairsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

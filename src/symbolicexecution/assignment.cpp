@@ -222,7 +222,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
     }
     case ast::NodeKind::ExpressionIndex: {
       auto i = std::static_pointer_cast<ast::ExpressionIndex>(target);
-      if (path.sharedArrayCopied && !isUnsharedArray(path, i->Element)) {
+      if (path.sharedArrayCopied && !isUnsharedArray(path, i->Element) && !isUnsharedFieldArray(path, i->Element)) {
         auto err = refuseElementWriteAfterCopy(path, i);
         if (err != nullptr) return err;
       }
@@ -237,6 +237,7 @@ base::Result<AssignmentTarget> createAssignmentRecursive(Path& path, const ast::
       auto s = std::static_pointer_cast<ast::ExpressionSelect>(target);
       if (auto err = refuseWriteIntoObject(path, s->Element)) return err;
       noteStoredValue(path, target, value);
+      noteFieldArrayValue(path, target, value);
       auto rebuilt = rebuildStructWithField(path, s, value);
       if (rebuilt.err) return rebuilt.err;
       return createAssignmentRecursive(path, s->Element, rebuilt.value);

@@ -115,6 +115,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->hasReplaceConstraint = hasReplaceConstraint;
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
+  c->freshFieldArrays = freshFieldArrays;
   c->arrayPlaces = arrayPlaces;
   c->arrayPlaceGenerations = arrayPlaceGenerations;
   c->arrayPlaceHolders = arrayPlaceHolders;

@@ -271,6 +271,12 @@ class Path {
   // an element write into one of them is no write into a shared array. A
   // name maps to false once it is no longer such an array.
   base::PersistentMap<std::string, bool> freshArrays;
+  // The same for fields of memory objects ("@m_3.data": the object's base
+  // name and the field): the field was given an array the path made itself,
+  // and no value has taken that array since (an element read or its length
+  // take none, nor the object's next version, which keeps it in its place).
+  // An element write through such a field is no write into a shared array.
+  base::PersistentMap<std::string, bool> freshFieldArrays;
   // Dynamic array versions (by full name) whose value was read out of a
   // field of an object that a reference names (root.f, root.@P.f): the
   // program holds one array under both names. An element write into such a
@@ -652,6 +658,16 @@ void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr
 // Whether e names a dynamic array variable that the path made itself and
 // shares with nothing (Path::freshArrays).
 [[nodiscard]] bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e);
+// The key of Path::freshFieldArrays for a field of a memory object that a
+// reference names (reference.f); empty for any other expression.
+[[nodiscard]] std::string freshFieldArrayKey(Path& path, const ast::ExpressionPtr& e);
+// Whether e is such a field and holds an array the path made itself that
+// nothing else holds (Path::freshFieldArrays).
+[[nodiscard]] bool isUnsharedFieldArray(Path& path, const ast::ExpressionPtr& e);
+// Notes that the field target (reference.f) is given value: a made array
+// makes it unshared, the field's own array with an element written keeps
+// it as it was, anything else ends it.
+void noteFieldArrayValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value);
 
 // Notes on the path that a value of type typ is stored into the place named
 // by destination (a key of Path::sharedObjects): when it holds objects and

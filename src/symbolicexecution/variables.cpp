@@ -151,6 +151,197 @@ bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e) {
   return fresh != nullptr && *fresh;
 }
 
+std::string freshFieldArrayKey(Path& path, const ast::ExpressionPtr& e) {
+  std::string fields;
+  ast::ExpressionPtr at = e;
+  while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(at)) {
+    fields = "." + s->Selector + fields;
+    at = s->Element;
+  }
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(at);
+  if (fields.empty() || r == nullptr || !r->Reference.starts_with("@m")) return "";
+  return baseNameOf(r->Reference) + fields;
+}
+
+bool isUnsharedFieldArray(Path& path, const ast::ExpressionPtr& e) {
+  if (path.freshFieldArrays.empty()) return false;
+  const std::string key = freshFieldArrayKey(path, e);
+  if (key.empty()) return false;
+  const bool* fresh = path.freshFieldArrays.Find(key);
+  return fresh != nullptr && *fresh;
+}
+
+bool movedObject(Path& path, const ast::ExpressionPtr& value);
+
+namespace {
+
+// The unshared field arrays at or below key (an object's base name or a
+// field's key).
+std::vector<std::string> freshFieldArraysAt(const Path& path, const std::string& key) {
+  const std::string below = key + ".";
+  std::vector<std::string> keys;
+  path.freshFieldArrays.ForEach([&](const std::string& k, const bool& fresh) {
+    if (fresh && (k == key || k.starts_with(below))) keys.push_back(k);
+  });
+  return keys;
+}
+
+void forgetFreshFieldArraysAt(Path& path, const std::string& key) {
+  for (const auto& k : freshFieldArraysAt(path, key)) path.freshFieldArrays.Set(k, false);
+}
+
+// Every unshared field array that value may take (the field itself, the
+// whole object that holds it) is shared from now on. An element read that
+// holds no array elements itself, a length and a reference to the object
+// (the same object, not a copy) take none.
+void forgetFreshFieldArraysIn(Path& path, const ast::ExpressionPtr& value, int depth = 0) {
+  if (value == nullptr || depth > 64) return;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(value)) {
+    if (v->Name.starts_with("@m")) forgetFreshFieldArraysAt(path, baseNameOf(v->Name));
+    return;
+  }
+  if (value->KindId() == ast::NodeKind::VariableReference) return;
+  if (value->KindId() == ast::NodeKind::ExpressionSelect) {
+    // The field's key, or the object's when a field on the way is not held
+    // by value.
+    ast::ExpressionPtr at = value;
+    while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(at)) at = s->Element;
+    auto r = std::dynamic_pointer_cast<ast::VariableReference>(at);
+    if (r != nullptr && r->Reference.starts_with("@m")) {
+      const std::string key = freshFieldArrayKey(path, value);
+      forgetFreshFieldArraysAt(path, key.empty() ? baseNameOf(r->Reference) : key);
+      return;
+    }
+  }
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(value)) {
+    if (u->Operator == ast::ExpressionUnaryOperatorKind::Length) return;
+    if (u->Operator == ast::ExpressionUnaryOperatorKind::Dereference) {
+      if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(u->X);
+          r != nullptr && r->Reference.starts_with("@m")) {
+        forgetFreshFieldArraysAt(path, baseNameOf(r->Reference));
+        return;
+      }
+    }
+  }
+  if (auto i = std::dynamic_pointer_cast<ast::ExpressionIndex>(value)) {
+    forgetFreshFieldArraysIn(path, i->Index, depth + 1);
+    auto t = i->ExpressionType(path.scope);
+    if (t.err != nullptr || carriesArrayElements(path.scope, t.value, 0)) {
+      forgetFreshFieldArraysIn(path, i->Element, depth + 1);
+    }
+    return;
+  }
+  ast::FieldList fields;
+  value->DescribeFields(fields);
+  auto visit = [&](const ast::NodePtr& child) {
+    if (auto e = std::dynamic_pointer_cast<ast::Expression>(child)) forgetFreshFieldArraysIn(path, e, depth + 1);
+  };
+  for (const auto& f : fields) {
+    if (f.child != nullptr) visit(f.child->get(f.ptr));
+    if (f.list != nullptr) {
+      for (size_t i = 0, n = f.list->size(f.ptr); i < n; ++i) visit(f.list->get(f.ptr, i));
+    }
+  }
+}
+
+// The place key (a memory object's base name, or a field of it held by
+// value) is given value. Its last value with one part written keeps every
+// other part in its place (key.f at f's position, that field's array with
+// an element written, or such a value built in turn), which changes
+// nothing. A made array makes the place unshared; an object moved in by
+// value (the one a constructor made) brings its unshared arrays along;
+// anything else leaves the place shared, and what the value takes of other
+// places is shared from now on.
+void noteFieldArraysPlaced(Path& path, const std::string& key, const ast::ExpressionPtr& value, int depth = 0) {
+  if (value == nullptr) {
+    forgetFreshFieldArraysAt(path, key);
+    return;
+  }
+  ast::ExpressionPtr e = value;
+  while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
+  if (freshFieldArrayKey(path, e) == key) return;
+  if (auto store = std::dynamic_pointer_cast<ast::ArrayStore>(e);
+      store != nullptr && freshFieldArrayKey(path, store->Array) == key) {
+    forgetFreshFieldArraysIn(path, store->Index);
+    forgetFreshFieldArraysIn(path, store->Value);
+    return;
+  }
+  if (auto literal = std::dynamic_pointer_cast<ast::LiteralComposite>(e);
+      literal != nullptr && literal->Type != nullptr && depth < 16) {
+    auto resolved = ast::resolveAllReferences(path.scope, literal->Type, true);
+    if (resolved.err == nullptr && resolved.value != nullptr && resolved.value->KindId() == ast::NodeKind::TypeStruct) {
+      auto fields = ast::Fields(path.scope, resolved.value);
+      if (fields.err == nullptr && fields.value.size() == literal->Values.size()) {
+        for (size_t i = 0; i < literal->Values.size(); ++i) {
+          if (fields.value[i] == nullptr) {
+            forgetFreshFieldArraysIn(path, literal->Values[i]);
+            continue;
+          }
+          noteFieldArraysPlaced(path, key + "." + fields.value[i]->Name, literal->Values[i], depth + 1);
+        }
+        return;
+      }
+    }
+  }
+  forgetFreshFieldArraysAt(path, key);
+  if (e->KindId() == ast::NodeKind::Make || e->KindId() == ast::NodeKind::LiteralComposite) {
+    forgetFreshFieldArraysIn(path, e);
+    if (key.find('.') != std::string::npos) path.freshFieldArrays.Set(key, true);
+    return;
+  }
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(e);
+  if (r == nullptr || !r->Reference.starts_with("@m")) {
+    forgetFreshFieldArraysIn(path, e);
+    return;
+  }
+  // A reference: an array straight from its allocation, or an object.
+  if (freshValue(e) && key.find('.') != std::string::npos) {
+    auto t = ast::ResolveExpressionType(path.scope, e);
+    if (t.err == nullptr) {
+      auto resolved = ast::resolveAllReferences(path.scope, t.value, true);
+      if (resolved.err == nullptr && isDynamicArray(resolved.value)) {
+        path.freshFieldArrays.Set(key, true);
+        return;
+      }
+    }
+  }
+  const std::string object = baseNameOf(r->Reference);
+  const bool moved = freshValue(e) || movedObject(path, e);
+  for (const auto& from : freshFieldArraysAt(path, object)) {
+    if (!moved) {
+      path.freshFieldArrays.Set(from, false);
+    } else if (from != object) {
+      path.freshFieldArrays.Set(key + from.substr(object.size()), true);
+    }
+  }
+}
+
+}  // namespace
+
+void noteFieldArrayValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value) {
+  const std::string key = freshFieldArrayKey(path, target);
+  if (!key.empty()) {
+    noteFieldArraysPlaced(path, key, value);
+  } else if (!path.freshFieldArrays.empty()) {
+    forgetFreshFieldArraysIn(path, value);
+  }
+}
+
+namespace {
+
+// What the value a variable is assigned takes of the unshared field arrays;
+// a memory object's new version is its place.
+void noteFieldArraysTaken(Path& path, const ast::VariablePtr& variable, const ast::ExpressionPtr& value) {
+  if (path.freshFieldArrays.empty() || value == nullptr) return;
+  if (variable->Name.starts_with("@m")) {
+    noteFieldArraysPlaced(path, baseNameOf(variable->Name), value);
+    return;
+  }
+  forgetFreshFieldArraysIn(path, value);
+}
+
+}  // namespace
+
 // --- SSA names ---------------------------------------------------------------------
 
 std::string ssaVariableName(const std::string& name, uint64_t version) { return name + "_" + std::to_string(version); }
@@ -771,6 +962,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   if (resolved.err) return resolved.err;
   const ast::TypePtr& t = resolved.value;
   noteArrayValue(path, variable, t, value);
+  noteFieldArraysTaken(path, variable, value);
   noteInterfaceOrigin(path, variable, t, value);
   noteMadeObjectOrigin(path, variable, t, value);
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
