@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -296,16 +297,36 @@ class Decoder {
       solverArray = v[1];
       length = len.value;
     }
-    if (length > arraySizeMaximum) {
-      return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+    // An array longer than an input may be is one the code made; it is
+    // read only when the test writes such arrays (a made array and the
+    // elements that differ) and its elements are numbers or booleans.
+    const bool made = length > arraySizeMaximum;
+    if (made) {
+      auto element = ast::ResolveReferencesAndAliases(path_.scope, a.Type);
+      if (element.err) return element.err;
+      auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+      if (!path_.resultsAsMade || length > madeArraySizeMaximum || primitive == nullptr ||
+          primitive->Kind == ast::TypePrimitiveKind::String) {
+        return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+      }
     }
     auto raw = parser::SMTLibv2InterpretListValues(solverArray, !a.IsStatic(), length, mappings_);
     if (raw.err) return fail(raw.err, data, number(length));
     ast::Expressions elements;
+    // The solver gives a made array as its default and a few stores: equal
+    // raw values share one decoded literal.
+    std::map<const parser::Item*, ast::ExpressionPtr> decoded;
     for (const auto& e : raw.value) {
       if (e == nullptr) return fail(errors::ErrInvalidEncodingForData, t, data);
+      if (made) {
+        if (auto it = decoded.find(e.get()); it != decoded.end()) {
+          elements.push_back(it->second);
+          continue;
+        }
+      }
       auto d = decode("", a.Type, e, false);
       if (d.err) return d.err;
+      if (made) decoded.emplace(e.get(), d.value);
       elements.push_back(d.value);
     }
     return composite(typ, std::move(elements));

@@ -24,8 +24,10 @@ struct KnownValue {
   base::ErrorPtr refused;
 };
 
-// A fixed array or slice above arraySizeMaximum elements and a map above this
-// many entries are refused (ErrTestGenerationOutOfMemoryWithProgramData).
+// A fixed array or slice above arraySizeMaximum elements (unless the path's
+// results are solved AsMade and its elements are numbers or booleans: then
+// up to madeArraySizeMaximum) and a map above this many entries are refused
+// (ErrTestGenerationOutOfMemoryWithProgramData).
 inline constexpr int64_t mapSizeMaximum = 512;
 
 // Turns one raw value of the solver into an expression of typ: a literal for a
