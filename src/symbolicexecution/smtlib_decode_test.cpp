@@ -155,6 +155,25 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
   big->Size = 512;
   auto tooBig = roundTrip(*functionPath(), big, "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)");
   EXPECT_TRUE(errors::ContainsError(tooBig.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
+
+  // Results solved with the lengths the code gave them: a made array of
+  // numbers is read whole, its default and its stores; one of texts stays
+  // refused.
+  auto made = functionPath();
+  made->resultsAsMade = true;
+  auto buffer = roundTrip(*made, big,
+                          "(store ((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00) #x00000000000001ff #x05)");
+  ASSERT_EQ(buffer.err, nullptr) << base::ErrorText(buffer.err);
+  auto read = std::dynamic_pointer_cast<ast::LiteralComposite>(buffer.value);
+  ASSERT_NE(read, nullptr) << print(buffer.value);
+  ASSERT_EQ(read->Values.size(), 512U);
+  EXPECT_EQ(print(read->Values[0]), "0");
+  EXPECT_EQ(print(read->Values[510]), "0");
+  EXPECT_EQ(print(read->Values[511]), "5");
+  auto texts = Array(ast::TypeString64WithUTF8, Prim("int", 64));
+  texts->Size = 512;
+  auto longTexts = roundTrip(*made, texts, "((as const (Array (_ BitVec 64) String)) \"\")");
+  EXPECT_TRUE(errors::ContainsError(longTexts.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
 }
 
 // (mkPointer false a (<map id> length entries keys)) with the given stores.
