@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "mathutil/mathutil.h"
 #include "model/ast/builders.h"
@@ -315,18 +316,29 @@ class Decoder {
     ast::Expressions elements;
     // The solver gives a made array as its default and a few stores: equal
     // raw values share one decoded literal.
-    std::map<const parser::Item*, ast::ExpressionPtr> decoded;
+    // A made array with more elements set than the test writes is refused
+    // here, as the test writer would refuse it.
+    std::map<const parser::Item*, std::pair<ast::ExpressionPtr, bool>> decoded;
+    int64_t set = 0;
     for (const auto& e : raw.value) {
       if (e == nullptr) return fail(errors::ErrInvalidEncodingForData, t, data);
       if (made) {
-        if (auto it = decoded.find(e.get()); it != decoded.end()) {
-          elements.push_back(it->second);
-          continue;
+        auto it = decoded.find(e.get());
+        if (it == decoded.end()) {
+          auto d = decode("", a.Type, e, false);
+          if (d.err) return d.err;
+          auto zero = ast::IsZeroValue(path_.scope, a.Type, d.value);
+          if (zero.err) return zero.err;
+          it = decoded.emplace(e.get(), std::make_pair(d.value, !zero.value)).first;
         }
+        if (it->second.second && ++set > madeArrayElementsSetMaximum) {
+          return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+        }
+        elements.push_back(it->second.first);
+        continue;
       }
       auto d = decode("", a.Type, e, false);
       if (d.err) return d.err;
-      if (made) decoded.emplace(e.get(), d.value);
       elements.push_back(d.value);
     }
     return composite(typ, std::move(elements));

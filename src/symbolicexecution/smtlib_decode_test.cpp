@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "model/ast/scope.h"
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
@@ -157,8 +160,8 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
   EXPECT_TRUE(errors::ContainsError(tooBig.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
 
   // Results solved with the lengths the code gave them: a made array of
-  // numbers is read whole, its default and its stores; one of texts stays
-  // refused.
+  // numbers is read whole, its default and its stores; one with more elements
+  // set than a test writes, or one of texts, stays refused.
   auto made = functionPath();
   made->resultsAsMade = true;
   auto buffer = roundTrip(*made, big,
@@ -170,6 +173,14 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
   EXPECT_EQ(print(read->Values[0]), "0");
   EXPECT_EQ(print(read->Values[510]), "0");
   EXPECT_EQ(print(read->Values[511]), "5");
+  std::string many = "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)";
+  for (int i = 0; i <= madeArrayElementsSetMaximum; ++i) {
+    char key[24];
+    std::snprintf(key, sizeof key, "#x%016x", i);
+    many = "(store " + many + " " + key + " #x01)";
+  }
+  auto manySet = roundTrip(*made, big, many);
+  EXPECT_TRUE(errors::ContainsError(manySet.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
   auto texts = Array(ast::TypeString64WithUTF8, Prim("int", 64));
   texts->Size = 512;
   auto longTexts = roundTrip(*made, texts, "((as const (Array (_ BitVec 64) String)) \"\")");
