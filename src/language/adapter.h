@@ -196,6 +196,10 @@ class Adapter {
   // Whether a nil slice behaves as an empty one: indexing it is out of range
   // rather than a dereference of nothing.
   [[nodiscard]] virtual bool NilSlicesAreEmpty() const { return false; }
+  // Whether the language's tests write an array of numbers longer than an
+  // input may be compactly (made at its length, then the elements that
+  // differ from the default): a result may then hold a buffer the code made.
+  [[nodiscard]] virtual bool WritesMadeArrays() const { return false; }
   // Unique among the registered adapters.
   [[nodiscard]] virtual std::string ID() const = 0;
   [[nodiscard]] virtual model::language::Language Language() const = 0;

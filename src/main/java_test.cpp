@@ -2478,18 +2478,19 @@ TEST_F(JavaWorkspaces, ArraysTheCodeMakesLongerThanInputsKeepTheirPaths) {
   EXPECT_GE(computed["Buffers.first"], 3) << run.err;
   EXPECT_GE(computed["Buffers.put"], 6) << run.err;
   EXPECT_GE(computed["Buffers.shifted"], 4) << run.err;
-  EXPECT_EQ(computed["Buffers.sized"], 1) << run.err;
+  EXPECT_EQ(computed["Buffers.sized"], 2) << run.err;
   EXPECT_GE(computed["Buffers.step"], 2) << run.err;
   EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
   const std::string tests = readFile(workspace + "/p/BuffersQuillmarkTest.java");
   // A first element over 3, and the 8192 zeros past an empty input; a new
-  // context's buffer of the helper's 8192 bytes, read back through the field.
-  for (const char* text :
-       {"int expected = 1;\n\t\tint actual = p.Buffers.first(in);",
-        "int expected = 0;\n\t\tint actual = p.Buffers.first(in);",
-        "int expected = 1;\n\t\tint actual = p.Buffers.put(context, v);",
-        "int expected = 2;\n\t\tint actual = p.Buffers.put(context, v);",
-        "int expected = 8192;\n\t\tint actual = p.Buffers.shifted(n);", "java.lang.NegativeArraySizeException.class"}) {
+  // context's buffer of the helper's 8192 bytes, read back through the field;
+  // a result of 600 bytes, written at its length.
+  for (const char* text : {"int expected = 1;\n\t\tint actual = p.Buffers.first(in);",
+                           "int expected = 0;\n\t\tint actual = p.Buffers.first(in);",
+                           "int expected = 1;\n\t\tint actual = p.Buffers.put(context, v);",
+                           "int expected = 2;\n\t\tint actual = p.Buffers.put(context, v);",
+                           "int expected = 8192;\n\t\tint actual = p.Buffers.shifted(n);",
+                           "java.lang.NegativeArraySizeException.class", "byte[] expected = new byte[600];"}) {
     EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
@@ -2582,6 +2583,35 @@ TEST_F(JavaWorkspaces, FieldArraysTheCodeMadeTakeElementWrites) {
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.PairsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// A constructor that makes a buffer of 4096 or 8192 bytes, reached from a
+// builder that passes itself as its generic parent: the constructor and the
+// builder's get() state the object they made, buffer included, at its
+// length; a result of 1000 bytes is written as a made array and the elements
+// that differ; the unrelated method keeps its own tests.
+TEST_F(JavaWorkspaces, ObjectsHoldingMadeBuffersGetTheirTests) {
+  Ran run = generate("javamadebuffers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javamadebuffers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.([\w.]+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Chunks.Builder.get"], 1) << run.err;
+  EXPECT_GE(computed["Chunks.block"], 1) << run.err;
+  EXPECT_GE(computed["Chunks.step"], 2) << run.err;
+  // The public constructor and the private one share the name.
+  EXPECT_GE(computed["Chunks.Chunks"], 1) << run.err;
+  EXPECT_EQ(run.err.find("no path reached the end"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("without inputs the solver's model allows"), std::string::npos) << run.err;
+  const std::string tests = readFile(workspace + "/p/ChunksQuillmarkTest.java");
+  for (const char* text : {"p.Chunks actual = b.get();", "p.Chunks actual = new p.Chunks(wide);",
+                           "byte[] made = new byte[1000];", "made[0] = ((byte) 7);"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  EXPECT_TRUE(RE2::PartialMatch(tests, R"(fieldBuf\.set\(expected, new byte\[(4096|8192)\]\);)")) << tests;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.ChunksQuillmarkTest", "p.PartsQuillmarkTest"})) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -361,9 +361,9 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
     if (auto t = ast::ResolveExpressionType(path.scope, s->Element); t.err) {
       return t.err;
     } else if (auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(t.value)) {
-      auto wildcard = wildcardInstanceOf(path, pointer->Type);
-      if (wildcard.err) return wildcard.err;
-      as = wildcard.value;
+      auto instance = classInstanceOf(path, pointer->Type);
+      if (instance.err) return instance.err;
+      as = instance.value;
     }
     auto exact = isExactlyOfClass(path, s->Element, c.value, as);
     // The receiver of a method running on the analysed object is that

@@ -159,16 +159,16 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
   auto parent = std::dynamic_pointer_cast<ast::TypeStruct>(pointee.value);
   if (parent != nullptr && parent->IsInterface()) return found;
   if (parent == nullptr) {
-    auto wildcard = wildcardInstanceOf(path, pointee.value);
-    if (wildcard.err) return wildcard.err;
-    if (wildcard.value == nullptr) return found;
-    // A class whose part of the generic class is an instance the wildcards
-    // admit (a Builder extending AbstractBuilder<Hex, Builder> where
-    // AbstractBuilder<?, ?> is taken).
+    auto instance = classInstanceOf(path, pointee.value);
+    if (instance.err) return instance.err;
+    if (instance.value == nullptr) return found;
+    // A class whose part of the generic class is an instance the taken one
+    // admits (a Builder extending AbstractBuilder<Hex, Builder> where
+    // AbstractBuilder<?, ?> or AbstractBuilder<Hex, Builder> is taken).
     auto classes = plainRegisteredClasses(path, {smtLibv2TypeIDString(typ)});
     if (classes.err) return classes.err;
     for (const auto& c : classes.value) {
-      auto part = instancePart(path, c.type, *c.s, *wildcard.value, smt::Atom("o"));
+      auto part = instancePart(path, c.type, *c.s, *instance.value, smt::Atom("o"));
       if (part.err) return part.err;
       if (part.value.term != nullptr) found.push_back(c.type);
     }
@@ -187,20 +187,13 @@ base::Result<std::vector<ast::TypePtr>> smtLibv2RegisteredSubclasses(Path& path,
   return found;
 }
 
-// ---- Generic instances with wildcards ----
+// ---- Instances of generic classes ----
 
-base::Result<ast::TypeGenericInstancePtr> wildcardInstanceOf(Path& path, const ast::TypePtr& pointee) {
+base::Result<ast::TypeGenericInstancePtr> classInstanceOf(Path& path, const ast::TypePtr& pointee) {
   auto r = ast::ResolveReferencesAndAliases(path.scope, pointee);
   if (r.err) return r.err;
   auto instance = std::dynamic_pointer_cast<ast::TypeGenericInstance>(r.value);
   if (instance == nullptr || instance->IsRaw) return ast::TypeGenericInstancePtr();
-  bool wildcard = false;
-  for (const auto& argument : instance->TypeArguments) {
-    auto a = ast::ResolveReferencesAndAliases(path.scope, argument);
-    if (a.err) return a.err;
-    if (a.value != nullptr && a.value->KindId() == ast::NodeKind::TypeWildcard) wildcard = true;
-  }
-  if (!wildcard) return ast::TypeGenericInstancePtr();
   auto generic = ast::ResolveStruct(path.scope, instance->Type);
   if (generic.err) return generic.err;
   if (generic.value == nullptr || generic.value->IsInterface()) return ast::TypeGenericInstancePtr();
@@ -299,12 +292,12 @@ base::Result<ast::TypeStructPtr> classWrittenThrough(Path& path, const ast::Expr
   if (to.err) return to.err;
   auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
   if (c == nullptr) {
-    // A generic instance with wildcards may hold an object of any subclass
-    // of its class, as the class itself would.
-    auto wildcard = wildcardInstanceOf(path, to.value);
-    if (wildcard.err) return wildcard.err;
-    if (wildcard.value == nullptr) return ast::TypeStructPtr();
-    return ast::ResolveStruct(path.scope, wildcard.value->Type);
+    // An instance of a generic class may hold an object of any subclass of
+    // its class, as the class itself would.
+    auto instance = classInstanceOf(path, to.value);
+    if (instance.err) return instance.err;
+    if (instance.value == nullptr) return ast::TypeStructPtr();
+    return ast::ResolveStruct(path.scope, instance.value->Type);
   }
   if (c->IsInterface()) return ast::TypeStructPtr();
   return c;
@@ -404,10 +397,10 @@ base::Result<bool> callMayRunAnOverride(Path& path, const ast::ExpressionPtr& re
   if (to.err) return to.err;
   auto c = std::dynamic_pointer_cast<ast::TypeStruct>(to.value);
   if (c == nullptr) {
-    auto wildcard = wildcardInstanceOf(path, to.value);
-    if (wildcard.err) return wildcard.err;
-    if (wildcard.value == nullptr) return false;
-    auto generic = ast::ResolveStruct(path.scope, wildcard.value->Type);
+    auto instance = classInstanceOf(path, to.value);
+    if (instance.err) return instance.err;
+    if (instance.value == nullptr) return false;
+    auto generic = ast::ResolveStruct(path.scope, instance.value->Type);
     if (generic.err) return generic.err;
     c = generic.value;
   }

@@ -33,17 +33,19 @@ class Path;
 [[nodiscard]] base::Result<std::vector<model::ast::TypePtr>> smtLibv2RegisteredSubclasses(
     Path& path, const model::ast::TypePtr& typ);
 
-// ---- Generic instances with wildcards ----
+// ---- Instances of generic classes ----
 
 // The instance pointee resolves to when it is one of a generic class (no
-// interface) with a wildcard among its arguments (AbstractBuilder<?, ?>);
-// null otherwise. A pointer to it holds an object of a subclass, which
-// carries the class as an instance with the arguments its extends clause
-// binds.
-[[nodiscard]] base::Result<model::ast::TypeGenericInstancePtr> wildcardInstanceOf(Path& path,
-                                                                                  const model::ast::TypePtr& pointee);
+// interface), with wildcards among its arguments (AbstractBuilder<?, ?>) or
+// not (AbstractBuilder<Hex, Builder>, the type of a parameter the class's
+// own type parameters name); null otherwise. A pointer to it may hold an
+// object of a subclass, which carries the class as an instance with the
+// arguments its extends clause binds: a builder passing itself to the
+// constructor that takes its generic parent.
+[[nodiscard]] base::Result<model::ast::TypeGenericInstancePtr> classInstanceOf(Path& path,
+                                                                               const model::ast::TypePtr& pointee);
 // The part of object (an object of the non-generic class owner) that is an
-// instance of wildcard's generic class whose arguments the wildcards admit,
+// instance of wildcard's generic class whose arguments wildcard admits,
 // reached through parts of non-generic classes, with that instance's type;
 // an empty term when there is none.
 struct InstancePart {

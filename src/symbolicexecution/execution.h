@@ -133,6 +133,10 @@ class quillmarkExecution {
   // language, as its adapter says: indexing a nil slice is then out of range,
   // not a dereference.
   bool nilSlicesAreEmpty = false;
+  // Whether a test may hold arrays longer than an input's, as the adapter
+  // says: a path whose results need them is solved again with the lengths
+  // the code gave them (solvePath).
+  bool madeArraysWritten = false;
 
   std::shared_ptr<model::ast::flow::ControlFlowGraph> controlFlowGraph;
   bool isControlFlowAnalysisSupported = false;

@@ -260,6 +260,12 @@ class Path {
   // Conditions that the path's final query asserts besides its own, set only
   // while the solving tries a test with them (solve.cpp). Not cloned.
   std::vector<model::ast::ExpressionPtr> queryRequirements;
+  // Whether the final query gives the results and the exception the array
+  // lengths of values the code made (ArrayLengths::AsMade), and its answer
+  // may hold arrays longer than an input's: set only while the solving tries
+  // a test for a language whose tests write such arrays compactly
+  // (solve.cpp). Not cloned.
+  bool resultsAsMade = false;
   // A value holding dynamic array elements was stored into a new place from
   // somewhere else than a plain array variable (a field, an element, a slice,
   // a struct value). The place holds a copy where the program shares the

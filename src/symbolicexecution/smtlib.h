@@ -72,8 +72,10 @@ inline constexpr int64_t madeArraySizeMaximum = int64_t{1} << 20;
 // and the functions type-constraints-<id>). A value the code computed holds
 // its arrays at the lengths the code gave them (AsMade: up to
 // madeArraySizeMaximum, nested levels unchecked, through the functions
-// made-value-constraints-<id>): a buffer of 8192 bytes is no contradiction,
-// and the decoder refuses a test that would print it.
+// made-value-constraints-<id>): a buffer of 8192 bytes is no contradiction.
+// The results a test prints are Bounded first; where the language's tests
+// write long arrays of numbers compactly, a path that needs longer ones is
+// solved again with them AsMade (Path::resultsAsMade).
 enum class ArrayLengths { Bounded, AsMade };
 
 // The 32-bit unsigned type of memory addresses.

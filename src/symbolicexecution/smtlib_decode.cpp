@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "mathutil/mathutil.h"
 #include "model/ast/builders.h"
@@ -296,14 +298,45 @@ class Decoder {
       solverArray = v[1];
       length = len.value;
     }
-    if (length > arraySizeMaximum) {
-      return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+    // An array longer than an input may be is one the code made; it is
+    // read only when the test writes such arrays (a made array and the
+    // elements that differ) and its elements are numbers or booleans.
+    const bool made = length > arraySizeMaximum;
+    if (made) {
+      auto element = ast::ResolveReferencesAndAliases(path_.scope, a.Type);
+      if (element.err) return element.err;
+      auto primitive = std::dynamic_pointer_cast<ast::TypePrimitive>(element.value);
+      if (!path_.resultsAsMade || length > madeArraySizeMaximum || primitive == nullptr ||
+          primitive->Kind == ast::TypePrimitiveKind::String) {
+        return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+      }
     }
     auto raw = parser::SMTLibv2InterpretListValues(solverArray, !a.IsStatic(), length, mappings_);
     if (raw.err) return fail(raw.err, data, number(length));
     ast::Expressions elements;
+    // The solver gives a made array as its default and a few stores: equal
+    // raw values share one decoded literal.
+    // A made array with more elements set than the test writes is refused
+    // here, as the test writer would refuse it.
+    std::map<const parser::Item*, std::pair<ast::ExpressionPtr, bool>> decoded;
+    int64_t set = 0;
     for (const auto& e : raw.value) {
       if (e == nullptr) return fail(errors::ErrInvalidEncodingForData, t, data);
+      if (made) {
+        auto it = decoded.find(e.get());
+        if (it == decoded.end()) {
+          auto d = decode("", a.Type, e, false);
+          if (d.err) return d.err;
+          auto zero = ast::IsZeroValue(path_.scope, a.Type, d.value);
+          if (zero.err) return zero.err;
+          it = decoded.emplace(e.get(), std::make_pair(d.value, !zero.value)).first;
+        }
+        if (it->second.second && ++set > madeArrayElementsSetMaximum) {
+          return fail(errors::ErrTestGenerationOutOfMemoryWithProgramData, data, number(length));
+        }
+        elements.push_back(it->second.first);
+        continue;
+      }
       auto d = decode("", a.Type, e, false);
       if (d.err) return d.err;
       elements.push_back(d.value);

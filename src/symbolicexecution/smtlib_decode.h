@@ -24,9 +24,15 @@ struct KnownValue {
   base::ErrorPtr refused;
 };
 
-// A fixed array or slice above arraySizeMaximum elements and a map above this
-// many entries are refused (ErrTestGenerationOutOfMemoryWithProgramData).
+// A fixed array or slice above arraySizeMaximum elements (unless the path's
+// results are solved AsMade and its elements are numbers or booleans: then
+// up to madeArraySizeMaximum, with at most madeArrayElementsSetMaximum of them
+// other than zero) and a map above this many entries are refused
+// (ErrTestGenerationOutOfMemoryWithProgramData).
 inline constexpr int64_t mapSizeMaximum = 512;
+// A test writes a made array as new at its length, then the elements set;
+// the Java test writer sets as many at most.
+inline constexpr int64_t madeArrayElementsSetMaximum = 64;
 
 // Turns one raw value of the solver into an expression of typ: a literal for a
 // primitive (the shared true/false literals for bools), a composite literal

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "model/ast/scope.h"
 #include "model/ast/test_nodes.h"
 #include "model/ast/types.h"
@@ -155,6 +158,33 @@ TEST(SMTDecode, ArraysAndSlicesThroughTheSolver) {
   big->Size = 512;
   auto tooBig = roundTrip(*functionPath(), big, "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)");
   EXPECT_TRUE(errors::ContainsError(tooBig.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
+
+  // Results solved with the lengths the code gave them: a made array of
+  // numbers is read whole, its default and its stores; one with more elements
+  // set than a test writes, or one of texts, stays refused.
+  auto made = functionPath();
+  made->resultsAsMade = true;
+  auto buffer = roundTrip(*made, big,
+                          "(store ((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00) #x00000000000001ff #x05)");
+  ASSERT_EQ(buffer.err, nullptr) << base::ErrorText(buffer.err);
+  auto read = std::dynamic_pointer_cast<ast::LiteralComposite>(buffer.value);
+  ASSERT_NE(read, nullptr) << print(buffer.value);
+  ASSERT_EQ(read->Values.size(), 512U);
+  EXPECT_EQ(print(read->Values[0]), "0");
+  EXPECT_EQ(print(read->Values[510]), "0");
+  EXPECT_EQ(print(read->Values[511]), "5");
+  std::string many = "((as const (Array (_ BitVec 64) (_ BitVec 8))) #x00)";
+  for (int i = 0; i <= madeArrayElementsSetMaximum; ++i) {
+    char key[24];
+    std::snprintf(key, sizeof key, "#x%016x", i);
+    many = "(store " + many + " " + key + " #x01)";
+  }
+  auto manySet = roundTrip(*made, big, many);
+  EXPECT_TRUE(errors::ContainsError(manySet.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
+  auto texts = Array(ast::TypeString64WithUTF8, Prim("int", 64));
+  texts->Size = 512;
+  auto longTexts = roundTrip(*made, texts, "((as const (Array (_ BitVec 64) String)) \"\")");
+  EXPECT_TRUE(errors::ContainsError(longTexts.err, errors::ErrTestGenerationOutOfMemoryWithProgramData));
 }
 
 // (mkPointer false a (<map id> length entries keys)) with the given stores.

@@ -157,9 +157,9 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
   }
   bool followClass = throughPointer && structType->KindId() == ast::NodeKind::TypeStruct;
   if (throughPointer && !followClass) {
-    auto wildcard = wildcardInstanceOf(path, structType);
-    if (wildcard.err) return fail(wildcard.err);
-    followClass = wildcard.value != nullptr;
+    auto instance = classInstanceOf(path, structType);
+    if (instance.err) return fail(instance.err);
+    followClass = instance.value != nullptr;
   }
   if (followClass) {
     auto followed = selectThroughObjectClass(path, r.value, structType, s->Selector, subject, read);

@@ -370,7 +370,8 @@ namespace {
 // The declaration of one result or of the exception, with its value fitted
 // to the declared type. The test prints it: its arrays are bounded as an
 // input's are, so that the solver picks a model whose results the test can
-// write where there is one.
+// write where there is one; a path whose results must hold longer ones is
+// asked again with the lengths the code gave them (Path::resultsAsMade).
 ErrorPtr writeOutputDeclaration(Path& path, std::string& out, const std::string& name, const ast::Types& types,
                                 const ast::ExpressionPtr& value) {
   auto d = std::make_shared<ast::StatementDeclaration>();
@@ -379,7 +380,7 @@ ErrorPtr writeOutputDeclaration(Path& path, std::string& out, const std::string&
   if (value != nullptr) {
     d->Value.push_back(addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, types[0], value));
   }
-  auto c = smtLibv2Constraint(path, d, ArrayLengths::Bounded);
+  auto c = smtLibv2Constraint(path, d, path.resultsAsMade ? ArrayLengths::AsMade : ArrayLengths::Bounded);
   if (c.err) return c.err;
   out += c.main;
   out += c.additional;

@@ -221,7 +221,7 @@ base::Result<smt::TermPtr> sortOfResolved(Path& path, const ast::TypePtr& reques
         if (argument->KindId() == ast::NodeKind::TypeWildcard) {
           // A wildcard stands for its bound where a sort is needed; only
           // instances of classes, whose subclasses' objects the engine
-          // follows (see wildcardInstanceOf), are taken.
+          // follows (see classInstanceOf), are taken.
           auto generic = ast::ResolveStruct(path.scope, instance->Type);
           if (generic.err) return generic.err;
           if (generic.value == nullptr || generic.value->IsInterface()) {

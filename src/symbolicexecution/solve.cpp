@@ -103,8 +103,9 @@ ast::VariablePtr variableNamed(const std::string& name, const ast::TypePtr& typ)
 
 // The receiver's fields that hold an object of an abstract class or
 // interface, which no test can make, each as "field is null". The fields of
-// the object's parts count too (a stream's inherited source), and so do those
-// of a generic class whose declared type names a class.
+// the object's parts count too (a stream's inherited source, a builder's
+// source kept by its generic parent), and so do those of a generic class
+// whose declared type names a class.
 void abstractFieldsOf(Path& path, const ast::ExpressionPtr& object, ast::TypeStruct& structure, int depth,
                       std::vector<ast::ExpressionPtr>& nulls) {
   for (const auto& field : structure.Fields(path.scope)) {
@@ -115,7 +116,7 @@ void abstractFieldsOf(Path& path, const ast::ExpressionPtr& object, ast::TypeStr
     if (field->Name.starts_with("@")) {
       if (!ast::IsInheritedFieldName(field->Name) || depth > 8) continue;
       auto part = ast::ResolveGenericInstanceAndStruct(path.scope, field->Type);
-      if (part.err != nullptr || part.instance != nullptr || part.structure == nullptr) continue;
+      if (part.err != nullptr || part.structure == nullptr) continue;
       abstractFieldsOf(path, select, *part.structure, depth + 1, nulls);
       continue;
     }
@@ -167,8 +168,22 @@ void preferNullAbstractFields(Path& path, const std::vector<ast::ExpressionPtr>&
 struct RequirementsGuard {
   Path& path;
   explicit RequirementsGuard(Path& p) : path(p) {}
-  ~RequirementsGuard() { path.queryRequirements.clear(); }
+  ~RequirementsGuard() {
+    path.queryRequirements.clear();
+    path.resultsAsMade = false;
+  }
 };
+
+// Whether a result of the path may hold a dynamic array: bounded as an
+// input's, it may make the model query unsatisfiable.
+bool resultsHoldArrays(Path& path) {
+  for (const auto& r : path.parameters.Returns) {
+    if (r == nullptr || r->Type.empty() || r->Type[0] == nullptr) continue;
+    auto bounds = smtLibv2TypeBoundsArrayLengths(path, r->Type[0]);
+    if (bounds.err != nullptr || bounds.value) return true;
+  }
+  return false;
+}
 
 // Puts a path's goals back as they were on every way out.
 struct GoalsGuard {
@@ -475,17 +490,42 @@ base::Result<ProjectTestPtr> quillmarkExecution::solvePath(Path& path, PathResul
   // solved without them.
   RequirementsGuard requirements(path);
   bool fieldsNull = !nullFields.empty();
+  auto timedOut = [](const base::ErrorPtr& err) {
+    return errors::ContainsError(err, errors::ErrTestGenerationTimedOut) ||
+           errors::ContainsError(err, solver::ErrTimeout);
+  };
+  // A result that must hold an array longer than an input may (a buffer the
+  // code made) leaves the query with bounded results unsatisfiable, and a
+  // receiver's last version that holds one is refused by the decoder: where
+  // the test writes such arrays, the path is asked again with the lengths
+  // the code gave them. Bounded first, so that a result the inputs size
+  // stays as small as they are.
+  std::optional<bool> holdArrays;
+  auto solveWithLengths = [&](const solver::QueryDeadline& goalsUntil) {
+    auto r = solvePathDirectly(path, pathResult, goalsUntil);
+    if (r.err == nullptr || !madeArraysWritten || path.resultsAsMade) return r;
+    const bool tooLong = errors::ContainsError(r.err, errors::ErrTestGenerationOutOfMemoryWithProgramData);
+    if (!tooLong && !errors::ContainsError(r.err, errors::ErrPathIsUNSAT)) return r;
+    if (!tooLong) {
+      if (!holdArrays.has_value()) holdArrays = resultsHoldArrays(path);
+      if (!*holdArrays) return r;
+    }
+    path.resultsAsMade = true;
+    auto longer = solvePathDirectly(path, pathResult, goalsUntil);
+    if (longer.err == nullptr || timedOut(longer.err)) return longer;
+    path.resultsAsMade = false;
+    return r;
+  };
   auto solveOnce = [&](const solver::QueryDeadline& goalsUntil) {
     path.queryRequirements = fieldsNull ? nullFields : std::vector<ast::ExpressionPtr>{};
-    auto r = solvePathDirectly(path, pathResult, goalsUntil);
+    auto r = solveWithLengths(goalsUntil);
     // Any answer but a time-out sends the path back to the query without
     // them (unsatisfiable: the path needs an object; an error: a field the
     // encoding cannot write).
-    if (fieldsNull && r.err != nullptr && !errors::ContainsError(r.err, errors::ErrTestGenerationTimedOut) &&
-        !errors::ContainsError(r.err, solver::ErrTimeout)) {
+    if (fieldsNull && r.err != nullptr && !timedOut(r.err)) {
       fieldsNull = false;
       path.queryRequirements.clear();
-      r = solvePathDirectly(path, pathResult, goalsUntil);
+      r = solveWithLengths(goalsUntil);
     }
     return r;
   };

@@ -88,6 +88,7 @@ base::ErrorPtr quillmarkExecution::handleSymbol(ast::Scope& scope, const std::sh
   symbol = s;
   languageAdapter = language::AdapterWithLanguage(s->File->Language).get();
   nilSlicesAreEmpty = languageAdapter != nullptr && languageAdapter->NilSlicesAreEmpty();
+  madeArraysWritten = languageAdapter != nullptr && languageAdapter->WritesMadeArrays();
 
   // The path works on its own copy of the analysis scope; once the function
   // is entered, that copy binds the receiver and the parameters, which the

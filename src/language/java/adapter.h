@@ -38,6 +38,7 @@ class Adapter final : public language::Adapter {
   base::Result<model::ast::NodePtr> HandleRuntimeProblemSymbolically(model::ast::Scope& scope,
                                                                      const RuntimeProblem& problem) override;
   bool HasPackages() const override { return true; }
+  bool WritesMadeArrays() const override { return true; }
   std::string ID() const override { return "java"; }
   model::language::Language Language() const override;
   std::string Name() const override { return "Java"; }

@@ -880,6 +880,7 @@ LiteralResult Generator::Literal(const ExpressionPtr& element, const mast::TypeP
         auto own = mast::ResolveReferences(*Scope, composite->Type);
         if (!own.ok()) return fail(own.err);
         if (own.value == nullptr || own.value->Compare(array.get()) != 0) return malformed(composite);
+        if (auto made = madeArrayCreation(array, *composite, "made")) return *made;
         LiteralResult result;
         auto initializer = std::make_shared<ArrayInitializerExpr>();
         for (std::size_t i = 0; i < composite->Values.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -388,6 +389,14 @@ class Generator {
   // The initializer of a composite (Expression) and its items' statements.
   [[nodiscard]] LiteralResult generateArrayInitializer(const model::ast::LiteralComposite& composite,
                                                        const std::string& prefix);
+  // An array longer than any input (one the code made, such as a buffer):
+  // created at its length, then the few elements that differ from the
+  // default are set on a variable named after prefix; none for a shorter
+  // array, an error for one of other elements than numbers and booleans or
+  // with many elements set.
+  [[nodiscard]] std::optional<LiteralResult> madeArrayCreation(const model::ast::TypePtr& arrayType,
+                                                               const model::ast::LiteralComposite& composite,
+                                                               const std::string& prefix);
 
  private:
   // The Java value to assign to variable, or none when value is at the

@@ -539,6 +539,46 @@ TEST(GeneratorTest, ValuesOfStructsArraysAndPointers) {
   EXPECT_EQ(Printed(*literal.Expression), "0");
 }
 
+// An array longer than any input is one the code made: written at its
+// length, then the elements that differ from the default; refused when many
+// do. A shorter one keeps its initializer.
+TEST(GeneratorTest, LongArraysAreWrittenAtTheirLength) {
+  Fixture f;
+  auto ints = std::make_shared<mast::TypeArray>();
+  ints->Type = mast::TypeInteger32;
+  auto filled = [&](std::size_t length, std::size_t set) {
+    std::vector<mast::ExpressionPtr> values(length, mast::NewLiteral("0", mast::TypeInteger32));
+    for (std::size_t i = 0; i < set; ++i) values[length - 1 - i] = mast::NewLiteral("-1", mast::TypeInteger32);
+    return Fixture::Composite(ints, values);
+  };
+  struct Case {
+    std::string name;
+    mast::ExpressionPtr value;
+    std::string want;  // the statements and the expression, or the error text
+  };
+  const std::vector<Case> cases = {
+      {"all default", filled(600, 0), "new int[600]"},
+      {"two set", filled(600, 2), "int[] made = new int[600];\nmade[598] = -1;\nmade[599] = -1;\nmade"},
+      {"many set", filled(600, 65), "out of memory"},
+      {"as short as an input", filled(511, 0), "{ 0, 0, 0, "},
+  };
+  for (const auto& c : cases) {
+    auto got = f.g->Literal(nullptr, ints, c.value);
+    if (got.err != nullptr) {
+      EXPECT_NE(base::ErrorText(got.err).find(c.want), std::string::npos) << c.name << ": " << base::ErrorText(got.err);
+      continue;
+    }
+    std::string printed;
+    for (const auto& statement : got.Setup) printed += Printed(*statement);
+    printed += Printed(*got.Expression);
+    EXPECT_EQ(printed.substr(0, c.want.size()), c.want) << c.name << ": " << printed.substr(0, 200);
+  }
+  // A field's array is created whole the same way.
+  auto field = f.g->ArrayCreation(ints, filled(4096, 0), "bufItem");
+  ASSERT_EQ(field.err, nullptr) << base::ErrorText(field.err);
+  EXPECT_EQ(Printed(*field.Expression), "new int[4096]");
+}
+
 // Answers every mock with a call of mock(Type.class) and records where the
 // value goes.
 class FakeMocks final : public MockGenerator {

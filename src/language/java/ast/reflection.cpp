@@ -4,14 +4,18 @@
 // names of the variables this code declares.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "language/java/ast/generator.h"
 #include "language/java/ast/generator_internal.h"
 #include "language/java/ast/names.h"
 #include "model/ast/names.h"
 #include "model/ast/resolve.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -34,6 +38,13 @@ base::DataPtr pairData(const base::DataPtr& a, const base::DataPtr& b) {
 namespace {
 
 LiteralResult failed(ErrorPtr err) { return {{}, nullptr, {}, std::move(err)}; }
+
+// An input array holds at most this many elements: a longer one is one the
+// code made, written at its length.
+constexpr std::size_t kLongestInputArray = 511;
+// A made array with more elements that differ from the default than this is
+// not written: the test would be as long as the array.
+constexpr std::size_t kMostElementsSetOnMadeArray = 64;
 
 std::shared_ptr<ClassOrInterfaceType> named(std::string name) {
   return Generator::ClassOrInterface(std::move(name), {});
@@ -291,6 +302,9 @@ LiteralResult Generator::ArrayCreation(const mast::TypePtr& arrayType, const mas
   if (!javaElement.ok()) return failed(javaElement.err);
   auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
   if (composite == nullptr) return failed(NewInternalError(model::errors::ErrNotALiteral, value));
+  if (dimensions == 1) {
+    if (auto made = madeArrayCreation(arrayType, *composite, prefix)) return *made;
+  }
   auto initializer = generateArrayInitializer(*composite, prefix);
   if (initializer.err != nullptr) return initializer;
   auto creation = std::make_shared<ArrayCreationExpr>();
@@ -301,6 +315,61 @@ LiteralResult Generator::ArrayCreation(const mast::TypePtr& arrayType, const mas
   return initializer;
 }
 
+std::optional<LiteralResult> Generator::madeArrayCreation(const mast::TypePtr& arrayType,
+                                                          const mast::LiteralComposite& composite,
+                                                          const std::string& prefix) {
+  if (composite.Values.size() <= kLongestInputArray) return std::nullopt;
+  auto tooLong = [&]() {
+    return failed(
+        NewInternalError(model::errors::ErrTestGenerationOutOfMemoryWithProgramData,
+                         base::MakeData(base::PrettyValue::Int(static_cast<std::int64_t>(composite.Values.size())))));
+  };
+  auto resolved = mast::ResolveReferences(*Scope, arrayType);
+  if (!resolved.ok()) return failed(resolved.err);
+  auto array = std::dynamic_pointer_cast<mast::TypeArray>(resolved.value);
+  if (array == nullptr) return tooLong();
+  auto element = mast::ResolveReferences(*Scope, array->Type);
+  if (!element.ok()) return failed(element.err);
+  auto primitive = std::dynamic_pointer_cast<mast::TypePrimitive>(element.value);
+  if (primitive == nullptr || primitive->Kind == mast::TypePrimitiveKind::String) return tooLong();
+  std::vector<std::size_t> set;
+  for (std::size_t i = 0; i < composite.Values.size(); ++i) {
+    const auto& v = composite.Values[i];
+    if (v == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, arrayType));
+    auto zero = mast::IsZeroValue(*Scope, primitive, v);
+    if (!zero.ok()) return failed(zero.err);
+    if (zero.value) continue;
+    if (set.size() == kMostElementsSetOnMadeArray) return tooLong();
+    set.push_back(i);
+  }
+  auto javaElement = ConvertTypeToJavaType(array->Type);
+  if (!javaElement.ok()) return failed(javaElement.err);
+  auto creation = std::make_shared<ArrayCreationExpr>();
+  creation->ElementType = javaElement.value;
+  auto level = std::make_shared<ArrayCreationLevel>();
+  level->Dimension = IntegerLiteral(std::to_string(composite.Values.size()));
+  creation->Levels.push_back(level);
+  LiteralResult result;
+  if (set.empty()) {
+    result.Expression = creation;
+    return result;
+  }
+  auto javaArray = ConvertTypeToJavaType(array);
+  if (!javaArray.ok()) return failed(javaArray.err);
+  const std::string name = UniqueName(prefix);
+  result.Setup.push_back(declare(javaArray.value, name, creation, false));
+  for (std::size_t i : set) {
+    auto item = Literal(nullptr, array->Type, composite.Values[i]);
+    if (item.err != nullptr) return item;
+    auto access = std::make_shared<ArrayAccessExpr>();
+    access->Name = Identifier(name);
+    access->Index = IntegerLiteral(std::to_string(i));
+    result.Setup.push_back(statement(assign(access, item.Expression)));
+  }
+  result.Expression = Identifier(name);
+  return result;
+}
+
 LiteralResult Generator::generateArrayInitializer(const mast::LiteralComposite& composite, const std::string& prefix) {
   LiteralResult result;
   auto initializer = std::make_shared<ArrayInitializerExpr>();
@@ -308,6 +377,12 @@ LiteralResult Generator::generateArrayInitializer(const mast::LiteralComposite& 
     const auto& v = composite.Values[i];
     const std::string itemName = prefix + std::to_string(i);
     if (auto inner = std::dynamic_pointer_cast<mast::LiteralComposite>(v)) {
+      if (auto made = madeArrayCreation(inner->Type, *inner, itemName)) {
+        if (made->err != nullptr) return *made;
+        append(result.Setup, made->Setup);
+        initializer->Values.push_back(made->Expression);
+        continue;
+      }
       auto nested = generateArrayInitializer(*inner, itemName);
       if (nested.err != nullptr) return nested;
       append(result.Setup, nested.Setup);
