@@ -1,8 +1,5 @@
 package p;
 
-import java.io.UnsupportedEncodingException;
-import java.nio.charset.Charset;
-
 public class Names {
   // Each replace searches the text for its letter; the letter kept first
   // is searched for again.
@@ -14,15 +11,6 @@ public class Names {
       return first + rest;
     }
     return rest;
-  }
-
-  // The charset is named by the caller.
-  public static int size(final String text, final String charsetName) throws UnsupportedEncodingException {
-    return text.getBytes(charsetName).length;
-  }
-
-  public static String canonical(final String charsetName) {
-    return Charset.forName(charsetName).name();
   }
 
   public static int twice(final int x) {

@@ -5,6 +5,8 @@ package java.nio.charset;
 // The JDK's other charsets, the machine's default one and the ones a
 // program defines are not known: a path that needs one ends there.
 public class Charset implements Comparable<Charset> {
+  private static final String NAMES = "|UTF-8|utf-8|UTF8|utf8|ISO-8859-1|iso-8859-1|ISO8859_1|ISO_8859_1|iso_8859_1|8859_1|latin1|US-ASCII|us-ascii|ASCII|ascii|UTF-16BE|utf-16be|UTF_16BE|UTF-16LE|utf-16le|UTF_16LE|UTF-16|utf-16|UTF_16|";
+
   private final int code;
 
   Charset(int code) {
@@ -23,39 +25,34 @@ public class Charset implements Comparable<Charset> {
   // The code of a charset name: its canonical name or one of the JDK's usual
   // aliases as written here (upper or lower case); -1 for any other name.
   // The JDK compares names ignoring case and knows more aliases: a name
-  // outside this list ends the path. Each charset's names are compared with
-  // the non-short-circuit "|", so a name the test chooses splits the path
-  // once per charset, not once per name, and each question is a choice
-  // among fixed texts. (A search for "|" + name + "|" in one table of all
-  // names asked the same with a searched text the solver does not know,
-  // which z3 did not decide within minutes.)
+  // outside this list ends the path. The name is found in one table of all
+  // names, grouped by charset, so a name the test chooses costs one search
+  // (comparing names one by one, or letters ignoring case, would branch on
+  // each).
   public static int quillmarkLookup(String name) {
-    boolean utf8 = name.equals("UTF-8") | name.equals("utf-8") | name.equals("UTF8") | name.equals("utf8");
-    if (utf8) {
+    if (name.indexOf('|') >= 0) {
+      return -1;
+    }
+    int at = NAMES.indexOf("|" + name + "|");
+    if (at < 0) {
+      return -1;
+    }
+    if (at < 22) {
       return 2;
     }
-    boolean latin1 = name.equals("ISO-8859-1") | name.equals("iso-8859-1") | name.equals("ISO8859_1")
-        | name.equals("ISO_8859_1") | name.equals("iso_8859_1") | name.equals("8859_1") | name.equals("latin1");
-    if (latin1) {
+    if (at < 90) {
       return 1;
     }
-    boolean ascii = name.equals("US-ASCII") | name.equals("us-ascii") | name.equals("ASCII") | name.equals("ascii");
-    if (ascii) {
+    if (at < 120) {
       return 0;
     }
-    boolean utf16be = name.equals("UTF-16BE") | name.equals("utf-16be") | name.equals("UTF_16BE");
-    if (utf16be) {
+    if (at < 147) {
       return 3;
     }
-    boolean utf16le = name.equals("UTF-16LE") | name.equals("utf-16le") | name.equals("UTF_16LE");
-    if (utf16le) {
+    if (at < 174) {
       return 4;
     }
-    boolean utf16 = name.equals("UTF-16") | name.equals("utf-16") | name.equals("UTF_16");
-    if (utf16) {
-      return 5;
-    }
-    return -1;
+    return 5;
   }
 
   private static Charset standard(int code) {
