@@ -2615,5 +2615,23 @@ TEST_F(JavaWorkspaces, ObjectsHoldingMadeBuffersGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Searches whose position a method keeps (a replace's loop, a letter searched
+// for again) are decided within the time-out: the replaced text keeps its
+// first letter when the rest lacks it, and the unrelated method keeps its
+// tests.
+TEST_F(JavaWorkspaces, SearchPositionsKeptInVariablesEndBeforeTheTimeOut) {
+  Ran run = generate("javatextsearches");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javatextsearches";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Names.consonants"], 4) << run.err;
+  EXPECT_EQ(computed["Names.twice"], 3) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.NamesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

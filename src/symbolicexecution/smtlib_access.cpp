@@ -551,7 +551,10 @@ EncodedTerm smtLibv2ExpressionIndexOf(Path& path, const std::shared_ptr<ast::Exp
   if (elementType.value == nullptr) return fail(errors::ErrUnsupportedType, n);
   auto w = textPositionWidth(*elementType.value);
   if (w.err) return fail(w.err);
-  return ok(smt::ConvertIntToBitVector(w.value, position.term), position.additional);
+  // -1 or an index of the text: a signed number of the position's width.
+  auto bits = smtLibv2SignedIntegerAsBitVector(path, w.value, position.term);
+  if (bits.err) return bits;
+  return ok(bits.term, position.additional + bits.additional);
 }
 
 EncodedTerm smtLibv2ExpressionIndexOfInteger(Path& path, const std::shared_ptr<ast::ExpressionIndexOf>& n) {

@@ -223,10 +223,12 @@ TEST(SMTTexts, IndexSearchAndSubstringAsTheSolverComputesThem) {
     EXPECT_TRUE(alwaysHolds(*path, "", e, [&](const smt::TermPtr& t) { return equalsTo(c.want, t); }))
         << c.name << ": " << text(e.term);
   }
-  // The search converts a character to a one-character text.
+  // The search converts a character to a one-character text; its position
+  // is a constant of the query tied to the search by its signed value.
   auto path = functionPath();
   auto byChar = encode(*path, indexOf(Var("s", Str()), Var("c", Char32()), I(0)));
-  EXPECT_NE(text(byChar.term).find("(str.from_code ((_ bv2int 32) c))"), std::string::npos);
+  EXPECT_NE(byChar.additional.find("(str.from_code ((_ bv2int 32) c))"), std::string::npos) << byChar.additional;
+  EXPECT_EQ(byChar.additional.find("int2bv"), std::string::npos) << byChar.additional;
 
   // Only "replace all" is encoded; the replace functions are asked for
   // anyway.

@@ -51,6 +51,14 @@ inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBit
 // solver decides it without dividing t bit by bit as int2bv makes it do. One
 // integer term gets one constant per query.
 [[nodiscard]] EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const model::smtlib::TermPtr& integer);
+// The same for an integer term that may be negative (a search position, -1
+// when nothing is found): the constant read as a signed number is the
+// integer when it fits the signed range, else the constant is the rest of
+// the division as above. The unsigned form takes the division for every -1,
+// which made z3 4.8.12 (with its 256-character alphabet) spend 4 s on checks
+// it decides in 0.5 s so.
+[[nodiscard]] EncodedTerm smtLibv2SignedIntegerAsBitVector(Path& path, int64_t width,
+                                                           const model::smtlib::TermPtr& integer);
 // The natural number a bit-vector term reads as unsigned, as an integer
 // constant of the query tied to it by the returned command
 // "(= k (bv2nat bits))". A conversion to decimal text of that constant is

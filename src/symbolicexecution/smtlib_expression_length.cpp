@@ -282,7 +282,11 @@ IntegerBitVectors& integerBitVectors(Path& path) {
 
 }  // namespace
 
-EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer) {
+namespace {
+
+// The constant of smtLibv2IntegerAsBitVector and its signed twin, and the
+// command that ties it to the integer.
+EncodedTerm integerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer, bool isSigned) {
   if (width <= 0 || width > 64 || path.stash.contains(smtLibv2TextLengthsAsBitVectors)) {
     return ok(smt::ConvertIntToBitVector(width, integer));
   }
@@ -301,10 +305,30 @@ EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::Ter
   auto k = smt::Symbol(name);
   auto value = smt::ConvertBitVectorToNat(k);
   auto modulus = smt::Integer(decimalText(Wide{1} << width));
-  auto fits = smt::And({smt::LessOrEqual(smt::Integer("0"), integer), smt::Less(integer, modulus)});
   auto rest = smt::Minus(integer, smt::List(smt::Atom("*"), modulus, smt::List(smt::Atom("div"), integer, modulus)));
+  if (isSigned) {
+    // Read as signed, the constant is its unsigned value less 2^width when
+    // its top bit is set; within the signed range that is the integer.
+    auto half = smt::Integer(decimalText(Wide{1} << (width - 1)));
+    auto zero = smt::BitVectorLiteralBinary(std::string(static_cast<size_t>(width), '0'));
+    auto signedValue = smt::If(smt::BitVectorSignedLess(k, zero), smt::Minus(value, modulus), value);
+    auto fits = smt::And({smt::LessOrEqual(smt::Minus(smt::Integer("0"), half), integer), smt::Less(integer, half)});
+    return ok(k, smt::Assert(smt::Or(
+                     {smt::Equals(integer, signedValue), smt::And({smt::Not(fits), smt::Equals(value, rest)})})));
+  }
+  auto fits = smt::And({smt::LessOrEqual(smt::Integer("0"), integer), smt::Less(integer, modulus)});
   return ok(k,
             smt::Assert(smt::Or({smt::Equals(integer, value), smt::And({smt::Not(fits), smt::Equals(value, rest)})})));
+}
+
+}  // namespace
+
+EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer) {
+  return integerAsBitVector(path, width, integer, false);
+}
+
+EncodedTerm smtLibv2SignedIntegerAsBitVector(Path& path, int64_t width, const smt::TermPtr& integer) {
+  return integerAsBitVector(path, width, integer, true);
 }
 
 EncodedTerm smtLibv2BitVectorAsNatural(Path& path, const smt::TermPtr& bits) {
