@@ -38,6 +38,18 @@ ast::TypePrimitivePtr I16() { return Prim("int", 16); }
 ast::TypePrimitivePtr I64() { return Prim("int", 64); }
 ast::TypePrimitivePtr Str() { return ast::TypeString64WithUTF8; }
 
+// The lines the solver answers a query of many (check-sat)s with, one an
+// answer; none where it fails (the failure is reported).
+std::vector<std::string> answerLines(const std::string& query) {
+  static auto chain = solver::DefaultSolver();
+  auto raw = chain->SolveSMTLibv2(query);
+  EXPECT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
+  std::vector<std::string> lines;
+  std::istringstream answers(raw.output);
+  for (std::string line; std::getline(answers, line);) lines.push_back(line);
+  return lines;
+}
+
 std::shared_ptr<ast::TypeArray> Fixed(ast::TypePtr element, uint64_t size, ast::TypePrimitivePtr index = I64()) {
   auto a = Array(std::move(element), std::move(index));
   a->Size = size;
@@ -599,16 +611,11 @@ TEST(SMTExpressions, SignedMultiplicationOfFactorsFixedByEqualitiesOverflowsOnly
       pairs.emplace_back(x, y);
     }
   }
-  static auto chain = solver::DefaultSolver();
-  auto raw = chain->SolveSMTLibv2(query);
-  ASSERT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
-  std::istringstream answers(raw.output);
-  std::string answer;
-  size_t i = 0;
-  for (; std::getline(answers, answer) && i < pairs.size(); ++i) {
-    EXPECT_EQ(answer, "unsat") << pairs[i].first << " * " << pairs[i].second;
+  const auto answers = answerLines(query);
+  ASSERT_GE(answers.size(), pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(answers[i], "unsat") << pairs[i].first << " * " << pairs[i].second;
   }
-  EXPECT_EQ(i, pairs.size());
 }
 
 TEST(SMTExpressions, ShiftsAndUnsignedArithmeticAgreeWithBruteForce) {
@@ -1487,16 +1494,11 @@ TEST(SMTExpressions, JavaPatternLanguagesAgreeWithTheJDK) {
     const bool terminatorAtEnd = last == '\n' || last == '\r' || last == 0x85;
     if (!(regex->anchoredAtEnd && terminatorAtEnd)) ask(JavaRegexFindLanguage(*regex), row.found, "find");
   }
-  static auto chain = solver::DefaultSolver();
-  auto raw = chain->SolveSMTLibv2(query);
-  ASSERT_EQ(raw.err, nullptr) << base::ErrorText(raw.err);
-  std::istringstream answers(raw.output);
-  std::string answer;
-  size_t i = 0;
-  for (; std::getline(answers, answer) && i < asked.size(); ++i) {
-    EXPECT_EQ(answer + asked[i].substr(asked[i].find(' ')), asked[i]) << "question " << i << "\n" << query;
+  const auto answers = answerLines(query);
+  ASSERT_GE(answers.size(), asked.size()) << query;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(answers[i] + asked[i].substr(asked[i].find(' ')), asked[i]) << "question " << i << "\n" << query;
   }
-  EXPECT_EQ(i, asked.size()) << raw.output;
 
   // The operator writes the literal's language; any other operand is refused.
   auto path = functionPath();

@@ -3,6 +3,7 @@
 // types a query needs.
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <set>
 
 #include "base/format.h"
@@ -100,6 +101,22 @@ std::string baseNameOf(const std::string& name) {
   return name.substr(0, underscore);
 }
 
+// Calls visit with each expression directly below value.
+void forEachChildExpression(const ast::ExpressionPtr& value,
+                            const std::function<void(const ast::ExpressionPtr&)>& visit) {
+  ast::FieldList fields;
+  value->DescribeFields(fields);
+  auto child = [&](const ast::NodePtr& node) {
+    if (auto e = std::dynamic_pointer_cast<ast::Expression>(node)) visit(e);
+  };
+  for (const auto& f : fields) {
+    if (f.child != nullptr) child(f.child->get(f.ptr));
+    if (f.list != nullptr) {
+      for (size_t i = 0, n = f.list->size(f.ptr); i < n; ++i) child(f.list->get(f.ptr, i));
+    }
+  }
+}
+
 // What a variable or a reference denotes, by base name: a reference the
 // object it refers to ("@m_3"), a variable itself. Empty for other values.
 std::string denotedName(const ast::ExpressionPtr& e) {
@@ -129,17 +146,7 @@ void forgetFreshArraysIn(Path& path, const ast::ExpressionPtr& value, int depth 
       u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::Length) {
     return;
   }
-  ast::FieldList fields;
-  value->DescribeFields(fields);
-  auto visit = [&](const ast::NodePtr& child) {
-    if (auto e = std::dynamic_pointer_cast<ast::Expression>(child)) forgetFreshArraysIn(path, e, depth + 1);
-  };
-  for (const auto& f : fields) {
-    if (f.child != nullptr) visit(f.child->get(f.ptr));
-    if (f.list != nullptr) {
-      for (size_t i = 0, n = f.list->size(f.ptr); i < n; ++i) visit(f.list->get(f.ptr, i));
-    }
-  }
+  forEachChildExpression(value, [&](const ast::ExpressionPtr& e) { forgetFreshArraysIn(path, e, depth + 1); });
 }
 
 }  // namespace
@@ -231,17 +238,7 @@ void forgetFreshFieldArraysIn(Path& path, const ast::ExpressionPtr& value, int d
     }
     return;
   }
-  ast::FieldList fields;
-  value->DescribeFields(fields);
-  auto visit = [&](const ast::NodePtr& child) {
-    if (auto e = std::dynamic_pointer_cast<ast::Expression>(child)) forgetFreshFieldArraysIn(path, e, depth + 1);
-  };
-  for (const auto& f : fields) {
-    if (f.child != nullptr) visit(f.child->get(f.ptr));
-    if (f.list != nullptr) {
-      for (size_t i = 0, n = f.list->size(f.ptr); i < n; ++i) visit(f.list->get(f.ptr, i));
-    }
-  }
+  forEachChildExpression(value, [&](const ast::ExpressionPtr& e) { forgetFreshFieldArraysIn(path, e, depth + 1); });
 }
 
 // The place key (a memory object's base name, or a field of it held by
