@@ -666,7 +666,7 @@ void noteArrayCopy(Path& path, const ast::TypePtr& typ, const ast::ExpressionPtr
 [[nodiscard]] bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e);
 // The key of Path::freshFieldArrays for a field of a memory object that a
 // reference names (reference.f); empty for any other expression.
-[[nodiscard]] std::string freshFieldArrayKey(Path& path, const ast::ExpressionPtr& e);
+[[nodiscard]] std::string freshFieldArrayKey(const ast::ExpressionPtr& e);
 // Whether e is such a field and holds an array the path made itself that
 // nothing else holds (Path::freshFieldArrays).
 [[nodiscard]] bool isUnsharedFieldArray(Path& path, const ast::ExpressionPtr& e);

@@ -158,7 +158,7 @@ bool isUnsharedArray(const Path& path, const ast::ExpressionPtr& e) {
   return fresh != nullptr && *fresh;
 }
 
-std::string freshFieldArrayKey(Path& path, const ast::ExpressionPtr& e) {
+std::string freshFieldArrayKey(const ast::ExpressionPtr& e) {
   std::string fields;
   ast::ExpressionPtr at = e;
   while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(at)) {
@@ -172,7 +172,7 @@ std::string freshFieldArrayKey(Path& path, const ast::ExpressionPtr& e) {
 
 bool isUnsharedFieldArray(Path& path, const ast::ExpressionPtr& e) {
   if (path.freshFieldArrays.empty()) return false;
-  const std::string key = freshFieldArrayKey(path, e);
+  const std::string key = freshFieldArrayKey(e);
   if (key.empty()) return false;
   const bool* fresh = path.freshFieldArrays.Find(key);
   return fresh != nullptr && *fresh;
@@ -215,7 +215,7 @@ void forgetFreshFieldArraysIn(Path& path, const ast::ExpressionPtr& value, int d
     while (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(at)) at = s->Element;
     auto r = std::dynamic_pointer_cast<ast::VariableReference>(at);
     if (r != nullptr && r->Reference.starts_with("@m")) {
-      const std::string key = freshFieldArrayKey(path, value);
+      const std::string key = freshFieldArrayKey(value);
       forgetFreshFieldArraysAt(path, key.empty() ? baseNameOf(r->Reference) : key);
       return;
     }
@@ -256,9 +256,9 @@ void noteFieldArraysPlaced(Path& path, const std::string& key, const ast::Expres
   }
   ast::ExpressionPtr e = value;
   while (auto c = std::dynamic_pointer_cast<ast::ExpressionCast>(e)) e = c->X;
-  if (freshFieldArrayKey(path, e) == key) return;
+  if (freshFieldArrayKey(e) == key) return;
   if (auto store = std::dynamic_pointer_cast<ast::ArrayStore>(e);
-      store != nullptr && freshFieldArrayKey(path, store->Array) == key) {
+      store != nullptr && freshFieldArrayKey(store->Array) == key) {
     forgetFreshFieldArraysIn(path, store->Index);
     forgetFreshFieldArraysIn(path, store->Value);
     return;
@@ -316,7 +316,7 @@ void noteFieldArraysPlaced(Path& path, const std::string& key, const ast::Expres
 }  // namespace
 
 void noteFieldArrayValue(Path& path, const ast::ExpressionPtr& target, const ast::ExpressionPtr& value) {
-  const std::string key = freshFieldArrayKey(path, target);
+  const std::string key = freshFieldArrayKey(target);
   if (!key.empty()) {
     noteFieldArraysPlaced(path, key, value);
   } else if (!path.freshFieldArrays.empty()) {
