@@ -2633,5 +2633,31 @@ TEST_F(JavaWorkspaces, SearchPositionsKeptInVariablesEndBeforeTheTimeOut) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A class extending the JDK's filter output stream: its constructor's test
+// compares the object without the JDK's close lock, closing a closed stream
+// does nothing, and the filter's range check throws before the sink is
+// reached. Beside an unrelated method.
+TEST_F(JavaWorkspaces, FilterOutputStreamsAreMadeAndClosed) {
+  Ran run = generate("javafilterstreams");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javafilterstreams";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Tagged.Tagged"], 3) << run.err;
+  EXPECT_EQ(computed["Tagged.closedWithoutSink"], 2) << run.err;
+  EXPECT_GE(computed["Tagged.written"], 3) << run.err;
+  EXPECT_EQ(computed["Tagged.sign"], 3) << run.err;
+  for (const char* text : {"unsupported", "overflow"}) {
+    EXPECT_EQ(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+  }
+  const std::string tests = readFile(workspace + "/p/TaggedQuillmarkTest.java");
+  EXPECT_NE(tests.find("EqualsBuilder.reflectionEquals(expected, actual, false, null, true, \"closeLock\")"),
+            std::string::npos)
+      << tests;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TaggedQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -122,6 +122,37 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
   }
 }
 
+// The private fields of JDK classes that the model leaves out, by the class
+// that holds them: a filter output stream's lock, a new object in every
+// stream, which guards the closed flag.
+const std::map<std::string, std::string, std::less<>>& jdkFieldsLeftOut() {
+  static const std::map<std::string, std::string, std::less<>> fields = {{"java/io/FilterOutputStream", "closeLock"}};
+  return fields;
+}
+
+// Adds to out, once each, the fields left out of the JDK classes whose
+// parts value holds, through its fields and inherited parts.
+void fieldsLeftOutOfParts(const mast::ExpressionPtr& value, std::vector<std::string>& out,
+                          std::set<const mast::Node*>& seen) {
+  mast::ExpressionPtr held = value;
+  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held);
+      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+    held = unary->X;
+  }
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+  if (composite == nullptr || !seen.insert(composite.get()).second) return;
+  if (auto left = jdkFieldsLeftOut().find(compositeClassName(*composite));
+      left != jdkFieldsLeftOut().end() && std::find(out.begin(), out.end(), left->second) == out.end()) {
+    out.push_back(left->second);
+  }
+  for (const auto& entry : composite->Values) {
+    if (auto field = std::dynamic_pointer_cast<mast::ExpressionFieldValue>(entry);
+        field != nullptr && field->Field != ast::OuterIdentifier) {
+      fieldsLeftOutOfParts(field->Value, out, seen);
+    }
+  }
+}
+
 // Exceptions that need no throws entry.
 bool javaRuntimeException(std::string_view name) { return name == "java.lang.NullPointerException"; }
 
@@ -794,7 +825,11 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
       }
     }
   }
-  auto assertion = Assertion(compared, expected, actual, excluded);
+  // Fields the model does not hold are left out of the comparison only.
+  std::vector<std::string> leftOut = excluded;
+  std::set<const mast::Node*> visited;
+  fieldsLeftOutOfParts(value, leftOut, visited);
+  auto assertion = Assertion(compared, expected, actual, leftOut);
   if (!assertion.ok()) return assertion.err;
   std::vector<ast::StatementPtr> out = {Generator::WrapExpressionToStatement(assertion.value)};
   if (excluded.empty()) return out;
@@ -817,7 +852,7 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
       check = Generator::Call("assertEquals", {}, {textOf(e), textOf(a)});
     } else if (field.Object) {
       std::vector<ast::ExpressionPtr> arguments = {e, a, Generator::False(), Generator::Null(), Generator::True()};
-      for (const auto& name : excluded) arguments.push_back(Generator::StringLiteral(name));
+      for (const auto& name : leftOut) arguments.push_back(Generator::StringLiteral(name));
       Generator->AddImport("org.apache.commons.lang3.builder.EqualsBuilder", false, false);
       check = Generator::Call("assertTrue", {},
                               {Generator::MethodCall(Generator::Identifier("EqualsBuilder"),
