@@ -2659,5 +2659,29 @@ TEST_F(JavaWorkspaces, FilterOutputStreamsAreMadeAndClosed) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Charset and digest names the test chooses: each charset's or algorithm's
+// names are one test, so every outcome the method branches on gets its
+// name within the time-out. Beside an unrelated method.
+TEST_F(JavaWorkspaces, NamedCharsetsAndDigestsAreLookedUpInTime) {
+  Ran run = generate("javanamedcharsets");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javanamedcharsets";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Named.width"], 2) << run.err;
+  EXPECT_GE(computed["Named.family"], 4) << run.err;
+  EXPECT_GE(computed["Named.digestSize"], 6) << run.err;
+  EXPECT_EQ(computed["Named.sign"], 3) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const std::string tests = readFile(workspace + "/p/NamedQuillmarkTest.java");
+  for (const char* text : {"java.lang.String expected = \"eight\";", "java.lang.String expected = \"little\";",
+                           "int expected = 2;", "int expected = 1;", "int expected = 0;"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.NamedQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

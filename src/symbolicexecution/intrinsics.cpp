@@ -1,6 +1,7 @@
 // Library functions the engine computes itself where the model cannot say
-// how: a message digest of bytes the path fixes, and the regular languages
-// of patterns whose text the path fixes.
+// how: a message digest of bytes the path fixes, the regular languages of
+// patterns whose text the path fixes, and whether a text is one of a fixed
+// list of names.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,7 @@ constexpr const char* digestFunction = "java/lang/Quillmark//digest";
 
 constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
 constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
+constexpr const char* textInFunction = "java/lang/Quillmark//textIn";
 
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
 
@@ -135,6 +137,38 @@ std::optional<HandlerResult> regexIn(quillmarkExecution& ex, Path& path, const P
                                     ast::NewLiteral(language, ast::TypeString32WithUCS2)));
 }
 
+// Whether a text is one of the names a fixed list holds, '|' between them:
+// one equality with each, in one condition. A search of the list for the
+// text (indexOf of "|" + text + "|") said the same at a far greater cost to
+// the solver. A list the path does not fix runs the native's own body,
+// which ends the path.
+std::optional<HandlerResult> textIn(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                    const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto names = fixedText(ex, path, callee->Parameters[1]);
+  if (!names) return std::nullopt;
+  auto text = path.Get(callee->Parameters[0]->Name);
+  if (text.err) return handlerFailure(text.err);
+  ast::ExpressionPtr any;
+  size_t start = 0;
+  while (start <= names->size()) {
+    size_t end = names->find(u'|', start);
+    if (end == std::u16string::npos) end = names->size();
+    std::string name;
+    for (size_t i = start; i < end; ++i) {
+      const char16_t c = (*names)[i];
+      if (c < 0x20 || c > 0x7E) return std::nullopt;
+      name.push_back(static_cast<char>(c));
+    }
+    ast::ExpressionPtr equal = ast::NewEqual(text.value, ast::NewLiteral(name, ast::TypeString32WithUCS2));
+    any = any == nullptr ? equal : ast::NewBinary(ast::ExpressionBinaryOperatorKind::Or, any, equal);
+    start = end + 1;
+  }
+  return returnValue(path, item, any);
+}
+
 }  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
@@ -147,6 +181,7 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   const auto name = ast::SplitMangledName(callee->Name);
   if (name == regexShapeFunction) return regexShape(ex, path, item, callee);
   if (name == regexInFunction) return regexIn(ex, path, item, callee);
+  if (name == textInFunction) return textIn(ex, path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));

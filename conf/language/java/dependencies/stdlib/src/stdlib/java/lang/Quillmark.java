@@ -22,6 +22,11 @@ public final class Quillmark {
   // ends here. data is never null.
   public static native byte[] digest(int algorithm, byte[] data);
 
+  // Whether text is one of the names of the list, which '|' separates and
+  // the path fixes (printable ASCII names). The engine answers it with one
+  // equality per name; for a list it cannot read the path ends here.
+  public static native boolean textIn(string text, string names);
+
   // Patterns of java.util.regex, as far as the engine handles them. The
   // engine answers both natives only for a pattern whose text the path fixes
   // and that it handles; for any other the path ends here.

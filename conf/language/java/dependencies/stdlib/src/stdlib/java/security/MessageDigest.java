@@ -8,17 +8,6 @@ package java.security;
 // JDK's providers and buffers, are left out (the model names only its own
 // classes).
 public class MessageDigest {
-  // The names the provider knows as written in its table and in lower case,
-  // grouped by algorithm (MD2, MD5, SHA-1, SHA-224, SHA-256, SHA-384,
-  // SHA-512, SHA-512/224, SHA-512/256, SHA3-224 to SHA3-512, SHAKE128-256,
-  // SHAKE256-512). The provider compares names ignoring case and also knows
-  // object identifiers ("2.16.840.1.101.3.4.2.1", "OID.1.3.14.3.2.26"): a name
-  // outside the table that could be one of those ends the path.
-  // Two tables, as the solver's strings are shorter than 256 characters;
-  // the second one's positions follow the first one's.
-  private static final String NAMES = "|MD2|md2|MD5|md5|SHA-1|sha-1|SHA|sha|SHA1|sha1|SHA-224|sha-224|SHA224|sha224|SHA-256|sha-256|SHA256|sha256|SHA-384|sha-384|SHA384|sha384|SHA-512|sha-512|SHA512|sha512|";
-  private static final String MORE_NAMES = "|SHA-512/224|sha-512/224|SHA512/224|sha512/224|SHA-512/256|sha-512/256|SHA512/256|sha512/256|SHA3-224|sha3-224|SHA3-256|sha3-256|SHA3-384|sha3-384|SHA3-512|sha3-512|SHAKE128-256|shake128-256|SHAKE128|shake128|SHAKE256-512|shake256-512|SHAKE256|shake256|";
-
   private final String algorithm;
 
   // The bytes fed since the digest was new, reset or finished, in order;
@@ -30,19 +19,58 @@ public class MessageDigest {
     this.algorithm = algorithm;
   }
 
-  // Where the name stands in the table, or -1.
-  private static int position(String name) {
-    if (name.indexOf('|') >= 0) {
-      return -1;
+  // The algorithm a name stands for (as kind() numbers them), or -1: the
+  // names the provider knows as written in its table and in lower case, one
+  // list per algorithm, each list one test of the engine's. The provider
+  // compares names ignoring case and also knows object identifiers
+  // ("2.16.840.1.101.3.4.2.1", "OID.1.3.14.3.2.26"): a name outside the
+  // lists that could be one of those ends the path.
+  private static int group(String name) {
+    string n = name.value;
+    if (Quillmark.textIn(n, "MD2|md2")) {
+      return 0;
     }
-    String key = "|" + name + "|";
-    int at = NAMES.indexOf(key);
-    if (at >= 0) {
-      return at;
+    if (Quillmark.textIn(n, "MD5|md5")) {
+      return 1;
     }
-    at = MORE_NAMES.indexOf(key);
-    if (at >= 0) {
-      return 166 + at;
+    if (Quillmark.textIn(n, "SHA-1|sha-1|SHA|sha|SHA1|sha1")) {
+      return 2;
+    }
+    if (Quillmark.textIn(n, "SHA-224|sha-224|SHA224|sha224")) {
+      return 3;
+    }
+    if (Quillmark.textIn(n, "SHA-256|sha-256|SHA256|sha256")) {
+      return 4;
+    }
+    if (Quillmark.textIn(n, "SHA-384|sha-384|SHA384|sha384")) {
+      return 5;
+    }
+    if (Quillmark.textIn(n, "SHA-512|sha-512|SHA512|sha512")) {
+      return 6;
+    }
+    if (Quillmark.textIn(n, "SHA-512/224|sha-512/224|SHA512/224|sha512/224")) {
+      return 7;
+    }
+    if (Quillmark.textIn(n, "SHA-512/256|sha-512/256|SHA512/256|sha512/256")) {
+      return 8;
+    }
+    if (Quillmark.textIn(n, "SHA3-224|sha3-224")) {
+      return 9;
+    }
+    if (Quillmark.textIn(n, "SHA3-256|sha3-256")) {
+      return 10;
+    }
+    if (Quillmark.textIn(n, "SHA3-384|sha3-384")) {
+      return 11;
+    }
+    if (Quillmark.textIn(n, "SHA3-512|sha3-512")) {
+      return 12;
+    }
+    if (Quillmark.textIn(n, "SHAKE128-256|shake128-256|SHAKE128|shake128")) {
+      return 13;
+    }
+    if (Quillmark.textIn(n, "SHAKE256-512|shake256-512|SHAKE256|shake256")) {
+      return 14;
     }
     return -1;
   }
@@ -65,23 +93,23 @@ public class MessageDigest {
     if (!knownLength(algorithm.length())) {
       throw new NoSuchAlgorithmException(algorithm + " MessageDigest not available");
     }
-    if (position(algorithm) < 0) {
+    if (group(algorithm) < 0) {
       Quillmark.unsupported();
     }
     return new MessageDigest(algorithm);
   }
 
-  // The table position of this digest's name; a digest the test makes holds
-  // a name of the table.
+  // The algorithm of this digest's name; a digest the test makes holds a
+  // name of the lists.
   private int known() {
     if (algorithm == null) {
       Quillmark.unsupported();
     }
-    int at = position(algorithm);
-    if (at < 0) {
+    int k = group(algorithm);
+    if (k < 0) {
       Quillmark.unsupported();
     }
-    return at;
+    return k;
   }
 
   public final String getAlgorithm() {
@@ -112,53 +140,10 @@ public class MessageDigest {
     return 64;
   }
 
-  // The algorithm's group in the table, in the order of the groups (MD2 is
-  // 0, SHAKE256-512 is 14): the number Quillmark.digest knows it by.
+  // The algorithm, in the order of the lists (MD2 is 0, SHAKE256-512 is
+  // 14): the number Quillmark.digest knows it by.
   private int kind() {
-    int at = known();
-    if (at < 8) {
-      return 0;
-    }
-    if (at < 16) {
-      return 1;
-    }
-    if (at < 46) {
-      return 2;
-    }
-    if (at < 76) {
-      return 3;
-    }
-    if (at < 106) {
-      return 4;
-    }
-    if (at < 136) {
-      return 5;
-    }
-    if (at < 166) {
-      return 6;
-    }
-    if (at < 212) {
-      return 7;
-    }
-    if (at < 258) {
-      return 8;
-    }
-    if (at < 276) {
-      return 9;
-    }
-    if (at < 294) {
-      return 10;
-    }
-    if (at < 312) {
-      return 11;
-    }
-    if (at < 330) {
-      return 12;
-    }
-    if (at < 374) {
-      return 13;
-    }
-    return 14;
+    return known();
   }
 
   // Appends len bytes of input from offset to what was fed; the range is

@@ -5,8 +5,6 @@ package java.nio.charset;
 // The JDK's other charsets, the machine's default one and the ones a
 // program defines are not known: a path that needs one ends there.
 public class Charset implements Comparable<Charset> {
-  private static final String NAMES = "|UTF-8|utf-8|UTF8|utf8|ISO-8859-1|iso-8859-1|ISO8859_1|ISO_8859_1|iso_8859_1|8859_1|latin1|US-ASCII|us-ascii|ASCII|ascii|UTF-16BE|utf-16be|UTF_16BE|UTF-16LE|utf-16le|UTF_16LE|UTF-16|utf-16|UTF_16|";
-
   private final int code;
 
   Charset(int code) {
@@ -25,34 +23,31 @@ public class Charset implements Comparable<Charset> {
   // The code of a charset name: its canonical name or one of the JDK's usual
   // aliases as written here (upper or lower case); -1 for any other name.
   // The JDK compares names ignoring case and knows more aliases: a name
-  // outside this list ends the path. The name is found in one table of all
-  // names, grouped by charset, so a name the test chooses costs one search
+  // outside this list ends the path. Each charset's names are one test of
+  // the engine's, so a name the test chooses costs one branch per charset
   // (comparing names one by one, or letters ignoring case, would branch on
   // each).
   public static int quillmarkLookup(String name) {
-    if (name.indexOf('|') >= 0) {
-      return -1;
-    }
-    int at = NAMES.indexOf("|" + name + "|");
-    if (at < 0) {
-      return -1;
-    }
-    if (at < 22) {
+    string n = name.value;
+    if (Quillmark.textIn(n, "UTF-8|utf-8|UTF8|utf8")) {
       return 2;
     }
-    if (at < 90) {
+    if (Quillmark.textIn(n, "ISO-8859-1|iso-8859-1|ISO8859_1|ISO_8859_1|iso_8859_1|8859_1|latin1")) {
       return 1;
     }
-    if (at < 120) {
+    if (Quillmark.textIn(n, "US-ASCII|us-ascii|ASCII|ascii")) {
       return 0;
     }
-    if (at < 147) {
+    if (Quillmark.textIn(n, "UTF-16BE|utf-16be|UTF_16BE")) {
       return 3;
     }
-    if (at < 174) {
+    if (Quillmark.textIn(n, "UTF-16LE|utf-16le|UTF_16LE")) {
       return 4;
     }
-    return 5;
+    if (Quillmark.textIn(n, "UTF-16|utf-16|UTF_16")) {
+      return 5;
+    }
+    return -1;
   }
 
   private static Charset standard(int code) {
