@@ -2683,5 +2683,28 @@ TEST_F(JavaWorkspaces, NamedCharsetsAndDigestsAreLookedUpInTime) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A digest written as hexadecimal text: an array as long as the digest's
+// bytes shifted left once, and the library's own loop making a text of its
+// 32 characters, run to their end. Beside an unrelated method.
+TEST_F(JavaWorkspaces, HexTextsOfDigestsAreMadeToTheirEnd) {
+  Ran run = generate("javadigesthex");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javadigesthex";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Hexed.md5Hex"], 2) << run.err;
+  EXPECT_EQ(computed["Hexed.padded"], 2) << run.err;
+  EXPECT_EQ(computed["Hexed.sign"], 3) << run.err;
+  EXPECT_EQ(run.err.find("maximum loop depth"), std::string::npos) << run.err;
+  const std::string tests = readFile(workspace + "/p/HexedQuillmarkTest.java");
+  for (const char* text : {"java.lang.String expected = \"d41d8cd98f00b204e9800998ecf8427e\";",
+                           "java.lang.String expected = \"+.......................................\";"}) {
+    EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.HexedQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -398,6 +398,14 @@ base::ErrorPtr simpleLoopComputeIterations(quillmarkExecution& ex, Path& path, c
   return nullptr;
 }
 
+// Whether the path runs a method of the library model (a class of the JDK's
+// packages, which no program may declare).
+bool runsLibraryModel(const Path& path) {
+  if (path.scope.Stack.empty() || path.scope.Stack.back() == nullptr) return false;
+  const std::string& name = path.scope.Stack.back()->Name;
+  return name.starts_with("java/") || name.starts_with("javax/");
+}
+
 // Iterations a loop may start on this path: the execution's own bound (the
 // exploration of a class's initialisation alone has one), else the bound of
 // static initializers while the path runs them, else the general one.
@@ -411,9 +419,16 @@ int64_t loopDepthLimit(const quillmarkExecution& ex, const Path& path) {
 // many iterations whatever its body decides, so it may run them all (up to
 // the bound of the static initializers): comparing with or searching a
 // 64-entry table is no exploration to cut short.
+//
+// So may a loop of the library model (the JDK's classes as the model writes
+// them) while the path's fixed values decide its condition: the model's
+// loops walk their arguments (the characters of an array made into a text,
+// the bytes of a digest), so a length the path fixed bounds them, and such
+// an iteration forks nothing. A program's own loops keep the bound.
 int64_t iterationLimit(const quillmarkExecution& ex, const Path& path, const simpleLoop* simple,
-                       const std::shared_ptr<ast::StatementLoop>& n) {
+                       const std::shared_ptr<ast::StatementLoop>& n, bool decided) {
   const int64_t limit = loopDepthLimit(ex, path);
+  if (decided && runsLibraryModel(path)) return std::max(limit, InitializationMaxLoopDepth);
   if (simple == nullptr) return limit;
   auto state = path.simpleLoopStates.find(n);
   if (state == path.simpleLoopStates.end() || !state->second.FixedLength) return limit;
@@ -618,6 +633,7 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
         if (std::exchange(path.decidedCondition, nullptr) == n->PreCondition && n->PreCondition != nullptr) {
           // The decision answers for the check a forced side would skip.
           path.forcedSide = false;
+          path.decidedLoopIteration = n;
         } else {
           auto sat = ex.isPathSAT(path);
           if (sat.err) return handlerFailure(sat.err);
@@ -634,18 +650,20 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
       return forkAtCondition(ex, path, item, n, item->Results[0], loopPhaseIterationStart, true);
     }
 
-    case loopPhaseIterationStart:
+    case loopPhaseIterationStart: {
       path.metrics.LoopIteration();
       // 30 iterations pass; the start of the 31st is refused. A loop of the
       // static initializers that precede the body has no inputs to fork on:
       // it runs as far as the class's own initialisation would, and a simple
       // loop over an array of fixed length runs to its end.
-      if (path.metrics.CurrentLoopIterations() > iterationLimit(ex, path, simple.get(), n)) {
+      const bool decided = std::exchange(path.decidedLoopIteration, nullptr) == n;
+      if (path.metrics.CurrentLoopIterations() > iterationLimit(ex, path, simple.get(), n, decided)) {
         return handlerFailure(loopDepthProblem());
       }
       setNextPathItemPhase(*item, loopPhasePost);
       if (n->Body != nullptr) return handlerNext(childFrame(item, n->Body));
       return handlerNext(item);
+    }
 
     case loopPhasePost:
       setNextPathItemPhase(*item, loopPhasePostCondition);

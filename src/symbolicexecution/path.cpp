@@ -440,8 +440,10 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
     case ast::NodeKind::ExpressionBinary: {
       const auto& b = static_cast<const ast::ExpressionBinary&>(*e);
       using Op = ast::ExpressionBinaryOperatorKind;
+      const bool shift = b.Operator == Op::ShiftLeft || b.Operator == Op::ShiftRight ||
+                         b.Operator == Op::ShiftRightUnsigned;
       if (b.Operator != Op::Add && b.Operator != Op::Subtract && b.Operator != Op::Multiply &&
-          b.Operator != Op::BitwiseAnd && b.Operator != Op::BitwiseOr && b.Operator != Op::BitwiseXor) {
+          b.Operator != Op::BitwiseAnd && b.Operator != Op::BitwiseOr && b.Operator != Op::BitwiseXor && !shift) {
         return std::nullopt;
       }
       auto t = ast::ExpressionPrimitiveType(scope, e);
@@ -452,6 +454,23 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       if (!x) return std::nullopt;
       auto y = ConstantInteger(b.Y);
       if (!y) return std::nullopt;
+      if (shift) {
+        // Only counts below the width, where every language's shift and the
+        // solver's agree (a translation masks a count as its language does).
+        if (*y < 0 || *y >= p->Size) return std::nullopt;
+        const int count = static_cast<int>(*y);
+        if (b.Operator == Op::ShiftLeft) {
+          __int128 r = 0;
+          if (__builtin_mul_overflow(*x, static_cast<__int128>(1) << count, &r)) return std::nullopt;
+          return wrapToType(*p, r);
+        }
+        // ">>" of a signed value keeps its sign; otherwise the width's bits
+        // move down with zeros shifted in.
+        if (b.Operator == Op::ShiftRight && !p->Unsigned) return wrapToType(*p, *x >> count);
+        __int128 bits = *x;
+        if (bits < 0) bits += static_cast<__int128>(1) << p->Size;
+        return wrapToType(*p, bits >> count);
+      }
       // Both operands hold at most 64 bits: sums and differences fit 128
       // bits, a product of two large unsigned ones may not.
       // The bitwise operators work on the two's complement bits, which a

@@ -181,6 +181,9 @@ class Path {
   // a constraint: the branch or loop it decides asks the solver nothing,
   // since the path is as feasible as before. Cleared at every fork.
   ast::NodePtr decidedCondition;
+  // The loop whose running iteration the path's fixed values let in (its
+  // condition decided without a fork), until that iteration starts.
+  ast::NodePtr decidedLoopIteration;
   // Flows held back at try statements (a stack).
   std::vector<deferredFlow> deferredFlows;
   // Per frame of the call stack: whether the frame runs on the analysed

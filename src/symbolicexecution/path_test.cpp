@@ -288,6 +288,13 @@ TEST(PathConstants, FixedIntegersFoldWithTheirTypesWrapping) {
       {"an input", Bin("+", input, Lit("1")), std::nullopt},
       {"a literal outside its type", Lit("300", i8), std::nullopt},
       {"division is not folded", Bin("/", Lit("6"), Lit("2")), std::nullopt},
+      {"shift left", Bin("<<", Lit("20"), Lit("1")), 40},
+      {"shift left wraps", Bin("<<", Lit("1073741824"), Lit("1")), -2147483648LL},
+      {">> keeps the sign", Bin(">>", Lit("-8"), Lit("1")), -4},
+      {">>> shifts zeros in", Bin(">>>", Lit("-8"), Lit("28")), 15},
+      {">> of an unsigned value", Bin(">>", Lit("255", u8), Lit("4", u8)), 15},
+      {"a count of the width is left to the solver", Bin("<<", Lit("1"), Lit("32")), std::nullopt},
+      {"a negative count is left to the solver", Bin(">>", Lit("1"), Lit("-1")), std::nullopt},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
   // A version assigned a folded value is itself fixed.
