@@ -32,6 +32,7 @@ constexpr const char* digestFunction = "java/lang/Quillmark//digest";
 
 constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
 constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
+constexpr const char* regexGroupsFunction = "java/lang/Quillmark//regexGroups";
 
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
 
@@ -85,6 +86,36 @@ std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, cons
   return textOf(found.get());
 }
 
+// The text a parameter holds on this path: the one the path fixes, or else
+// one the solver's model of the path gives, to which the path is then held
+// (as a digest holds the bytes it hashes). Recorded under the names the
+// value is known by, so that what follows reads it as fixed. None where the
+// path has no model or its text is no plain text of the solver.
+std::optional<std::u16string> textHeldToModel(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  if (auto contents = path.ConstantContentsOf(value.value)) return textOf(contents.get());
+  auto version = std::dynamic_pointer_cast<ast::Variable>(value.value);
+  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
+  auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
+  if (type.err) return std::nullopt;
+  auto query = SATSMTLibv2WithValue(path, version->Name);
+  if (query.err) return std::nullopt;
+  auto answer = ex.solveSMTLibv2(path, query.value);
+  if (answer.err || !answer.value.sat) return std::nullopt;
+  auto raw = answer.value.values.find(version->Name);
+  if (raw == answer.value.values.end()) return std::nullopt;
+  auto literal = parseSMTLibv2Constant(path, version->Name, type.value, raw->second, answer.value.mappings, false);
+  if (literal.err) return std::nullopt;
+  auto found = path.ConstantContentsOf(literal.value);
+  auto text = textOf(found.get());
+  if (!text) return std::nullopt;
+  ex.addConstraint(path, ast::NewEqual(value.value, literal.value));
+  path.constantContents.Set(version->Name, found);
+  if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
+  return text;
+}
+
 // Gives value to the caller as the call's result.
 HandlerResult returnValue(Path& path, const PathItemPtr& item, const ast::ExpressionPtr& value) {
   if (auto err = path.Return()) return handlerFailure(err);
@@ -135,6 +166,43 @@ std::optional<HandlerResult> regexIn(quillmarkExecution& ex, Path& path, const P
                                     ast::NewLiteral(language, ast::TypeString32WithUCS2)));
 }
 
+// The bounds of the groups of a successful matches() (mode 0) or find()
+// (mode 1) as an int[] (see JavaRegexGroupBounds). Where a group ends and
+// begins is no language the solver holds: the text is held to the one the
+// path's model gives, and the bounds are those the JDK's search finds in
+// it. Anything else runs the native's own body, which ends the path.
+std::optional<HandlerResult> regexGroups(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                         const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 3 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto pattern = fixedText(ex, path, callee->Parameters[1]);
+  if (!pattern) return std::nullopt;
+  auto modeValue = path.Get(callee->Parameters[2]->Name);
+  if (modeValue.err) return handlerFailure(modeValue.err);
+  auto mode = path.ConstantInteger(modeValue.value);
+  if (!mode || (*mode != 0 && *mode != 1)) return std::nullopt;
+  auto text = textHeldToModel(ex, path, callee->Parameters[0]);
+  if (!text) return std::nullopt;
+  auto bounds = JavaRegexGroupBounds(*pattern, *text, *mode == 1);
+  if (!bounds) return std::nullopt;
+  auto arrayType = ast::resolveAllReferences(path.scope, callee->Returns[0]->Type, false);
+  if (arrayType.err) return handlerFailure(arrayType.err);
+  auto array = std::dynamic_pointer_cast<ast::TypeArray>(arrayType.value);
+  if (array == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+  if (elementType.err) return handlerFailure(elementType.err);
+  auto intPrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+  if (intPrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto result = std::make_shared<ast::LiteralComposite>();
+  result->Type = callee->Returns[0]->Type;
+  for (auto b : *bounds) result->Values.push_back(ast::NewLiteral(std::to_string(b), intPrimitive));
+  if (auto err = path.Return()) return handlerFailure(err);
+  auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
+  if (item->Parent != nullptr) item->Parent->Results.push_back(made);
+  return handlerNext(item->Parent);
+}
+
 }  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
@@ -147,6 +215,7 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   const auto name = ast::SplitMangledName(callee->Name);
   if (name == regexShapeFunction) return regexShape(ex, path, item, callee);
   if (name == regexInFunction) return regexIn(ex, path, item, callee);
+  if (name == regexGroupsFunction) return regexGroups(ex, path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
