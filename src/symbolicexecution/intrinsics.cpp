@@ -203,6 +203,21 @@ std::optional<HandlerResult> regexGroups(quillmarkExecution& ex, Path& path, con
   return handlerNext(item->Parent);
 }
 
+// The bytes an array holds where the path fixes every one of them.
+std::optional<std::vector<uint8_t>> fixedBytes(Path& path, const ast::ExpressionPtr& array) {
+  auto contents = path.ConstantContentsOf(array);
+  if (contents == nullptr || contents->length < 0 ||
+      static_cast<size_t>(contents->length) != contents->elements.size()) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  for (const auto& e : contents->elements) {
+    if (!e) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(static_cast<int64_t>(*e)));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
@@ -239,6 +254,35 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (algorithmFormula.err) return handlerFailure(algorithmFormula.err);
   auto dataFormula = path.FormulaVariableName(dataParameter->Name);
   if (dataFormula.err) return handlerFailure(dataFormula.err);
+
+  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+  if (elementType.err) return handlerFailure(elementType.err);
+  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  // Gives the digest back as a new array, as an array creation makes one: it
+  // outlives the caller's frame.
+  auto giveDigest = [&](const std::vector<uint8_t>& digest) -> HandlerResult {
+    auto result = std::make_shared<ast::LiteralComposite>();
+    result->Type = callee->Returns[0]->Type;
+    for (auto b : digest) {
+      result->Values.push_back(ast::NewLiteral(std::to_string(static_cast<int8_t>(b)), bytePrimitive));
+    }
+    if (auto err = path.Return()) return handlerFailure(err);
+    auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
+    if (item->Parent != nullptr) item->Parent->Results.push_back(made);
+    return handlerNext(item->Parent);
+  };
+
+  // Bytes and an algorithm the path already fixes (a digest of an earlier
+  // digest's result, of literal bytes) need no solver and add nothing to
+  // the path.
+  auto knownAlgorithm = path.ConstantInteger(algorithm.value);
+  auto knownData = fixedBytes(path, data.value);
+  if (knownAlgorithm && knownData) {
+    auto digest = bytesutil::Digest(static_cast<int>(*knownAlgorithm), *knownData);
+    if (!digest) return std::nullopt;
+    return giveDigest(*digest);
+  }
 
   // The values, asked as the arguments of a query of their own.
   const size_t arguments = path.parameters.Arguments.size();
@@ -279,31 +323,18 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (!digest) return std::nullopt;
 
   // The path holds exactly these values from here on.
-  ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
-  ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
-                                       ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
-  for (size_t i = 0; i < bytes->Values.size(); i++) {
-    auto element = std::make_shared<ast::ExpressionIndex>();
-    element->Element = data.value;
-    element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
-    ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+  if (!knownAlgorithm) ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
+  if (!knownData) {
+    ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
+                                         ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
+    for (size_t i = 0; i < bytes->Values.size(); i++) {
+      auto element = std::make_shared<ast::ExpressionIndex>();
+      element->Element = data.value;
+      element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
+      ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+    }
   }
-
-  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
-  if (elementType.err) return handlerFailure(elementType.err);
-  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
-  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
-  auto result = std::make_shared<ast::LiteralComposite>();
-  result->Type = callee->Returns[0]->Type;
-  for (auto b : *digest) {
-    result->Values.push_back(ast::NewLiteral(std::to_string(static_cast<int8_t>(b)), bytePrimitive));
-  }
-  if (auto err = path.Return()) return handlerFailure(err);
-  // A new array, as an array creation makes one: it outlives the caller's
-  // frame.
-  auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
-  if (item->Parent != nullptr) item->Parent->Results.push_back(made);
-  return handlerNext(item->Parent);
+  return giveDigest(*digest);
 }
 
 }  // namespace quillmark::symbolicexecution
