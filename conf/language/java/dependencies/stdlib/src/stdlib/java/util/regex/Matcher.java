@@ -13,9 +13,11 @@ public final class Matcher {
   // Whether a search ran since the matcher was made or reset: a further one
   // would go on after its match.
   private boolean searched;
-  // How the last search matched: 0 the whole text (matches()), 1 a match
-  // found (find()), -1 no match, -2 not modelled (after replaceFirst).
-  private int matched = -1;
+  // The last search: 0 over the whole text (matches()), 1 for a match in it
+  // (find()), -1 none, -2 one not modelled (replaceFirst); and whether it
+  // matched (kept as its value, so that the search forks no path itself).
+  private int search = -1;
+  private boolean found;
   // The bounds of that match's groups, asked at the first read of one: the
   // start and end of the whole match, then of each group, -1 for a group
   // that took no part.
@@ -36,7 +38,7 @@ public final class Matcher {
 
   public Matcher reset() {
     searched = false;
-    matched = -1;
+    search = -1;
     bounds = null;
     return this;
   }
@@ -44,11 +46,8 @@ public final class Matcher {
   public boolean matches() {
     searched = true;
     bounds = null;
-    matched = -1;
-    boolean found = Quillmark.regexMatches(pattern, text);
-    if (found) {
-      matched = 0;
-    }
+    search = 0;
+    found = Quillmark.regexMatches(pattern, text);
     return found;
   }
 
@@ -58,25 +57,22 @@ public final class Matcher {
     }
     searched = true;
     bounds = null;
-    matched = -1;
-    boolean found = Quillmark.regexFind(pattern, shape, text);
-    if (found) {
-      matched = 1;
-    }
+    search = 1;
+    found = Quillmark.regexFind(pattern, shape, text);
     return found;
   }
 
   // The bounds of the last match, with the JDK's exception where there is
   // none.
   private int[] matchBounds(String noMatch) {
-    if (matched == -2) {
+    if (search == -2) {
       Quillmark.unsupported();
     }
-    if (matched < 0) {
+    if (search < 0 || !found) {
       throw new IllegalStateException(noMatch);
     }
     // The engine takes the search's kind as a number the call fixes.
-    if (bounds == null && matched == 0) {
+    if (bounds == null && search == 0) {
       bounds = Quillmark.regexGroups(pattern, text, 0);
     }
     if (bounds == null) {
@@ -115,7 +111,7 @@ public final class Matcher {
 
   // The JDK answers this without a match; here it needs one.
   public int groupCount() {
-    if (matched < 0) {
+    if (search < 0 || !found) {
       Quillmark.unsupported();
     }
     return matchBounds("No match available").length / 2 - 1;
@@ -172,14 +168,14 @@ public final class Matcher {
       throw new NullPointerException("replacement");
     }
     searched = true;
-    matched = -2;
+    search = -2;
     bounds = null;
     return Quillmark.regexReplace(pattern, shape, text, replacement, false);
   }
 
   public String replaceAll(String replacement) {
     searched = true;
-    matched = -1;
+    search = -1;
     bounds = null;
     return Quillmark.regexReplace(pattern, shape, text, replacement, true);
   }
