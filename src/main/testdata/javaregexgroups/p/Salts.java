@@ -45,6 +45,11 @@ public class Salts {
     return "s" + salt.length();
   }
 
+  // A source as a result: no test can expect one.
+  public static Random source(long seed) {
+    return new Random(seed);
+  }
+
   public static int clamp(int x) {
     if (x > 100) {
       return 100;
