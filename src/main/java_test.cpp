@@ -2706,5 +2706,33 @@ TEST_F(JavaWorkspaces, HexTextsOfDigestsAreMadeToTheirEnd) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// What a match holds: the groups and bounds of a found or whole-text match
+// (a group that took no part is null), with the exception of an invalid
+// text; a random source made on every call costs only the path that draws
+// from it, and one returned is no expected value. The unrelated method keeps
+// its tests.
+TEST_F(JavaWorkspaces, MatchGroupsAndUndrawnRandomSourcesGetTheirTests) {
+  Ran run = generate("javaregexgroups");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaregexgroups";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.([\w@]+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Salts.parts"], 2) << run.err;
+  EXPECT_GE(computed["Salts.name"], 2) << run.err;
+  EXPECT_GE(computed["Salts.salted"], 1) << run.err;
+  EXPECT_GE(computed["Salts.clamp"], 2) << run.err;
+  EXPECT_EQ(run.err.find("group is not supported"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("SecureRandom is not supported"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SaltsQuillmarkTest.java");
+  // A match's parts are expected as texts, an invalid salt as its exception.
+  EXPECT_TRUE(RE2::PartialMatch(text, R"re(String expected = "[56]:)re")) << text;
+  EXPECT_NE(text.find("IllegalArgumentException"), std::string::npos) << text;
+  // Two sources never compare equal: a made one is neither given nor expected.
+  EXPECT_EQ(text.find("new java.util.Random"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SaltsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -1,7 +1,7 @@
 // Library functions the engine computes itself where the model cannot say
 // how: a message digest of bytes the path fixes, the regular languages of
-// patterns whose text the path fixes, and whether a text is one of a fixed
-// list of names.
+// patterns whose text the path fixes and the groups of their matches, and
+// whether a text is one of a fixed list of names.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +34,7 @@ constexpr const char* digestFunction = "java/lang/Quillmark//digest";
 constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
 constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
 constexpr const char* textInFunction = "java/lang/Quillmark//textIn";
+constexpr const char* regexGroupsFunction = "java/lang/Quillmark//regexGroups";
 
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
 
@@ -85,6 +86,36 @@ std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, cons
   path.constantContents.Set(version->Name, found);
   if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
   return textOf(found.get());
+}
+
+// The text a parameter holds on this path: the one the path fixes, or else
+// one the solver's model of the path gives, to which the path is then held
+// (as a digest holds the bytes it hashes). Recorded under the names the
+// value is known by, so that what follows reads it as fixed. None where the
+// path has no model or its text is no plain text of the solver.
+std::optional<std::u16string> textHeldToModel(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  if (auto contents = path.ConstantContentsOf(value.value)) return textOf(contents.get());
+  auto version = std::dynamic_pointer_cast<ast::Variable>(value.value);
+  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
+  auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
+  if (type.err) return std::nullopt;
+  auto query = SATSMTLibv2WithValue(path, version->Name);
+  if (query.err) return std::nullopt;
+  auto answer = ex.solveSMTLibv2(path, query.value);
+  if (answer.err || !answer.value.sat) return std::nullopt;
+  auto raw = answer.value.values.find(version->Name);
+  if (raw == answer.value.values.end()) return std::nullopt;
+  auto literal = parseSMTLibv2Constant(path, version->Name, type.value, raw->second, answer.value.mappings, false);
+  if (literal.err) return std::nullopt;
+  auto found = path.ConstantContentsOf(literal.value);
+  auto text = textOf(found.get());
+  if (!text) return std::nullopt;
+  ex.addConstraint(path, ast::NewEqual(value.value, literal.value));
+  path.constantContents.Set(version->Name, found);
+  if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
+  return text;
 }
 
 // Gives value to the caller as the call's result.
@@ -169,6 +200,58 @@ std::optional<HandlerResult> textIn(quillmarkExecution& ex, Path& path, const Pa
   return returnValue(path, item, any);
 }
 
+// The bounds of the groups of a successful matches() (mode 0) or find()
+// (mode 1) as an int[] (see JavaRegexGroupBounds). Where a group ends and
+// begins is no language the solver holds: the text is held to the one the
+// path's model gives, and the bounds are those the JDK's search finds in
+// it. Anything else runs the native's own body, which ends the path.
+std::optional<HandlerResult> regexGroups(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
+                                         const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 3 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto pattern = fixedText(ex, path, callee->Parameters[1]);
+  if (!pattern) return std::nullopt;
+  auto modeValue = path.Get(callee->Parameters[2]->Name);
+  if (modeValue.err) return handlerFailure(modeValue.err);
+  auto mode = path.ConstantInteger(modeValue.value);
+  if (!mode || (*mode != 0 && *mode != 1)) return std::nullopt;
+  auto text = textHeldToModel(ex, path, callee->Parameters[0]);
+  if (!text) return std::nullopt;
+  auto bounds = JavaRegexGroupBounds(*pattern, *text, *mode == 1);
+  if (!bounds) return std::nullopt;
+  auto arrayType = ast::resolveAllReferences(path.scope, callee->Returns[0]->Type, false);
+  if (arrayType.err) return handlerFailure(arrayType.err);
+  auto array = std::dynamic_pointer_cast<ast::TypeArray>(arrayType.value);
+  if (array == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+  if (elementType.err) return handlerFailure(elementType.err);
+  auto intPrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+  if (intPrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  auto result = std::make_shared<ast::LiteralComposite>();
+  result->Type = callee->Returns[0]->Type;
+  for (auto b : *bounds) result->Values.push_back(ast::NewLiteral(std::to_string(b), intPrimitive));
+  if (auto err = path.Return()) return handlerFailure(err);
+  auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
+  if (item->Parent != nullptr) item->Parent->Results.push_back(made);
+  return handlerNext(item->Parent);
+}
+
+// The bytes an array holds where the path fixes every one of them.
+std::optional<std::vector<uint8_t>> fixedBytes(Path& path, const ast::ExpressionPtr& array) {
+  auto contents = path.ConstantContentsOf(array);
+  if (contents == nullptr || contents->length < 0 ||
+      static_cast<size_t>(contents->length) != contents->elements.size()) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  for (const auto& e : contents->elements) {
+    if (!e) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(static_cast<int64_t>(*e)));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
@@ -182,6 +265,7 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (name == regexShapeFunction) return regexShape(ex, path, item, callee);
   if (name == regexInFunction) return regexIn(ex, path, item, callee);
   if (name == textInFunction) return textIn(ex, path, item, callee);
+  if (name == regexGroupsFunction) return regexGroups(ex, path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
@@ -205,6 +289,35 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (algorithmFormula.err) return handlerFailure(algorithmFormula.err);
   auto dataFormula = path.FormulaVariableName(dataParameter->Name);
   if (dataFormula.err) return handlerFailure(dataFormula.err);
+
+  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+  if (elementType.err) return handlerFailure(elementType.err);
+  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  // Gives the digest back as a new array, as an array creation makes one: it
+  // outlives the caller's frame.
+  auto giveDigest = [&](const std::vector<uint8_t>& digest) -> HandlerResult {
+    auto result = std::make_shared<ast::LiteralComposite>();
+    result->Type = callee->Returns[0]->Type;
+    for (auto b : digest) {
+      result->Values.push_back(ast::NewLiteral(std::to_string(static_cast<int8_t>(b)), bytePrimitive));
+    }
+    if (auto err = path.Return()) return handlerFailure(err);
+    auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
+    if (item->Parent != nullptr) item->Parent->Results.push_back(made);
+    return handlerNext(item->Parent);
+  };
+
+  // Bytes and an algorithm the path already fixes (a digest of an earlier
+  // digest's result, of literal bytes) need no solver and add nothing to
+  // the path.
+  auto knownAlgorithm = path.ConstantInteger(algorithm.value);
+  auto knownData = fixedBytes(path, data.value);
+  if (knownAlgorithm && knownData) {
+    auto digest = bytesutil::Digest(static_cast<int>(*knownAlgorithm), *knownData);
+    if (!digest) return std::nullopt;
+    return giveDigest(*digest);
+  }
 
   // The values, asked as the arguments of a query of their own.
   const size_t arguments = path.parameters.Arguments.size();
@@ -245,31 +358,18 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (!digest) return std::nullopt;
 
   // The path holds exactly these values from here on.
-  ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
-  ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
-                                       ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
-  for (size_t i = 0; i < bytes->Values.size(); i++) {
-    auto element = std::make_shared<ast::ExpressionIndex>();
-    element->Element = data.value;
-    element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
-    ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+  if (!knownAlgorithm) ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
+  if (!knownData) {
+    ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
+                                         ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
+    for (size_t i = 0; i < bytes->Values.size(); i++) {
+      auto element = std::make_shared<ast::ExpressionIndex>();
+      element->Element = data.value;
+      element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
+      ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+    }
   }
-
-  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
-  if (elementType.err) return handlerFailure(elementType.err);
-  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
-  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
-  auto result = std::make_shared<ast::LiteralComposite>();
-  result->Type = callee->Returns[0]->Type;
-  for (auto b : *digest) {
-    result->Values.push_back(ast::NewLiteral(std::to_string(static_cast<int8_t>(b)), bytePrimitive));
-  }
-  if (auto err = path.Return()) return handlerFailure(err);
-  // A new array, as an array creation makes one: it outlives the caller's
-  // frame.
-  auto made = path.MemoryCreate(callee->Returns[0]->Type, result);
-  if (item->Parent != nullptr) item->Parent->Results.push_back(made);
-  return handlerNext(item->Parent);
+  return giveDigest(*digest);
 }
 
 }  // namespace quillmark::symbolicexecution

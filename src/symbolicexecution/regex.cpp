@@ -2,6 +2,7 @@
 #include "symbolicexecution/regex.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,13 +27,17 @@ struct Node;
 using NodePtr = std::shared_ptr<Node>;
 
 struct Node {
-  enum class Kind { Empty, Literal, Set, Concatenation, Alternation, Repetition } kind = Kind::Empty;
+  enum class Kind { Empty, Literal, Set, Concatenation, Alternation, Repetition, Group } kind = Kind::Empty;
   std::u16string text;  // Literal
   CharacterSet set;     // Set
   std::vector<NodePtr> children;
   int64_t min = 0;
   int64_t max = -1;  // -1: unbounded
+  int64_t group = 0;  // Group: its number, from 1 in the order of "("
 };
+
+// A capturing group's contents; other nodes as they are.
+const Node& unwrapped(const Node& n) { return n.kind == Node::Kind::Group ? unwrapped(*n.children.front()) : n; }
 
 NodePtr makeNode(Node::Kind kind) {
   auto n = std::make_shared<Node>();
@@ -84,7 +89,10 @@ class Parser {
  public:
   explicit Parser(std::u16string_view p) : p_(p) {}
 
-  std::optional<JavaRegex> parse() {
+  std::optional<JavaRegex> parse() { return parse(nullptr); }
+
+  // The pattern, and its tree where tree is given.
+  std::optional<JavaRegex> parse(NodePtr* tree) {
     JavaRegex out;
     size_t end = p_.size();
     if (!p_.empty() && p_[0] == '^') {
@@ -108,6 +116,8 @@ class Parser {
     out.fixedLength = fixedLength(**body);
     out.characterRun = isCharacterRun(**body);
     out.body = emit(**body);
+    out.groups = groups_;
+    if (tree != nullptr) *tree = *body;
     return out;
   }
 
@@ -209,14 +219,21 @@ class Parser {
     switch (c) {
       case '(': {
         pos_++;
+        int64_t group = 0;
         if (!atEnd() && p_[pos_] == '?') {
           if (pos_ + 1 >= end_ || p_[pos_ + 1] != ':') return std::nullopt;
           pos_ += 2;
+        } else {
+          group = ++groups_;
         }
         auto inner = alternation(depth + 1);
         if (!inner || atEnd() || p_[pos_] != ')') return std::nullopt;
         pos_++;
-        return inner;
+        if (group == 0) return inner;
+        auto n = makeNode(Node::Kind::Group);
+        n->group = group;
+        n->children.push_back(*inner);
+        return n;
       }
       case '[':
         return characterClass();
@@ -401,6 +418,8 @@ class Parser {
 
   static std::optional<int64_t> fixedLength(const Node& n) {
     switch (n.kind) {
+      case Node::Kind::Group:
+        return fixedLength(*n.children.front());
       case Node::Kind::Empty:
         return 0;
       case Node::Kind::Literal:
@@ -436,11 +455,13 @@ class Parser {
     return std::nullopt;
   }
 
-  static bool isOneCharacter(const Node& n) {
+  static bool isOneCharacter(const Node& g) {
+    const Node& n = unwrapped(g);
     return n.kind == Node::Kind::Set || (n.kind == Node::Kind::Literal && n.text.size() == 1);
   }
 
-  static bool isCharacterRun(const Node& n) {
+  static bool isCharacterRun(const Node& g) {
+    const Node& n = unwrapped(g);
     return n.kind == Node::Kind::Repetition && n.min == 1 && n.max == -1 && isOneCharacter(*n.children.front());
   }
 
@@ -479,6 +500,8 @@ class Parser {
 
   static std::string emit(const Node& n) {
     switch (n.kind) {
+      case Node::Kind::Group:
+        return emit(*n.children.front());
       case Node::Kind::Empty:
         return "(str.to_re \"\")";
       case Node::Kind::Literal:
@@ -495,8 +518,8 @@ class Parser {
           pending.clear();
         };
         for (const auto& c : n.children) {
-          if (n.kind == Node::Kind::Concatenation && c->kind == Node::Kind::Literal) {
-            pending += c->text;
+          if (n.kind == Node::Kind::Concatenation && unwrapped(*c).kind == Node::Kind::Literal) {
+            pending += unwrapped(*c).text;
             continue;
           }
           flush();
@@ -527,11 +550,154 @@ class Parser {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool alternativesAtTop_ = false;
+  int64_t groups_ = 0;
+};
+
+// The least number of characters a match of n has.
+int64_t shortestMatch(const Node& n) {
+  switch (n.kind) {
+    case Node::Kind::Empty:
+      return 0;
+    case Node::Kind::Literal:
+      return static_cast<int64_t>(n.text.size());
+    case Node::Kind::Set:
+      return 1;
+    case Node::Kind::Group:
+      return shortestMatch(*n.children.front());
+    case Node::Kind::Concatenation: {
+      int64_t sum = 0;
+      for (const auto& c : n.children) sum += shortestMatch(*c);
+      return sum;
+    }
+    case Node::Kind::Alternation: {
+      int64_t least = -1;
+      for (const auto& c : n.children) {
+        const int64_t l = shortestMatch(*c);
+        if (least < 0 || l < least) least = l;
+      }
+      return std::max<int64_t>(least, 0);
+    }
+    case Node::Kind::Repetition:
+      return n.min * shortestMatch(*n.children.front());
+  }
+  return 0;
+}
+
+// Whether some repetition of n may take more than one turn of a part that
+// can match the empty text: the JDK's loops stop such turns in ways of their
+// own, which the search below does not follow.
+bool repeatsEmptyMatches(const Node& n) {
+  if (n.kind == Node::Kind::Repetition && n.max != 1 && n.max != 0 && shortestMatch(*n.children.front()) == 0) {
+    return true;
+  }
+  return std::any_of(n.children.begin(), n.children.end(), [](const NodePtr& c) { return repeatsEmptyMatches(*c); });
+}
+
+bool contains(const CharacterSet& s, char16_t c) {
+  const bool within = std::any_of(s.ranges.begin(), s.ranges.end(),
+                                  [c](const auto& r) { return char32_t{c} >= r.first && char32_t{c} <= r.second; });
+  return within != s.negated;
+}
+
+// The JDK's backtracking search: alternatives in their order, greedy
+// repetitions taking as many turns as they can first, and a group holding
+// what its last turn that stayed part of the match took.
+class GroupSearch {
+ public:
+  using Next = std::function<bool(size_t)>;
+
+  GroupSearch(std::u16string_view text, int64_t groups) : t_(text), bounds_(2 * (groups + 1), -1) {}
+
+  bool match(const Node& n, size_t i, const Next& next) {
+    if (++steps_ > maxSteps) return false;
+    switch (n.kind) {
+      case Node::Kind::Empty:
+        return next(i);
+      case Node::Kind::Literal:
+        if (t_.substr(i).substr(0, n.text.size()) != n.text) return false;
+        return next(i + n.text.size());
+      case Node::Kind::Set:
+        if (i >= t_.size() || !contains(n.set, t_[i])) return false;
+        return next(i + 1);
+      case Node::Kind::Concatenation:
+        return sequence(n, 0, i, next);
+      case Node::Kind::Alternation:
+        for (const auto& c : n.children) {
+          if (match(*c, i, next)) return true;
+        }
+        return false;
+      case Node::Kind::Repetition:
+        return repeat(n, 0, i, next);
+      case Node::Kind::Group: {
+        const size_t at = 2 * static_cast<size_t>(n.group);
+        return match(*n.children.front(), i, [&, at, i](size_t j) {
+          const int64_t start = bounds_[at];
+          const int64_t end = bounds_[at + 1];
+          bounds_[at] = static_cast<int64_t>(i);
+          bounds_[at + 1] = static_cast<int64_t>(j);
+          if (next(j)) return true;
+          bounds_[at] = start;
+          bounds_[at + 1] = end;
+          return false;
+        });
+      }
+    }
+    return false;
+  }
+
+  bool exhausted() const { return steps_ > maxSteps; }
+  std::vector<int64_t>& bounds() { return bounds_; }
+
+ private:
+  static constexpr int64_t maxSteps = 1000000;
+
+  bool sequence(const Node& n, size_t k, size_t i, const Next& next) {
+    if (k == n.children.size()) return next(i);
+    return match(*n.children[k], i, [&, k](size_t j) { return sequence(n, k + 1, j, next); });
+  }
+
+  bool repeat(const Node& n, int64_t count, size_t i, const Next& next) {
+    if (n.max == -1 || count < n.max) {
+      if (match(*n.children.front(), i, [&, count](size_t j) { return repeat(n, count + 1, j, next); })) return true;
+      if (exhausted()) return false;
+    }
+    return count >= n.min && next(i);
+  }
+
+  std::u16string_view t_;
+  std::vector<int64_t> bounds_;
+  int64_t steps_ = 0;
 };
 
 }  // namespace
 
 std::optional<JavaRegex> TranslateJavaRegex(std::u16string_view pattern) { return Parser(pattern).parse(); }
+
+std::optional<std::vector<int64_t>> JavaRegexGroupBounds(std::u16string_view pattern, std::u16string_view text,
+                                                         bool find) {
+  NodePtr tree;
+  auto regex = Parser(pattern).parse(&tree);
+  if (!regex || repeatsEmptyMatches(*tree) || text.size() > maxGroupSearchText) return std::nullopt;
+  for (size_t start = 0; start <= text.size(); start++) {
+    if (start > 0 && (!find || regex->anchoredAtStart)) break;
+    GroupSearch search(text, regex->groups);
+    const bool toEnd = !find || regex->anchoredAtEnd;
+    size_t end = 0;
+    const bool found = search.match(*tree, start, [&](size_t j) {
+      if (toEnd && j != text.size()) return false;
+      end = j;
+      return true;
+    });
+    if (search.exhausted()) return std::nullopt;
+    if (found) {
+      auto bounds = std::move(search.bounds());
+      bounds[0] = static_cast<int64_t>(start);
+      bounds[1] = static_cast<int64_t>(end);
+      return bounds;
+    }
+  }
+  return std::nullopt;
+}
 
 std::string JavaRegexFindLanguage(const JavaRegex& regex) {
   const std::string anything = "(re.* re.allchar)";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::symbolicexecution {
 
@@ -24,7 +25,12 @@ struct JavaRegex {
   bool characterRun = false;
   // The body's language.
   std::string body;
+  // The number of capturing groups.
+  int64_t groups = 0;
 };
+
+// The longest text whose groups JavaRegexGroupBounds looks for.
+constexpr size_t maxGroupSearchText = 1024;
 
 // The pattern in the handled part: literal characters, the escapes of
 // punctuation, of \t \n \r \f \a \e, \xhh and \uhhhh, the classes \d \D \s \S
@@ -36,6 +42,17 @@ struct JavaRegex {
 // anything else (the JDK may accept it, with meanings not stated here, or
 // reject it).
 [[nodiscard]] std::optional<JavaRegex> TranslateJavaRegex(std::u16string_view pattern);
+
+// The bounds of the match the JDK's Matcher makes of the whole text
+// (matches(), find false) or finds first in it (find()), as its start(g) and
+// end(g) give them: for the whole match and each group from 1 up, its start
+// and its end, -1 for a group that took no part in the match. None where the
+// pattern is not handled or has no such match in the text, where a
+// repetition may take turns that match the empty text (the JDK ends such
+// loops in ways of its own), or where the search takes too many steps. For
+// a pattern ending in "$" the text must not end in a line terminator.
+[[nodiscard]] std::optional<std::vector<int64_t>> JavaRegexGroupBounds(std::u16string_view pattern,
+                                                                       std::u16string_view text, bool find);
 
 // The language of the texts in which the pattern finds a match (a match of
 // the body anywhere, or where the anchors allow).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quillmark::symbolicexecution {
 namespace {
@@ -108,6 +109,49 @@ TEST(JavaRegex, OtherPatternsAreRefused) {
   // surrogate's code point).
   for (const char16_t* pattern : {u"\u0100", u"\\u0100", u"[\u2028]", u"\xD83D\xDE00"}) {
     EXPECT_FALSE(TranslateJavaRegex(pattern).has_value());
+  }
+}
+
+// The bounds of the match and its groups against the JDK's own (JDK 17:
+// start(g) and end(g) after matches() and after find(); empty: no match).
+// Groups keep what their last turn that stayed in the match took, a group
+// of an alternative not taken holds -1, and a text with no match gives
+// none.
+TEST(JavaRegex, GroupBoundsAgreeWithTheJDK) {
+  using Bounds = std::vector<int64_t>;
+  const std::string crypt = R"(^\$([56])\$(rounds=(\d+)\$)?([\.\/a-zA-Z0-9]{1,16}).*)";
+  struct Row {
+    std::string pattern, text;
+    Bounds matches, found;
+  };
+  const Row rows[] = {
+      {crypt, "$5$rounds=77$saltsalt$x", {0, 23, 1, 2, 3, 13, 10, 12, 13, 21}, {0, 23, 1, 2, 3, 13, 10, 12, 13, 21}},
+      {crypt, "$6$abcdefghijklmnopqr", {0, 21, 1, 2, -1, -1, -1, -1, 3, 19}, {0, 21, 1, 2, -1, -1, -1, -1, 3, 19}},
+      {crypt, "$5$rounds=x$ab", {0, 14, 1, 2, -1, -1, -1, -1, 3, 9}, {0, 14, 1, 2, -1, -1, -1, -1, 3, 9}},
+      {crypt, "$7$ab", {}, {}},
+      {R"(^\$1\$([\.\/a-zA-Z0-9]{1,8}).*)", "$1$abc$def", {0, 10, 3, 6}, {0, 10, 3, 6}},
+      {"(a|ab)(c|bcd)(d*)", "abcd", {0, 4, 0, 1, 1, 4, 4, 4}, {0, 4, 0, 1, 1, 4, 4, 4}},
+      {"(?:(a)|b)+", "ab", {0, 2, 0, 1}, {0, 2, 0, 1}},
+      {"(a)*", "aaa", {0, 3, 2, 3}, {0, 3, 2, 3}},
+      {"(a+)(a+)", "aaaa", {0, 4, 0, 3, 3, 4}, {0, 4, 0, 3, 3, 4}},
+      {"x(a|b)?y", "zxy", {}, {1, 3, -1, -1}},
+      {R"((\d+)-(\d+)$)", "a12-345", {}, {1, 7, 1, 3, 4, 7}},
+      {"((a)|(b))+c", "abbc", {0, 4, 2, 3, 0, 1, 2, 3}, {0, 4, 2, 3, 0, 1, 2, 3}},
+      {"(a.)+", "a\na b", {}, {2, 4, 2, 4}},
+      {"[^x](y{2,3})", "xyyyy", {}, {1, 5, 2, 5}},
+  };
+  for (const auto& row : rows) {
+    for (const bool find : {false, true}) {
+      const Bounds& expected = find ? row.found : row.matches;
+      auto bounds = JavaRegexGroupBounds(utf16(row.pattern), utf16(row.text), find);
+      EXPECT_EQ(bounds.value_or(Bounds{}), expected)
+          << row.pattern << " on " << row.text << (find ? " find" : " matches");
+    }
+  }
+  // Repetitions of what can match the empty text, and patterns outside the
+  // handled part, give no bounds.
+  for (const char* pattern : {"(a*)*", "(a?)+b", "(?:|a){2}", "(?<n>a)"}) {
+    EXPECT_FALSE(JavaRegexGroupBounds(utf16(pattern), u"aab", true).has_value()) << pattern;
   }
 }
 

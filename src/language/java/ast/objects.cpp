@@ -418,6 +418,14 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
     return failed(NewInternalError(model::errors::ErrUnsupportedType, value));
   }
+  // A random source holds a seed the model does not: a new one is no value
+  // a test could give or expect (two sources are never equal field by
+  // field).
+  if (class_->Name == "java/util/Random" || class_->Name == "java/security/SecureRandom" ||
+      class_->Name == "java/util/concurrent/ThreadLocalRandom") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    return failed(NewInternalError(model::errors::ErrUnsupportedType, value));
+  }
   // A bit set held in a field is made as any other: empty, then its bits.
   if (class_->Name == "java/util/BitSet") {
     if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};

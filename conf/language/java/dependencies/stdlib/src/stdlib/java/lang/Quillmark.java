@@ -40,6 +40,13 @@ public final class Quillmark {
   // finds a match in it (where a trailing "$" matches only at the end).
   public static native boolean regexIn(string text, string pattern, int mode);
 
+  // The bounds of the match of a successful matches() (mode 0) or find()
+  // (mode 1): the start and end of the whole match, then of each group in
+  // turn, -1 for a group that took no part. The engine holds the path to
+  // one text the path allows and answers for it; it ends the path where it
+  // cannot.
+  public static native int[] regexGroups(string text, string pattern, int mode);
+
   // The shape of a pattern, checked where it is compiled: a null pattern
   // throws as the JDK's does.
   public static int regexShape(String pattern) {
@@ -60,6 +67,10 @@ public final class Quillmark {
 
   public static boolean regexMatches(String pattern, String text) {
     return regexIn(text.value, pattern.value, 0);
+  }
+
+  public static int[] regexGroups(String pattern, String text, int mode) {
+    return regexGroups(text.value, pattern.value, mode);
   }
 
   public static boolean regexFind(String pattern, int shape, String text) {
