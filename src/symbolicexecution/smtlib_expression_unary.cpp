@@ -241,7 +241,10 @@ EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>&
     case PK::String: {
       if (u->Operator == UOp::ToUpperCase || u->Operator == UOp::ToLowerCase) {
         path.hasTextCaseConstraint = true;
-        return ok(smt::List(smtLibv2FunctionTextCase(u->Operator == UOp::ToUpperCase), X), C);
+        // The length stays, said outright: the solver need not unfold the
+        // conversion to learn it.
+        auto converted = smt::List(smtLibv2FunctionTextCase(u->Operator == UOp::ToUpperCase), X);
+        return ok(converted, C + smt::Assert(smt::Equals(smt::StringLength(converted), smt::StringLength(X))));
       }
       if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
       auto size = p->StringSize();
