@@ -843,8 +843,8 @@ TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
 // of a text, null read as "null" (a bad range throws
 // IndexOutOfBoundsException, caught or not, with the JDK's message): each
 // method is explored to the end, its branches past the call are reached, and
-// every written test states what the JVM does. A letter the model cannot
-// upper-case is refused by the name of the JDK method the code called.
+// every written test states what the JVM does. Any char takes its upper
+// case from the JDK's tables.
 TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
   Ran run = generate("javaletters");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -856,10 +856,10 @@ TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
         << run.err;
   }
   EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
-  EXPECT_NE(
-      run.err.find("p.Letters.upper: unsupported: java.lang.Character.toUpperCase is not supported for these inputs"),
-      std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err.find("p.Letters.upper: unsupported"), std::string::npos) << run.err;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Letters.upper"], 2) << run.err;
   const std::string written = readFile(workspace + "/p/LettersQuillmarkTest.java");
   for (const char* line : {"java.lang.String expected = \"long\";", "java.lang.String expected = \"bad\";",
                            "int expected = 1;", "@Test // (expected = java.lang.IndexOutOfBoundsException.class)",
