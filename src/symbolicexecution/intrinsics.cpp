@@ -198,6 +198,24 @@ ast::ExpressionPtr searchRanges(const ast::ExpressionPtr& x, std::span<const Ran
   return c;
 }
 
+// The search over the ranges up to U+00FF for a char up to U+00FF, over all
+// ranges otherwise: a char read from a text (whose high byte the query
+// fixes at zero) leaves the solver only the first, small search.
+template <class Range, class Leaf>
+ast::ExpressionPtr latin1First(const ast::ExpressionPtr& x, std::span<const Range> ranges, const Leaf& leaf,
+                               const ast::ExpressionPtr& none) {
+  size_t latin1 = 0;
+  while (latin1 < ranges.size() && ranges[latin1].low <= textCharacterMaximum) latin1++;
+  auto all = searchRanges(x, ranges, 0, ranges.size() - 1, leaf);
+  if (latin1 == ranges.size()) return all;
+  auto c = std::make_shared<ast::ExpressionConditional>();
+  c->Condition = ast::NewBinary(ast::ExpressionBinaryOperatorKind::LessOrEqual, x,
+                                characterLiteral(textCharacterMaximum));
+  c->Then = latin1 == 0 ? none : searchRanges(x, ranges, 0, latin1 - 1, leaf);
+  c->Else = all;
+  return c;
+}
+
 // Whether the char has a classification, as one term of the table's ranges
 // (no fork per range); a char the path fixes is answered here.
 std::optional<HandlerResult> characterIs(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
@@ -219,8 +237,8 @@ std::optional<HandlerResult> characterIs(Path& path, const PathItemPtr& item, co
   auto ranges = CharacterPropertyRanges(*property);
   if (ranges.empty()) return returnValue(path, item, ast::InSlot(ast::defaultConstantFalse));
   const auto& x = *c;
-  return returnValue(
-      path, item, searchRanges(x, ranges, 0, ranges.size() - 1, [&](const CharacterRange& r) { return within(x, r); }));
+  auto leaf = [&](const CharacterRange& r) { return within(x, r); };
+  return returnValue(path, item, latin1First(x, ranges, leaf, ast::InSlot(ast::defaultConstantFalse)));
 }
 
 // Character.toUpperCase(char) or toLowerCase(char) as one term of the
@@ -253,7 +271,7 @@ std::optional<HandlerResult> characterCase(Path& path, const PathItemPtr& item, 
   };
   auto ranges = CharacterCaseRanges(*upper);
   if (ranges.empty()) return returnValue(path, item, x);
-  return returnValue(path, item, searchRanges(x, ranges, 0, ranges.size() - 1, leaf));
+  return returnValue(path, item, latin1First(x, ranges, leaf, x));
 }
 
 // The characters of the solver's alphabet that a text's conversion does not
