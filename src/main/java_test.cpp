@@ -843,8 +843,8 @@ TEST_F(JavaWorkspaces, NumbersAsTextFinishInTime) {
 // of a text, null read as "null" (a bad range throws
 // IndexOutOfBoundsException, caught or not, with the JDK's message): each
 // method is explored to the end, its branches past the call are reached, and
-// every written test states what the JVM does. A letter the model cannot
-// upper-case is refused by the name of the JDK method the code called.
+// every written test states what the JVM does. Any char takes its upper
+// case from the JDK's tables.
 TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
   Ran run = generate("javaletters");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -856,10 +856,10 @@ TEST_F(JavaWorkspaces, CharArraysAppendedToBuildersAsJavaHasThem) {
         << run.err;
   }
   EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
-  EXPECT_NE(
-      run.err.find("p.Letters.upper: unsupported: java.lang.Character.toUpperCase is not supported for these inputs"),
-      std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err.find("p.Letters.upper: unsupported"), std::string::npos) << run.err;
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Letters.upper"], 2) << run.err;
   const std::string written = readFile(workspace + "/p/LettersQuillmarkTest.java");
   for (const char* line : {"java.lang.String expected = \"long\";", "java.lang.String expected = \"bad\";",
                            "int expected = 1;", "@Test // (expected = java.lang.IndexOutOfBoundsException.class)",
@@ -1568,7 +1568,6 @@ TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   EXPECT_EQ(computed["Hashes.clamp"], 3) << run.err;
-  EXPECT_EQ(run.err.find("is not supported for these inputs"), std::string::npos) << run.err;
   const std::string text = readFile(workspace + "/p/HashesQuillmarkTest.java");
   for (const char* method : {"md5", "sha256Head", "joined", "tagged", "feed"}) {
     // A test of the method that ends normally with an expected value.
@@ -1715,7 +1714,6 @@ TEST_F(JavaWorkspaces, ByteStreamsReadAsJavaReadsThem) {
                            "Chunks.skipped", "Chunks.window", "Chunks.twice"}) {
     EXPECT_GT(computed[name], 0) << name << "\n" << run.err;
   }
-  EXPECT_EQ(run.err.find("is not supported for these inputs"), std::string::npos) << run.err;
   // The range check's message is the JDK's (the run compares it), and an
   // IOException is expected where it is thrown.
   const std::string text = readFile(workspace + "/p/ChunksQuillmarkTest.java");
@@ -2731,6 +2729,32 @@ TEST_F(JavaWorkspaces, MatchGroupsAndUndrawnRandomSourcesGetTheirTests) {
   EXPECT_EQ(text.find("new java.util.Random"), std::string::npos) << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.SaltsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Case conversion and classification of characters beyond ASCII: a word
+// upper-cased and then read character by character reaches its umlauts, a
+// filter by Character.isLetter keeps letters of any script, and a char's
+// class and case come from the JDK's tables; every test passes under JUnit,
+// and the unrelated method keeps its own tests.
+TEST_F(JavaWorkspaces, CaseAndLettersBeyondAsciiGetTheirTests) {
+  Ran run = generate("javacaseletters");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javacaseletters";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Letters.umlauts"], 5) << run.err;
+  EXPECT_GE(computed["Letters.lower"], 3) << run.err;
+  EXPECT_GE(computed["Letters.letters"], 2) << run.err;
+  EXPECT_GE(computed["Letters.kind"], 4) << run.err;
+  EXPECT_GE(computed["Letters.twice"], 1) << run.err;
+  EXPECT_EQ(run.err.find("time-out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  // An umlaut read after the conversion, from a lower-case letter.
+  const std::string text = readFile(workspace + "/p/LettersQuillmarkTest.java");
+  EXPECT_NE(text.find("\\u00e4"), std::string::npos) << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.LettersQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.20)
 
 set(state
-  errors.h node_coverage.h optimize.h parameters.h parameters.cpp path.h path.cpp regex.h regex.cpp resolve.cpp
+  character_tables.h character_tables.cpp errors.h node_coverage.h optimize.h parameters.h parameters.cpp path.h path.cpp regex.h regex.cpp resolve.cpp
   scheduler.h scheduler.cpp smtlib_types.h smtlib_types.cpp variables.cpp)
 set(encoding
   class_hierarchy.h class_hierarchy.cpp smtlib.h smtlib_access.cpp smtlib_constraints.cpp smtlib_decode.h

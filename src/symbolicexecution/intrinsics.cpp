@@ -1,11 +1,13 @@
 // Library functions the engine computes itself where the model cannot say
 // how: a message digest of bytes the path fixes, the regular languages of
-// patterns whose text the path fixes and the groups of their matches, and
-// whether a text is one of a fixed list of names.
+// patterns whose text the path fixes and the groups of their matches,
+// whether a text is one of a fixed list of names, and the classification
+// and case conversion of characters and texts by the JDK's tables.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/character_tables.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/regex.h"
 #include "symbolicexecution/smtlib.h"
@@ -35,6 +38,13 @@ constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
 constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
 constexpr const char* textInFunction = "java/lang/Quillmark//textIn";
 constexpr const char* regexGroupsFunction = "java/lang/Quillmark//regexGroups";
+constexpr const char* characterIsFunction = "java/lang/Quillmark//characterIs";
+constexpr const char* characterCaseFunction = "java/lang/Quillmark//characterCase";
+constexpr const char* textCaseByCharacterFunction = "java/lang/Quillmark//textCaseByCharacter";
+constexpr const char* textCaseFunction = "java/lang/Quillmark//textCase";
+
+// The solver's texts hold the characters up to U+00FF.
+constexpr uint16_t textCharacterMaximum = 0xFF;
 
 bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
 
@@ -252,6 +262,217 @@ std::optional<std::vector<uint8_t>> fixedBytes(Path& path, const ast::Expression
   return bytes;
 }
 
+ast::ExpressionPtr characterLiteral(int64_t value) {
+  return ast::NewLiteral(std::to_string(value), ast::TypeCharacterUnsigned16);
+}
+
+// The parameter's value, taken once: an expression that is no variable or
+// literal becomes a temporary, so that the many comparisons of a table name
+// it and do not repeat it.
+std::optional<ast::ExpressionPtr> argumentOnce(Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  switch (value.value->KindId()) {
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::Literal:
+      return value.value;
+    default:
+      break;
+  }
+  auto t = path.AddTemporary("character", value.value);
+  if (t.err) return std::nullopt;
+  return ast::ExpressionPtr(t.value);
+}
+
+// A flag the model passes as the number 1 or 0.
+std::optional<bool> fixedFlag(Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  auto number = path.ConstantInteger(value.value);
+  if (!number || (*number != 0 && *number != 1)) return std::nullopt;
+  return *number == 1;
+}
+
+ast::ExpressionPtr within(const ast::ExpressionPtr& x, const CharacterRange& r) {
+  using Op = ast::ExpressionBinaryOperatorKind;
+  if (r.low == r.high) return ast::NewEqual(x, characterLiteral(r.low));
+  return ast::NewBinary(Op::BitwiseAnd, ast::NewBinary(Op::LessOrEqual, characterLiteral(r.low), x),
+                        ast::NewBinary(Op::LessOrEqual, x, characterLiteral(r.high)));
+}
+
+// A search over the sorted, disjoint ranges low..high (indexes): the
+// value of the range that holds x, or of none.
+template <class Range, class Leaf>
+ast::ExpressionPtr searchRanges(const ast::ExpressionPtr& x, std::span<const Range> ranges, size_t low, size_t high,
+                                const Leaf& leaf) {
+  if (low == high) return leaf(ranges[low]);
+  const size_t middle = low + (high - low) / 2;
+  auto c = std::make_shared<ast::ExpressionConditional>();
+  c->Condition = ast::NewBinary(ast::ExpressionBinaryOperatorKind::LessOrEqual, x,
+                                characterLiteral(ranges[middle].high));
+  c->Then = searchRanges(x, ranges, low, middle, leaf);
+  c->Else = searchRanges(x, ranges, middle + 1, high, leaf);
+  return c;
+}
+
+// The search over the ranges up to U+00FF for a char up to U+00FF, over all
+// ranges otherwise: a char read from a text (whose high byte the query
+// fixes at zero) leaves the solver only the first, small search.
+template <class Range, class Leaf>
+ast::ExpressionPtr latin1First(const ast::ExpressionPtr& x, std::span<const Range> ranges, const Leaf& leaf,
+                               const ast::ExpressionPtr& none) {
+  size_t latin1 = 0;
+  while (latin1 < ranges.size() && ranges[latin1].low <= textCharacterMaximum) latin1++;
+  auto all = searchRanges(x, ranges, 0, ranges.size() - 1, leaf);
+  if (latin1 == ranges.size()) return all;
+  auto c = std::make_shared<ast::ExpressionConditional>();
+  c->Condition = ast::NewBinary(ast::ExpressionBinaryOperatorKind::LessOrEqual, x,
+                                characterLiteral(textCharacterMaximum));
+  c->Then = latin1 == 0 ? none : searchRanges(x, ranges, 0, latin1 - 1, leaf);
+  c->Else = all;
+  return c;
+}
+
+// Whether the char has a classification, as one term of the table's ranges
+// (no fork per range); a char the path fixes is answered here.
+std::optional<HandlerResult> characterIs(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto propertyValue = path.Get(callee->Parameters[1]->Name);
+  if (propertyValue.err) return handlerFailure(propertyValue.err);
+  auto number = path.ConstantInteger(propertyValue.value);
+  if (!number) return std::nullopt;
+  auto property = CharacterPropertyOf(static_cast<int64_t>(*number));
+  if (!property) return std::nullopt;
+  auto c = argumentOnce(path, callee->Parameters[0]);
+  if (!c) return std::nullopt;
+  if (auto fixed = path.ConstantInteger(*c)) {
+    const bool has = CharacterHas(*property, static_cast<uint16_t>(*fixed));
+    return returnValue(path, item, ast::InSlot(has ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+  }
+  auto ranges = CharacterPropertyRanges(*property);
+  if (ranges.empty()) return returnValue(path, item, ast::InSlot(ast::defaultConstantFalse));
+  const auto& x = *c;
+  auto leaf = [&](const CharacterRange& r) { return within(x, r); };
+  return returnValue(path, item, latin1First(x, ranges, leaf, ast::InSlot(ast::defaultConstantFalse)));
+}
+
+// Character.toUpperCase(char) or toLowerCase(char) as one term of the
+// table's ranges.
+std::optional<HandlerResult> characterCase(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto upper = fixedFlag(path, callee->Parameters[1]);
+  if (!upper) return std::nullopt;
+  auto c = argumentOnce(path, callee->Parameters[0]);
+  if (!c) return std::nullopt;
+  if (auto fixed = path.ConstantInteger(*c)) {
+    return returnValue(path, item, characterLiteral(CharacterCase(*upper, static_cast<uint16_t>(*fixed))));
+  }
+  using Op = ast::ExpressionBinaryOperatorKind;
+  const auto& x = *c;
+  auto leaf = [&](const CaseRange& r) -> ast::ExpressionPtr {
+    ast::ExpressionPtr condition = within(x, CharacterRange{r.low, r.high});
+    if (r.step == 2) {
+      condition = ast::NewBinary(
+          Op::BitwiseAnd, condition,
+          ast::NewEqual(ast::NewBinary(Op::BitwiseAnd, x, characterLiteral(1)), characterLiteral(r.low & 1)));
+    }
+    auto choice = std::make_shared<ast::ExpressionConditional>();
+    choice->Condition = condition;
+    choice->Then = ast::NewBinary(Op::Add, x, characterLiteral((r.delta + 0x10000) & 0xFFFF));
+    choice->Else = x;
+    return choice;
+  };
+  auto ranges = CharacterCaseRanges(*upper);
+  if (ranges.empty()) return returnValue(path, item, x);
+  return returnValue(path, item, latin1First(x, ranges, leaf, x));
+}
+
+// The characters of the solver's alphabet that a text's conversion does not
+// map as their own char conversion, or maps outside the alphabet.
+std::vector<uint16_t> textCaseRefused(bool upper) {
+  std::vector<uint16_t> out;
+  for (uint16_t c = 0; c <= textCharacterMaximum; c++) {
+    if (!TextCaseIsPerCharacter(upper, c) || CharacterCase(upper, c) > textCharacterMaximum) out.push_back(c);
+  }
+  return out;
+}
+
+// Whether every character of the text converts as its own char does (and
+// stays a character the solver's texts hold): one term, the text holds none
+// of the characters that do not.
+std::optional<HandlerResult> textCaseByCharacter(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto upper = fixedFlag(path, callee->Parameters[1]);
+  if (!upper) return std::nullopt;
+  auto text = path.Get(callee->Parameters[0]->Name);
+  if (text.err) return handlerFailure(text.err);
+  if (auto contents = textOf(path.ConstantContentsOf(text.value).get())) {
+    bool all = true;
+    for (char16_t c : *contents) {
+      all = all && TextCaseIsPerCharacter(*upper, c) && CharacterCase(*upper, c) <= textCharacterMaximum;
+    }
+    return returnValue(path, item, ast::InSlot(all ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+  }
+  using Op = ast::ExpressionBinaryOperatorKind;
+  ast::ExpressionPtr none;
+  for (uint16_t c : textCaseRefused(*upper)) {
+    auto found = std::make_shared<ast::ExpressionIndexOf>();
+    found->Element = text.value;
+    found->Search = characterLiteral(c);
+    found->Offset = ast::NewLiteral("0", ast::TypeInteger32);
+    auto position = std::make_shared<ast::ExpressionCast>();
+    position->X = found;
+    position->Type = ast::TypeInteger32;
+    ast::ExpressionPtr absent = ast::NewBinary(Op::Less, position, ast::NewLiteral("0", ast::TypeInteger32));
+    none = none == nullptr ? absent : ast::NewBinary(Op::BitwiseAnd, none, absent);
+  }
+  if (none == nullptr) return returnValue(path, item, ast::InSlot(ast::defaultConstantTrue));
+  return returnValue(path, item, none);
+}
+
+// UTF-8 of code units up to U+00FF, as the model's text literals hold them.
+std::string latin1Text(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The text converted character by character; the model asked
+// textCaseByCharacter first. A text the path fixes is converted here.
+std::optional<HandlerResult> textCase(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+  }
+  auto upper = fixedFlag(path, callee->Parameters[1]);
+  if (!upper) return std::nullopt;
+  auto text = path.Get(callee->Parameters[0]->Name);
+  if (text.err) return handlerFailure(text.err);
+  if (auto contents = textOf(path.ConstantContentsOf(text.value).get())) {
+    std::u16string converted;
+    for (char16_t c : *contents) {
+      const uint16_t m = CharacterCase(*upper, c);
+      if (!TextCaseIsPerCharacter(*upper, c) || m > textCharacterMaximum) return std::nullopt;
+      converted.push_back(static_cast<char16_t>(m));
+    }
+    return returnValue(path, item, ast::NewLiteral(latin1Text(converted), ast::TypeString32WithUCS2));
+  }
+  using UOp = ast::ExpressionUnaryOperatorKind;
+  return returnValue(path, item, ast::NewUnary(*upper ? UOp::ToUpperCase : UOp::ToLowerCase, text.value));
+}
+
 }  // namespace
 
 // The digest is no formula the solver could reason about, and no branch of
@@ -266,6 +487,10 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (name == regexInFunction) return regexIn(ex, path, item, callee);
   if (name == textInFunction) return textIn(ex, path, item, callee);
   if (name == regexGroupsFunction) return regexGroups(ex, path, item, callee);
+  if (name == characterIsFunction) return characterIs(path, item, callee);
+  if (name == characterCaseFunction) return characterCase(path, item, callee);
+  if (name == textCaseByCharacterFunction) return textCaseByCharacter(path, item, callee);
+  if (name == textCaseFunction) return textCase(path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));

@@ -113,6 +113,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->stash = stash;
   c->metrics = metrics.Clone();
   c->hasReplaceConstraint = hasReplaceConstraint;
+  c->hasTextCaseConstraint = hasTextCaseConstraint;
   c->sharedArrayCopied = sharedArrayCopied;
   c->freshArrays = freshArrays;
   c->freshFieldArrays = freshFieldArrays;

@@ -260,6 +260,8 @@ class Path {
   bool hasEnum = false;
   // A string replace was encoded: the query needs the replace helpers.
   bool hasReplaceConstraint = false;
+  // A text's case conversion was encoded: the query needs its functions.
+  bool hasTextCaseConstraint = false;
   // Conditions that the path's final query asserts besides its own, set only
   // while the solving tries a test with them (solve.cpp). Not cloned.
   std::vector<model::ast::ExpressionPtr> queryRequirements;

@@ -180,6 +180,10 @@ void smtLibv2QuillmarkStdlib(Path& path, std::string& out);
 [[nodiscard]] base::Result<std::string> smtLibv2MapExistsKeyFunction(Path& path, const model::ast::TypeMap& mapType);
 // The two character replace functions, when the path encoded a replace.
 void smtLibv2QuillmarkStdlibExpressionReplace(Path& path, std::string& out);
+// The case conversion functions of texts, when the path encoded one.
+void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out);
+// The solver function that converts a text to upper (lower) case.
+[[nodiscard]] smt::TermPtr smtLibv2FunctionTextCase(bool upper);
 
 // ---- Type-constraining functions ----
 

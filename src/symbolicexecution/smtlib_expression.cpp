@@ -556,6 +556,19 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return smtLibv2ArrayStore(path, std::static_pointer_cast<ast::ArrayStore>(e));
     case ast::NodeKind::ExpressionInstanceOf:
       return encodeInstanceOf(path, std::static_pointer_cast<ast::ExpressionInstanceOf>(e));
+    case ast::NodeKind::ExpressionConditional: {
+      // A choice the engine made as a value (a character's case mapping);
+      // the handlers fork on the conditionals a program writes.
+      const auto& c = static_cast<const ast::ExpressionConditional&>(*e);
+      auto condition = smtLibv2Expression(path, c.Condition);
+      if (condition.err) return condition;
+      auto then = smtLibv2Expression(path, c.Then);
+      if (then.err) return then;
+      auto otherwise = smtLibv2Expression(path, c.Else);
+      if (otherwise.err) return otherwise;
+      return ok(smt::If(condition.term, then.term, otherwise.term),
+                condition.additional + then.additional + otherwise.additional);
+    }
     default:
       return fail(errors::ErrUnknownNodeType, e);
   }

@@ -239,6 +239,13 @@ EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>&
       if (u->Operator == UOp::Negate) return ok(smt::FloatingPointNegation(X), C);
       return fail(errors::ErrUnknownOperator, u, typ);
     case PK::String: {
+      if (u->Operator == UOp::ToUpperCase || u->Operator == UOp::ToLowerCase) {
+        path.hasTextCaseConstraint = true;
+        // The length stays, said outright: the solver need not unfold the
+        // conversion to learn it.
+        auto converted = smt::List(smtLibv2FunctionTextCase(u->Operator == UOp::ToUpperCase), X);
+        return ok(converted, C + smt::Assert(smt::Equals(smt::StringLength(converted), smt::StringLength(X))));
+      }
       if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
       auto size = p->StringSize();
       if (size.err) return fail(size.err);

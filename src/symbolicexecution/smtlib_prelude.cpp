@@ -7,6 +7,7 @@
 #include "model/ast/resolve.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/character_tables.h"
 #include "symbolicexecution/path.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -27,6 +28,32 @@ bool hasDynamicLevel(const ast::TypePtr& t) {
 
 const smt::TermPtr atomSlice = smt::Atom("slice");
 const smt::TermPtr atomI = smt::Atom("i");
+
+// The solver's texts hold the characters up to U+00FF.
+constexpr int32_t textCharacterMaximum = 0xFF;
+
+// The code a character code k converts to, for the characters of the
+// solver's alphabet whose conversion stays in it (the engine keeps texts
+// with any other character away from the conversion).
+smt::TermPtr characterCaseTerm(bool upper, const smt::TermPtr& k) {
+  smt::TermPtr out = k;
+  auto ranges = CharacterCaseRanges(upper);
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+    if (it->low > textCharacterMaximum) continue;
+    const int32_t high = std::min<int32_t>(it->high, textCharacterMaximum);
+    if (it->low + it->delta < 0 || high + it->delta > textCharacterMaximum) continue;
+    smt::Terms condition{smt::LessOrEqual(smt::Integer(std::to_string(it->low)), k),
+                         smt::LessOrEqual(k, smt::Integer(std::to_string(high)))};
+    if (it->step != 1) {
+      condition.push_back(smt::Equals(smt::List(smt::Atom("mod"), smt::Minus(k, smt::Integer(std::to_string(it->low))),
+                                                smt::Integer(std::to_string(it->step))),
+                                      smt::Integer("0")));
+    }
+    const auto delta = smt::Integer(std::to_string(it->delta < 0 ? -it->delta : it->delta));
+    out = smt::If(smt::And(std::move(condition)), it->delta < 0 ? smt::Minus(k, delta) : smt::Plus(k, delta), out);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -173,6 +200,31 @@ void smtLibv2QuillmarkStdlibExpressionReplace(Path& path, std::string& out) {
       smt::If(smt::Equals(oldChar, newChar), s,
               smt::Let(smt::List(smt::List(t, smt::List(rec, s, oldChar, newChar))),
                        smt::If(smt::StringContains(t, oldText), smt::StringLiteral(""), t))));
+}
+
+smt::TermPtr smtLibv2FunctionTextCase(bool upper) {
+  static const smt::TermPtr toUpper = smt::Atom("text-to-upper-case");
+  static const smt::TermPtr toLower = smt::Atom("text-to-lower-case");
+  return upper ? toUpper : toLower;
+}
+
+// One character after the other, as the solver has no map over texts.
+void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out) {
+  if (!path.hasTextCaseConstraint) return;
+  auto s = smt::Atom("s");
+  auto k = smt::Atom("k");
+  for (const bool upper : {true, false}) {
+    const auto function = smtLibv2FunctionTextCase(upper);
+    const auto character = smt::Atom(upper ? "character-to-upper-case" : "character-to-lower-case");
+    out += smt::DefineFunction(character, smt::List(smt::List(k, smt::Atom("Int"))), smt::Atom("Int"),
+                               characterCaseTerm(upper, k));
+    auto rest = smt::StringSubstring(s, smt::Integer("1"), smt::Minus(smt::StringLength(s), smt::Integer("1")));
+    auto first = smt::StringFromCode(smt::List(character, smt::StringToCode(smt::StringAt(s, smt::Integer("0")))));
+    out += smt::DefineFunctionRecursive(
+        function, smt::List(smt::List(s, smt::TypeString)), smt::TypeString,
+        smt::If(smt::Equals(smt::StringLength(s), smt::Integer("0")), smt::StringLiteral(""),
+                smt::StringConcat(first, smt::List(function, rest))));
+  }
 }
 
 }  // namespace quillmark::symbolicexecution

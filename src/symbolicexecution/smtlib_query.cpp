@@ -313,6 +313,7 @@ base::Result<std::string> smtLibv2Finish(Path& path, const std::string& formula,
   if (auto err = smtLibv2QuillmarkStdlibTypeArray(path, out)) return err;
   if (auto err = smtLibv2QuillmarkStdlibTypeMap(path, out)) return err;
   smtLibv2QuillmarkStdlibExpressionReplace(path, out);
+  smtLibv2QuillmarkStdlibTextCase(path, out);
 
   // A function's field calls may register the field types (primitives and
   // fixed arrays, which have no constructor) and, for computed values, the
@@ -767,7 +768,7 @@ base::Result<std::string> SMTLibv2(Path& path) {
     if (m == nullptr) return ErrorPtr(internalError(errors::ErrMalformedData, base::MakeData("initializedGlobals")));
     initialized = *m;
   }
-  if (!path.hasEnum && !path.hasReplaceConstraint) {
+  if (!path.hasEnum && !path.hasReplaceConstraint && !path.hasTextCaseConstraint) {
     for (const auto& item : path.optimizations.Items()) {
       if (goalOnValueBeforeInitializers(item, initialized.get())) continue;
       if (auto err = writeGoal(path, out, item)) return err;

@@ -226,7 +226,7 @@ solver::QueryDeadline goalsDeadline(std::chrono::steady_clock::time_point functi
 // Whether the path's query writes its goals: the encoding leaves them out
 // once it made an enumeration sort or a text replacement.
 bool queryCarriesGoals(const Path& path) {
-  return !path.optimizations.empty() && !path.hasEnum && !path.hasReplaceConstraint;
+  return !path.optimizations.empty() && !path.hasEnum && !path.hasReplaceConstraint && !path.hasTextCaseConstraint;
 }
 
 // Whether a query failed because its goals ran out of their share (and not

@@ -48,7 +48,7 @@ constexpr std::array kKindRows = {
 };
 #undef QM_PRIMITIVE_KIND
 
-static_assert(kBinaryRows.size() == 37 && kUnaryRows.size() == 18 && kKindRows.size() == 6);
+static_assert(kBinaryRows.size() == 37 && kUnaryRows.size() == 20 && kKindRows.size() == 6);
 
 template <class Rows>
 const auto& RowOf(const Rows& rows, size_t i) {

@@ -33,6 +33,7 @@ enum class OperatorClass : uint8_t {
   NilTest,            // is_nil
   Address,            // addressOf
   NilAssumption,      // never_nil ensure_not_nil
+  CaseConversion,     // to_upper_case to_lower_case
 };
 
 #define QM_OPERATOR_OF_ARITY_2(name) name,

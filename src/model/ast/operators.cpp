@@ -311,7 +311,8 @@ ErrorPtr ExpressionUnary::verifyOperatorForType(Scope& scope, const TypePtr& t) 
       case TypePrimitiveKind::Float:
         return acceptsClasses({OperatorClass::Arithmetic, OperatorClass::Increment, OperatorClass::OverflowPredicate});
       case TypePrimitiveKind::Bool: return accepts({Unary::Not});
-      case TypePrimitiveKind::String: return accepts({Unary::Length});
+      case TypePrimitiveKind::String:
+        return accepts({Unary::Length, Unary::ToUpperCase, Unary::ToLowerCase});
       case TypePrimitiveKind::None: break;
     }
     return NewInternal(errors::ErrUnsupportedType, self);

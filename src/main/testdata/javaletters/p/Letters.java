@@ -51,7 +51,7 @@ public class Letters {
     return t + "/" + s.toLowerCase(java.util.Locale.ROOT);
   }
 
-  // A letter outside ASCII is refused by the name of the method called.
+  // The upper case of any char.
   public static int upper(char c) {
     if (Character.toUpperCase(c) == 'Q') {
       return 1;

@@ -1,8 +1,7 @@
 package java.lang;
 
-// The classification of characters outside ASCII follows Unicode's tables,
-// which the model does not hold: such a character ends the path as
-// unsupported.
+// The classification and case mapping of characters follow the JDK's own
+// tables, which the engine holds.
 public final class Character implements Comparable<Character> {
   public static final char MIN_VALUE = '\u0000';
   public static final char MAX_VALUE = '\uffff';
@@ -54,66 +53,62 @@ public final class Character implements Comparable<Character> {
     return compare(value, another.value);
   }
 
-  private static void asciiOnly(char ch) {
-    if (ch > 127) {
-      Quillmark.unsupported();
-    }
-  }
-
-  public static boolean isDigit(char ch) {
-    asciiOnly(ch);
-    return ch >= '0' && ch <= '9';
-  }
-
-  public static boolean isLetter(char ch) {
-    asciiOnly(ch);
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-  }
-
-  public static boolean isLetterOrDigit(char ch) {
-    return isLetter(ch) || isDigit(ch);
-  }
-
-  public static boolean isUpperCase(char ch) {
-    asciiOnly(ch);
-    return ch >= 'A' && ch <= 'Z';
-  }
-
-  public static boolean isLowerCase(char ch) {
-    asciiOnly(ch);
-    return ch >= 'a' && ch <= 'z';
-  }
-
-  public static boolean isWhitespace(char ch) {
-    asciiOnly(ch);
-    return ch == ' ' || (ch >= '\t' && ch <= '\r') || (ch >= '\u001c' && ch <= '\u001f');
-  }
-
-  public static boolean isWhitespace(int codePoint) {
-    // A value that is no code point (a negative byte) is no whitespace.
+  // The classifications and case mappings of the JDK's tables, for every
+  // char (the numbers are Quillmark.characterIs's); a code point beyond the
+  // first plane ends the path as unsupported.
+  private static boolean codePointIs(int codePoint, int property) {
+    // A value that is no code point has no property.
     if (codePoint < 0 || codePoint > 0x10ffff) {
       return false;
     }
-    if (codePoint > 127) {
+    if (codePoint > 0xffff) {
       Quillmark.unsupported();
     }
-    return codePoint == ' ' || (codePoint >= '\t' && codePoint <= '\r') || (codePoint >= 0x1c && codePoint <= 0x1f);
+    return Quillmark.characterIs((char) codePoint, property);
+  }
+
+  public static boolean isDigit(char ch) {
+    return Quillmark.characterIs(ch, 1);
+  }
+
+  public static boolean isLetter(char ch) {
+    return Quillmark.characterIs(ch, 0);
+  }
+
+  public static boolean isLetterOrDigit(char ch) {
+    return Quillmark.characterIs(ch, 2);
+  }
+
+  public static boolean isAlphabetic(int codePoint) {
+    return codePointIs(codePoint, 3);
+  }
+
+  public static boolean isUpperCase(char ch) {
+    return Quillmark.characterIs(ch, 4);
+  }
+
+  public static boolean isLowerCase(char ch) {
+    return Quillmark.characterIs(ch, 5);
+  }
+
+  public static boolean isWhitespace(char ch) {
+    return Quillmark.characterIs(ch, 6);
+  }
+
+  public static boolean isWhitespace(int codePoint) {
+    return codePointIs(codePoint, 6);
+  }
+
+  public static boolean isSpaceChar(char ch) {
+    return Quillmark.characterIs(ch, 7);
   }
 
   public static char toUpperCase(char ch) {
-    asciiOnly(ch);
-    if (ch >= 'a' && ch <= 'z') {
-      return (char) (ch - 32);
-    }
-    return ch;
+    return Quillmark.characterCase(ch, 1);
   }
 
   public static char toLowerCase(char ch) {
-    asciiOnly(ch);
-    if (ch >= 'A' && ch <= 'Z') {
-      return (char) (ch + 32);
-    }
-    return ch;
+    return Quillmark.characterCase(ch, 0);
   }
 
   // Outside Latin-1 other scripts' digits count; within it only ASCII digits

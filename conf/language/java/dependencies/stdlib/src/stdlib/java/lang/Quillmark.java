@@ -27,6 +27,21 @@ public final class Quillmark {
   // equality per name; for a list it cannot read the path ends here.
   public static native boolean textIn(string text, string names);
 
+  // The classification of a char by the JDK's tables: property 0 letter,
+  // 1 digit, 2 letter or digit, 3 alphabetic, 4 upper case, 5 lower case,
+  // 6 whitespace, 7 space char.
+  public static native boolean characterIs(char c, int property);
+
+  // Character.toUpperCase(char) (upper 1) or toLowerCase(char) (upper 0).
+  public static native char characterCase(char c, int upper);
+
+  // Whether every character of text converts to upper (lower) case as its
+  // own char does, to a character the model's texts hold; textCase is the
+  // conversion of such a text.
+  public static native boolean textCaseByCharacter(string text, int upper);
+
+  public static native string textCase(string text, int upper);
+
   // Patterns of java.util.regex, as far as the engine handles them. The
   // engine answers both natives only for a pattern whose text the path fixes
   // and that it handles; for any other the path ends here.

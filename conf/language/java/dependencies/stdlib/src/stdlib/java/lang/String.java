@@ -373,44 +373,29 @@ public final class String implements CharSequence, Comparable<String> {
     return this;
   }
 
-  // Letters outside ASCII take the case rules of Unicode, which the model
-  // does not know.
+  // Each character converts by its own char mapping, without a walk over
+  // the text; a text holding a character that converts otherwise (U+00DF to
+  // "SS") or to one beyond the model's texts ends the path as unsupported.
   public String toUpperCase() {
     // Text the conversion leaves as it is is itself, as the JDK gives it,
     // decided without walking the text.
     if (nativeIsAsciiWithoutLowerCase()) {
       return this;
     }
-    string out = "";
-    for (int i = 0; i < value.length; i++) {
-      char c = nativeCharAt(i);
-      if (c > 127) {
-        Quillmark.unsupported();
-      }
-      if (c >= 'a' && c <= 'z') {
-        c = (char) (c - 32);
-      }
-      out = out + Character.toPrimitiveString(c);
+    if (!Quillmark.textCaseByCharacter(value, 1)) {
+      Quillmark.unsupported();
     }
-    return new String(out);
+    return new String(Quillmark.textCase(value, 1));
   }
 
   public String toLowerCase() {
     if (nativeIsAsciiWithoutUpperCase()) {
       return this;
     }
-    string out = "";
-    for (int i = 0; i < value.length; i++) {
-      char c = nativeCharAt(i);
-      if (c > 127) {
-        Quillmark.unsupported();
-      }
-      if (c >= 'A' && c <= 'Z') {
-        c = (char) (c + 32);
-      }
-      out = out + Character.toPrimitiveString(c);
+    if (!Quillmark.textCaseByCharacter(value, 0)) {
+      Quillmark.unsupported();
     }
-    return new String(out);
+    return new String(Quillmark.textCase(value, 0));
   }
 
   // Outside Turkish and Azeri an ASCII letter takes the same case in every
