@@ -2636,8 +2636,8 @@ TEST_F(JavaWorkspaces, SearchPositionsKeptInVariablesEndBeforeTheTimeOut) {
 // Reads through resources of the project's own AutoCloseable class: each is
 // closed after the block, whether it returns or throws, in reverse order and
 // before the statement's catch and finally; a null resource is not closed; a
-// close that throws after the block threw leaves the block's exception. The
-// unrelated method keeps its tests.
+// close that throws after the block threw leaves the block's exception, also
+// a null dereference's. The unrelated method keeps its tests.
 TEST_F(JavaWorkspaces, ResourcesAreClosedAsJavaClosesThem) {
   Ran run = generate("javaresources");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -2648,6 +2648,7 @@ TEST_F(JavaWorkspaces, ResourcesAreClosedAsJavaClosesThem) {
   EXPECT_GE(computed["Reading.two"], 3) << run.err;
   EXPECT_GE(computed["Reading.returned"], 2) << run.err;
   EXPECT_GE(computed["Reading.existing"], 2) << run.err;
+  EXPECT_GE(computed["Reading.length"], 2) << run.err;
   EXPECT_GE(computed["Reading.twice"], 2) << run.err;
   EXPECT_EQ(run.err.find("unsupported AST node"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;

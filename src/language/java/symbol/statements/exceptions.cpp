@@ -16,6 +16,7 @@
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/scope.h"
+#include "model/ast/types.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
 
@@ -118,6 +119,7 @@ namespace {
 
 constexpr std::string_view kResource = "@@qmk_resource";
 constexpr std::string_view kPrimary = "@@qmk_primary";
+constexpr std::string_view kFailed = "@@qmk_failed";
 constexpr std::string_view kThrown = "@@qmk_thrown";
 constexpr std::string_view kSuppressed = "@@qmk_suppressed";
 
@@ -235,22 +237,39 @@ statementResult resourcesAround(transpiler& t, Context& ctx, const std::shared_p
     primary->Type.push_back(throwableVariable(t, kPrimary)->Type);
     primary->Value.push_back(primaryNull.value);
     t.Scope->Add(std::string(kPrimary), throwableVariable(t, kPrimary));
+    // Whether the block threw: a flag rather than a comparison of the
+    // primary exception with null, which a caught exception never is.
+    auto notYet = javaNode<jast::BooleanLiteralExpr>(*s);
+    notYet->Value = false;
+    auto failedFalse = translated(t, ctx, notYet);
+    if (!failedFalse.ok()) return failedFalse.err;
+    auto failed = std::make_shared<mast::StatementDeclaration>();
+    failed->Name = {std::string(kFailed)};
+    failed->Type.push_back(mast::TypeBoolean);
+    failed->Value.push_back(failedFalse.value);
+    auto failedVariable = std::make_shared<mast::Variable>();
+    failedVariable->Name = std::string(kFailed);
+    failedVariable->Type = mast::TypeBoolean;
+    t.Scope->Add(failedVariable->Name, failedVariable);
 
     statementResult inner = resourcesAround(t, ctx, s, index + 1, coverage);
     if (inner.err != nullptr) return inner.err;
 
-    // catch (Throwable t) { primary = t; throw t; }
+    // catch (Throwable t) { primary = t; failed = true; throw t; }
     auto remember = std::make_shared<mast::StatementBlock>();
     remember->List.push_back(
         mast::NewAssignment(mast::NewIdentifier(std::string(kPrimary)), mast::NewIdentifier(std::string(kThrown))));
+    auto threw = javaNode<jast::BooleanLiteralExpr>(*s);
+    threw->Value = true;
+    auto failedTrue = translated(t, ctx, threw);
+    if (!failedTrue.ok()) return failedTrue.err;
+    remember->List.push_back(mast::NewAssignment(mast::NewIdentifier(std::string(kFailed)), failedTrue.value));
     auto rethrow = std::make_shared<mast::Throw>();
     rethrow->Expression = mast::NewIdentifier(std::string(kThrown));
     remember->List.push_back(rethrow);
 
     auto resourceNotNull = translated(t, ctx, javaNotNull(*s, resource.name));
     if (!resourceNotNull.ok()) return resourceNotNull.err;
-    auto primaryNotNull = translated(t, ctx, javaNotNull(*s, kPrimary));
-    if (!primaryNotNull.ok()) return primaryNotNull.err;
     statementResult closed = handleStatementExpression(t, ctx, javaCall(*s, resource.name, "close", {}));
     if (closed.err != nullptr) return closed.err;
     statementResult closedAfterThrow = handleStatementExpression(t, ctx, javaCall(*s, resource.name, "close", {}));
@@ -265,7 +284,7 @@ statementResult resourcesAround(transpiler& t, Context& ctx, const std::shared_p
     if (err != nullptr) return err;
 
     // if (resource != null) {
-    //   if (primary != null) {
+    //   if (failed) {
     //     try { resource.close(); } catch (Throwable s) { primary.addSuppressed(s); }
     //   } else {
     //     resource.close();
@@ -275,7 +294,7 @@ statementResult resourcesAround(transpiler& t, Context& ctx, const std::shared_p
     closing->Body = closedAfterThrow.statement;
     closing->Catch.push_back(catchAll(t, kSuppressed, suppressed.statement));
     auto afterThrow = std::make_shared<mast::StatementIf>();
-    afterThrow->Condition = primaryNotNull.value;
+    afterThrow->Condition = mast::NewIdentifier(std::string(kFailed));
     afterThrow->Body = closing;
     afterThrow->Else = closed.statement;
     auto finally = std::make_shared<mast::StatementIf>();
@@ -291,6 +310,7 @@ statementResult resourcesAround(transpiler& t, Context& ctx, const std::shared_p
     auto block = std::make_shared<mast::StatementBlock>();
     for (auto& d : splitDeclaration(resource.declaration)) block->List.push_back(d);
     block->List.push_back(primary);
+    block->List.push_back(failed);
     block->List.push_back(node);
     out.statement = block;
     return nullptr;

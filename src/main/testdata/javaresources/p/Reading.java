@@ -46,6 +46,14 @@ public class Reading {
     return Res.log;
   }
 
+  // A null dereference in the block is thrown on after the closing.
+  public static int length(String s) {
+    Res.log = 0;
+    try (Res r = new Res(2, false)) {
+      return s.length() * 100 + Res.log;
+    }
+  }
+
   public static int twice(int a) {
     return 2 * a;
   }
