@@ -2388,8 +2388,8 @@ TEST_F(JavaWorkspaces, ArraysReturnedByTheirLocalsGetTheirTests) {
 
 // Library constructs the model lacks, each beside a method that keeps its
 // tests: a static map made by a JDK constructor without a model ends only the
-// paths that read it, a try with a resource and a list over an array refuse
-// their own method.
+// paths that read it, a list over an array refuses its own method. A try
+// with a byte stream as its resource gets its tests.
 TEST_F(JavaWorkspaces, LibraryConstructsTheModelLacksCostOnlyTheirMethod) {
   Ran run = generate("javalibraryconstructs");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -2404,7 +2404,7 @@ TEST_F(JavaWorkspaces, LibraryConstructsTheModelLacksCostOnlyTheirMethod) {
       << run.err;
   EXPECT_NE(run.err.find("p.Listed.count: unsupported: java.util.Arrays.asList is not modelled"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("p.Closing.written: unsupported"), std::string::npos) << run.err;
+  EXPECT_GE(computed["Closing.written"], 1) << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes,
@@ -2755,6 +2755,47 @@ TEST_F(JavaWorkspaces, CaseAndLettersBeyondAsciiGetTheirTests) {
   EXPECT_NE(text.find("\\u00e4"), std::string::npos) << text;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.LettersQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Reads through resources of the project's own AutoCloseable class: each is
+// closed after the block, whether it returns or throws, in reverse order and
+// before the statement's catch and finally; a null resource is not closed; a
+// close that throws after the block threw leaves the block's exception, also
+// a null dereference's. The unrelated method keeps its tests.
+TEST_F(JavaWorkspaces, ResourcesAreClosedAsJavaClosesThem) {
+  Ran run = generate("javaresources");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaresources";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Reading.one"], 3) << run.err;
+  EXPECT_GE(computed["Reading.two"], 3) << run.err;
+  EXPECT_GE(computed["Reading.returned"], 2) << run.err;
+  EXPECT_GE(computed["Reading.existing"], 2) << run.err;
+  EXPECT_GE(computed["Reading.length"], 2) << run.err;
+  EXPECT_GE(computed["Reading.twice"], 2) << run.err;
+  EXPECT_EQ(run.err.find("unsupported AST node"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// The methods of a list that take a lambda: forEach in order and removeIf,
+// on a list of several elements added at its end. A map class of the project's own that names
+// Map.Entry keeps its methods' tests, and so does the unrelated method.
+TEST_F(JavaWorkspaces, CollectionMethodsTakeTheirLambdas) {
+  Ran run = generate("javacollections");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javacollections";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  for (const char* method : {"Lists.digits", "Lists.kept", "Lists.twice", "Slot.get", "Slot.put"}) {
+    EXPECT_GE(computed[method], 2) << method << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("is not modelled"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -43,6 +43,23 @@ int64_t newestFlowOfFrame(const Path& path, const PathItem& item) {
   return -1;
 }
 
+// Records values as the current function's results; the values must be one
+// per declared result.
+base::ErrorPtr recordReturnArguments(Path& path, const std::vector<ast::ExpressionPtr>& values,
+                                     const ast::NodePtr& at) {
+  auto function = path.scope.Function();
+  if (function.err || function.value == nullptr) return internalError(errors::ErrEmptyStack, at);
+  const auto& declared = function.value->Returns;
+  if (values.size() != declared.size()) return internalError(errors::ErrMalformedData, at);
+  path.parameters.ClearReturnArguments();
+  for (size_t i = 0; i < declared.size(); i++) {
+    auto t = ast::resolveAllReferences(path.scope, declared[i]->Type, false);
+    if (t.err) return t.err;
+    path.parameters.AddReturnArgument(t.value, values[i]);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HandlerResult handleStatementReturn(quillmarkExecution& /*ex*/, Path& path, const PathItemPtr& item,
@@ -58,20 +75,11 @@ HandlerResult handleStatementReturn(quillmarkExecution& /*ex*/, Path& path, cons
       return handlerNext(child);
     }
     case statementReturnPhaseHandOver: {
-      auto function = path.scope.Function();
-      if (function.err || function.value == nullptr) return handlerFailure(internalError(errors::ErrEmptyStack, n));
-      const auto& declared = function.value->Returns;
       // One value per declared result (a call with several results hands up
       // all of them); anything else is a fault of the analysed code or of its
       // translation, reported for the function.
-      if (item->Results.size() != declared.size()) return handlerFailure(internalError(errors::ErrMalformedData, n));
+      if (auto err = recordReturnArguments(path, item->Results, n)) return handlerFailure(err);
       if (item->Parent != nullptr) item->Parent->Results = item->Results;
-      path.parameters.ClearReturnArguments();
-      for (size_t i = 0; i < declared.size(); i++) {
-        auto t = ast::resolveAllReferences(path.scope, declared[i]->Type, false);
-        if (t.err) return handlerFailure(t.err);
-        path.parameters.AddReturnArgument(t.value, item->Results[i]);
-      }
       path.Cover(n, NodeCoverageTrue);
       return {flowKindReturning, item->Parent, nullptr};
     }
@@ -171,8 +179,18 @@ HandlerResult handleTry(quillmarkExecution& ex, Path& path, const PathItemPtr& i
       bool discardsException = false;
       for (const auto& f : own) discardsException = discardsException || f.kind == flowKindThrowing;
       if (discardsException && resumed.kind != flowKindThrowing) path.parameters.ClearException();
-      // The returned values travel on from the try's parent.
-      if (resumed.kind == flowKindReturning && item->Parent != nullptr) item->Parent->Results = std::move(resumed.results);
+      // The exception the flow was held back with is the one thrown on.
+      if (resumed.kind == flowKindThrowing && !resumed.results.empty()) {
+        path.parameters.ClearException();
+        path.parameters.SetException(resumed.results[0]);
+      }
+      // The returned values travel on from the try's parent. A call in the
+      // finally block recorded its own results since: the held-back values
+      // are the function's results again.
+      if (resumed.kind == flowKindReturning) {
+        if (auto err = recordReturnArguments(path, resumed.results, n)) return handlerFailure(err);
+        if (item->Parent != nullptr) item->Parent->Results = std::move(resumed.results);
+      }
       return {resumed.kind, item->Parent, nullptr};
     }
     default:

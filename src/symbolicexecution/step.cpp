@@ -258,8 +258,13 @@ HandlerResult handlePathFlowThrowing(Path& path, const PathItemPtr& start) {
   for (auto item = start; item != nullptr; item = item->Parent) {
     if (item->Node == nullptr) continue;
     switch (item->Node->KindId()) {
-      case ast::NodeKind::Try:
-        return deferAtTry(path, item, flowKindThrowing, {});
+      case ast::NodeKind::Try: {
+        // The exception goes with the held-back flow: a try inside the
+        // finally block may throw and catch one of its own meanwhile.
+        std::vector<ast::ExpressionPtr> thrown;
+        if (path.parameters.Exception != nullptr) thrown.push_back(path.parameters.Exception);
+        return deferAtTry(path, item, flowKindThrowing, std::move(thrown));
+      }
       case ast::NodeKind::StatementBlock:
         path.Pop();
         break;

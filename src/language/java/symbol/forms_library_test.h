@@ -175,6 +175,7 @@ class Library {
     (void)type("java/lang/Enum", {}, {}, nullptr)->AddDeclaration(enumShadow);
     auto throwable = type("java/lang/Throwable", {}, {}, object);
     method(throwable, "getMessage", {}, string);
+    method(throwable, "addSuppressed", {PointerToClass("java/lang/Throwable")}, nullptr);
     type("java/lang/Exception", {}, {}, PointerToClass("java/lang/Throwable"));
     type("java/lang/RuntimeException", {}, {}, PointerToClass("java/lang/Exception"));
     for (const auto& name : {"ArithmeticException", "NullPointerException", "IllegalArgumentException"}) {

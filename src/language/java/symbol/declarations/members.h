@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ struct localClassResult {
 [[nodiscard]] expressionResult handleExpressionMethodReference(transpiler& t, Context& ctx,
                                                                const std::shared_ptr<jast::MethodReferenceExpr>& e,
                                                                const mast::TypePtr& target);
+// type with each reference to a name of bindings replaced by its argument.
+[[nodiscard]] base::Result<mast::TypePtr> bindTypeParameters(const mast::TypePtr& type,
+                                                             const std::map<std::string, mast::TypePtr>& bindings);
 // The name of the struct of a lambda implementing that interface.
 [[nodiscard]] std::string lambdaStructName(transpiler& t, const std::string& interfaceName);
 struct captureResult {

@@ -2,12 +2,14 @@
 // a static function's identifier or of a select on a nil-checked receiver,
 // with overloads resolved and variable arguments packed; names and field
 // accesses go through the field access step.
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "language/java/ast/escapes.h"
 #include "language/java/ast/names.h"
 #include "language/java/symbol/conversions/conversions.h"
+#include "language/java/symbol/declarations/members.h"
 #include "language/java/symbol/declarations/methods.h"
 #include "language/java/symbol/declarations/types.h"
 #include "language/java/symbol/expressions/handlers.h"
@@ -713,6 +715,15 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
     function = chosen.function;
     call->TypeArguments = chosen.typeArguments;
     call->Arguments = chosen.arguments;
+    // A parameter typed with the callee's type parameters (Consumer<E> of
+    // a collection's forEach) types the lambda with the call's arguments.
+    std::map<std::string, mast::TypePtr> bindings;
+    if (function->TypeParameters.size() == call->TypeArguments.size()) {
+      for (size_t k = 0; k < call->TypeArguments.size(); ++k) {
+        if (function->TypeParameters[k] == nullptr || call->TypeArguments[k] == nullptr) continue;
+        bindings[function->TypeParameters[k]->Name] = call->TypeArguments[k];
+      }
+    }
     for (size_t i : functional) {
       const auto& parameters = function->Parameters;
       if (i >= parameters.size() || i >= call->Arguments.size() || parameters[i] == nullptr ||
@@ -720,7 +731,13 @@ expressionResult handleExpressionMethodCall(transpiler& t, Context& ctx,
         return errs::NewInternalError(errs::ErrUnsupportedASTNode,
                                       base::MakeData(std::string(jast::KindName(e->Arguments[i]->kind))));
       }
-      expressionResult value = handleExpressionWithParent(t, ctx, e->Arguments[i], parameters[i]->Type);
+      mast::TypePtr target = parameters[i]->Type;
+      if (!bindings.empty()) {
+        auto bound = bindTypeParameters(target, bindings);
+        if (!bound.ok()) return bound.err;
+        target = bound.value;
+      }
+      expressionResult value = handleExpressionWithParent(t, ctx, e->Arguments[i], target);
       if (value.err != nullptr) return value.err;
       call->Arguments[i] = value.expression;
       arguments.arguments[i] = value.expression;

@@ -147,26 +147,6 @@ struct boundMethod {
   std::string reason;
 };
 
-// t with each reference to a name of bindings replaced by its argument.
-base::Result<mast::TypePtr> bindTypeParameters(const mast::TypePtr& type,
-                                               const std::map<std::string, mast::TypePtr>& bindings) {
-  if (type == nullptr) return type;
-  auto replacement = [&](const mast::NodePtr& n) -> mast::TypePtr {
-    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
-    if (reference == nullptr) return nullptr;
-    auto it = bindings.find(reference->Name);
-    return it == bindings.end() ? nullptr : it->second;
-  };
-  if (auto whole = replacement(type)) return whole;
-  auto swapped = mast::Swap(type, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
-    return mast::NodePtr(replacement(n));
-  });
-  if (!swapped.ok()) return swapped.err;
-  auto out = std::dynamic_pointer_cast<mast::Type>(swapped.value);
-  if (out == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedType, swapped.value));
-  return out;
-}
-
 // Whether a type names a type parameter in scope (of the enclosing method
 // or class), which the lambda's struct, declared apart, cannot bind.
 bool namesTypeParameter(transpiler& t, const mast::TypePtr& type) {
@@ -237,6 +217,25 @@ boundMethod boundInterfaceMethod(transpiler& t, const mast::TypePtr& target, con
 }
 
 }  // namespace
+
+base::Result<mast::TypePtr> bindTypeParameters(const mast::TypePtr& type,
+                                               const std::map<std::string, mast::TypePtr>& bindings) {
+  if (type == nullptr) return type;
+  auto replacement = [&](const mast::NodePtr& n) -> mast::TypePtr {
+    auto reference = std::dynamic_pointer_cast<mast::TypeReference>(n);
+    if (reference == nullptr) return nullptr;
+    auto it = bindings.find(reference->Name);
+    return it == bindings.end() ? nullptr : it->second;
+  };
+  if (auto whole = replacement(type)) return whole;
+  auto swapped = mast::Swap(type, nullptr, [&](mast::Scope*, const mast::NodePtr& n) -> base::Result<mast::NodePtr> {
+    return mast::NodePtr(replacement(n));
+  });
+  if (!swapped.ok()) return swapped.err;
+  auto out = std::dynamic_pointer_cast<mast::Type>(swapped.value);
+  if (out == nullptr) return ErrorPtr(errs::NewInternalError(errs::ErrUnsupportedType, swapped.value));
+  return out;
+}
 
 captureResult captureVariables(transpiler& t, const mast::NodePtr& node, const mast::ExpressionPtr& receiverIdentifier,
                                int untilScopeLevelIndex) {

@@ -41,4 +41,15 @@ public class Throwable {
   public Throwable getCause() {
     return cause;
   }
+
+  // The JDK's checks; the exception itself is not kept, since nothing of
+  // the model reads suppressed exceptions back.
+  public final void addSuppressed(Throwable exception) {
+    if (exception == this) {
+      throw new IllegalArgumentException("Self-suppression not permitted", exception);
+    }
+    if (exception == null) {
+      throw new NullPointerException("Cannot suppress a null exception.");
+    }
+  }
 }

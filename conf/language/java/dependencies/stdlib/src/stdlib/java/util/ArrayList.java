@@ -1,12 +1,23 @@
 package java.util;
 
+import java.util.function.Consumer;
+import java.util.function.Predicate;
+
 // The elements are held in a chain of nodes: the model keeps a type
 // parameter's values apart from Object, so an Object array cannot hold them.
+// The chain runs from the last element to the first, so that adding at the
+// end (and removing there) writes only the list and a new node: the engine
+// cannot write a node that the chain and a local name both hold.
 // The members that compare elements through Object (indexOf, lastIndexOf,
 // contains, remove(Object)) are left out for the same reason.
 public class ArrayList<E> implements List<E> {
-  private ArrayListNode<E> first;
+  // The last element's node; each node links to the one before it.
+  private ArrayListNode<E> last;
   private int size;
+  // Counts the changes of the list's length, as the JDK's does: a walk that
+  // finds it changed ends its path where the JDK throws
+  // ConcurrentModificationException.
+  int modCount;
 
   public ArrayList() {
   }
@@ -33,8 +44,8 @@ public class ArrayList<E> implements List<E> {
 
   // The node at index, which is in bounds.
   private ArrayListNode<E> node(int index) {
-    ArrayListNode<E> n = first;
-    for (int i = 0; i < index; i++) {
+    ArrayListNode<E> n = last;
+    for (int i = size - 1; i > index; i--) {
       n = n.next;
     }
     return n;
@@ -63,38 +74,90 @@ public class ArrayList<E> implements List<E> {
       throw new IndexOutOfBoundsException("Index: " + index + ", Size: " + size);
     }
     ArrayListNode<E> added = new ArrayListNode<E>(element);
-    if (index == 0) {
-      added.next = first;
-      first = added;
+    if (index == size) {
+      added.next = last;
+      last = added;
     } else {
-      ArrayListNode<E> before = node(index - 1);
-      added.next = before.next;
-      before.next = added;
+      ArrayListNode<E> after = node(index);
+      added.next = after.next;
+      after.next = added;
     }
     size++;
+    modCount++;
   }
 
   public E remove(int index) {
     checkIndex(index);
     ArrayListNode<E> removed;
-    if (index == 0) {
-      removed = first;
-      first = removed.next;
+    if (index == size - 1) {
+      removed = last;
+      last = removed.next;
     } else {
-      ArrayListNode<E> before = node(index - 1);
-      removed = before.next;
-      before.next = removed.next;
+      ArrayListNode<E> after = node(index + 1);
+      removed = after.next;
+      after.next = removed.next;
     }
     size--;
+    modCount++;
     return removed.value;
   }
 
   public void clear() {
-    first = null;
+    last = null;
     size = 0;
+    modCount++;
   }
 
   public Iterator<E> iterator() {
     return new ArrayListIterator<E>(this);
+  }
+
+  public void forEach(Consumer<E> action) {
+    if (action == null) {
+      throw new NullPointerException();
+    }
+    int expectedModCount = modCount;
+    int n = size;
+    for (int i = 0; modCount == expectedModCount && i < n; i++) {
+      action.accept(node(i).value);
+    }
+    if (modCount != expectedModCount) {
+      Quillmark.unsupported();
+    }
+  }
+
+  // The filter sees every element before any is removed, as in the JDK: a
+  // filter that throws leaves the list as it was. The kept elements go into
+  // a new chain, which replaces the list's once every element was tested.
+  public boolean removeIf(Predicate<E> filter) {
+    if (filter == null) {
+      throw new NullPointerException();
+    }
+    int expectedModCount = modCount;
+    int n = size;
+    ArrayListNode<E> kept = null;
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+      if (modCount != expectedModCount) {
+        Quillmark.unsupported();
+      }
+      E e = node(i).value;
+      if (!filter.test(e)) {
+        ArrayListNode<E> k = new ArrayListNode<E>(e);
+        k.next = kept;
+        kept = k;
+        count++;
+      }
+    }
+    if (modCount != expectedModCount) {
+      Quillmark.unsupported();
+    }
+    if (count == n) {
+      return false;
+    }
+    modCount++;
+    last = kept;
+    size = count;
+    return true;
   }
 }

@@ -1,11 +1,16 @@
 package java.util;
 
+import java.util.function.Consumer;
+import java.util.function.Predicate;
+
 public interface Collection<E> extends Iterable<E> {
   int size();
 
   boolean isEmpty();
 
   boolean add(E e);
+
+  Iterator<E> iterator();
 
   void clear();
 
@@ -20,5 +25,31 @@ public interface Collection<E> extends Iterable<E> {
   default boolean addAll(Collection<? extends E> c) {
     Quillmark.unsupported();
     return false;
+  }
+
+  // Iterable's, declared here too: a call through a list or a set reaches
+  // it with the collection's own element type.
+  default void forEach(Consumer<E> action) {
+    if (action == null) {
+      throw new NullPointerException();
+    }
+    for (E e : this) {
+      action.accept(e);
+    }
+  }
+
+  default boolean removeIf(Predicate<E> filter) {
+    if (filter == null) {
+      throw new NullPointerException();
+    }
+    boolean removed = false;
+    Iterator<E> each = iterator();
+    while (each.hasNext()) {
+      if (filter.test(each.next())) {
+        each.remove();
+        removed = true;
+      }
+    }
+    return removed;
   }
 }
