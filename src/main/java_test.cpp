@@ -2633,5 +2633,28 @@ TEST_F(JavaWorkspaces, SearchPositionsKeptInVariablesEndBeforeTheTimeOut) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A loop over a word's letters whose switch hands each letter with a rule to
+// a private handler: the handlers' own branches get their tests (a letter
+// pair of each handler after a silent start), and the unrelated method keeps
+// its tests.
+TEST_F(JavaWorkspaces, PrivateHandlersOfALoopsSwitchGetTheirTests) {
+  Ran run = generate("javaprivatehandlers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaprivatehandlers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Spelling.code"], 8) << run.err;
+  EXPECT_EQ(computed["Spelling.twice"], 3) << run.err;
+  const std::string text = readFile(workspace + "/p/SpellingQuillmarkTest.java");
+  for (const char* shown : {R"re(word = "[^"]*CH[^"]*";\s+java\.lang\.String expected = "[^"]*X)re",
+                            R"re(word = "[^"]*GN[^"]*";\s+java\.lang\.String expected = "[^"]*N)re",
+                            R"re(word = "[^"]*SH[^"]*";\s+java\.lang\.String expected = "[^"]*X)re"}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, shown)) << shown << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SpellingQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark
