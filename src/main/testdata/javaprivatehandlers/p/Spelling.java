@@ -1,30 +1,21 @@
 package p;
 
 public class Spelling {
-  private static final String[] SILENT = {"KN", "WR", "PS"};
-
-  // A code of at most four letters for a word: a silent first letter is
-  // skipped, and each letter that has a rule of its own goes to its handler.
-  public static String code(String word) {
-    if (word == null || word.isEmpty()) {
+  // A code for a word: each letter that has a rule of its own goes to its
+  // handler, the others are left out.
+  public static String code(final String word) {
+    if (word == null) {
       return "";
     }
-    final boolean slavic = word.indexOf('W') > -1 || word.indexOf('K') > -1 || word.contains("CZ");
-    int index = 0;
-    for (final String s : SILENT) {
-      if (word.startsWith(s)) {
-        index = 1;
-        break;
-      }
-    }
     final StringBuilder out = new StringBuilder();
-    while (index < word.length() && out.length() < 4) {
+    int index = 0;
+    while (index < word.length()) {
       switch (word.charAt(index)) {
         case 'C':
           index = handleC(word, out, index);
           break;
         case 'G':
-          index = handleG(word, out, index, slavic);
+          index = handleG(word, out, index);
           break;
         case 'S':
           index = handleS(word, out, index);
@@ -54,13 +45,13 @@ public class Spelling {
     return index + 1;
   }
 
-  private static int handleG(final String word, final StringBuilder out, final int index, final boolean slavic) {
+  private static int handleG(final String word, final StringBuilder out, final int index) {
     if (at(word, index + 1) == 'N') {
       out.append('N');
       return index + 2;
     }
     if (at(word, index + 1) == 'H') {
-      out.append(slavic ? 'K' : 'F');
+      out.append('F');
       return index + 2;
     }
     out.append('K');
