@@ -2799,5 +2799,31 @@ TEST_F(JavaWorkspaces, CollectionMethodsTakeTheirLambdas) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A loop over a word's letters whose switch hands each letter with a rule to
+// a private handler: the exploration ends once the method's own branches are
+// shown, and a handler's branch that only a path waiting inside the loop
+// reaches (a C followed by no H) gets its test before that; the unrelated
+// method keeps its tests.
+TEST_F(JavaWorkspaces, PrivateHandlersOfALoopsSwitchGetTheirTests) {
+  Ran run = generate("javaprivatehandlers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaprivatehandlers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Spelling.code"], 7) << run.err;
+  EXPECT_EQ(computed["Spelling.twice"], 3) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/SpellingQuillmarkTest.java");
+  for (const char* shown : {R"re(word = "[^"]*C";\s+java\.lang\.String expected = "[^"]*K";)re",
+                            R"re(word = "[^"]*CH[^"]*";\s+java\.lang\.String expected = "[^"]*X)re",
+                            R"re(word = "[^"]*GN[^"]*";\s+java\.lang\.String expected = "[^"]*N)re",
+                            R"re(word = "[^"]*SH[^"]*";\s+java\.lang\.String expected = "[^"]*X)re"}) {
+    EXPECT_TRUE(RE2::PartialMatch(text, shown)) << shown << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.SpellingQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

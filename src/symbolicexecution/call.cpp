@@ -106,6 +106,17 @@ bool calleeCoverageIsPending(quillmarkExecution& ex, Path& path, const ast::Func
   return same && caller->IsShim();
 }
 
+// A callee that is never explored on its own (a private method or a local
+// function) declared in the explored function's outermost class: its code is
+// run only through callers such as the explored function, so what of it no
+// test has shown yet counts as new code of this exploration.
+bool calleeIsHelper(const quillmarkExecution& ex, const ast::Function& callee) {
+  if (!(callee.IsPrivate() || callee.IsLocal()) || callee.IsInitializer()) return false;
+  if (ex.symbol == nullptr || ex.symbol->Function == nullptr) return false;
+  const auto own = ast::SymbolPackageAndRootClassName(ex.symbol->Function->Name);
+  return !own.second.empty() && own == ast::SymbolPackageAndRootClassName(callee.Name);
+}
+
 HandlerResult answerFromMock(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                              const ast::FunctionPtr& callee, const Parameters::MockPtr& mock) {
   if (auto err = path.Return()) return handlerFailure(err);
@@ -535,7 +546,10 @@ HandlerResult enterCallee(quillmarkExecution& ex, Path& path, const PathItemPtr&
 
   if (callee->IsNondeterministic()) path.isNondeterministic = true;
 
-  if (auto err = ex.coverage.initNodeCoverages(path.scope, callee->Body, calleeCoverageIsPending(ex, path, *callee))) {
+  const bool pending = calleeCoverageIsPending(ex, path, *callee);
+  if (auto err = !pending && calleeIsHelper(ex, *callee)
+                     ? ex.coverage.initHelperNodeCoverages(path.scope, callee->Body)
+                     : ex.coverage.initNodeCoverages(path.scope, callee->Body, pending)) {
     return handlerFailure(err);
   }
 

@@ -24,6 +24,11 @@ class CoverageTracker {
   std::map<model::ast::NodePtr, NodeCoverage> nodeCoverages;
   // Nodes of the function body whose coverage is still open.
   std::map<model::ast::NodePtr, bool> nodeCoveragePending;
+  // Nodes of callees that are never explored on their own (private methods
+  // and local functions of the explored function's class): they are not the
+  // function's open coverage, but what of them no test has shown yet is new
+  // code to the order of the search.
+  std::map<model::ast::NodePtr, bool> nodeCoverageOfHelpers;
   // Nodes at which a problem was found on a path that goes on.
   std::map<model::ast::NodePtr, bool> nodeCoverageIntermediateProblem;
   // Selections that are the callee of a call (met while registering).
@@ -36,6 +41,9 @@ class CoverageTracker {
   // addToPending: they count as open coverage of the function.
   [[nodiscard]] base::ErrorPtr initNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& n,
                                                  bool addToPending);
+  // Registers the body of a callee reached only through its callers: its
+  // nodes (those registered by this call) go to nodeCoverageOfHelpers.
+  [[nodiscard]] base::ErrorPtr initHelperNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& body);
   // Registers the default values of the fields of a struct type.
   [[nodiscard]] base::ErrorPtr initNodeCoverageOfType(model::ast::Scope& scope, const model::ast::TypePtr& typ);
   // Whether outcome u of n is still open, or path carries a problem whose
@@ -59,9 +67,13 @@ class CoverageTracker {
   void logLeftover() const;
 
  private:
-  // initNodeCoverages without its guard.
+  // Where a registered node is noted besides nodeCoverages.
+  enum class Registration { Pending, Helper, Other };
+  [[nodiscard]] base::ErrorPtr registerNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& n,
+                                                     Registration as);
+  // registerNodeCoverages without its guard.
   [[nodiscard]] base::ErrorPtr walkNodeCoverages(model::ast::Scope& scope, const model::ast::NodePtr& n,
-                                                 bool addToPending);
+                                                 Registration as);
   const model::ProjectConfigurationTestGeneration& configuration_;
 };
 

@@ -26,7 +26,9 @@ std::unique_ptr<Scheduler> defaultScheduler(quillmarkExecution& ex, model::ast::
                                             const model::ast::FunctionPtr& /*symbol*/) {
   const CoverageTracker* tracker = &ex.coverage;
   auto open = [tracker](const model::ast::NodePtr& n) -> NodeCoverage {
-    if (!tracker->nodeCoveragePending.contains(n)) return NodeCoverageFullyCovered;
+    if (!tracker->nodeCoveragePending.contains(n) && !tracker->nodeCoverageOfHelpers.contains(n)) {
+      return NodeCoverageFullyCovered;
+    }
     auto it = tracker->nodeCoverages.find(n);
     return it != tracker->nodeCoverages.end() ? it->second : NodeCoverageFullyCovered;
   };

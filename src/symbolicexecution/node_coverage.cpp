@@ -200,6 +200,14 @@ base::Result<NodeCoverage> CoverageTracker::initialCoverageOfNode(ast::Scope& sc
 }
 
 base::ErrorPtr CoverageTracker::initNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
+  return registerNodeCoverages(scope, n, addToPending ? Registration::Pending : Registration::Other);
+}
+
+base::ErrorPtr CoverageTracker::initHelperNodeCoverages(ast::Scope& scope, const ast::NodePtr& body) {
+  return registerNodeCoverages(scope, body, Registration::Helper);
+}
+
+base::ErrorPtr CoverageTracker::registerNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, Registration as) {
   if (n == nullptr || nodeCoverages.contains(n)) return nullptr;
   // A declaration whose type refers to itself through type variables
   // (T extends X<C, T, B>) cannot bind its name: the walk raises, and that
@@ -207,7 +215,7 @@ base::ErrorPtr CoverageTracker::initNodeCoverages(ast::Scope& scope, const ast::
   // elsewhere, not a failure of the engine.
   const int level = scope.CurrentScopeLevel();
   try {
-    return walkNodeCoverages(scope, n, addToPending);
+    return walkNodeCoverages(scope, n, as);
   } catch (const base::InternalFailure& failure) {
     if (failure.error() == nullptr ||
         !errors::ContainsError(failure.error(), errors::ErrUnsupportedCyclicTypeDependency)) {
@@ -218,13 +226,13 @@ base::ErrorPtr CoverageTracker::initNodeCoverages(ast::Scope& scope, const ast::
   }
 }
 
-base::ErrorPtr CoverageTracker::walkNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, bool addToPending) {
+base::ErrorPtr CoverageTracker::walkNodeCoverages(ast::Scope& scope, const ast::NodePtr& n, Registration as) {
   return ast::Walk(n, &scope, false, [&](ast::Scope* s, const ast::NodePtr& node) -> std::pair<bool, base::ErrorPtr> {
     if (auto f = std::dynamic_pointer_cast<ast::Function>(node); f != nullptr) {
       if (f->IsFunctionType()) return {false, nullptr};
       if (f->IsLambda()) {
         if (auto err = f->ScopeVisit(*s)) return {false, err};
-        auto err = initNodeCoverages(*s, f->Body, addToPending);
+        auto err = registerNodeCoverages(*s, f->Body, as);
         if (err) return {false, err};
         f->ScopeExit(*s);
         return {false, nullptr};
@@ -237,7 +245,8 @@ base::ErrorPtr CoverageTracker::walkNodeCoverages(ast::Scope& scope, const ast::
     if (log::IsLevelDebug()) {
       log::Debugf("Coverage.init: (%s)%s with %s", address(node.get()), node->String(), NodeCoverageString(c.value));
     }
-    if (addToPending) nodeCoveragePending[node] = true;
+    if (as == Registration::Pending) nodeCoveragePending[node] = true;
+    if (as == Registration::Helper) nodeCoverageOfHelpers[node] = true;
     return {true, nullptr};
   });
 }

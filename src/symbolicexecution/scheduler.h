@@ -100,8 +100,10 @@ struct PathClaims {
 };
 
 // −10 × the sum of the iterations made in the path's open loops, plus
-// NewCodeBonus while the path holds a claim on an outcome of a node of the
-// explored function that no test has shown yet: a path that reaches new code
+// NewCodeBonus while the path holds a claim on an outcome that no test has
+// shown yet of a node of the explored function, or of a callee that is run
+// only through its callers (a private method of its class, whose handlers
+// would otherwise never lead the search): a path that reaches new code
 // goes on first until it ends, instead of waiting behind every path that
 // walks the branches already taken. A path that has iterated further in a
 // loop since its last claim loses the bonus, so that it does not keep the
@@ -115,7 +117,8 @@ class FitnessHeuristic final : public Heuristic {
   static constexpr int64_t NewCodeLoopLimit = 10;
 
   // The outcomes node n still has to show when it is a pending node of the
-  // explored function (its coverage account answers); 0 otherwise.
+  // explored function or a node of a callee run only through its callers (its
+  // coverage account answers); 0 otherwise.
   using OpenOutcomes = std::function<NodeCoverage(const model::ast::NodePtr& n)>;
 
   // open: none counts loop iterations only.

@@ -133,6 +133,37 @@ TEST(FitnessHeuristic, PathsThatReachNewCodeGoFirst) {
   EXPECT_EQ(q->NextPath(), nullptr);
 }
 
+// The code of a callee that runs only through its callers (a private
+// method) leads like the function's own, without becoming open coverage of
+// the function; the code of a callee explored on its own does not lead.
+TEST(FitnessHeuristic, NewCodeOfHelpersGoesFirst) {
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto helper = model::ast::testing::Ident("helper");
+  auto other = model::ast::testing::Ident("other");
+  ASSERT_EQ(ex.coverage.initHelperNodeCoverages(scope, helper), nullptr);
+  ASSERT_EQ(ex.coverage.initNodeCoverages(scope, other, false), nullptr);
+  EXPECT_TRUE(ex.coverage.nodeCoveragePending.empty());
+  EXPECT_TRUE(ex.coverage.nodeCoverageOfHelpers.contains(helper));
+  EXPECT_FALSE(ex.coverage.nodeCoverageOfHelpers.contains(other));
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto covering = [](const std::string& name, const model::ast::NodePtr& node) {
+    auto p = named(name);
+    p->Cover(node, NodeCoverageTrue);
+    return p;
+  };
+  q->AddPath(named("old"));
+  q->AddPath(covering("O", other));
+  q->AddPath(covering("H", helper));
+  EXPECT_EQ(nameOf(q->NextPath()), "H");
+  EXPECT_EQ(nameOf(q->NextPath()), "old");
+  // Shown by a test: the helper's code leads no more.
+  ex.coverage.updateCoverageForNode(helper, NodeCoverageTrue);
+  q->AddPath(covering("H2", helper));
+  EXPECT_EQ(nameOf(q->NextPath()), "O");
+  EXPECT_EQ(nameOf(q->NextPath()), "H2");
+}
+
 // A path that iterates further in a loop without reaching new code loses
 // its lead, so that it does not run the loop on ahead of every other path.
 TEST(FitnessHeuristic, RepeatingALoopEndsTheLead) {
