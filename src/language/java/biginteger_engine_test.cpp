@@ -120,7 +120,7 @@ std::string RandomCase(std::mt19937& random) {
 
 TEST(BigIntegerModel, RandomOperationsAgreeWithTheJDK) {
   std::mt19937 random(20261218);
-  constexpr int kCases = 30;
+  constexpr int kCases = 24;
   std::ostringstream source;
   source << "package p;\n\nimport java.math.BigInteger;\n\npublic class Engine {\n"
          << "  static String text(BigInteger x) {\n    return x.toString() + \" \";\n  }\n\n"

@@ -544,27 +544,109 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
       out[1] = new BigInteger(rem, remainderSign);
       return out;
     }
-    // Shift and subtract, one quotient bit per step from the highest one
-    // the quotient can have.
-    int shift = magnitudeBitLength(a) - magnitudeBitLength(b);
-    int[] rem = a;
-    int[] d = shiftMagnitudeLeft(b, shift);
-    int[] q = new int[(shift >>> 5) + 1];
-    for (int s = shift; s >= 0; s--) {
-      if (compareMagnitude(rem, d) >= 0) {
-        rem = subtractMagnitudes(rem, d);
-        int at = q.length - 1 - (s >>> 5);
-        int[] next = new int[q.length];
-        for (int i = 0; i < q.length; i++) {
-          next[i] = q[i];
-        }
-        next[at] = next[at] | (1 << (s & 31));
-        q = next;
-      }
-      d = shiftMagnitudeRight(d, 1);
+    int[] both = divideLong(a, b);
+    int ql = a.length - b.length + 1;
+    out[0] = new BigInteger(strip(words(both, 0, ql)), quotientSign);
+    out[1] = new BigInteger(strip(words(both, ql, both.length)), remainderSign);
+    return out;
+  }
+
+  // The words from..to-1.
+  private static int[] words(int[] m, int from, int to) {
+    int[] out = new int[to - from];
+    for (int i = from; i < to; i++) {
+      out[i - from] = m[i];
     }
-    out[0] = new BigInteger(strip(q), quotientSign);
-    out[1] = new BigInteger(rem, remainderSign);
+    return out;
+  }
+
+  private static boolean unsignedLess(long x, long y) {
+    return (x ^ Long.MIN_VALUE) < (y ^ Long.MIN_VALUE);
+  }
+
+  // Long division by a divisor of two words or more, one quotient word per
+  // step: the divisor is shifted until its top bit is set, each quotient
+  // word is estimated from the top two words and corrected at most twice.
+  // Gives the quotient (a.length - b.length + 1 words) followed by the
+  // remainder (b.length words), both with leading zero words.
+  private static int[] divideLong(int[] a, int[] b) {
+    int n = b.length;
+    int ul = a.length;
+    int s = 32 - bitLengthOfWord(b[0]);
+    int[] vn = new int[n];
+    for (int i = 0; i < n; i++) {
+      long low = 0;
+      if (i + 1 < n) {
+        low = (b[i + 1] & MASK) >>> (32 - s);
+      }
+      vn[i] = (int) (((b[i] & MASK) << s) | low);
+    }
+    int[] un = new int[ul + 1];
+    for (int i = 0; i <= ul; i++) {
+      long high = 0;
+      if (i >= 1) {
+        high = (a[i - 1] & MASK) << s;
+      }
+      long low = 0;
+      if (i < ul) {
+        low = (a[i] & MASK) >>> (32 - s);
+      }
+      un[i] = (int) (high | low);
+    }
+    long top = vn[0] & MASK;
+    long next = vn[1] & MASK;
+    int ql = ul - n + 1;
+    int[] q = new int[ql];
+    for (int j = 0; j < ql; j++) {
+      long num = ((un[j] & MASK) << 32) | (un[j + 1] & MASK);
+      // num / top unsigned: top has its high bit set, so the halved
+      // quotient is at most one short.
+      long qhat = ((num >>> 1) / top) << 1;
+      long rhat = num - qhat * top;
+      while (!unsignedLess(rhat, top)) {
+        qhat++;
+        rhat = rhat - top;
+      }
+      boolean again = true;
+      while (again) {
+        again = false;
+        if (qhat >= 0x100000000L || unsignedLess((rhat << 32) | (un[j + 2] & MASK), qhat * next)) {
+          qhat--;
+          rhat = rhat + top;
+          again = rhat < 0x100000000L;
+        }
+      }
+      long k = 0;
+      long t = 0;
+      for (int i = n - 1; i >= 0; i--) {
+        long p = qhat * (vn[i] & MASK);
+        t = (un[j + i + 1] & MASK) - k - (p & MASK);
+        un[j + i + 1] = (int) t;
+        k = (p >>> 32) - (t >> 32);
+      }
+      t = (un[j] & MASK) - k;
+      un[j] = (int) t;
+      if (t < 0) {
+        qhat--;
+        long c = 0;
+        for (int i = n - 1; i >= 0; i--) {
+          long sum = (un[j + i + 1] & MASK) + (vn[i] & MASK) + c;
+          un[j + i + 1] = (int) sum;
+          c = sum >>> 32;
+        }
+        un[j] = (int) ((un[j] & MASK) + c);
+      }
+      q[j] = (int) qhat;
+    }
+    int[] out = new int[ql + n];
+    for (int j = 0; j < ql; j++) {
+      out[j] = q[j];
+    }
+    for (int i = 0; i < n; i++) {
+      long low = (un[ul - n + 1 + i] & MASK) >>> s;
+      long high = (un[ul - n + i] & MASK) << (32 - s);
+      out[ql + i] = (int) (low | high);
+    }
     return out;
   }
 
@@ -995,17 +1077,26 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
     return digitsOf(mag, signum, r);
   }
 
+  // The digits from the lowest up, a group of as many as an int holds per
+  // division of the magnitude.
   private static String digitsOf(int[] magnitude, int signum, int r) {
     int[] m = magnitude;
+    int perGroup = digitsPerInt(r);
+    int groupRadix = power(r, perGroup);
     // At most one digit per bit (radix 2), and the sign.
     char[] digits = new char[magnitudeBitLength(m) + 1];
     int at = digits.length;
     while (m.length > 0) {
       int[] q = new int[m.length];
-      long d = divideByWord(m, r, q);
-      at--;
-      digits[at] = Character.forDigit((int) d, r);
+      long group = divideByWord(m, groupRadix, q);
       m = strip(q);
+      int written = 0;
+      while (group != 0 || (m.length > 0 && written < perGroup)) {
+        at--;
+        digits[at] = Character.forDigit((int) (group % r), r);
+        group = group / r;
+        written++;
+      }
     }
     if (signum < 0) {
       at--;
