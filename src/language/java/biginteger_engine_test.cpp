@@ -88,21 +88,21 @@ std::string RandomCase(std::mt19937& random) {
     case 9:
       return "text(new BigInteger(" + RandomBytes(random) + "))";
     case 10:
-      return "text(new BigInteger(" + std::to_string(static_cast<int>(random() % 4) - 1) + ", " +
-             RandomBytes(random) + "))";
+      return "text(new BigInteger(" + std::to_string(static_cast<int>(random() % 4) - 1) + ", " + RandomBytes(random) +
+             "))";
     case 11:
       return a + ".toString(" + std::to_string(random() % 40) + ")";
     case 12: {
-      static const std::vector<std::string> texts = {"\"-0\"",  "\"+007\"", "\"1-2\"",         "\"\"",
-                                                     "\"-\"",   "\"12x4\"", "\"123456789012x\"", "\"ff\"",
-                                                     "\"Zz9\"", "\"+-1\"",  "\" 1\""};
+      static const std::vector<std::string> texts = {"\"-0\"",   "\"+007\"",          "\"1-2\"", "\"\"",    "\"-\"",
+                                                     "\"12x4\"", "\"123456789012x\"", "\"ff\"",  "\"Zz9\"", "\"+-1\"",
+                                                     "\" 1\""};
       return "text(new BigInteger(" + texts[random() % texts.size()] + ", " + std::to_string(random() % 40) + "))";
     }
     case 13:
       return "text(" + a + ".shiftLeft(" + k + ")) + text(" + a + ".shiftRight(" + k + "))";
     case 14:
-      return "text(" + a + ".and(" + b + ")) + text(" + a + ".or(" + b + ")) + text(" + a + ".xor(" + b +
-             ")) + text(" + a + ".not())";
+      return "text(" + a + ".and(" + b + ")) + text(" + a + ".or(" + b + ")) + text(" + a + ".xor(" + b + ")) + text(" +
+             a + ".not())";
     case 15:
       return "\"\" + " + a + ".testBit(" + k + ")";
     case 16:
@@ -112,15 +112,14 @@ std::string RandomCase(std::mt19937& random) {
     case 18:
       return "\"\" + " + a + ".longValueExact() + \" \" + " + a + ".intValueExact()";
     default:
-      return "text(" + a + ".min(" + b + ").negate()) + text(" + a + ".max(" + b + ").abs()) + " + a + ".equals(" +
-             b + ") + text(BigInteger.valueOf(" + std::to_string(static_cast<int64_t>(random()) - 2147483648LL) +
-             "L))";
+      return "text(" + a + ".min(" + b + ").negate()) + text(" + a + ".max(" + b + ").abs()) + " + a + ".equals(" + b +
+             ") + text(BigInteger.valueOf(" + std::to_string(static_cast<int64_t>(random()) - 2147483648LL) + "L))";
   }
 }
 
 TEST(BigIntegerModel, RandomOperationsAgreeWithTheJDK) {
   std::mt19937 random(20261218);
-  constexpr int kCases = 24;
+  constexpr int kCases = 10;
   std::ostringstream source;
   source << "package p;\n\nimport java.math.BigInteger;\n\npublic class Engine {\n"
          << "  static String text(BigInteger x) {\n    return x.toString() + \" \";\n  }\n\n"

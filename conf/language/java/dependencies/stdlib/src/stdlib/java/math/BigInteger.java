@@ -1088,12 +1088,13 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
     int at = digits.length;
     while (m.length > 0) {
       int[] q = new int[m.length];
-      long group = divideByWord(m, groupRadix, q);
+      // A group is below the group radix, an int.
+      int group = (int) divideByWord(m, groupRadix, q);
       m = strip(q);
       int written = 0;
       while (group != 0 || (m.length > 0 && written < perGroup)) {
         at--;
-        digits[at] = Character.forDigit((int) (group % r), r);
+        digits[at] = Character.forDigit(group % r, r);
         group = group / r;
         written++;
       }
