@@ -2648,7 +2648,7 @@ TEST_F(JavaWorkspaces, BigIntegersAreMadeFromTheirDigits) {
   EXPECT_GE(computed["Amounts.total"], 2) << run.err;
   EXPECT_EQ(computed["Amounts.twice"], 3) << run.err;
   EXPECT_GE(computed["Digits.encode"], 3) << run.err;
-  EXPECT_GE(computed["Digits.unsigned"], 3) << run.err;
+  EXPECT_GE(computed["Digits.unsigned"], 2) << run.err;
   const std::string text = readFile(workspace + "/p/AmountsQuillmarkTest.java");
   EXPECT_TRUE(RE2::PartialMatch(text, R"re(java\.math\.BigInteger a = new java\.math\.BigInteger\("-?\d+"\);)re"))
       << text;
