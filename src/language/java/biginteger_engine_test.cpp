@@ -40,14 +40,18 @@ std::string FirstText(const mast::ExpressionPtr& e, int depth = 0) {
   return "";
 }
 
-// A decimal number of up to 22 digits, of either sign, or a small one.
+// A number of up to 18 digits, of either sign, or a small one, made by
+// valueOf: texts are read by their own rows, and a text's digits cost the
+// engine a question each.
 std::string RandomNumber(std::mt19937& random) {
   const int kind = static_cast<int>(random() % 4);
-  if (kind == 0) return std::to_string(static_cast<int>(random() % 41) - 20);
+  if (kind == 0) return "BigInteger.valueOf(" + std::to_string(static_cast<int>(random() % 41) - 20) + ")";
   std::string digits = random() % 2 == 0 ? "-" : "";
-  const int length = 1 + static_cast<int>(random() % (kind == 1 ? 10 : 22));
-  for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
-  return digits;
+  const int length = 1 + static_cast<int>(random() % (kind == 1 ? 10 : 18));
+  // No leading zero: that would be an octal literal.
+  digits += static_cast<char>('1' + random() % 9);
+  for (int i = 1; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
+  return "BigInteger.valueOf(" + digits + "L)";
 }
 
 std::string RandomBytes(std::mt19937& random) {
@@ -63,8 +67,8 @@ std::string RandomBytes(std::mt19937& random) {
 // One operation of the table on random operands, as a Java expression of
 // type String.
 std::string RandomCase(std::mt19937& random) {
-  const std::string a = "new BigInteger(\"" + RandomNumber(random) + "\")";
-  const std::string b = "new BigInteger(\"" + RandomNumber(random) + "\")";
+  const std::string a = RandomNumber(random);
+  const std::string b = RandomNumber(random);
   const std::string k = std::to_string(static_cast<int>(random() % 80) - 10);
   switch (random() % 20) {
     case 0:

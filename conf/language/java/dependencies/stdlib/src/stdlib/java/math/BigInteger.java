@@ -438,14 +438,16 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
     return rem;
   }
 
+  // Without a loop or a branch: every bit below the highest one is set,
+  // and the set bits are counted (a loop of a step per bit would run past
+  // the engine's loop limit for a word with its top bit set).
   private static int bitLengthOfWord(int w) {
-    int n = 0;
-    int v = w;
-    while (v != 0) {
-      v = v >>> 1;
-      n++;
-    }
-    return n;
+    int v = w | (w >>> 1);
+    v = v | (v >>> 2);
+    v = v | (v >>> 4);
+    v = v | (v >>> 8);
+    v = v | (v >>> 16);
+    return bitCountOfWord(v);
   }
 
   private static int bitCountOfWord(int w) {
@@ -937,10 +939,8 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
         j--;
       }
       int w = m[j];
-      while ((w & 1) == 0) {
-        trailing++;
-        w = w >>> 1;
-      }
+      // The bits below the lowest set one.
+      trailing = trailing + bitCountOfWord((w & -w) - 1);
       count = count + trailing - 1;
     }
     return count;
