@@ -2825,5 +2825,31 @@ TEST_F(JavaWorkspaces, PrivateHandlersOfALoopsSwitchGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Big integers: a method that branches on the sign and order of its
+// arguments gets a test per answer, with the arguments written as decimal
+// texts; bytes become base-58 digits through a division loop, and a signed
+// value's bytes lose their sign byte. Every test holds under the JVM, and
+// the unrelated method keeps its tests.
+TEST_F(JavaWorkspaces, BigIntegersAreMadeFromTheirDigits) {
+  Ran run = generate("javabigintegers");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabigintegers";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Amounts.rank"], 5) << run.err;
+  EXPECT_GE(computed["Amounts.total"], 2) << run.err;
+  EXPECT_EQ(computed["Amounts.twice"], 3) << run.err;
+  EXPECT_GE(computed["Digits.encode"], 3) << run.err;
+  EXPECT_GE(computed["Digits.unsigned"], 2) << run.err;
+  const std::string text = readFile(workspace + "/p/AmountsQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(text, R"re(java\.math\.BigInteger a = new java\.math\.BigInteger\("-?\d+"\);)re"))
+      << text;
+  EXPECT_TRUE(RE2::PartialMatch(text, R"re(java\.math\.BigInteger expected = new java\.math\.BigInteger\("\d+"\);)re"))
+      << text;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.AmountsQuillmarkTest", "p.DigitsQuillmarkTest"})) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

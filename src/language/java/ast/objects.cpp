@@ -4,10 +4,13 @@
 // or constructor, reflection.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/strconv.h"
 #include "language/java/ast/generator.h"
@@ -152,6 +155,84 @@ LiteralResult standardCharset(const mast::ExpressionPtr& value) {
       fieldAccess(Generator::Identifier("java.nio.charset.StandardCharsets"), std::string(kStandardCharsets[index])),
       {},
       nullptr};
+}
+
+// The value of an integral model literal: a number, or a negated one.
+std::optional<std::int64_t> integralValue(const mast::ExpressionPtr& e) {
+  if (auto literal = std::dynamic_pointer_cast<mast::Literal>(e)) {
+    auto parsed = base::ParseInt(literal->Value, 10, 64);
+    if (!parsed.ok()) return std::nullopt;
+    return parsed.value;
+  }
+  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Negate) {
+    auto inner = integralValue(unary->X);
+    if (!inner) return std::nullopt;
+    return -*inner;
+  }
+  return std::nullopt;
+}
+
+// The decimal text of a magnitude given as big-endian 32-bit words.
+std::string decimalOfWords(std::vector<std::uint32_t> words) {
+  std::string digits;
+  auto nonzero = [&] { return std::any_of(words.begin(), words.end(), [](std::uint32_t w) { return w != 0; }); };
+  while (nonzero()) {
+    std::uint64_t rest = 0;
+    for (auto& w : words) {
+      const std::uint64_t current = (rest << 32) | w;
+      w = static_cast<std::uint32_t>(current / 1000000000U);
+      rest = current % 1000000000U;
+    }
+    std::string chunk = std::to_string(rest);
+    if (nonzero()) chunk.insert(0, 9 - chunk.size(), '0');
+    digits.insert(0, chunk);
+  }
+  return digits.empty() ? "0" : digits;
+}
+
+// A big integer is made from its decimal text: the JDK's fields are private
+// and cache values the model does not hold. The model holds a sign and the
+// magnitude's words; fields the path never read (no magnitude, a sign that
+// does not fit it) are read as the value they spell with the sign of the
+// magnitude kept, so that an argument and an expected value that are one
+// model object are one number.
+LiteralResult bigIntegerCreation(const mast::ExpressionPtr& value) {
+  if (value != nullptr && isNil(value)) return {{}, Generator::Null(), {}, nullptr};
+  std::int64_t signum = 0;
+  std::vector<std::uint32_t> words;
+  if (value != nullptr) {
+    auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+    if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    for (const auto& entry : composite->Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr) continue;
+      const std::string name = mast::FunctionName(field->Field);
+      if (name == "signum") {
+        auto sign = integralValue(field->Value);
+        if (!sign) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+        signum = *sign;
+      } else if (name == "mag") {
+        mast::ExpressionPtr held = field->Value;
+        if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held)) held = unary->X;
+        if (held == nullptr || isNil(held)) continue;
+        auto array = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+        if (array == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+        for (const auto& item : array->Values) {
+          auto word = integralValue(item);
+          if (!word) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+          words.push_back(static_cast<std::uint32_t>(*word));
+        }
+      }
+    }
+  }
+  std::string text = decimalOfWords(words);
+  if (signum < 0 && text != "0") text.insert(0, "-");
+  return {{},
+          Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("java.math.BigInteger", {}),
+                                    {Generator::StringLiteral(text)}),
+          {},
+          nullptr};
 }
 
 // The text of the first string literal within a model value (a string
@@ -411,6 +492,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   if (resolved.err != nullptr) return failed(resolved.err);
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
+  if (class_->Name == "java/math/BigInteger") return bigIntegerCreation(value);
   // Patterns and their matchers are made by the code under test: the
   // model's fields are no state the JDK's classes let a test set, and an
   // input's pattern text need not even compile.

@@ -112,7 +112,8 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
     if (auto object = std::dynamic_pointer_cast<mast::LiteralComposite>(fieldValue)) {
       const std::string name = compositeClassName(*object);
       found.Builder = name == "java/lang/StringBuilder";
-      found.ComparedByValue = found.Builder || name == "java/util/BitSet" || name == "java/nio/ByteBuffer";
+      found.ComparedByValue = found.Builder || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
+                              name == "java/math/BigInteger";
       const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
       found.Object = !found.ComparedByValue && boxed.count(name) == 0;
     }
@@ -763,12 +764,13 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       // a digest reaches a test fresh (the model ends a path that feeds or
       // reads one), and its fields are the provider's.
       if (s.Name == "java/security/MessageDigest") return digestAssertion(expected, actual);
-      // Boxed values, strings, bit sets and byte buffers compare by equals:
-      // the reflection of their private fields is closed on current JDKs, a
-      // bit set's words differ with the way it grew, and two buffers are
-      // equal when the bytes they have left are.
+      // Boxed values, strings, bit sets, byte buffers and big integers
+      // compare by equals: the reflection of their private fields is closed
+      // on current JDKs, a bit set's words differ with the way it grew, two
+      // buffers are equal when the bytes they have left are, and a big
+      // integer caches values it computed.
       reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0 &&
-                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer";
+                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger";
       throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }

@@ -187,6 +187,9 @@ ErrorPtr handleMethodDeclarationSignature(transpiler& t, Context& ctx, const mas
       (parent->Name == "java/util/Arrays" && (simpleName == "sameElements" || simpleName == "fillElements"))) {
     m = m | mast::ModifierTrusted;
   }
+  // The big integer model's private members compute on magnitudes whose
+  // indexes are in range by construction and wrap around where Java does.
+  if (parent->Name == "java/math/BigInteger" && m.IsPrivate()) m = m | mast::ModifierTrusted;
   // An array's clone() and String.toCharArray() return a new array equal to
   // their input, and any array is what some input gives: a constructor that
   // stores such a copy of its parameter can give the field any array.

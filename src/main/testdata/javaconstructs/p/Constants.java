@@ -1,11 +1,11 @@
 package p;
 
-import java.math.BigInteger;
+import java.math.BigDecimal;
 
 public class Constants {
   // A library constant whose value the declarations do not hold.
   public static String one() {
-    return BigInteger.ONE.toString();
+    return BigDecimal.ONE.toString();
   }
 
   public static int words(int bytes) {

@@ -1,11 +1,11 @@
 package p;
 
-import java.math.BigInteger;
+import java.math.BigDecimal;
 import java.util.regex.Pattern;
 
 public class Consts {
-  public static final BigInteger DEFAULT = BigInteger.ONE;
-  public static final String NAME = BigInteger.ONE.toString();
+  public static final BigDecimal DEFAULT = BigDecimal.ONE;
+  public static final String NAME = BigDecimal.ONE.toString();
   private static final int[] TABLE = {3, 5, 7};
   private static final int OFFSET = TABLE.length + 1;
   private static final Pattern DIGITS = Pattern.compile("[0-9]+");
@@ -17,7 +17,7 @@ public class Consts {
     return TABLE[i] + OFFSET;
   }
 
-  public static BigInteger charset(boolean d) {
+  public static BigDecimal charset(boolean d) {
     return d ? DEFAULT : null;
   }
 
