@@ -391,13 +391,49 @@ std::optional<HandlerResult> characterCase(Path& path, const PathItemPtr& item, 
   return returnValue(path, item, latin1First(x, ranges, leaf, x));
 }
 
+// Whether a text's conversion maps c as c's own char conversion does, to a
+// character the solver's texts hold.
+bool convertsAsItsChar(bool upper, uint16_t c) {
+  return TextCaseIsPerCharacter(upper, c) && CharacterCase(upper, c) <= textCharacterMaximum;
+}
+
 // The characters of the solver's alphabet that a text's conversion does not
 // map as their own char conversion, or maps outside the alphabet.
 std::vector<uint16_t> textCaseRefused(bool upper) {
   std::vector<uint16_t> out;
   for (uint16_t c = 0; c <= textCharacterMaximum; c++) {
-    if (!TextCaseIsPerCharacter(upper, c) || CharacterCase(upper, c) > textCharacterMaximum) out.push_back(c);
+    if (!convertsAsItsChar(upper, c)) out.push_back(c);
   }
+  return out;
+}
+
+// The arguments of the text conversions: whether to upper-case (a flag the
+// model fixes) and the text. Without them, answer is the call's result: a
+// failure, or none where the native's own body runs.
+struct TextCaseArguments {
+  std::optional<std::optional<HandlerResult>> answer;
+  bool upper = false;
+  ast::ExpressionPtr text;
+};
+
+TextCaseArguments textCaseArguments(Path& path, const ast::FunctionPtr& callee) {
+  TextCaseArguments out;
+  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+    out.answer = handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
+    return out;
+  }
+  auto upper = fixedFlag(path, callee->Parameters[1]);
+  if (!upper) {
+    out.answer = std::optional<HandlerResult>{};
+    return out;
+  }
+  auto text = path.Get(callee->Parameters[0]->Name);
+  if (text.err) {
+    out.answer = handlerFailure(text.err);
+    return out;
+  }
+  out.upper = *upper;
+  out.text = text.value;
   return out;
 }
 
@@ -405,25 +441,18 @@ std::vector<uint16_t> textCaseRefused(bool upper) {
 // stays a character the solver's texts hold): one term, the text holds none
 // of the characters that do not.
 std::optional<HandlerResult> textCaseByCharacter(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
-  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
-    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
-  }
-  auto upper = fixedFlag(path, callee->Parameters[1]);
-  if (!upper) return std::nullopt;
-  auto text = path.Get(callee->Parameters[0]->Name);
-  if (text.err) return handlerFailure(text.err);
-  if (auto contents = textOf(path.ConstantContentsOf(text.value).get())) {
+  auto arguments = textCaseArguments(path, callee);
+  if (arguments.answer) return *arguments.answer;
+  if (auto contents = textOf(path.ConstantContentsOf(arguments.text).get())) {
     bool all = true;
-    for (char16_t c : *contents) {
-      all = all && TextCaseIsPerCharacter(*upper, c) && CharacterCase(*upper, c) <= textCharacterMaximum;
-    }
+    for (char16_t c : *contents) all = all && convertsAsItsChar(arguments.upper, c);
     return returnValue(path, item, ast::InSlot(all ? ast::defaultConstantTrue : ast::defaultConstantFalse));
   }
   using Op = ast::ExpressionBinaryOperatorKind;
   ast::ExpressionPtr none;
-  for (uint16_t c : textCaseRefused(*upper)) {
+  for (uint16_t c : textCaseRefused(arguments.upper)) {
     auto found = std::make_shared<ast::ExpressionIndexOf>();
-    found->Element = text.value;
+    found->Element = arguments.text;
     found->Search = characterLiteral(c);
     found->Offset = ast::NewLiteral("0", ast::TypeInteger32);
     auto position = std::make_shared<ast::ExpressionCast>();
@@ -453,24 +482,18 @@ std::string latin1Text(const std::u16string& text) {
 // The text converted character by character; the model asked
 // textCaseByCharacter first. A text the path fixes is converted here.
 std::optional<HandlerResult> textCase(Path& path, const PathItemPtr& item, const ast::FunctionPtr& callee) {
-  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
-    return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
-  }
-  auto upper = fixedFlag(path, callee->Parameters[1]);
-  if (!upper) return std::nullopt;
-  auto text = path.Get(callee->Parameters[0]->Name);
-  if (text.err) return handlerFailure(text.err);
-  if (auto contents = textOf(path.ConstantContentsOf(text.value).get())) {
+  auto arguments = textCaseArguments(path, callee);
+  if (arguments.answer) return *arguments.answer;
+  if (auto contents = textOf(path.ConstantContentsOf(arguments.text).get())) {
     std::u16string converted;
     for (char16_t c : *contents) {
-      const uint16_t m = CharacterCase(*upper, c);
-      if (!TextCaseIsPerCharacter(*upper, c) || m > textCharacterMaximum) return std::nullopt;
-      converted.push_back(static_cast<char16_t>(m));
+      if (!convertsAsItsChar(arguments.upper, c)) return std::nullopt;
+      converted.push_back(static_cast<char16_t>(CharacterCase(arguments.upper, c)));
     }
     return returnValue(path, item, ast::NewLiteral(latin1Text(converted), ast::TypeString32WithUCS2));
   }
   using UOp = ast::ExpressionUnaryOperatorKind;
-  return returnValue(path, item, ast::NewUnary(*upper ? UOp::ToUpperCase : UOp::ToLowerCase, text.value));
+  return returnValue(path, item, ast::NewUnary(arguments.upper ? UOp::ToUpperCase : UOp::ToLowerCase, arguments.text));
 }
 
 }  // namespace

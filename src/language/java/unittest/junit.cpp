@@ -68,6 +68,17 @@ std::string compositeClassName(const mast::LiteralComposite& c) {
   return {};
 }
 
+// The object a value holds: the composite itself or the one a reference
+// points to; null for any other value.
+std::shared_ptr<mast::LiteralComposite> heldObject(const mast::ExpressionPtr& value) {
+  mast::ExpressionPtr held = value;
+  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held);
+      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+    held = unary->X;
+  }
+  return std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+}
+
 // A field of the expected object, reached from it through the named fields.
 struct FieldAtPath {
   std::vector<std::string> Path;
@@ -83,12 +94,7 @@ struct FieldAtPath {
 // runtime's own classes are not walked: their model fields are not the JDK's.
 void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& path, std::vector<FieldAtPath>& out,
                    std::set<const mast::Node*>& seen) {
-  mast::ExpressionPtr held = value;
-  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held);
-      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
-    held = unary->X;
-  }
-  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+  auto composite = heldObject(value);
   if (composite == nullptr || !seen.insert(composite.get()).second) return;
   const std::string className = compositeClassName(*composite);
   for (const char* prefix : {"java/", "javax/", "jdk/", "sun/", "com/sun/"}) {
@@ -104,12 +110,7 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
     path.push_back(mast::FunctionName(field->Field));
     FieldAtPath found;
     found.Path = path;
-    mast::ExpressionPtr fieldValue = field->Value;
-    if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(fieldValue);
-        unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
-      fieldValue = unary->X;
-    }
-    if (auto object = std::dynamic_pointer_cast<mast::LiteralComposite>(fieldValue)) {
+    if (auto object = heldObject(field->Value)) {
       const std::string name = compositeClassName(*object);
       found.Builder = name == "java/lang/StringBuilder";
       found.ComparedByValue = found.Builder || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
@@ -135,12 +136,7 @@ const std::map<std::string, std::string, std::less<>>& jdkFieldsLeftOut() {
 // parts value holds, through its fields and inherited parts.
 void fieldsLeftOutOfParts(const mast::ExpressionPtr& value, std::vector<std::string>& out,
                           std::set<const mast::Node*>& seen) {
-  mast::ExpressionPtr held = value;
-  if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(held);
-      unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
-    held = unary->X;
-  }
-  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(held);
+  auto composite = heldObject(value);
   if (composite == nullptr || !seen.insert(composite.get()).second) return;
   if (auto left = jdkFieldsLeftOut().find(compositeClassName(*composite));
       left != jdkFieldsLeftOut().end() && std::find(out.begin(), out.end(), left->second) == out.end()) {
@@ -175,12 +171,7 @@ bool isThrowable(mast::Scope& scope, const mast::TypePtr& t) {
 // The part of an object value that is its Throwable: the composite reached
 // through the "@"-named entries of its inherited parts, if any.
 std::shared_ptr<mast::LiteralComposite> throwablePart(const mast::ExpressionPtr& value, int depth = 0) {
-  mast::ExpressionPtr e = value;
-  if (auto u = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
-      u != nullptr && u->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
-    e = u->X;
-  }
-  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(e);
+  auto composite = heldObject(value);
   if (composite == nullptr || depth > 32) return nullptr;
   if (auto named = std::dynamic_pointer_cast<mast::TypeNamed>(composite->Type);
       named != nullptr && named->TypeName() == kThrowable) {
