@@ -1008,30 +1008,25 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
   }
 
   public BigInteger and(BigInteger val) {
-    held();
-    val.held();
-    int count = Math.max(wordLength(), val.wordLength());
-    int[] x = twosComplement(count);
-    int[] y = val.twosComplement(count);
-    return ofTwosComplement(combine(x, y, 0));
+    return bitwise(val, 0);
   }
 
   public BigInteger or(BigInteger val) {
-    held();
-    val.held();
-    int count = Math.max(wordLength(), val.wordLength());
-    int[] x = twosComplement(count);
-    int[] y = val.twosComplement(count);
-    return ofTwosComplement(combine(x, y, 1));
+    return bitwise(val, 1);
   }
 
   public BigInteger xor(BigInteger val) {
+    return bitwise(val, 2);
+  }
+
+  // and (0), or (1) or xor (2) of the two's complement words of both.
+  private BigInteger bitwise(BigInteger val, int op) {
     held();
     val.held();
     int count = Math.max(wordLength(), val.wordLength());
     int[] x = twosComplement(count);
     int[] y = val.twosComplement(count);
-    return ofTwosComplement(combine(x, y, 2));
+    return ofTwosComplement(combine(x, y, op));
   }
 
   public BigInteger not() {
