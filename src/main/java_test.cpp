@@ -2404,6 +2404,10 @@ TEST_F(JavaWorkspaces, LibraryConstructsTheModelLacksCostOnlyTheirMethod) {
       << run.err;
   EXPECT_NE(run.err.find("p.Listed.count: unsupported: java.util.Arrays.asList is not modelled"), std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find("p.Listed.frozen: unsupported: an argument of a library type that the model matches to no "
+                         "overload: p.Listed.<init>(Set)"),
+            std::string::npos)
+      << run.err;
   EXPECT_GE(computed["Closing.written"], 1) << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   const auto [classes, expected] = generatedClasses(workspace, "p.");
@@ -2659,7 +2663,8 @@ TEST_F(JavaWorkspaces, FilterOutputStreamsAreMadeAndClosed) {
 
 // Charset and digest names the test chooses: each charset's or algorithm's
 // names are one test, so every outcome the method branches on gets its
-// name within the time-out. Beside an unrelated method.
+// name within the time-out; an object holding a digest is compared with the
+// digest's text. Beside an unrelated method.
 TEST_F(JavaWorkspaces, NamedCharsetsAndDigestsAreLookedUpInTime) {
   Ran run = generate("javanamedcharsets");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -2670,14 +2675,21 @@ TEST_F(JavaWorkspaces, NamedCharsetsAndDigestsAreLookedUpInTime) {
   EXPECT_GE(computed["Named.family"], 4) << run.err;
   EXPECT_GE(computed["Named.digestSize"], 6) << run.err;
   EXPECT_EQ(computed["Named.sign"], 3) << run.err;
+  EXPECT_GE(computed["Hasher.Hasher"], 3) << run.err;
   EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  // An object's digest is compared by its text, not by reflection into the
+  // JDK's provider.
+  EXPECT_NE(readFile(workspace + "/p/HasherQuillmarkTest.java")
+                .find("assertEquals(java.lang.String.valueOf(FieldUtils.readField(expected, \"digest\", true)), "
+                      "java.lang.String.valueOf(FieldUtils.readField(actual, \"digest\", true)));"),
+            std::string::npos);
   const std::string tests = readFile(workspace + "/p/NamedQuillmarkTest.java");
   for (const char* text : {"java.lang.String expected = \"eight\";", "java.lang.String expected = \"little\";",
                            "int expected = 2;", "int expected = 1;", "int expected = 0;"}) {
     EXPECT_NE(tests.find(text), std::string::npos) << text << "\n" << tests;
   }
   const auto [classes, expected] = generatedClasses(workspace, "p.");
-  ASSERT_EQ(classes, std::vector<std::string>{"p.NamedQuillmarkTest"}) << run.err;
+  ASSERT_EQ(classes, (std::vector<std::string>{"p.HasherQuillmarkTest", "p.NamedQuillmarkTest"})) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

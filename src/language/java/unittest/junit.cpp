@@ -82,9 +82,11 @@ std::shared_ptr<mast::LiteralComposite> heldObject(const mast::ExpressionPtr& va
 // A field of the expected object, reached from it through the named fields.
 struct FieldAtPath {
   std::vector<std::string> Path;
-  // A string builder or bit set: its JDK fields differ with its history.
+  // A string builder, bit set, byte buffer, big integer or message digest:
+  // its JDK fields differ with its history or are closed to reflection.
   bool ComparedByValue = false;
-  bool Builder = false;
+  // A string builder or message digest, compared by its text.
+  bool ComparedByText = false;
   // An object of a class of the program (compared by reflection).
   bool Object = false;
 };
@@ -112,8 +114,8 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
     found.Path = path;
     if (auto object = heldObject(field->Value)) {
       const std::string name = compositeClassName(*object);
-      found.Builder = name == "java/lang/StringBuilder";
-      found.ComparedByValue = found.Builder || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
+      found.ComparedByText = name == "java/lang/StringBuilder" || name == "java/security/MessageDigest";
+      found.ComparedByValue = found.ComparedByText || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
                               name == "java/math/BigInteger";
       const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
       found.Object = !found.ComparedByValue && boxed.count(name) == 0;
@@ -841,7 +843,7 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
     const auto e = read(expected, field.Path);
     const auto a = read(actual, field.Path);
     ast::ExpressionPtr check;
-    if (field.Builder) {
+    if (field.ComparedByText) {
       check = Generator::Call("assertEquals", {}, {textOf(e), textOf(a)});
     } else if (field.Object) {
       std::vector<ast::ExpressionPtr> arguments = {e, a, Generator::False(), Generator::Null(), Generator::True()};

@@ -266,18 +266,30 @@ resolvedCall transpiler::getFunction(const mast::TypePtr& receiverType, const st
       return unsupported("an array passed as an object is not modelled: " + callText(receiver, true));
     }
   }
+  // Whether a candidate takes as many arguments as the call passes.
+  const bool sameArity = std::any_of(candidates.begin(), candidates.end(), [&](const mast::FunctionPtr& c) {
+    return c != nullptr && (c->Parameters.size() == arguments.size() || c->HasVariadicParameter());
+  });
   // A value typed by a type variable (C of class X<C extends Codec>) where
   // no candidate takes it as it is: the model does not widen a type
   // variable to its bound, so the call is refused rather than unknown.
-  for (size_t i = 0; i < arguments.size(); ++i) {
+  for (size_t i = 0; sameArity && i < arguments.size(); ++i) {
     if (arguments[i] == nullptr || arguments[i]->KindId() == mast::NodeKind::Nil) continue;
     auto typed = arguments[i]->ExpressionType(*Scope);
     if (!typed.ok() || std::dynamic_pointer_cast<mast::TypeGenericParameter>(typed.value) == nullptr) continue;
-    const bool sameArity = std::any_of(candidates.begin(), candidates.end(), [&](const mast::FunctionPtr& c) {
-      return c != nullptr && (c->Parameters.size() == arguments.size() || c->HasVariadicParameter());
-    });
-    if (!sameArity) break;
     return unsupported("a value of a type variable passed as its bound is not modelled: " + callText(receiver, true));
+  }
+  // An argument of a standard library type (the result of a JDK generic
+  // method whose type arguments the translation does not infer: a raw Set
+  // from Collections.unmodifiableSet(names)) where a candidate of the same
+  // arity exists: the model's typing of the argument falls short and nothing
+  // is missing from the project, so the call is refused rather than unknown.
+  for (size_t i = 0; sameArity && i < arguments.size(); ++i) {
+    if (arguments[i] == nullptr || arguments[i]->KindId() == mast::NodeKind::Nil) continue;
+    auto typed = arguments[i]->ExpressionType(*Scope);
+    if (!typed.ok() || !isStandardLibraryTypeName(receiverTypeName(typed.value))) continue;
+    return unsupported("an argument of a library type that the model matches to no overload: " +
+                       callText(receiver, true));
   }
   // A method that every class inherits from java.lang.Object and that our
   // model of Object lacks, called without a receiver or on an object of a
