@@ -61,20 +61,20 @@ std::optional<std::u16string> textOf(const Path::ConstantContents* contents) {
   return text;
 }
 
-// The text a parameter holds where the path fixes every character of it.
-// What the path's own record does not know (a text passed on through the
-// fields of objects the code made) is asked of the solver: a value, then
-// whether any other value is possible. A text found so is recorded under
-// the names the parameter's value is known by, so that the next call with
-// it asks nothing. Only printable ASCII texts are taken.
-std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter) {
-  auto value = path.Get(parameter->Name);
-  if (value.err) return std::nullopt;
-  auto contents = path.ConstantContentsOf(value.value);
-  if (contents != nullptr) return textOf(contents.get());
-  auto version = std::dynamic_pointer_cast<ast::Variable>(value.value);
-  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
+// A text parameter's value and the text the solver's model of the path
+// gives it: the version the value is, the literal of the model's text and its
+// contents. None where the path has no model or the text is no plain text.
+struct ModelText {
+  ast::ExpressionPtr value;
+  std::shared_ptr<ast::Variable> version;
+  ast::ExpressionPtr literal;
+  std::shared_ptr<const Path::ConstantContents> contents;
+};
 
+std::optional<ModelText> modelText(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter,
+                                   const ast::ExpressionPtr& value) {
+  auto version = std::dynamic_pointer_cast<ast::Variable>(value);
+  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
   auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
   if (type.err) return std::nullopt;
   auto query = SATSMTLibv2WithValue(path, version->Name);
@@ -87,15 +87,37 @@ std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, cons
   if (literal.err) return std::nullopt;
   auto found = path.ConstantContentsOf(literal.value);
   if (found == nullptr) return std::nullopt;
-  path.AddConstraint(ast::NewBinary(ast::ExpressionBinaryOperatorKind::NotEqual, value.value, literal.value));
+  return ModelText{value, version, literal.value, found};
+}
+
+// Records the text's contents under the names its value is known by, so
+// that what follows reads it as fixed.
+void noteFixedText(Path& path, const ModelText& text) {
+  path.constantContents.Set(text.version->Name, text.contents);
+  if (auto known = path.KnownValueName(text.value)) path.constantContents.Set(*known, text.contents);
+}
+
+// The text a parameter holds where the path fixes every character of it.
+// What the path's own record does not know (a text passed on through the
+// fields of objects the code made) is asked of the solver: a value, then
+// whether any other value is possible. A text found so is recorded under
+// the names the parameter's value is known by, so that the next call with
+// it asks nothing. Only printable ASCII texts are taken.
+std::optional<std::u16string> fixedText(quillmarkExecution& ex, Path& path, const ast::VariablePtr& parameter) {
+  auto value = path.Get(parameter->Name);
+  if (value.err) return std::nullopt;
+  auto contents = path.ConstantContentsOf(value.value);
+  if (contents != nullptr) return textOf(contents.get());
+  auto found = modelText(ex, path, parameter, value.value);
+  if (!found) return std::nullopt;
+  path.AddConstraint(ast::NewBinary(ast::ExpressionBinaryOperatorKind::NotEqual, value.value, found->literal));
   auto other = SATSMTLibv2(path);
   path.PopConstraint();
   if (other.err) return std::nullopt;
   auto otherAnswer = ex.solveSMTLibv2(path, other.value);
   if (otherAnswer.err || otherAnswer.value.sat) return std::nullopt;
-  path.constantContents.Set(version->Name, found);
-  if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
-  return textOf(found.get());
+  noteFixedText(path, *found);
+  return textOf(found->contents.get());
 }
 
 // The text a parameter holds on this path: the one the path fixes, or else
@@ -107,24 +129,12 @@ std::optional<std::u16string> textHeldToModel(quillmarkExecution& ex, Path& path
   auto value = path.Get(parameter->Name);
   if (value.err) return std::nullopt;
   if (auto contents = path.ConstantContentsOf(value.value)) return textOf(contents.get());
-  auto version = std::dynamic_pointer_cast<ast::Variable>(value.value);
-  if (ex.Solver == nullptr || version == nullptr) return std::nullopt;
-  auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
-  if (type.err) return std::nullopt;
-  auto query = SATSMTLibv2WithValue(path, version->Name);
-  if (query.err) return std::nullopt;
-  auto answer = ex.solveSMTLibv2(path, query.value);
-  if (answer.err || !answer.value.sat) return std::nullopt;
-  auto raw = answer.value.values.find(version->Name);
-  if (raw == answer.value.values.end()) return std::nullopt;
-  auto literal = parseSMTLibv2Constant(path, version->Name, type.value, raw->second, answer.value.mappings, false);
-  if (literal.err) return std::nullopt;
-  auto found = path.ConstantContentsOf(literal.value);
-  auto text = textOf(found.get());
+  auto found = modelText(ex, path, parameter, value.value);
+  if (!found) return std::nullopt;
+  auto text = textOf(found->contents.get());
   if (!text) return std::nullopt;
-  ex.addConstraint(path, ast::NewEqual(value.value, literal.value));
-  path.constantContents.Set(version->Name, found);
-  if (auto known = path.KnownValueName(value.value)) path.constantContents.Set(*known, found);
+  ex.addConstraint(path, ast::NewEqual(value.value, found->literal));
+  noteFixedText(path, *found);
   return text;
 }
 
