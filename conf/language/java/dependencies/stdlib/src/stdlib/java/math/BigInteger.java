@@ -715,17 +715,7 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
     if (signum == 0) {
       return val;
     }
-    if (val.signum == signum) {
-      return new BigInteger(addMagnitudes(mag, val.mag), signum);
-    }
-    int c = compareMagnitude(mag, val.mag);
-    if (c == 0) {
-      return ZERO;
-    }
-    if (c > 0) {
-      return new BigInteger(subtractMagnitudes(mag, val.mag), signum);
-    }
-    return new BigInteger(subtractMagnitudes(val.mag, mag), -signum);
+    return signedSum(val.mag, val.signum);
   }
 
   public BigInteger subtract(BigInteger val) {
@@ -737,17 +727,23 @@ public class BigInteger extends Number implements Comparable<BigInteger> {
     if (signum == 0) {
       return val.negate();
     }
-    if (val.signum != signum) {
-      return new BigInteger(addMagnitudes(mag, val.mag), signum);
+    return signedSum(val.mag, -val.signum);
+  }
+
+  // This number plus the one of magnitude other and sign otherSignum, both
+  // not zero.
+  private BigInteger signedSum(int[] other, int otherSignum) {
+    if (otherSignum == signum) {
+      return new BigInteger(addMagnitudes(mag, other), signum);
     }
-    int c = compareMagnitude(mag, val.mag);
+    int c = compareMagnitude(mag, other);
     if (c == 0) {
       return ZERO;
     }
     if (c > 0) {
-      return new BigInteger(subtractMagnitudes(mag, val.mag), signum);
+      return new BigInteger(subtractMagnitudes(mag, other), signum);
     }
-    return new BigInteger(subtractMagnitudes(val.mag, mag), -signum);
+    return new BigInteger(subtractMagnitudes(other, mag), -signum);
   }
 
   public BigInteger multiply(BigInteger val) {
