@@ -2770,6 +2770,26 @@ TEST_F(JavaWorkspaces, CaseAndLettersBeyondAsciiGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// A word upper-cased (lower-cased) and then read character by character, by
+// index and by part, as phonetic encoders read it: each character read is
+// the converted character of the input, every outcome gets its test well
+// within the time given, and every test passes under JUnit.
+TEST_F(JavaWorkspaces, ReadsOfAConvertedWordGetEveryOutcome) {
+  Ran run = generate("javaupperreads");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javaupperreads";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  // -1, the twelve scores the four conditions allow, and the null word.
+  EXPECT_GE(computed["Codes.code"], 11) << run.err;
+  EXPECT_GE(computed["Codes.tail"], 4) << run.err;
+  EXPECT_EQ(run.err.find("time-out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.CodesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Reads through resources of the project's own AutoCloseable class: each is
 // closed after the block, whether it returns or throws, in reverse order and
 // before the statement's catch and finally; a null resource is not closed; a

@@ -126,6 +126,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->constantVersions = constantVersions;
   c->excludedValues = excludedValues;
   c->constantContents = constantContents;
+  c->textConversions = textConversions;
   c->lengthBounds = lengthBounds;
   c->searchedCharacters = searchedCharacters;
   c->sameLengths = sameLengths;
@@ -667,6 +668,40 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
   }
 }
 
+std::optional<Path::TextConversion> Path::TextConversionOf(const ast::ExpressionPtr& e) const {
+  if (e == nullptr) return std::nullopt;
+  auto known = [this](const std::string& name) -> std::optional<TextConversion> {
+    const TextConversion* v = textConversions.Find(name);
+    if (v == nullptr || v->source == nullptr) return std::nullopt;
+    return *v;
+  };
+  switch (e->KindId()) {
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
+      using UOp = ast::ExpressionUnaryOperatorKind;
+      if (u.X == nullptr || (u.Operator != UOp::ToUpperCase && u.Operator != UOp::ToLowerCase)) return std::nullopt;
+      return TextConversion{u.Operator == UOp::ToUpperCase, u.X};
+    }
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference: {
+      if (auto v = known(*versionName(e))) return v;
+      break;
+    }
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& s = static_cast<const ast::ExpressionSelect&>(*e);
+      const std::string* object = versionName(s.Element);
+      if (object == nullptr) break;
+      if (auto v = known(*object + "." + s.Selector)) return v;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  auto name = KnownValueName(e);
+  if (!name) return std::nullopt;
+  return known(*name);
+}
+
 // The parts ("@A.@B") that lead from the class of x's type to the class of
 // target: empty for the same class, none when target is no class x's class
 // extends.
@@ -759,6 +794,11 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
   } else if (constantContents.Contains(name)) {
     constantContents.Set(name, nullptr);
   }
+  if (auto conversion = TextConversionOf(value)) {
+    textConversions.Set(name, *conversion);
+  } else if (textConversions.Contains(name)) {
+    textConversions.Set(name, TextConversion{});
+  }
   if (auto measured = madeAsLongAs(value)) {
     sameLengths.Set(name, lengthName(*measured));
   } else if (sameLengths.Contains(name)) {
@@ -806,6 +846,7 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
       continue;
     }
     if (auto contents = ConstantContentsOf(fieldValue)) constantContents.Set(name + "." + field, contents);
+    if (auto conversion = TextConversionOf(fieldValue)) textConversions.Set(name + "." + field, *conversion);
     if (IsNeverNil(fieldValue)) neverNilVersions.Set(name + "." + field, true);
     ast::TypePtr fieldType;
     for (const auto& f : fields.value) {

@@ -361,6 +361,17 @@ class Path {
     std::vector<std::optional<__int128>> elements;
   };
   base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
+  // Texts the path made as the case conversion of another text, by version
+  // and by "<version>.<field>" as constantContents keeps them (copies
+  // included): the direction and the text converted. The conversion maps
+  // each character by itself and keeps the length, so a read of one
+  // character or of a part of such a text is encoded on the text converted
+  // (see smtlib_access.cpp). No source: none (a version declared again).
+  struct TextConversion {
+    bool upper = false;
+    ast::ExpressionPtr source;
+  };
+  base::PersistentMap<std::string, TextConversion> textConversions;
   // The bounds the path's conditions put on the length of a text or an
   // array (by the name constantContents would keep it under), lowest then
   // highest: where they meet, the length is fixed in constantContents.
@@ -517,6 +528,10 @@ class Path {
   // The text or array e holds on this path, as far as the path fixed it
   // (see constantContents); null otherwise.
   [[nodiscard]] std::shared_ptr<const ConstantContents> ConstantContentsOf(const ast::ExpressionPtr& e);
+  // The case conversion e holds on this path (the conversion itself, or a
+  // version or field that textConversions knows, also through sameValues);
+  // none otherwise.
+  [[nodiscard]] std::optional<TextConversion> TextConversionOf(const ast::ExpressionPtr& e) const;
   // Records what value fixes of the version name (and, for a memory object
   // made from a literal of a class, of its fields: their contents, and
   // whether they hold an object the path made, which is never nil).

@@ -184,6 +184,14 @@ void smtLibv2QuillmarkStdlibExpressionReplace(Path& path, std::string& out);
 void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out);
 // The solver function that converts a text to upper (lower) case.
 [[nodiscard]] smt::TermPtr smtLibv2FunctionTextCase(bool upper);
+// The solver function that converts one character's code (Int, -1 for
+// none, which stays) to upper (lower) case, as the text's conversion
+// converts each of its characters.
+[[nodiscard]] smt::TermPtr smtLibv2FunctionCharacterCase(bool upper);
+// The solver predicate (s t i) that holds when every character of t from
+// position i on is the upper (lower) case of s's character there; with
+// equal lengths and i = 0, t is s converted.
+[[nodiscard]] smt::TermPtr smtLibv2FunctionTextCaseOf(bool upper);
 
 // ---- Type-constraining functions ----
 

@@ -374,8 +374,23 @@ EncodedTerm smtLibv2ExpressionIndex(Path& path, const std::shared_ptr<ast::Expre
   if (auto p = std::dynamic_pointer_cast<ast::TypePrimitive>(typ)) {
     auto w = textPositionWidth(*p);
     if (w.err) return fail(w.err);
-    auto at = smt::StringAt(e.term, smt::ConvertBitVectorToInt(w.value, i.term));
-    auto code = smtLibv2IntegerAsBitVector(path, 8, smt::StringToCode(at));
+    auto position = smt::ConvertBitVectorToInt(w.value, i.term);
+    smt::TermPtr number;
+    if (auto conversion = path.TextConversionOf(n->Element)) {
+      // A character of a converted text is the converted character of the
+      // text converted, at the same position (none past the end: -1 stays
+      // -1). Read through the whole text's conversion, each read made the
+      // solver unfold its recursive function up to the position.
+      auto source = smtLibv2Expression(path, conversion->source);
+      if (source.err) return source;
+      additional += source.additional;
+      path.hasTextCaseConstraint = true;
+      number = smt::List(smtLibv2FunctionCharacterCase(conversion->upper),
+                         smt::StringToCode(smt::StringAt(source.term, position)));
+    } else {
+      number = smt::StringToCode(smt::StringAt(e.term, position));
+    }
+    auto code = smtLibv2IntegerAsBitVector(path, 8, number);
     return ok(code.term, additional + code.additional);
   }
   if (auto m = std::dynamic_pointer_cast<ast::TypeMap>(typ)) {
@@ -622,9 +637,17 @@ EncodedTerm smtLibv2ExpressionSlice(Path& path, const std::shared_ptr<ast::Expre
   if (p == nullptr) return fail(errors::ErrUnsupportedType, n);
   auto w = textPositionWidth(*p);
   if (w.err) return fail(w.err);
-  return ok(smt::StringSubstring(e.term, smt::ConvertBitVectorToInt(w.value, b.term),
-                                 smt::ConvertBitVectorToInt(w.value, smt::BitVectorSubtract(f.term, b.term))),
-            e.additional + b.additional + f.additional);
+  auto begin = smt::ConvertBitVectorToInt(w.value, b.term);
+  auto count = smt::ConvertBitVectorToInt(w.value, smt::BitVectorSubtract(f.term, b.term));
+  if (auto conversion = path.TextConversionOf(n->Element)) {
+    // A part of a converted text is the conversion of the same part of the
+    // text converted: the solver relates the part's characters only.
+    auto source = smtLibv2Expression(path, conversion->source);
+    if (source.err) return source;
+    auto part = smtLibv2TextCaseConstant(path, conversion->upper, smt::StringSubstring(source.term, begin, count));
+    return ok(part.term, e.additional + b.additional + f.additional + source.additional + part.additional);
+  }
+  return ok(smt::StringSubstring(e.term, begin, count), e.additional + b.additional + f.additional);
 }
 
 }  // namespace quillmark::symbolicexecution

@@ -248,6 +248,61 @@ TEST(SMTTexts, IndexSearchAndSubstringAsTheSolverComputesThem) {
   EXPECT_TRUE(errors::ContainsError(ofArray.err, errors::ErrUnsupportedType));
 }
 
+// A character of a text the path made as another's case conversion (and of
+// a copy of it) is read from the text converted, converted: the solver
+// proves it equal to the character of the whole text's conversion at every
+// position, past the end too, for every short text.
+TEST(SMTTexts, ReadsOfAConvertedTextReadTheTextConverted) {
+  using UOp = ast::ExpressionUnaryOperatorKind;
+  const auto java = ast::TypeString32WithUCS2;
+  const std::string declarations =
+      "(declare-const s String)\n(declare-const c String)\n(declare-const i (_ BitVec 32))\n"
+      "(assert (<= (str.len s) 3))\n(assert (str.in_re s (re.* (re.range \"\\u{0}\" \"\\u{ff}\"))))\n";
+  for (const bool upper : {true, false}) {
+    auto path = functionPath();
+    path->NoteKnownParts("c", ast::NewUnary(upper ? UOp::ToUpperCase : UOp::ToLowerCase, Var("s", java)), java);
+    path->NoteKnownParts("d", Var("c", java), java);
+    auto read = encode(*path, index(Var("d", java), Var("i", Int32())));
+    ASSERT_NE(read.term, nullptr);
+    EXPECT_EQ(read.additional.find("text-to-"), std::string::npos) << read.additional;
+    EXPECT_NE(read.additional.find("(str.at s "), std::string::npos) << read.additional;
+    EXPECT_TRUE(path->hasTextCaseConstraint);
+    // The same read of the whole conversion, as a path that knows nothing
+    // of it encodes it.
+    auto plain = functionPath();
+    auto whole = encode(*plain, index(Var("c", java), Var("i", Int32())));
+    const std::string conversion =
+        std::string("(assert (= c (") + (upper ? "text-to-upper-case" : "text-to-lower-case") + " s)))\n";
+    EXPECT_TRUE(alwaysHolds(*path, declarations + conversion + whole.additional, read,
+                            [&](const smt::TermPtr& t) { return equalsTo(whole.term, t); }))
+        << text(read.term);
+
+    // A part of it is the conversion of the same part of the text converted.
+    auto part = encode(*path, substring(Var("d", java), Var("i", Int32()), Lit("2", Int32())));
+    EXPECT_NE(part.additional.find("(str.substr s "), std::string::npos) << part.additional;
+    auto wholePart = encode(*plain, substring(Var("c", java), Var("i", Int32()), Lit("2", Int32())));
+    EXPECT_TRUE(alwaysHolds(*path, declarations + conversion + wholePart.additional, part,
+                            [&](const smt::TermPtr& t) { return equalsTo(wholePart.term, t); }))
+        << text(part.term);
+  }
+  // The conversion itself is a constant of the query tied to the text
+  // position by position: the same text as the recursive conversion.
+  for (const bool upper : {true, false}) {
+    auto path = functionPath();
+    auto converted = encode(*path, ast::NewUnary(upper ? UOp::ToUpperCase : UOp::ToLowerCase, Var("s", java)));
+    EXPECT_TRUE(path->hasTextCaseConstraint);
+    auto whole = smt::List(smtLibv2FunctionTextCase(upper), smt::Atom("s"));
+    EXPECT_TRUE(alwaysHolds(*path, declarations, converted, [&](const smt::TermPtr& t) { return equalsTo(whole, t); }))
+        << text(converted.term) << "\n" << converted.additional;
+  }
+  // A version declared again without a conversion reads itself.
+  auto path = functionPath();
+  path->NoteKnownParts("c", ast::NewUnary(UOp::ToUpperCase, Var("s", java)), java);
+  path->NoteKnownParts("c", Var("t", java), java);
+  auto read = encode(*path, index(Var("c", java), Lit("0", Int32())));
+  EXPECT_NE(read.additional.find("(str.at c "), std::string::npos) << read.additional;
+}
+
 TEST(SMTCollections, IndexMakeAppendAndStore) {
   auto slice = Array(Int32(), I64());
   auto m = Map(Int32(), Int32());

@@ -51,6 +51,11 @@ inline constexpr const char* smtLibv2TextLengthsAsBitVectors = "textLengthsAsBit
 // solver decides it without dividing t bit by bit as int2bv makes it do. One
 // integer term gets one constant per query.
 [[nodiscard]] EncodedTerm smtLibv2IntegerAsBitVector(Path& path, int64_t width, const model::smtlib::TermPtr& integer);
+// The upper (lower) case conversion of a text term: a String constant of
+// the query declared with those above, tied to the text by the returned
+// commands (equal lengths, each character the conversion of the text's
+// character there). One text term gets one constant per query.
+[[nodiscard]] EncodedTerm smtLibv2TextCaseConstant(Path& path, bool upper, const model::smtlib::TermPtr& text);
 // The same for an integer term that may be negative (a search position, -1
 // when nothing is found): the constant read as a signed number is the
 // integer when it fits the signed range, else the constant is the rest of

@@ -267,7 +267,9 @@ constexpr const char* kIntegerBitVectors = "integerBitVectors";
 
 // The constants of integer terms of one query, in the order they were made:
 // the term's text, the constant's name and width (0: an integer constant of
-// a bit-vector term, see smtLibv2BitVectorAsNatural).
+// a bit-vector term, see smtLibv2BitVectorAsNatural; kTextConstantWidth: a
+// text's case conversion, see smtLibv2TextCaseConstant).
+constexpr int64_t kTextConstantWidth = -1;
 struct IntegerBitVector {
   std::string name;
   int64_t width = 0;
@@ -346,14 +348,32 @@ EncodedTerm smtLibv2BitVectorAsNatural(Path& path, const smt::TermPtr& bits) {
   return ok(k, smt::Assert(smt::Equals(k, smt::ConvertBitVectorToNat(bits))));
 }
 
+EncodedTerm smtLibv2TextCaseConstant(Path& path, bool upper, const smt::TermPtr& text) {
+  path.hasTextCaseConstraint = true;
+  auto& made = integerBitVectors(path);
+  const std::string key = std::string(upper ? "upper " : "lower ") + text->StringOneLine();
+  std::string name;
+  for (const auto& [term, constant] : made) {
+    if (term == key && constant.width == kTextConstantWidth) name = constant.name;
+  }
+  if (name.empty()) {
+    name = "@tc_" + std::to_string(made.size());
+    made.push_back({key, {name, kTextConstantWidth}});
+  }
+  auto k = smt::Symbol(name);
+  return ok(k, smt::Assert(smt::Equals(smt::StringLength(k), smt::StringLength(text))) +
+                   smt::Assert(smt::List(smtLibv2FunctionTextCaseOf(upper), text, k, smt::Integer("0"))));
+}
+
 std::string smtLibv2DeclareIntegerBitVectors(Path& path) {
   auto it = path.stash.find(kIntegerBitVectors);
   if (it == path.stash.end()) return "";
   static const smt::TermPtr integerSort = smt::Atom("Int");
   std::string out;
   for (const auto& [term, constant] : integerBitVectors(path)) {
-    out += smt::DeclareConstant(smt::Symbol(constant.name),
-                                constant.width == 0 ? integerSort : smt::TypeBitVector(constant.width));
+    smt::TermPtr sort = constant.width == 0 ? integerSort : smt::TypeBitVector(constant.width);
+    if (constant.width == kTextConstantWidth) sort = smt::TypeString;
+    out += smt::DeclareConstant(smt::Symbol(constant.name), sort);
   }
   return out;
 }

@@ -240,11 +240,11 @@ EncodedTerm encodeUnary(Path& path, const std::shared_ptr<ast::ExpressionUnary>&
       return fail(errors::ErrUnknownOperator, u, typ);
     case PK::String: {
       if (u->Operator == UOp::ToUpperCase || u->Operator == UOp::ToLowerCase) {
-        path.hasTextCaseConstraint = true;
-        // The length stays, said outright: the solver need not unfold the
-        // conversion to learn it.
-        auto converted = smt::List(smtLibv2FunctionTextCase(u->Operator == UOp::ToUpperCase), X);
-        return ok(converted, C + smt::Assert(smt::Equals(smt::StringLength(converted), smt::StringLength(X))));
+        // A constant of the query tied to the text character by character
+        // (the length stays): as a call of the recursive conversion, the
+        // solver unfolded a concatenation per character.
+        auto converted = smtLibv2TextCaseConstant(path, u->Operator == UOp::ToUpperCase, X);
+        return ok(converted.term, C + converted.additional);
       }
       if (u->Operator != UOp::Length) return fail(errors::ErrUnknownOperator, u, typ);
       auto size = p->StringSize();

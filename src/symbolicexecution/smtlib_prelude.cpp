@@ -208,6 +208,18 @@ smt::TermPtr smtLibv2FunctionTextCase(bool upper) {
   return upper ? toUpper : toLower;
 }
 
+smt::TermPtr smtLibv2FunctionTextCaseOf(bool upper) {
+  static const smt::TermPtr toUpper = smt::Atom("text-is-upper-case-of");
+  static const smt::TermPtr toLower = smt::Atom("text-is-lower-case-of");
+  return upper ? toUpper : toLower;
+}
+
+smt::TermPtr smtLibv2FunctionCharacterCase(bool upper) {
+  static const smt::TermPtr toUpper = smt::Atom("character-to-upper-case");
+  static const smt::TermPtr toLower = smt::Atom("character-to-lower-case");
+  return upper ? toUpper : toLower;
+}
+
 // One character after the other, as the solver has no map over texts.
 void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out) {
   if (!path.hasTextCaseConstraint) return;
@@ -215,7 +227,7 @@ void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out) {
   auto k = smt::Atom("k");
   for (const bool upper : {true, false}) {
     const auto function = smtLibv2FunctionTextCase(upper);
-    const auto character = smt::Atom(upper ? "character-to-upper-case" : "character-to-lower-case");
+    const auto character = smtLibv2FunctionCharacterCase(upper);
     out += smt::DefineFunction(character, smt::List(smt::List(k, smt::Atom("Int"))), smt::Atom("Int"),
                                characterCaseTerm(upper, k));
     auto rest = smt::StringSubstring(s, smt::Integer("1"), smt::Minus(smt::StringLength(s), smt::Integer("1")));
@@ -224,6 +236,19 @@ void smtLibv2QuillmarkStdlibTextCase(Path& path, std::string& out) {
         function, smt::List(smt::List(s, smt::TypeString)), smt::TypeString,
         smt::If(smt::Equals(smt::StringLength(s), smt::Integer("0")), smt::StringLiteral(""),
                 smt::StringConcat(first, smt::List(function, rest))));
+    // The same conversion as a relation of two texts, position by position:
+    // without the concatenations, the solver checks a converted text the
+    // code made at a fraction of the cost.
+    const auto relation = smtLibv2FunctionTextCaseOf(upper);
+    auto t = smt::Atom("t");
+    auto i = smt::Atom("i");
+    auto code = [&](const smt::TermPtr& x) { return smt::StringToCode(smt::StringAt(x, i)); };
+    out += smt::DefineFunctionRecursive(
+        relation, smt::List(smt::List(s, smt::TypeString), smt::List(t, smt::TypeString), smt::List(i, smt::Atom("Int"))),
+        smt::TypeBool,
+        smt::If(smt::GreaterOrEqual(i, smt::StringLength(s)), smt::True,
+                smt::And({smt::Equals(code(t), smt::List(character, code(s))),
+                          smt::List(relation, s, t, smt::Plus(i, smt::Integer("1")))})));
   }
 }
 
