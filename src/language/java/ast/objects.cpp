@@ -235,6 +235,31 @@ LiteralResult bigIntegerCreation(const mast::ExpressionPtr& value) {
           nullptr};
 }
 
+// A hash map or hash set is made empty: the model follows one only while
+// it holds at most one entry, and the JDK keeps the entries in private
+// tables the test cannot set. One that holds an entry (or a state no such
+// object has, as an input's fields may spell) is no value the test can make.
+LiteralResult emptyHashCreation(const std::string& className, const mast::ExpressionPtr& value) {
+  if (value != nullptr && isNil(value)) return {{}, Generator::Null(), {}, nullptr};
+  auto made = [&] {
+    return LiteralResult{{},
+                         Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface(className, {}), {}),
+                         {},
+                         nullptr};
+  };
+  if (value == nullptr) return made();
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+  if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+  for (const auto& entry : composite->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr || mast::FunctionName(field->Field) != "size") continue;
+    auto size = integralValue(field->Value);
+    if (!size) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    if (*size != 0) return failed(NewInternalError(model::errors::ErrUnsupportedType, value));
+  }
+  return made();
+}
+
 // The text of the first string literal within a model value (a string
 // object holds its text in a field), or none.
 const mast::Literal* firstStringText(const mast::ExpressionPtr& value, int depth = 0) {
@@ -493,6 +518,8 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
   if (class_->Name == "java/math/BigInteger") return bigIntegerCreation(value);
+  if (class_->Name == "java/util/HashMap") return emptyHashCreation("java.util.HashMap", value);
+  if (class_->Name == "java/util/HashSet") return emptyHashCreation("java.util.HashSet", value);
   // Patterns and their matchers are made by the code under test: the
   // model's fields are no state the JDK's classes let a test set, and an
   // input's pattern text need not even compile.
