@@ -2814,11 +2814,12 @@ TEST_F(JavaWorkspaces, CollectionMethodsTakeTheirLambdas) {
 // Hash maps and sets: a builder whose fields start empty gets its tests, the
 // expected object made with empty ones and compared with them by equals; a
 // map or set made with a capacity throws for a negative one and takes its
-// first entry; the unrelated method keeps its tests.
-TEST_F(JavaWorkspaces, EmptyHashMapsAreModelled) {
-  Ran run = generate("javamaps");
+// first entry; texts are sorted as the JDK sorts them; the unrelated method
+// keeps its tests.
+TEST_F(JavaWorkspaces, JdkCollectionsAndSortsAreModelled) {
+  Ran run = generate("javajdkcollections");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string workspace = root + "/javamaps";
+  const std::string workspace = root + "/javajdkcollections";
   std::map<std::string, int> computed = computedTests(
       run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
   EXPECT_GE(computed["Tree.named"], 1) << run.err;
@@ -2826,6 +2827,11 @@ TEST_F(JavaWorkspaces, EmptyHashMapsAreModelled) {
   EXPECT_GE(computed["Tree.count"], 1) << run.err;
   EXPECT_GE(computed["Tree.tagged"], 2) << run.err;
   EXPECT_GE(computed["Tree.twice"], 1) << run.err;
+  EXPECT_GE(computed["Words.ends"], 3) << run.err;
+  EXPECT_NE(run.err.find("p.Words.ends: unsupported: java.util.Arrays.sort is not supported for these inputs"),
+            std::string::npos)
+      << run.err;
+  EXPECT_GE(computed["Words.one"], 2) << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   const std::string text = readFile(workspace + "/p/TreeQuillmarkTest.java");
   EXPECT_NE(text.find("fieldFiles.set(expected, new java.util.HashMap());"), std::string::npos) << text;
