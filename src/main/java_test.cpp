@@ -2814,7 +2814,8 @@ TEST_F(JavaWorkspaces, CollectionMethodsTakeTheirLambdas) {
 // Hash maps and sets: a builder whose fields start empty gets its tests, the
 // expected object made with empty ones and compared with them by equals; a
 // map or set made with a capacity throws for a negative one and takes its
-// first entry; texts are sorted as the JDK sorts them; the unrelated method
+// first entry; texts are sorted as the JDK sorts them; array lists in tests
+// are made element by element and compared by equals; the unrelated method
 // keeps its tests.
 TEST_F(JavaWorkspaces, JdkCollectionsAndSortsAreModelled) {
   Ran run = generate("javajdkcollections");
@@ -2832,10 +2833,16 @@ TEST_F(JavaWorkspaces, JdkCollectionsAndSortsAreModelled) {
             std::string::npos)
       << run.err;
   EXPECT_GE(computed["Words.one"], 2) << run.err;
+  EXPECT_GE(computed["Made.pair"], 2) << run.err;
+  EXPECT_GE(computed["Made.head"], 2) << run.err;
   EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
   const std::string text = readFile(workspace + "/p/TreeQuillmarkTest.java");
   EXPECT_NE(text.find("fieldFiles.set(expected, new java.util.HashMap());"), std::string::npos) << text;
   EXPECT_NE(text.find("fieldTags.set(expected, new java.util.HashSet());"), std::string::npos) << text;
+  const std::string lists = readFile(workspace + "/p/MadeQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(lists, R"re(expected = new java\.util\.ArrayList\(\);\s+expected\.add\(null\);\s+)re"
+                                       R"re(expected\.add\("more"\);)re"))
+      << lists;
   EXPECT_NE(run.err.find("p.Tree.sized: critical: uncaught java.lang.IllegalArgumentException: Illegal initial capacity: -1"),
             std::string::npos)
       << run.err;

@@ -510,6 +510,74 @@ base::Result<ExpressionPtr> Generator::parameterValue(const std::shared_ptr<mast
   return literal.Expression;
 }
 
+// An array list is made empty and given its elements in order, each made
+// as its own class's value: the JDK's fields are not the model's chain of
+// nodes, which runs from the last element to the first. A chain that does
+// not hold size elements is no list a test can make.
+LiteralResult Generator::arrayListCreation(const ExpressionPtr& element, const mast::ExpressionPtr& value) {
+  if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+  auto peel = [](mast::ExpressionPtr e) {
+    if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+        unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+      return unary->X;
+    }
+    return e;
+  };
+  auto refused = [&] { return failed(NewInternalError(model::errors::ErrUnsupportedType, value)); };
+  LiteralResult result;
+  result.Expression = ObjectCreation(nullptr, {}, ClassOrInterface("java.util.ArrayList", {}), {});
+  if (value == nullptr) return result;
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(value));
+  if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+  mast::ExpressionPtr node;
+  std::optional<std::int64_t> size;
+  for (const auto& entry : composite->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr) continue;
+    const std::string name = mast::FunctionName(field->Field);
+    if (name == "last") node = field->Value;
+    if (name == "size") size = integralValue(field->Value);
+  }
+  if (!size || *size < 0) return refused();
+  std::vector<mast::ExpressionPtr> items;
+  std::set<const mast::Node*> seen;
+  while (node != nullptr && !isNil(node)) {
+    auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(node));
+    if (held == nullptr || !seen.insert(held.get()).second ||
+        items.size() >= static_cast<std::size_t>(*size)) {
+      return refused();
+    }
+    mast::ExpressionPtr item, next;
+    for (const auto& entry : held->Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr) continue;
+      const std::string name = mast::FunctionName(field->Field);
+      if (name == "value") item = field->Value;
+      if (name == "next") next = field->Value;
+    }
+    items.push_back(item);
+    node = next;
+  }
+  if (items.size() != static_cast<std::size_t>(*size)) return refused();
+  if (!items.empty() && element == nullptr) return refused();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    ExpressionPtr argument;
+    if (*it == nullptr || isNil(*it)) {
+      argument = Null();
+    } else {
+      auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(*it));
+      if (held == nullptr || held->Type == nullptr) return refused();
+      auto made = Literal(nullptr, held->Type, held);
+      if (made.err != nullptr) return made;
+      if (!made.FollowUp.empty()) return refused();
+      append(result.Setup, made.Setup);
+      argument = made.Expression;
+    }
+    result.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "add", {argument})));
+  }
+  return result;
+}
+
 LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, const ExpressionPtr& element,
                                         const mast::ExpressionPtr& value) {
   using mast::FieldFlags;
@@ -518,6 +586,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
   if (class_->Name == "java/math/BigInteger") return bigIntegerCreation(value);
+  if (class_->Name == "java/util/ArrayList") return arrayListCreation(element, value);
   if (class_->Name == "java/util/HashMap") return emptyHashCreation("java.util.HashMap", value);
   if (class_->Name == "java/util/HashSet") return emptyHashCreation("java.util.HashSet", value);
   // Patterns and their matchers are made by the code under test: the
