@@ -2831,6 +2831,48 @@ TEST_F(JavaWorkspaces, CollectionMethodsTakeTheirLambdas) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Hash maps and sets: a builder whose fields start empty gets its tests, the
+// expected object made with empty ones and compared with them by equals; a
+// map or set made with a capacity throws for a negative one and takes its
+// first entry; texts are sorted as the JDK sorts them; array lists in tests
+// are made element by element and compared by equals; the unrelated method
+// keeps its tests.
+TEST_F(JavaWorkspaces, JdkCollectionsAndSortsAreModelled) {
+  Ran run = generate("javajdkcollections");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javajdkcollections";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Tree.named"], 1) << run.err;
+  EXPECT_GE(computed["Tree.sized"], 2) << run.err;
+  EXPECT_GE(computed["Tree.count"], 1) << run.err;
+  EXPECT_GE(computed["Tree.tagged"], 2) << run.err;
+  EXPECT_GE(computed["Tree.twice"], 1) << run.err;
+  EXPECT_GE(computed["Words.ends"], 3) << run.err;
+  EXPECT_NE(run.err.find("p.Words.ends: unsupported: java.util.Arrays.sort is not supported for these inputs"),
+            std::string::npos)
+      << run.err;
+  EXPECT_GE(computed["Words.one"], 2) << run.err;
+  EXPECT_GE(computed["Made.pair"], 2) << run.err;
+  EXPECT_GE(computed["Made.head"], 2) << run.err;
+  EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/TreeQuillmarkTest.java");
+  EXPECT_NE(text.find("fieldFiles.set(expected, new java.util.HashMap());"), std::string::npos) << text;
+  EXPECT_NE(text.find("fieldTags.set(expected, new java.util.HashSet());"), std::string::npos) << text;
+  const std::string lists = readFile(workspace + "/p/MadeQuillmarkTest.java");
+  EXPECT_TRUE(RE2::PartialMatch(lists, R"re(expected = new java\.util\.ArrayList\(\);\s+expected\.add\(null\);\s+)re"
+                                       R"re(expected\.add\("more"\);)re"))
+      << lists;
+  EXPECT_NE(run.err.find("p.Tree.sized: critical: uncaught java.lang.IllegalArgumentException: Illegal initial capacity: -1"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("p.Tree.tagged: critical: uncaught java.lang.IllegalArgumentException: Illegal initial capacity: -"),
+            std::string::npos)
+      << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // A loop over a word's letters whose switch hands each letter with a rule to
 // a private handler: the exploration ends once the method's own branches are
 // shown, and a handler's branch that only a path waiting inside the loop

@@ -467,9 +467,13 @@ class Decoder {
     const auto& v = items(data);
     if (gs.structure->Modifier.IsInterface()) {
       // An object of a class held where the interface is declared (a cast
-      // to the interface) keeps its class's own encoding: the engine cannot
-      // read it as a value of the interface yet.
+      // to the interface, new HashMap<>() stored in a Map field) keeps its
+      // class's own encoding: it is read as an object of that class, which
+      // the path registered. Any other is refused.
       if (!v.empty() && v[0]->IsText() && !isAtom(v[0], "mkPointer")) {
+        auto own = registeredClass(v[0]->Text());
+        if (own.err) return own.err;
+        if (own.value != nullptr) return decode("", own.value, data, false);
         return fail(errors::ErrUnsupportedTypeCast, typ, base::MakeData(v[0]->Text()));
       }
       if (v.size() != 4 || !isAtom(v[0], "mkPointer")) return fail(errors::ErrInvalidEncodingForData, typ, data);

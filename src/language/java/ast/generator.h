@@ -283,6 +283,8 @@ class Generator {
   // A string builder holding the model's text: the JDK's fields are not the
   // model's, so it is made from its text, never field by field.
   [[nodiscard]] LiteralResult stringBuilderCreation(const std::shared_ptr<model::ast::LiteralComposite>& value);
+  // An array list made empty and given the model's elements in order.
+  [[nodiscard]] LiteralResult arrayListCreation(const ExpressionPtr& element, const model::ast::ExpressionPtr& value);
   // A byte buffer wrapping the model's array, with its limit and position
   // set after: the JDK's buffers are made by wrap or allocate only. A state
   // no buffer can have (a position past the limit, a capacity that is not

@@ -235,6 +235,31 @@ LiteralResult bigIntegerCreation(const mast::ExpressionPtr& value) {
           nullptr};
 }
 
+// A hash map or hash set is made empty: the model follows one only while
+// it holds at most one entry, and the JDK keeps the entries in private
+// tables the test cannot set. One that holds an entry (or a state no such
+// object has, as an input's fields may spell) is no value the test can make.
+LiteralResult emptyHashCreation(const std::string& className, const mast::ExpressionPtr& value) {
+  if (value != nullptr && isNil(value)) return {{}, Generator::Null(), {}, nullptr};
+  auto made = [&] {
+    return LiteralResult{{},
+                         Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface(className, {}), {}),
+                         {},
+                         nullptr};
+  };
+  if (value == nullptr) return made();
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
+  if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+  for (const auto& entry : composite->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr || mast::FunctionName(field->Field) != "size") continue;
+    auto size = integralValue(field->Value);
+    if (!size) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    if (*size != 0) return failed(NewInternalError(model::errors::ErrUnsupportedType, value));
+  }
+  return made();
+}
+
 // The text of the first string literal within a model value (a string
 // object holds its text in a field), or none.
 const mast::Literal* firstStringText(const mast::ExpressionPtr& value, int depth = 0) {
@@ -485,6 +510,74 @@ base::Result<ExpressionPtr> Generator::parameterValue(const std::shared_ptr<mast
   return literal.Expression;
 }
 
+// An array list is made empty and given its elements in order, each made
+// as its own class's value: the JDK's fields are not the model's chain of
+// nodes, which runs from the last element to the first. A chain that does
+// not hold size elements is no list a test can make.
+LiteralResult Generator::arrayListCreation(const ExpressionPtr& element, const mast::ExpressionPtr& value) {
+  if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+  auto peel = [](mast::ExpressionPtr e) {
+    if (auto unary = std::dynamic_pointer_cast<mast::ExpressionUnary>(e);
+        unary != nullptr && unary->Operator == mast::ExpressionUnaryOperatorKind::Reference) {
+      return unary->X;
+    }
+    return e;
+  };
+  auto refused = [&] { return failed(NewInternalError(model::errors::ErrUnsupportedType, value)); };
+  LiteralResult result;
+  result.Expression = ObjectCreation(nullptr, {}, ClassOrInterface("java.util.ArrayList", {}), {});
+  if (value == nullptr) return result;
+  auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(value));
+  if (composite == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+  mast::ExpressionPtr node;
+  std::optional<std::int64_t> size;
+  for (const auto& entry : composite->Values) {
+    const auto* field = fieldValue(entry);
+    if (field == nullptr) continue;
+    const std::string name = mast::FunctionName(field->Field);
+    if (name == "last") node = field->Value;
+    if (name == "size") size = integralValue(field->Value);
+  }
+  if (!size || *size < 0) return refused();
+  std::vector<mast::ExpressionPtr> items;
+  std::set<const mast::Node*> seen;
+  while (node != nullptr && !isNil(node)) {
+    auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(node));
+    if (held == nullptr || !seen.insert(held.get()).second ||
+        items.size() >= static_cast<std::size_t>(*size)) {
+      return refused();
+    }
+    mast::ExpressionPtr item, next;
+    for (const auto& entry : held->Values) {
+      const auto* field = fieldValue(entry);
+      if (field == nullptr) continue;
+      const std::string name = mast::FunctionName(field->Field);
+      if (name == "value") item = field->Value;
+      if (name == "next") next = field->Value;
+    }
+    items.push_back(item);
+    node = next;
+  }
+  if (items.size() != static_cast<std::size_t>(*size)) return refused();
+  if (!items.empty() && element == nullptr) return refused();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    ExpressionPtr argument;
+    if (*it == nullptr || isNil(*it)) {
+      argument = Null();
+    } else {
+      auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(*it));
+      if (held == nullptr || held->Type == nullptr) return refused();
+      auto made = Literal(nullptr, held->Type, held);
+      if (made.err != nullptr) return made;
+      if (!made.FollowUp.empty()) return refused();
+      append(result.Setup, made.Setup);
+      argument = made.Expression;
+    }
+    result.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "add", {argument})));
+  }
+  return result;
+}
+
 LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, const ExpressionPtr& element,
                                         const mast::ExpressionPtr& value) {
   using mast::FieldFlags;
@@ -493,6 +586,9 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
   const auto class_ = resolved.structure;
   if (class_->Name == "java/nio/charset/Charset") return standardCharset(value);
   if (class_->Name == "java/math/BigInteger") return bigIntegerCreation(value);
+  if (class_->Name == "java/util/ArrayList") return arrayListCreation(element, value);
+  if (class_->Name == "java/util/HashMap") return emptyHashCreation("java.util.HashMap", value);
+  if (class_->Name == "java/util/HashSet") return emptyHashCreation("java.util.HashSet", value);
   // Patterns and their matchers are made by the code under test: the
   // model's fields are no state the JDK's classes let a test set, and an
   // input's pattern text need not even compile.

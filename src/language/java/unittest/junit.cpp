@@ -116,7 +116,8 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
       const std::string name = compositeClassName(*object);
       found.ComparedByText = name == "java/lang/StringBuilder" || name == "java/security/MessageDigest";
       found.ComparedByValue = found.ComparedByText || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
-                              name == "java/math/BigInteger";
+                              name == "java/math/BigInteger" || name == "java/util/HashMap" ||
+                              name == "java/util/HashSet" || name == "java/util/ArrayList";
       const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
       found.Object = !found.ComparedByValue && boxed.count(name) == 0;
     }
@@ -761,9 +762,12 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       // compare by equals: the reflection of their private fields is closed
       // on current JDKs, a bit set's words differ with the way it grew, two
       // buffers are equal when the bytes they have left are, and a big
-      // integer caches values it computed.
+      // integer caches values it computed; hash maps' and sets' tables
+      // differ with the capacity they were made with, and an array list's
+      // fields are not the model's.
       reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0 &&
-                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger";
+                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger" &&
+                   s.Name != "java/util/HashMap" && s.Name != "java/util/HashSet" && s.Name != "java/util/ArrayList";
       throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }

@@ -1,12 +1,13 @@
 package p;
 
-import java.util.HashMap;
+import java.util.LinkedHashMap;
 import java.util.Map;
 
-// A static map made by a constructor the model does not hold: only the paths
+// A static map made by a constructor the model does not hold (a linked map:
+// the hash map is modelled while small): only the paths
 // that read it end, the class's other methods keep their tests.
 public class Cache {
-  private static final Map<String, Integer> SEEN = new HashMap<>();
+  private static final Map<String, Integer> SEEN = new LinkedHashMap<>();
 
   private static final int LIMIT = 3;
 

@@ -806,6 +806,35 @@ public final class Arrays {
     return copy;
   }
 
+  // The JDK's sort of an object array for an array of texts: the model
+  // keeps String[] apart from Object[], so this overload takes the call.
+  // Sorted in place by insertion, which is stable as the JDK's sort is; equal
+  // texts are equal values, so the result is the JDK's. An array of fewer
+  // than two elements is never compared (a null element stays); a longer one
+  // holding null throws NullPointerException in the JDK after a part of the
+  // array may have been moved, which the model does not follow: that path
+  // ends here.
+  public static void sort(String[] a) {
+    int n = a.length;
+    if (n < 2) {
+      return;
+    }
+    for (int i = 0; i < n; i++) {
+      if (a[i] == null) {
+        Quillmark.unsupported();
+      }
+    }
+    for (int i = 1; i < n; i++) {
+      String v = a[i];
+      int j = i - 1;
+      while (j >= 0 && a[j].compareTo(v) > 0) {
+        a[j + 1] = a[j];
+        j--;
+      }
+      a[j + 1] = v;
+    }
+  }
+
   public static String toString(String[] a) {
     if (a == null) {
       return "null";
