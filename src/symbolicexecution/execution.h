@@ -161,6 +161,11 @@ class quillmarkExecution {
   // Iterations a loop may start before its path ends with the loop-depth
   // problem; 0: ExecutionMaxLoopDepth.
   int64_t loopDepthLimit = 0;
+  // What the probes of arithmetic overflows with every variable free
+  // answered (possible or not), by the probe's form up to its variables'
+  // names (smtlib::FormUpToDeclaredNames).
+  std::map<std::string, bool> overflowProbeAnswers;
+  size_t overflowProbeFormBytes = 0;
   // Whether an arithmetic overflow, which wraps around, opens no path of its
   // own: the path goes on with the wrapped value alone.
   bool overflowOpensNoPath = false;

@@ -454,6 +454,49 @@ TEST(ExpressionOverflow, OverflowImpossibleEverywhereIsSettledForTheFunction) {
   EXPECT_FALSE(f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
 }
 
+// A node reached again with its operands under new versions (the next round
+// of a loop) asks the probe with every variable free no more: it differs
+// from the first in the names alone. The path's own check is still asked.
+TEST(ExpressionOverflow, ProbeOfANodeReachedAgainIsAnsweredOnce) {
+  Fixture f;
+  auto recording = std::make_shared<RecordingSolver>();
+  f.ex.Solver = recording;
+  auto n = Bin("+", Ident("a"), Ident("b"));
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    for (const char* name : {"a", "b"}) {
+      auto v = round == 0 ? f.path->AddVariable(name, Int32()) : f.path->SetVariable(name);
+      ASSERT_EQ(addAssignmentToVariable(*f.path, v, nullptr), nullptr);
+      f.path->AddConstraint(Bin("<", v, Lit("10")));
+      f.path->AddConstraint(Bin(">", v, Lit("0")));
+    }
+    ASSERT_EQ(f.run(n).err, nullptr);
+    EXPECT_TRUE(f.queued().empty());
+    EXPECT_TRUE(f.ex.coverage.nodeCoverage(n) & NodeCoverageErrorTypeOverflow);
+  }
+  ASSERT_EQ(recording->queries.size(), 3U);
+  EXPECT_NE(recording->queries[2].find("a_1"), std::string::npos) << recording->queries[2];
+  EXPECT_NE(recording->queries[2].find("#x0000000A"), std::string::npos);
+}
+
+// A pointer the path's conditions hold not nil compares with nil without a
+// fork or a question, as one the path made.
+TEST(ExpressionBinary, PointerHeldNotNilComparesWithoutAQuestion) {
+  for (const char* op : {"==", "!="}) {
+    SCOPED_TRACE(op);
+    Fixture f;
+    auto recording = std::make_shared<RecordingSolver>();
+    f.ex.Solver = recording;
+    auto p = f.declare("p", Pointer(Int32()));
+    f.ex.addConstraint(*f.path, Un("!", Un("is_nil", p)));
+    auto n = Bin(op, Ident("p"), NilValue());
+    ASSERT_EQ(f.run(n).err, nullptr);
+    EXPECT_EQ(f.path->assumption, std::string(op) == "==" ? PathAssumptionFalse : PathAssumptionTrue);
+    EXPECT_TRUE(f.queued().empty());
+    EXPECT_TRUE(recording->queries.empty());
+  }
+}
+
 // The value the newest declaration binds its variable to.
 std::string boundTo(const Path& p) {
   auto d = std::dynamic_pointer_cast<ast::StatementDeclaration>(p.constraints.Back());

@@ -17,6 +17,7 @@
 #include "model/ast/predicates.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
+#include "model/smtlib/smtlib.h"
 #include "symbolicexecution/handlers.h"
 #include "symbolicexecution/smtlib.h"
 
@@ -210,6 +211,9 @@ ast::ExpressionPtr quotientTimesDivisorOverflow(Path& path, const ast::TypePrimi
                    NewBinary(Op::Equal, q->Y, ast::NewLiteral("-1", type)));
 }
 
+// The bytes of probe forms a function keeps with their answers.
+constexpr size_t kOverflowProbeFormBytesLimit = size_t{16} << 20;
+
 }  // namespace
 
 ast::ExpressionPtr constraintNoOverflowPathAddition(const ast::TypePrimitivePtr& t, const ast::ExpressionPtr& x,
@@ -366,13 +370,28 @@ ErrorPtr quillmarkExecution::coverOverflowPath(Path& path, Path& pathError, cons
   auto probe = unconstrainedProbe(*keep);
   auto query = SATSMTLibv2(*probe);
   if (query.err) return query.err;
-  auto anywhere = solveSMTLibv2(*probe, query.value);
-  if (anywhere.err) {
-    if (IsFatalError(anywhere.err)) return anywhere.err;
-    sendProblem(anywhere.err);
-    return nullptr;
+  // The probe of a node reached again (the next round of a loop, another
+  // path) differs from an earlier one in its variables' names alone: the
+  // earlier answer holds.
+  auto form = model::smtlib::FormUpToDeclaredNames(query.value);
+  bool possible = false;
+  if (auto known = overflowProbeAnswers.find(form); known != overflowProbeAnswers.end()) {
+    possible = known->second;
+  } else {
+    auto anywhere = solveSMTLibv2(*probe, query.value);
+    if (anywhere.err) {
+      if (IsFatalError(anywhere.err)) return anywhere.err;
+      sendProblem(anywhere.err);
+      return nullptr;
+    }
+    possible = anywhere.value.sat;
+    // The forms kept are bounded: past the bound a new form is asked again.
+    if (overflowProbeFormBytes + form.size() <= kOverflowProbeFormBytesLimit) {
+      overflowProbeFormBytes += form.size();
+      overflowProbeAnswers.emplace(std::move(form), possible);
+    }
   }
-  if (!anywhere.value.sat) {
+  if (!possible) {
     auto settled = NewPath(path.scope.Clone());
     settled->Cover(node, NodeCoverageErrorTypeOverflow);
     coverage.updateCoverage(*settled);

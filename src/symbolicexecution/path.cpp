@@ -1261,6 +1261,23 @@ void Path::NoteSearchedCharacters(const ast::NodePtr& condition) {
   walk(condition, 0);
 }
 
+void Path::NoteNotNil(const ast::NodePtr& condition) {
+  using UOp = ast::ExpressionUnaryOperatorKind;
+  auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(condition);
+  ast::ExpressionPtr held;
+  if (u != nullptr && u->Operator == UOp::Not) {
+    auto test = std::dynamic_pointer_cast<ast::ExpressionUnary>(u->X);
+    if (test != nullptr && test->Operator == UOp::IsNil) held = test->X;
+  } else if (auto b = std::dynamic_pointer_cast<ast::ExpressionBinary>(condition);
+             b != nullptr && b->Operator == ast::ExpressionBinaryOperatorKind::NotEqual) {
+    if (b->Y != nullptr && b->Y->KindId() == ast::NodeKind::Nil) held = b->X;
+    if (b->X != nullptr && b->X->KindId() == ast::NodeKind::Nil) held = b->Y;
+  }
+  // Only a version by its own name: a field read through an object names
+  // no single value.
+  if (const std::string* version = versionName(held)) neverNilVersions.Set(*version, true);
+}
+
 void Path::NoteLengthBound(const ast::NodePtr& condition) {
   using Op = ast::ExpressionBinaryOperatorKind;
   bool negated = false;

@@ -326,8 +326,9 @@ class Path {
   base::PersistentMap<std::string, bool> sharedObjects;
   // Single-assignment versions (by their full name) whose value this path
   // made as an address (a new object, a field write through a pointer) or
-  // copied from such a version: they can never be nil, so a nil dereference
-  // check of them needs no solver.
+  // copied from such a version, or held not nil by a condition the path
+  // took (NoteNotNil): they can never be nil on this path, so a nil
+  // dereference check of them needs no solver.
   base::PersistentMap<std::string, bool> neverNilVersions;
   // Integral single-assignment versions (by their full name) whose value the
   // path fixed to one number: a literal, or arithmetic and casts of such
@@ -545,6 +546,11 @@ class Path {
   // Records in searchedCharacters the single characters the searches within
   // a condition the path takes look for.
   void NoteSearchedCharacters(const ast::NodePtr& condition);
+  // Records in neverNilVersions the version a condition the path takes holds
+  // not nil ("!is_nil(v)", "v != nil" of a version or a reference to one): a
+  // version never changes, so every later nil check of it on this path and
+  // its clones is decided without a fork or a question.
+  void NoteNotNil(const ast::NodePtr& condition);
   // The length e holds, less a number: len(x) (through a cast to a type as
   // wide), a version of lengthVersions, and such a value less a number
   // (the offsets down to -2^30); none otherwise.

@@ -482,6 +482,36 @@ TEST(PathConstants, SearchedCharactersAreThoseOfOneCharacterSearches) {
   EXPECT_TRUE(path->Clone()->searchedCharacters.Contains("87"));
 }
 
+// A version the path's conditions hold not nil is never nil on that path
+// and its clones, whichever form the condition has; a nil test, a field
+// read through an object and another version learn nothing.
+TEST(PathConstants, VersionsHeldNotNilStayNotNil) {
+  auto path = functionPath();
+  auto a = path->AddVariable("a", Pointer(Int32()));
+  auto b = path->AddVariable("b", Pointer(Int32()));
+  auto c = path->AddVariable("c", Pointer(Int32()));
+  auto d = path->AddVariable("d", Pointer(Int32()));
+  EXPECT_FALSE(path->IsNeverNil(a));
+  path->NoteNotNil(Un("is_nil", c));
+  path->NoteNotNil(Un("!", Un("is_nil", a)));
+  path->NoteNotNil(Bin("!=", NilValue(), b));
+  path->NoteNotNil(Un("!", Un("!", Un("is_nil", d))));
+  auto select = std::make_shared<model::ast::ExpressionSelect>();
+  select->Element = d;
+  select->Selector = "next";
+  path->NoteNotNil(Un("!", Un("is_nil", select)));
+  EXPECT_TRUE(path->IsNeverNil(a));
+  EXPECT_TRUE(path->IsNeverNil(b));
+  EXPECT_FALSE(path->IsNeverNil(c));
+  EXPECT_FALSE(path->IsNeverNil(d));
+  EXPECT_FALSE(path->IsNeverNil(select));
+  auto clone = path->Clone();
+  EXPECT_TRUE(clone->IsNeverNil(a));
+  // A new version of a is another value.
+  auto a1 = path->SetVariable("a");
+  EXPECT_FALSE(path->IsNeverNil(a1));
+}
+
 // The conditions a path takes bound an input's length; where the bounds
 // meet (a loop's exit after its last iteration), the length is fixed for
 // the input and for the arrays made as long as it, through their element

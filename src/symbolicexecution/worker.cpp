@@ -98,6 +98,7 @@ void quillmarkExecution::addConstraint(Path& path, const ast::NodePtr& constrain
   path.AddConstraint(constraint);
   path.NoteLengthBound(constraint);
   path.NoteSearchedCharacters(constraint);
+  path.NoteNotNil(constraint);
   LogPathConstrained(path, constraint);
 }
 

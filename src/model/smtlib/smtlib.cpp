@@ -1,6 +1,8 @@
 // The symbol table and the builders of terms and command lines.
 #include "model/smtlib/smtlib.h"
 
+#include <map>
+
 #include "base/pretty.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -456,6 +458,85 @@ TermPtr TypeFloat(int64_t bitWidth) {
     case 128: return TypeFloat128;
     default: raise(errors::ErrUnsupportedDataType, "float of " + std::to_string(bitWidth) + " bits");
   }
+}
+
+namespace {
+
+// The tokens of a query: "(", ")", a quoted symbol, a string literal (its
+// doubled quotes kept inside) or any other run of characters up to a blank
+// or a parenthesis. Comments are skipped.
+std::vector<std::string_view> queryTokens(std::string_view q) {
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  const size_t n = q.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (i < n) {
+    const char c = q[i];
+    if (blank(c)) {
+      i++;
+    } else if (c == ';') {
+      while (i < n && q[i] != '\n') i++;
+    } else if (c == '(' || c == ')') {
+      tokens.push_back(q.substr(i, 1));
+      i++;
+    } else if (c == '|') {
+      size_t end = q.find('|', i + 1);
+      end = end == std::string_view::npos ? n : end + 1;
+      tokens.push_back(q.substr(i, end - i));
+      i = end;
+    } else if (c == '"') {
+      size_t j = i + 1;
+      while (j < n) {
+        if (q[j] == '"') {
+          if (j + 1 < n && q[j + 1] == '"') {
+            j += 2;
+            continue;
+          }
+          j++;
+          break;
+        }
+        j++;
+      }
+      tokens.push_back(q.substr(i, j - i));
+      i = j;
+    } else {
+      size_t j = i;
+      while (j < n && !blank(q[j]) && q[j] != '(' && q[j] != ')') j++;
+      tokens.push_back(q.substr(i, j - i));
+      i = j;
+    }
+  }
+  return tokens;
+}
+
+// A symbol's name: "|a|" and "a" are one symbol.
+std::string_view symbolName(std::string_view token) {
+  if (token.size() >= 2 && token.front() == '|' && token.back() == '|') return token.substr(1, token.size() - 2);
+  return token;
+}
+
+}  // namespace
+
+std::string FormUpToDeclaredNames(std::string_view query) {
+  const auto tokens = queryTokens(query);
+  std::map<std::string, size_t, std::less<>> declared;
+  for (size_t k = 0; k + 2 < tokens.size(); k++) {
+    if (tokens[k] != "(" || (tokens[k + 1] != "declare-const" && tokens[k + 1] != "declare-fun")) continue;
+    declared.emplace(std::string(symbolName(tokens[k + 2])), declared.size());
+  }
+  std::string form;
+  form.reserve(query.size());
+  for (const auto token : tokens) {
+    if (!form.empty()) form += ' ';
+    // A control character starts no token of a printed query.
+    if (auto it = declared.find(symbolName(token)); it != declared.end() && token.front() != '"') {
+      form += '\x01';
+      form += std::to_string(it->second);
+    } else {
+      form += token;
+    }
+  }
+  return form;
 }
 
 }  // namespace quillmark::model::smtlib

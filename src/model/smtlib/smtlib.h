@@ -187,4 +187,11 @@ using Terms = std::vector<TermPtr>;
 // The shared Float16/32/64/128 sort; any other width raises ErrUnsupportedDataType.
 [[nodiscard]] TermPtr TypeFloat(int64_t bitWidth);
 
+// A query text with the names its own declarations bring in (declare-const,
+// declare-fun) replaced by their order of declaration, comments left out and
+// tokens separated by one blank. Two queries with the same form differ only
+// in those names, so the solver answers both alike (satisfiable or not).
+// The form is a key, never a query: the names it gives are no symbols.
+[[nodiscard]] std::string FormUpToDeclaredNames(std::string_view query);
+
 }  // namespace quillmark::model::smtlib

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/error.h"
 #include "model/errors/errors.h"
 #include "model/errors/vocabulary.h"
@@ -188,6 +191,42 @@ TEST(TermTest, NamesFromTheAnalysedCodeCannotChangeTheScript) {
     EXPECT_THROW((void)Symbol(bad), base::InternalFailure) << bad;
   }
   EXPECT_EQ(Comment("line one\n(assert false)\r\nend"), "; line one (assert false)  end\n");
+}
+
+// Queries that differ in the names of their own constants alone share one
+// form; a change of structure, of a constant of the prelude's or of a
+// literal's text does not.
+TEST(TermTest, FormsAreEqualUpToDeclaredNames) {
+  const std::string first =
+      "(declare-fun f ((_ BitVec 8)) Bool)\n(declare-const x_3 (_ BitVec 32))\n(declare-const |y 2| String)\n"
+      "; path 7f00\n(assert (and (bvslt x_3 #x00000005) (= |y 2| \"x_3 \"\"q\"\"\") (f ((_ extract 7 0) x_3))))\n"
+      "(check-sat)\n";
+  const std::string renamed =
+      "(declare-fun f ((_ BitVec 8)) Bool)\n(declare-const x_9 (_ BitVec 32))\n(declare-const y_1 String)\n"
+      "(assert\n  (and\n    (bvslt |x_9| #x00000005)\n    (= y_1 \"x_3 \"\"q\"\"\")\n    (f ((_ extract 7 0) x_9))))\n"
+      "(check-sat)\n";
+  EXPECT_EQ(FormUpToDeclaredNames(first), FormUpToDeclaredNames(renamed));
+  struct Case {
+    const char* name;
+    std::string from, to;
+  };
+  const std::vector<Case> different = {
+      {"a literal", "#x00000005", "#x00000006"},
+      {"a text", "\"x_3 \"\"q\"\"\"", "\"x_4 \"\"q\"\"\""},
+      {"an operator", "bvslt", "bvsle"},
+      {"two names made one", "(= |y 2|", "(= x_3"},
+  };
+  for (const auto& c : different) {
+    SCOPED_TRACE(c.name);
+    std::string changed = first;
+    const auto at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, c.from.size(), c.to);
+    EXPECT_NE(FormUpToDeclaredNames(first), FormUpToDeclaredNames(changed));
+  }
+  // The names declared second and first swapped: the order tells them apart.
+  EXPECT_NE(FormUpToDeclaredNames("(declare-const a Int)(declare-const b Int)(assert (< a b))"),
+            FormUpToDeclaredNames("(declare-const a Int)(declare-const b Int)(assert (< b a))"));
 }
 
 }  // namespace
