@@ -1586,6 +1586,39 @@ TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Keyed digests: a MAC initialized with a key the test chooses, fed in
+// parts, asked for by a name the caller gives, used before init, computed
+// for a fixed key and message without the solver, given as an argument and
+// returned; and the key spec's checks. The MACs in the tests are the JDK's.
+TEST_F(JavaWorkspaces, KeyedDigestsAreComputed) {
+  Ran run = generate("javahmac");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javahmac";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Macs.clamp"], 3) << run.err;
+  const std::string text = readFile(workspace + "/p/MacsQuillmarkTest.java");
+  for (const char* method : {"sha256", "parts", "length", "available", "fixed", "finish", "keyed", "keyLength"}) {
+    EXPECT_TRUE(RE2::PartialMatch(
+        text, std::string(R"(public void )") + method + R"(\d+\(\)(?: throws [\w., ]+)? \{\n(?:\t\t.*\n)*\t\t.* expected = )"))
+        << method << "\n"
+        << text;
+  }
+  // HMAC-SHA512 of "abc" under the key 1 2 3 begins with 0xda (JDK 17).
+  EXPECT_NE(text.find("expected = \"-38:64\";"), std::string::npos) << text;
+  // Before init, and an empty or no key.
+  for (const char* thrown : {"IllegalStateException", "IllegalArgumentException"}) {
+    EXPECT_NE(text.find(std::string("(expected = java.lang.") + thrown), std::string::npos) << thrown << "\n" << text;
+  }
+  // A name the provider has and one it has not.
+  EXPECT_GE(computed["Macs.available"], 2) << run.err;
+  EXPECT_NE(text.find(".init(new javax.crypto.spec.SecretKeySpec("), std::string::npos) << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.MacsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Tables of fixed size: rows without a size start null without a loop that
 // sets them (54 rows would pass the loop limit of 30), Arrays.fill fills
 // byte, int and int[] arrays longer than that, and a table of rows in a
