@@ -682,8 +682,9 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
         "p/Rotate.java: p.Rotate.tiny: unsupported: java.lang.Double.MIN_NORMAL is not modelled\n"}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }
-  EXPECT_EQ(computed["Keyed.mac"], 0) << run.err;
-  EXPECT_EQ(computed["Keyed.key"], 0) << run.err;
+  // The model's MAC and key spec: tests made and compared through the JDK's.
+  EXPECT_GT(computed["Keyed.mac"], 0) << run.err;
+  EXPECT_GT(computed["Keyed.key"], 0) << run.err;
   for (const char* file : {"unknown import", "strconv", "not all elements have the same type", "found 0 symbols"}) {
     EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
   }

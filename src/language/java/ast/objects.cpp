@@ -574,6 +574,35 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     }
     return made;
   }
+  // A key spec is made from its bytes and algorithm name (the model's
+  // never holds an empty key or a null name).
+  if (class_->Name == "javax/crypto/spec/SecretKeySpec") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    LiteralResult key;
+    const mast::Literal* name = nullptr;
+    if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+      for (const auto& entry : composite->Values) {
+        const auto* field = fieldValue(entry);
+        if (field == nullptr || isNil(field->Value)) continue;
+        if (field->Field == "key") {
+          auto declared = class_->Field(*Scope, "key");
+          if (declared == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+          key = ArrayCreation(declared->Type, field->Value, "keyItem");
+          if (key.err != nullptr) return key;
+        } else if (field->Field == "algorithm") {
+          name = firstStringText(field->Value);
+        }
+      }
+    }
+    if (key.Expression == nullptr || name == nullptr) {
+      return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    }
+    return {std::move(key.Setup),
+            ObjectCreation(nullptr, {}, ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
+                           {key.Expression, StringLiteral(name->Value)}),
+            {},
+            nullptr};
+  }
   // A MAC is made through the JDK's factory, initialized with a key of its
   // bytes where the model's has one, then fed the bytes it holds.
   if (class_->Name == "javax/crypto/Mac") {

@@ -119,7 +119,7 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
       found.ComparedByText = name == "java/lang/StringBuilder" || name == "java/security/MessageDigest";
       found.ComparedByAlgorithm = name == "javax/crypto/Mac";
       found.ComparedByValue = found.ComparedByText || found.ComparedByAlgorithm || name == "java/util/BitSet" ||
-                              name == "java/nio/ByteBuffer" ||
+                              name == "java/nio/ByteBuffer" || name == "javax/crypto/spec/SecretKeySpec" ||
                               name == "java/math/BigInteger";
       const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
       found.Object = !found.ComparedByValue && boxed.count(name) == 0;
@@ -785,13 +785,15 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       // reads one), and its fields are the provider's.
       if (s.Name == "java/security/MessageDigest") return digestAssertion(expected, actual);
       if (s.Name == "javax/crypto/Mac") return ast::ExpressionPtr(macAssertion(expected, actual));
-      // Boxed values, strings, bit sets, byte buffers and big integers
-      // compare by equals: the reflection of their private fields is closed
-      // on current JDKs, a bit set's words differ with the way it grew, two
-      // buffers are equal when the bytes they have left are, and a big
-      // integer caches values it computed.
+      // Boxed values, strings, bit sets, byte buffers, big integers and key
+      // specs compare by equals: the reflection of their private fields is
+      // closed on current JDKs, a bit set's words differ with the way it
+      // grew, two buffers are equal when the bytes they have left are, a big
+      // integer caches values it computed, and two key specs are equal when
+      // their bytes and algorithm names are.
       reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0 &&
-                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger";
+                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger" &&
+                   s.Name != "javax/crypto/spec/SecretKeySpec";
       throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }

@@ -154,7 +154,9 @@ public class Mac {
       Quillmark.unsupported();
     }
     this.key = secret;
-    fed = null;
+    if (fed != null) {
+      fed = null;
+    }
   }
 
   // An empty key (a SecretKeySpec of no bytes of a longer array) is valid
@@ -225,10 +227,12 @@ public class Mac {
   // same key.
   public final byte[] doFinal() {
     checkInitialized();
-    byte[] data = fed;
-    if (data == null) {
-      data = new byte[0];
+    // No write where nothing was fed: a MAC held in a field of another
+    // object and also under another name cannot be written by the engine.
+    if (fed == null) {
+      return Quillmark.hmac(kind(), key, new byte[0]);
     }
+    byte[] data = fed;
     fed = null;
     return Quillmark.hmac(kind(), key, data);
   }
@@ -245,7 +249,9 @@ public class Mac {
   }
 
   public final void reset() {
-    fed = null;
+    if (fed != null) {
+      fed = null;
+    }
   }
 
   public final Object clone() throws CloneNotSupportedException {

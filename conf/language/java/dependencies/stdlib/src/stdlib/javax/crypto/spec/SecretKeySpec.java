@@ -35,6 +35,11 @@ public class SecretKeySpec implements SecretKey {
     if (key.length - offset < len) {
       throw new IllegalArgumentException("Invalid offset/length combination");
     }
+    // An empty key is valid here but not modelled: a test makes a key
+    // spec from its bytes alone, which must not be empty.
+    if (len == 0) {
+      Quillmark.unsupported();
+    }
     byte[] copy = new byte[len];
     for (int i = 0; i < len; i++) {
       copy[i] = key[offset + i];
