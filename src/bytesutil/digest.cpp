@@ -53,4 +53,33 @@ std::optional<std::vector<uint8_t>> Digest(int algorithm, const std::vector<uint
   return out;
 }
 
+std::optional<std::vector<uint8_t>> Hmac(int algorithm, const std::vector<uint8_t>& key,
+                                         const std::vector<uint8_t>& data) {
+  // The block (input) size of each algorithm, indexed as methods; 0 where
+  // no keyed digest is defined. SHA-3's block is its rate.
+  constexpr size_t blocks[] = {0, 64, 64, 64, 64, 128, 128, 128, 128, 144, 136, 104, 72, 0, 0};
+  static_assert(std::size(blocks) == std::size(methods));
+  if (algorithm < 0 || static_cast<size_t>(algorithm) >= std::size(blocks)) return std::nullopt;
+  const size_t block = blocks[algorithm];
+  if (block == 0) return std::nullopt;
+  std::vector<uint8_t> padded = key;
+  if (padded.size() > block) {
+    auto hashed = Digest(algorithm, key);
+    if (!hashed) return std::nullopt;
+    padded = std::move(*hashed);
+  }
+  padded.resize(block, 0);
+  std::vector<uint8_t> inner;
+  inner.reserve(block + data.size());
+  for (auto b : padded) inner.push_back(static_cast<uint8_t>(b ^ 0x36));
+  inner.insert(inner.end(), data.begin(), data.end());
+  auto innerDigest = Digest(algorithm, inner);
+  if (!innerDigest) return std::nullopt;
+  std::vector<uint8_t> outer;
+  outer.reserve(block + innerDigest->size());
+  for (auto b : padded) outer.push_back(static_cast<uint8_t>(b ^ 0x5c));
+  outer.insert(outer.end(), innerDigest->begin(), innerDigest->end());
+  return Digest(algorithm, outer);
+}
+
 }  // namespace quillmark::bytesutil

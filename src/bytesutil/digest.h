@@ -1,4 +1,5 @@
-// Message digests of byte strings, computed by the system's crypto library.
+// Message digests and keyed digests of byte strings, computed by the
+// system's crypto library.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,13 @@ enum class DigestAlgorithm : int {
 // algorithm the crypto library does not provide here (MD2 needs a legacy
 // provider that is not loaded).
 [[nodiscard]] std::optional<std::vector<uint8_t>> Digest(int algorithm, const std::vector<uint8_t>& data);
+
+// The keyed digest (HMAC) of data under key with the digest algorithm of the
+// table: the key hashed when longer than the algorithm's block, padded with
+// zeros to the block, then H((K ^ opad) || H((K ^ ipad) || data)). Nothing
+// for an algorithm without a block (MD2, the extendable-output functions)
+// or one Digest cannot compute.
+[[nodiscard]] std::optional<std::vector<uint8_t>> Hmac(int algorithm, const std::vector<uint8_t>& key,
+                                                       const std::vector<uint8_t>& data);
 
 }  // namespace quillmark::bytesutil

@@ -682,8 +682,9 @@ TEST_F(JavaWorkspaces, LibraryConstantsAndImportsCostOnlyTheirMethod) {
         "p/Rotate.java: p.Rotate.tiny: unsupported: java.lang.Double.MIN_NORMAL is not modelled\n"}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
   }
-  EXPECT_EQ(computed["Keyed.mac"], 0) << run.err;
-  EXPECT_EQ(computed["Keyed.key"], 0) << run.err;
+  // The model's MAC and key spec: tests made and compared through the JDK's.
+  EXPECT_GT(computed["Keyed.mac"], 0) << run.err;
+  EXPECT_GT(computed["Keyed.key"], 0) << run.err;
   for (const char* file : {"unknown import", "strconv", "not all elements have the same type", "found 0 symbols"}) {
     EXPECT_EQ(run.err.find(file), std::string::npos) << file << "\n" << run.err;
   }
@@ -1583,6 +1584,39 @@ TEST_F(JavaWorkspaces, MessageDigestsAreComputed) {
 
   const auto [classes, expected] = generatedClasses(workspace, "p.");
   ASSERT_EQ(classes, std::vector<std::string>{"p.HashesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
+// Keyed digests: a MAC initialized with a key the test chooses, fed in
+// parts, asked for by a name the caller gives, used before init, computed
+// for a fixed key and message without the solver, given as an argument and
+// returned; and the key spec's checks. The MACs in the tests are the JDK's.
+TEST_F(JavaWorkspaces, KeyedDigestsAreComputed) {
+  Ran run = generate("javahmac");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javahmac";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_EQ(computed["Macs.clamp"], 3) << run.err;
+  const std::string text = readFile(workspace + "/p/MacsQuillmarkTest.java");
+  for (const char* method : {"sha256", "parts", "length", "available", "fixed", "finish", "keyed", "keyLength"}) {
+    EXPECT_TRUE(RE2::PartialMatch(
+        text, std::string(R"(public void )") + method + R"(\d+\(\)(?: throws [\w., ]+)? \{\n(?:\t\t.*\n)*\t\t.* expected = )"))
+        << method << "\n"
+        << text;
+  }
+  // HMAC-SHA512 of "abc" under the key 1 2 3 begins with 0xda (JDK 17).
+  EXPECT_NE(text.find("expected = \"-38:64\";"), std::string::npos) << text;
+  // Before init, and an empty or no key.
+  for (const char* thrown : {"IllegalStateException", "IllegalArgumentException"}) {
+    EXPECT_NE(text.find(std::string("(expected = java.lang.") + thrown), std::string::npos) << thrown << "\n" << text;
+  }
+  // A name the provider has and one it has not.
+  EXPECT_GE(computed["Macs.available"], 2) << run.err;
+  EXPECT_NE(text.find(".init(new javax.crypto.spec.SecretKeySpec("), std::string::npos) << text;
+
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.MacsQuillmarkTest"}) << run.err;
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 

@@ -1,5 +1,5 @@
 // Library functions the engine computes itself where the model cannot say
-// how: a message digest of bytes the path fixes, the regular languages of
+// how: a message digest or keyed digest of bytes the path fixes, the regular languages of
 // patterns whose text the path fixes and the groups of their matches,
 // whether a text is one of a fixed list of names, and the classification
 // and case conversion of characters and texts by the JDK's tables.
@@ -33,6 +33,7 @@ namespace errors = model::errors;
 namespace {
 
 constexpr const char* digestFunction = "java/lang/Quillmark//digest";
+constexpr const char* hmacFunction = "java/lang/Quillmark//hmac";
 
 constexpr const char* regexShapeFunction = "java/lang/Quillmark//regexShape";
 constexpr const char* regexInFunction = "java/lang/Quillmark//regexIn";
@@ -46,7 +47,10 @@ constexpr const char* textCaseFunction = "java/lang/Quillmark//textCase";
 // The solver's texts hold the characters up to U+00FF.
 constexpr uint16_t textCharacterMaximum = 0xFF;
 
-bool isComputedCall(const ast::Function& callee) { return ast::SplitMangledName(callee.Name) == digestFunction; }
+bool isComputedCall(const ast::Function& callee) {
+  const auto name = ast::SplitMangledName(callee.Name);
+  return name == digestFunction || name == hmacFunction;
+}
 
 std::optional<std::u16string> textOf(const Path::ConstantContents* contents) {
   if (contents == nullptr || contents->length < 0 ||
@@ -508,11 +512,12 @@ std::optional<HandlerResult> textCase(Path& path, const PathItemPtr& item, const
 
 }  // namespace
 
-// The digest is no formula the solver could reason about, and no branch of
-// the code that asks for one depends on its bits. The path's model fixes the
-// algorithm and the bytes: the path is constrained to exactly those values
-// (so the test's inputs give them), the digest is computed here, and the call
-// gives it back as a new array. The path ends where no values exist.
+// The digest (or keyed digest) is no formula the solver could reason about,
+// and no branch of the code that asks for one depends on its bits. The
+// path's model fixes the algorithm and the bytes (the key's too): the path
+// is constrained to exactly those values (so the test's inputs give them),
+// the digest is computed here, and the call gives it back as a new array.
+// The path ends where no values exist.
 std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, const PathItemPtr& item,
                                          const ast::FunctionPtr& callee) {
   const auto name = ast::SplitMangledName(callee->Name);
@@ -525,33 +530,55 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (name == textCaseByCharacterFunction) return textCaseByCharacter(path, item, callee);
   if (name == textCaseFunction) return textCase(path, item, callee);
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
-  if (callee->Parameters.size() != 2 || callee->Returns.size() != 1) {
+  // digest(algorithm, data) and hmac(algorithm, key, data): an algorithm
+  // number, then the byte arrays the result is computed from.
+  const bool keyed = ast::SplitMangledName(callee->Name) == hmacFunction;
+  if (callee->Parameters.size() != (keyed ? 3U : 2U) || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
   }
   const auto& algorithmParameter = callee->Parameters[0];
-  const auto& dataParameter = callee->Parameters[1];
-  auto dataType = ast::resolveAllReferences(path.scope, dataParameter->Type, false);
-  if (dataType.err) return handlerFailure(dataType.err);
-  auto array = std::dynamic_pointer_cast<ast::TypeArray>(dataType.value);
-  if (array == nullptr || array->IsStatic()) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
   auto algorithmType = ast::resolveAllReferences(path.scope, algorithmParameter->Type, false);
   if (algorithmType.err) return handlerFailure(algorithmType.err);
   auto algorithmPrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(algorithmType.value);
   if (algorithmPrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
-
   auto algorithm = path.Get(algorithmParameter->Name);
   if (algorithm.err) return handlerFailure(algorithm.err);
-  auto data = path.Get(dataParameter->Name);
-  if (data.err) return handlerFailure(data.err);
   auto algorithmFormula = path.FormulaVariableName(algorithmParameter->Name);
   if (algorithmFormula.err) return handlerFailure(algorithmFormula.err);
-  auto dataFormula = path.FormulaVariableName(dataParameter->Name);
-  if (dataFormula.err) return handlerFailure(dataFormula.err);
 
-  auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
-  if (elementType.err) return handlerFailure(elementType.err);
-  auto bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
-  if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+  // One byte array parameter: its type, value, formula name and the bytes
+  // the path already fixes.
+  struct Bytes {
+    ast::TypePtr type;
+    std::shared_ptr<ast::TypeArray> array;
+    ast::ExpressionPtr value;
+    std::string formula;
+    std::optional<std::vector<uint8_t>> known;
+  };
+  std::vector<Bytes> arrays;
+  std::shared_ptr<ast::TypePrimitive> bytePrimitive;
+  for (size_t p = 1; p < callee->Parameters.size(); p++) {
+    const auto& parameter = callee->Parameters[p];
+    auto type = ast::resolveAllReferences(path.scope, parameter->Type, false);
+    if (type.err) return handlerFailure(type.err);
+    auto array = std::dynamic_pointer_cast<ast::TypeArray>(type.value);
+    if (array == nullptr || array->IsStatic()) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+    auto elementType = ast::resolveAllReferences(path.scope, array->Type, false);
+    if (elementType.err) return handlerFailure(elementType.err);
+    bytePrimitive = std::dynamic_pointer_cast<ast::TypePrimitive>(elementType.value);
+    if (bytePrimitive == nullptr) return handlerFailure(internalError(errors::ErrUnsupportedType, callee));
+    auto value = path.Get(parameter->Name);
+    if (value.err) return handlerFailure(value.err);
+    auto formula = path.FormulaVariableName(parameter->Name);
+    if (formula.err) return handlerFailure(formula.err);
+    auto known = fixedBytes(path, value.value);
+    arrays.push_back(Bytes{type.value, array, value.value, formula.value, std::move(known)});
+  }
+  auto compute = [&](int64_t number, const std::vector<std::vector<uint8_t>>& inputs) {
+    return keyed ? bytesutil::Hmac(static_cast<int>(number), inputs[0], inputs[1])
+                 : bytesutil::Digest(static_cast<int>(number), inputs[0]);
+  };
+
   // Gives the digest back as a new array, as an array creation makes one: it
   // outlives the caller's frame.
   auto giveDigest = [&](const std::vector<uint8_t>& digest) -> HandlerResult {
@@ -570,17 +597,21 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   // digest's result, of literal bytes) need no solver and add nothing to
   // the path.
   auto knownAlgorithm = path.ConstantInteger(algorithm.value);
-  auto knownData = fixedBytes(path, data.value);
-  if (knownAlgorithm && knownData) {
-    auto digest = bytesutil::Digest(static_cast<int>(*knownAlgorithm), *knownData);
+  bool allKnown = knownAlgorithm.has_value();
+  for (const auto& a : arrays) allKnown = allKnown && a.known.has_value();
+  if (allKnown) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const auto& a : arrays) inputs.push_back(*a.known);
+    auto digest = compute(*knownAlgorithm, inputs);
     if (!digest) return std::nullopt;
     return giveDigest(*digest);
   }
 
   // The values, asked as the arguments of a query of their own.
   const size_t arguments = path.parameters.Arguments.size();
-  for (const auto& [name, type] :
-       {std::pair{algorithmFormula.value, algorithmType.value}, std::pair{dataFormula.value, dataType.value}}) {
+  std::vector<std::pair<std::string, ast::TypePtr>> asked = {{algorithmFormula.value, algorithmType.value}};
+  for (const auto& a : arrays) asked.emplace_back(a.formula, a.type);
+  for (const auto& [name, type] : asked) {
     auto v = std::make_shared<ast::Variable>();
     v->Name = name;
     v->Type = type;
@@ -599,32 +630,42 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
     return parseSMTLibv2Constant(path, name, type, raw->second, answer.value.mappings, false);
   };
   auto algorithmValue = decode(algorithmFormula.value, algorithmType.value);
-  auto dataValue = decode(dataFormula.value, dataType.value);
   // Values the test could not hold (an array longer than the engine keeps)
   // leave the call to its own body, which ends the path.
-  if (algorithmValue.err || dataValue.err) return std::nullopt;
+  if (algorithmValue.err) return std::nullopt;
   auto algorithmNumber = path.ConstantInteger(algorithmValue.value);
-  auto bytes = std::dynamic_pointer_cast<ast::LiteralComposite>(dataValue.value);
-  if (!algorithmNumber || bytes == nullptr) return std::nullopt;
-  std::vector<uint8_t> input;
-  for (const auto& element : bytes->Values) {
-    auto b = path.ConstantInteger(element);
-    if (!b) return std::nullopt;
-    input.push_back(static_cast<uint8_t>(*b));
+  if (!algorithmNumber) return std::nullopt;
+  std::vector<std::vector<uint8_t>> inputs;
+  std::vector<std::shared_ptr<ast::LiteralComposite>> decoded;
+  for (const auto& a : arrays) {
+    auto value = decode(a.formula, a.type);
+    if (value.err) return std::nullopt;
+    auto bytes = std::dynamic_pointer_cast<ast::LiteralComposite>(value.value);
+    if (bytes == nullptr) return std::nullopt;
+    std::vector<uint8_t> input;
+    for (const auto& element : bytes->Values) {
+      auto b = path.ConstantInteger(element);
+      if (!b) return std::nullopt;
+      input.push_back(static_cast<uint8_t>(*b));
+    }
+    inputs.push_back(std::move(input));
+    decoded.push_back(bytes);
   }
-  auto digest = bytesutil::Digest(static_cast<int>(*algorithmNumber), input);
+  auto digest = compute(*algorithmNumber, inputs);
   if (!digest) return std::nullopt;
 
   // The path holds exactly these values from here on.
   if (!knownAlgorithm) ex.addConstraint(path, ast::NewEqual(algorithm.value, algorithmValue.value));
-  if (!knownData) {
-    ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, data.value),
-                                         ast::NewLiteral(std::to_string(input.size()), array->IndexType)));
-    for (size_t i = 0; i < bytes->Values.size(); i++) {
+  for (size_t k = 0; k < arrays.size(); k++) {
+    const auto& a = arrays[k];
+    if (a.known) continue;
+    ex.addConstraint(path, ast::NewEqual(ast::NewUnary(ast::ExpressionUnaryOperatorKind::Length, a.value),
+                                         ast::NewLiteral(std::to_string(inputs[k].size()), a.array->IndexType)));
+    for (size_t i = 0; i < decoded[k]->Values.size(); i++) {
       auto element = std::make_shared<ast::ExpressionIndex>();
-      element->Element = data.value;
-      element->Index = ast::NewLiteral(std::to_string(i), array->IndexType);
-      ex.addConstraint(path, ast::NewEqual(element, bytes->Values[i]));
+      element->Element = a.value;
+      element->Index = ast::NewLiteral(std::to_string(i), a.array->IndexType);
+      ex.addConstraint(path, ast::NewEqual(element, decoded[k]->Values[i]));
     }
   }
   return giveDigest(*digest);

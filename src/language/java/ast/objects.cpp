@@ -297,6 +297,16 @@ bool knownDigestName(const std::string& name) {
   return kNames.count(name) != 0;
 }
 
+// The HMAC names the model's Mac.getInstance makes a Mac for.
+bool knownMacName(const std::string& name) {
+  static const std::set<std::string> kNames = {
+      "HmacMD5",        "hmacmd5",        "HmacSHA1",       "hmacsha1",       "HmacSHA224",   "hmacsha224",
+      "HmacSHA256",     "hmacsha256",     "HmacSHA384",     "hmacsha384",     "HmacSHA512",   "hmacsha512",
+      "HmacSHA512/224", "hmacsha512/224", "HmacSHA512/256", "hmacsha512/256", "HmacSHA3-224", "hmacsha3-224",
+      "HmacSHA3-256",   "hmacsha3-256",   "HmacSHA3-384",   "hmacsha3-384",   "HmacSHA3-512", "hmacsha3-512"};
+  return kNames.count(name) != 0;
+}
+
 }  // namespace
 
 base::Result<bool> Generator::isPlainConstruction(const mast::FunctionPtr& function, const std::string& className,
@@ -656,6 +666,84 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
         nullptr};
     if (fed.Expression != nullptr) {
       made.FollowUp = std::move(fed.Setup);
+      made.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "update", {fed.Expression})));
+    }
+    return made;
+  }
+  // A key spec is made from its bytes and algorithm name (the model's
+  // never holds an empty key or a null name).
+  if (class_->Name == "javax/crypto/spec/SecretKeySpec") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    LiteralResult key;
+    const mast::Literal* name = nullptr;
+    if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+      for (const auto& entry : composite->Values) {
+        const auto* field = fieldValue(entry);
+        if (field == nullptr || isNil(field->Value)) continue;
+        if (field->Field == "key") {
+          auto declared = class_->Field(*Scope, "key");
+          if (declared == nullptr) return failed(NewInternalError(model::errors::ErrMalformedData, value));
+          key = ArrayCreation(declared->Type, field->Value, "keyItem");
+          if (key.err != nullptr) return key;
+        } else if (field->Field == "algorithm") {
+          name = firstStringText(field->Value);
+        }
+      }
+    }
+    if (key.Expression == nullptr || name == nullptr) {
+      return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    }
+    return {std::move(key.Setup),
+            ObjectCreation(nullptr, {}, ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
+                           {key.Expression, StringLiteral(name->Value)}),
+            {},
+            nullptr};
+  }
+  // A MAC is made through the JDK's factory, initialized with a key of its
+  // bytes where the model's has one, then fed the bytes it holds.
+  if (class_->Name == "javax/crypto/Mac") {
+    if (value != nullptr && isNil(value)) return {{}, Null(), {}, nullptr};
+    std::string name = "HmacMD5";
+    LiteralResult key;
+    LiteralResult fed;
+    if (auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value)) {
+      for (const auto& entry : composite->Values) {
+        const auto* field = fieldValue(entry);
+        if (field == nullptr || isNil(field->Value)) continue;
+        if (field->Field == "key" || field->Field == "fed") {
+          auto declared = class_->Field(*Scope, field->Field);
+          if (declared == nullptr || element == nullptr) {
+            return failed(NewInternalError(model::errors::ErrMalformedData, value));
+          }
+          auto& made = field->Field == "key" ? key : fed;
+          made = ArrayCreation(declared->Type, field->Value, field->Field + "Item");
+          if (made.err != nullptr) return made;
+          continue;
+        }
+        if (field->Field != "algorithm") continue;
+        const auto* text = firstStringText(field->Value);
+        if (text == nullptr || !knownMacName(text->Value)) {
+          return failed(NewInternalError(model::errors::ErrMalformedData, value));
+        }
+        name = text->Value;
+      }
+    }
+    // Bytes fed to a MAC that has no key: no MAC the JDK makes is so.
+    if (key.Expression == nullptr && fed.Expression != nullptr) {
+      return failed(NewInternalError(model::errors::ErrMalformedData, value));
+    }
+    AddThrows("java.security.NoSuchAlgorithmException");
+    LiteralResult made{
+        {}, MethodCall(Identifier("javax.crypto.Mac"), SimpleName("getInstance"), {}, {StringLiteral(name)}), {}, nullptr};
+    if (key.Expression != nullptr) {
+      AddThrows("java.security.InvalidKeyException");
+      made.FollowUp = std::move(key.Setup);
+      auto spec = ObjectCreation(nullptr, {}, ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
+                                 {key.Expression, StringLiteral(name)});
+      made.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "init", {spec})));
+    }
+    if (fed.Expression != nullptr) {
+      for (auto& statement : fed.Setup) made.FollowUp.push_back(std::move(statement));
       made.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "update", {fed.Expression})));
     }
     return made;

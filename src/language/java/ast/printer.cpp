@@ -546,6 +546,15 @@ void Printer::Print(Node& node) {
       f_.Write(")");
       return;
     }
+    case Kind::ConditionalExpr: {
+      auto& e = Rec<ConditionalExpr>(node);
+      Print(e.Condition);
+      f_.Write(" ? ");
+      Print(e.ThenExpr);
+      f_.Write(" : ");
+      Print(e.ElseExpr);
+      return;
+    }
     case Kind::CharLiteralExpr:
       f_.Write("'" + Rec<CharLiteralExpr>(node).Value + "'");
       return;
@@ -704,7 +713,6 @@ void Printer::Print(Node& node) {
     case Kind::CompactConstructorDeclaration:
     case Kind::InitializerDeclaration:
     case Kind::PatternExpr:
-    case Kind::ConditionalExpr:
     case Kind::LambdaExpr:
     case Kind::MethodReferenceExpr:
     case Kind::SingleMemberAnnotationExpr:

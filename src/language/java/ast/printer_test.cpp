@@ -134,7 +134,7 @@ TEST_F(PrinterTest, RefusedRecordsFailWithNotImplemented) {
   const std::vector<std::string> refused = {
       "RecordDeclaration",         "AnnotationDeclaration",   "AnnotationMemberDeclaration",
       "CompactConstructorDeclaration", "InitializerDeclaration", "PatternExpr",
-      "ConditionalExpr",           "LambdaExpr",              "MethodReferenceExpr",
+      "LambdaExpr",                "MethodReferenceExpr",
       "SingleMemberAnnotationExpr", "SuperExpr",              "SwitchExpr",
       "TextBlockLiteralExpr",      "ThisExpr",                "TypeExpr",
       "ModuleExportsDirective",    "ModuleOpensDirective",    "ModuleProvidesDirective",
@@ -145,7 +145,7 @@ TEST_F(PrinterTest, RefusedRecordsFailWithNotImplemented) {
       "ThrowStmt",                 "UnparsableStmt",          "WhileStmt",
       "YieldStmt",                 "IntersectionType",        "UnionType",
       "UnknownType",               "VarType"};
-  ASSERT_EQ(refused.size(), 38U);
+  ASSERT_EQ(refused.size(), 37U);
   for (const auto& name : refused) {
     auto record = MakeRecord(name);
     ASSERT_NE(record, nullptr) << name;

@@ -79,6 +79,20 @@ std::shared_ptr<mast::LiteralComposite> heldObject(const mast::ExpressionPtr& va
   return std::dynamic_pointer_cast<mast::LiteralComposite>(held);
 }
 
+// JDK classes whose objects tests compare with equals, never by reflection:
+// the reflection of their private fields is closed on current JDKs, a bit
+// set's words differ with the way it grew, two byte buffers are equal when
+// the bytes they have left are, a big integer caches values it computed,
+// hash maps' and sets' tables differ with the capacity they were made with,
+// an array list's fields are not the model's, and two key specs are equal
+// when their bytes and algorithm names are.
+bool comparedByEquals(const std::string& name) {
+  static const std::set<std::string> classes = {
+      "java/util/BitSet",  "java/nio/ByteBuffer", "java/math/BigInteger",           "java/util/HashMap",
+      "java/util/HashSet", "java/util/ArrayList", "javax/crypto/spec/SecretKeySpec"};
+  return classes.count(name) != 0;
+}
+
 // A field of the expected object, reached from it through the named fields.
 struct FieldAtPath {
   std::vector<std::string> Path;
@@ -87,6 +101,8 @@ struct FieldAtPath {
   bool ComparedByValue = false;
   // A string builder or message digest, compared by its text.
   bool ComparedByText = false;
+  // A MAC, compared by its algorithm name.
+  bool ComparedByAlgorithm = false;
   // An object of a class of the program (compared by reflection).
   bool Object = false;
 };
@@ -115,9 +131,8 @@ void fieldsAtPaths(const mast::ExpressionPtr& value, std::vector<std::string>& p
     if (auto object = heldObject(field->Value)) {
       const std::string name = compositeClassName(*object);
       found.ComparedByText = name == "java/lang/StringBuilder" || name == "java/security/MessageDigest";
-      found.ComparedByValue = found.ComparedByText || name == "java/util/BitSet" || name == "java/nio/ByteBuffer" ||
-                              name == "java/math/BigInteger" || name == "java/util/HashMap" ||
-                              name == "java/util/HashSet" || name == "java/util/ArrayList";
+      found.ComparedByAlgorithm = name == "javax/crypto/Mac";
+      found.ComparedByValue = found.ComparedByText || found.ComparedByAlgorithm || comparedByEquals(name);
       const auto& boxed = ast::JavaBoxedTypeToPrimitiveType();
       found.Object = !found.ComparedByValue && boxed.count(name) == 0;
     }
@@ -729,6 +744,29 @@ ast::ExpressionPtr digestText(const ast::ExpressionPtr& digest) {
   return Generator::MethodCall(Generator::Identifier("String"), Generator::SimpleName("valueOf"), {}, {digest});
 }
 
+// A MAC's algorithm name, null for no MAC: the JDK's Mac has no text of its
+// state and its fields are the provider's, so two MACs compare by the name.
+ast::ExpressionPtr macAlgorithm(const ast::ExpressionPtr& mac) {
+  auto isNull = std::make_shared<ast::BinaryExpr>();
+  isNull->Operator = ast::BinaryExprOperator::Equals;
+  isNull->Left = mac;
+  isNull->Right = Generator::Null();
+  auto asMac = std::make_shared<ast::CastExpr>();
+  asMac->Type = Generator::ClassOrInterface("javax.crypto.Mac", {});
+  asMac->Expression = mac;
+  auto choice = std::make_shared<ast::ConditionalExpr>();
+  choice->Condition = isNull;
+  choice->ThenExpr = Generator::Null();
+  choice->ElseExpr = Generator::MethodCall(asMac, Generator::SimpleName("getAlgorithm"), {}, {});
+  auto enclosed = std::make_shared<ast::EnclosedExpr>();
+  enclosed->Inner = choice;
+  return enclosed;
+}
+
+ast::ExpressionPtr macAssertion(const ast::ExpressionPtr& expected, const ast::ExpressionPtr& actual) {
+  return Generator::Call("assertEquals", {}, {macAlgorithm(expected), macAlgorithm(actual)});
+}
+
 ast::ExpressionPtr digestAssertion(const ast::ExpressionPtr& expected, const ast::ExpressionPtr& actual) {
   return Generator::Call("assertEquals", {}, {digestText(expected), digestText(actual)});
 }
@@ -758,16 +796,9 @@ base::Result<ast::ExpressionPtr> TestGeneratorJUnit::Assertion(const mast::TypeP
       // a digest reaches a test fresh (the model ends a path that feeds or
       // reads one), and its fields are the provider's.
       if (s.Name == "java/security/MessageDigest") return digestAssertion(expected, actual);
-      // Boxed values, strings, bit sets, byte buffers and big integers
-      // compare by equals: the reflection of their private fields is closed
-      // on current JDKs, a bit set's words differ with the way it grew, two
-      // buffers are equal when the bytes they have left are, and a big
-      // integer caches values it computed; hash maps' and sets' tables
-      // differ with the capacity they were made with, and an array list's
-      // fields are not the model's.
+      if (s.Name == "javax/crypto/Mac") return ast::ExpressionPtr(macAssertion(expected, actual));
       reflection = !s.IsInterface() && ast::JavaBoxedTypeToPrimitiveType().count(s.Name) == 0 &&
-                   s.Name != "java/util/BitSet" && s.Name != "java/nio/ByteBuffer" && s.Name != "java/math/BigInteger" &&
-                   s.Name != "java/util/HashMap" && s.Name != "java/util/HashSet" && s.Name != "java/util/ArrayList";
+                   !comparedByEquals(s.Name);
       throwable = reflection && isThrowable(*Generator->Scope, t);
       break;
     }
@@ -849,6 +880,8 @@ base::Result<std::vector<ast::StatementPtr>> TestGeneratorJUnit::ValueAssertions
     ast::ExpressionPtr check;
     if (field.ComparedByText) {
       check = Generator::Call("assertEquals", {}, {textOf(e), textOf(a)});
+    } else if (field.ComparedByAlgorithm) {
+      check = macAssertion(e, a);
     } else if (field.Object) {
       std::vector<ast::ExpressionPtr> arguments = {e, a, Generator::False(), Generator::Null(), Generator::True()};
       for (const auto& name : leftOut) arguments.push_back(Generator::StringLiteral(name));

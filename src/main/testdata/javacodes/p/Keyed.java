@@ -4,8 +4,7 @@ import java.security.Key;
 import javax.crypto.Mac;
 import javax.crypto.spec.SecretKeySpec;
 
-// Types of javax.crypto, which the model does not run: only the methods that
-// use them lose their tests.
+// Types of javax.crypto: a MAC and a key spec made and returned.
 public class Keyed {
   public static Mac mac(String algorithm) throws Exception {
     return Mac.getInstance(algorithm);

@@ -17,5 +17,6 @@ class Expressions {
         final char q = 'q', r;
         o = java.lang.Integer.MAX_VALUE;
         boolean f = false;
+        String t = (o == null ? null : o.toString());
     }
 }

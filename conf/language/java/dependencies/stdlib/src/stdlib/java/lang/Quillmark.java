@@ -22,6 +22,12 @@ public final class Quillmark {
   // ends here. data is never null.
   public static native byte[] digest(int algorithm, byte[] data);
 
+  // The keyed digest (HMAC) of data under key with the digest algorithm
+  // numbered as for digest (1 MD5 to 12 SHA3-512; none for MD2 and the
+  // SHAKE functions), computed and held to the path's values as digest is.
+  // key and data are never null.
+  public static native byte[] hmac(int algorithm, byte[] key, byte[] data);
+
   // Whether text is one of the names of the list, which '|' separates and
   // the path fixes (printable ASCII names). The engine answers it with one
   // equality per name; for a list it cannot read the path ends here.
