@@ -532,7 +532,7 @@ std::optional<HandlerResult> computeCall(quillmarkExecution& ex, Path& path, con
   if (!isComputedCall(*callee) || ex.Solver == nullptr) return std::nullopt;
   // digest(algorithm, data) and hmac(algorithm, key, data): an algorithm
   // number, then the byte arrays the result is computed from.
-  const bool keyed = ast::SplitMangledName(callee->Name) == hmacFunction;
+  const bool keyed = name == hmacFunction;
   if (callee->Parameters.size() != (keyed ? 3U : 2U) || callee->Returns.size() != 1) {
     return handlerFailure(internalError(errors::ErrCallHasIncorrectAmountOfParameters, callee));
   }

@@ -4,6 +4,7 @@
 // or constructor, reflection.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -242,10 +243,8 @@ LiteralResult bigIntegerCreation(const mast::ExpressionPtr& value) {
 LiteralResult emptyHashCreation(const std::string& className, const mast::ExpressionPtr& value) {
   if (value != nullptr && isNil(value)) return {{}, Generator::Null(), {}, nullptr};
   auto made = [&] {
-    return LiteralResult{{},
-                         Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface(className, {}), {}),
-                         {},
-                         nullptr};
+    return LiteralResult{
+        {}, Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface(className, {}), {}), {}, nullptr};
   };
   if (value == nullptr) return made();
   auto composite = std::dynamic_pointer_cast<mast::LiteralComposite>(value);
@@ -297,14 +296,27 @@ bool knownDigestName(const std::string& name) {
   return kNames.count(name) != 0;
 }
 
-// The HMAC names the model's Mac.getInstance makes a Mac for.
+// The HMAC names the model's Mac.getInstance makes a Mac for: each as
+// written and in lower case.
 bool knownMacName(const std::string& name) {
-  static const std::set<std::string> kNames = {
-      "HmacMD5",        "hmacmd5",        "HmacSHA1",       "hmacsha1",       "HmacSHA224",   "hmacsha224",
-      "HmacSHA256",     "hmacsha256",     "HmacSHA384",     "hmacsha384",     "HmacSHA512",   "hmacsha512",
-      "HmacSHA512/224", "hmacsha512/224", "HmacSHA512/256", "hmacsha512/256", "HmacSHA3-224", "hmacsha3-224",
-      "HmacSHA3-256",   "hmacsha3-256",   "HmacSHA3-384",   "hmacsha3-384",   "HmacSHA3-512", "hmacsha3-512"};
+  static const std::set<std::string> kNames = [] {
+    std::set<std::string> names;
+    for (std::string n :
+         {"HmacMD5", "HmacSHA1", "HmacSHA224", "HmacSHA256", "HmacSHA384", "HmacSHA512", "HmacSHA512/224",
+          "HmacSHA512/256", "HmacSHA3-224", "HmacSHA3-256", "HmacSHA3-384", "HmacSHA3-512"}) {
+      names.insert(n);
+      for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      names.insert(n);
+    }
+    return names;
+  }();
   return kNames.count(name) != 0;
+}
+
+// new javax.crypto.spec.SecretKeySpec(key, "<name>").
+ExpressionPtr secretKeySpecOf(const ExpressionPtr& key, const std::string& name) {
+  return Generator::ObjectCreation(nullptr, {}, Generator::ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
+                                   {key, Generator::StringLiteral(name)});
 }
 
 }  // namespace
@@ -553,8 +565,7 @@ LiteralResult Generator::arrayListCreation(const ExpressionPtr& element, const m
   std::set<const mast::Node*> seen;
   while (node != nullptr && !isNil(node)) {
     auto held = std::dynamic_pointer_cast<mast::LiteralComposite>(peel(node));
-    if (held == nullptr || !seen.insert(held.get()).second ||
-        items.size() >= static_cast<std::size_t>(*size)) {
+    if (held == nullptr || !seen.insert(held.get()).second || items.size() >= static_cast<std::size_t>(*size)) {
       return refused();
     }
     mast::ExpressionPtr item, next;
@@ -693,11 +704,7 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
     if (key.Expression == nullptr || name == nullptr) {
       return failed(NewInternalError(model::errors::ErrMalformedData, value));
     }
-    return {std::move(key.Setup),
-            ObjectCreation(nullptr, {}, ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
-                           {key.Expression, StringLiteral(name->Value)}),
-            {},
-            nullptr};
+    return {std::move(key.Setup), secretKeySpecOf(key.Expression, name->Value), {}, nullptr};
   }
   // A MAC is made through the JDK's factory, initialized with a key of its
   // bytes where the model's has one, then fed the bytes it holds.
@@ -733,14 +740,15 @@ LiteralResult Generator::objectCreation(const mast::TypePtr& declaringType, cons
       return failed(NewInternalError(model::errors::ErrMalformedData, value));
     }
     AddThrows("java.security.NoSuchAlgorithmException");
-    LiteralResult made{
-        {}, MethodCall(Identifier("javax.crypto.Mac"), SimpleName("getInstance"), {}, {StringLiteral(name)}), {}, nullptr};
+    LiteralResult made{{},
+                       MethodCall(Identifier("javax.crypto.Mac"), SimpleName("getInstance"), {}, {StringLiteral(name)}),
+                       {},
+                       nullptr};
     if (key.Expression != nullptr) {
       AddThrows("java.security.InvalidKeyException");
       made.FollowUp = std::move(key.Setup);
-      auto spec = ObjectCreation(nullptr, {}, ClassOrInterface("javax.crypto.spec.SecretKeySpec", {}),
-                                 {key.Expression, StringLiteral(name)});
-      made.FollowUp.push_back(WrapExpressionToStatement(callOn(element, "init", {spec})));
+      made.FollowUp.push_back(
+          WrapExpressionToStatement(callOn(element, "init", {secretKeySpecOf(key.Expression, name)})));
     }
     if (fed.Expression != nullptr) {
       for (auto& statement : fed.Setup) made.FollowUp.push_back(std::move(statement));
