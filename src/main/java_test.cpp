@@ -2778,6 +2778,33 @@ TEST_F(JavaWorkspaces, MatchGroupsAndUndrawnRandomSourcesGetTheirTests) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Patterns compiled into static fields and used through their matchers:
+// the compiled text and its shape are known where the matcher reads them, so
+// a chain of rewrites asks the solver only about the input, and each rewrite
+// that applies is reached (an input that starts with "MAC" or "KN" and ends
+// with "EE" or "IE"); a search for every digit and a whole-text match get
+// their tests too, and the unrelated method keeps its own.
+TEST_F(JavaWorkspaces, PatternsInStaticFieldsAreKnownWhereTheyAreUsed) {
+  Ran run = generate("javastaticpatterns");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javastaticpatterns";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Names.shorten"], 5) << run.err;
+  EXPECT_GE(computed["Names.mask"], 3) << run.err;
+  EXPECT_GE(computed["Names.code"], 3) << run.err;
+  EXPECT_EQ(computed["Names.clamp"], 2) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const std::string text = readFile(workspace + "/p/NamesQuillmarkTest.java");
+  for (const std::string expected : {"String expected = \"both:", "String expected = \"one:",
+                                     "String expected = \"plain\";", "int expected = 1;"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.NamesQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Case conversion and classification of characters beyond ASCII: a word
 // upper-cased and then read character by character reaches its umlauts, a
 // filter by Character.isLetter keeps letters of any script, and a char's

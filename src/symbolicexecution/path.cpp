@@ -775,7 +775,10 @@ namespace {
 
 // Whether value has exactly the type t (both resolved): a copy that changes
 // the static type (an upcast) may select another class's field of the same
-// name, so it is not followed.
+// name, so it is not followed. A pointer may reach here with its class
+// expanded on one side (a declared variable's type, a memory object's) and
+// named on the other (a field's declared type): the two are compared in
+// their canonical form, classes by name.
 bool hasType(ast::Scope& scope, const ast::ExpressionPtr& value, const ast::TypePtr& t) {
   if (value == nullptr || t == nullptr) return false;
   auto vt = ast::ResolveExpressionType(scope, value);
@@ -783,7 +786,11 @@ bool hasType(ast::Scope& scope, const ast::ExpressionPtr& value, const ast::Type
   auto a = ast::ResolveReferencesAndAliases(scope, vt.value);
   auto b = ast::ResolveReferencesAndAliases(scope, t);
   if (a.err || b.err || a.value == nullptr || b.value == nullptr) return false;
-  return ast::CompareNodes(a.value, b.value) == 0;
+  if (ast::CompareNodes(a.value, b.value) == 0) return true;
+  if (a.value->KindId() != ast::NodeKind::TypePointer || b.value->KindId() != ast::NodeKind::TypePointer) return false;
+  auto ca = ast::Resolve(scope, a.value);
+  auto cb = ast::Resolve(scope, b.value);
+  return !ca.err && !cb.err && ca.value != nullptr && cb.value != nullptr && ast::CompareNodes(ca.value, cb.value) == 0;
 }
 
 }  // namespace
@@ -851,6 +858,15 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
     ast::TypePtr fieldType;
     for (const auto& f : fields.value) {
       if (f != nullptr && f->Name == field) fieldType = f->Type;
+    }
+    // A number the field is given (a constant, or one the path fixed, in
+    // the field's range): reads of the field, through later versions of the
+    // object and copies of it (sameValues), fold to it.
+    if (fieldType != nullptr) {
+      auto resolved = ast::ResolveReferencesAndAliases(scope, fieldType);
+      const auto* p = resolved.err ? nullptr : integralOfAtMost64Bits(resolved.value);
+      auto number = p != nullptr ? ConstantInteger(fieldValue) : std::nullopt;
+      if (number && wrapToType(*p, *number) == *number) constantVersions.Set(name + "." + field, *number);
     }
     noteSame(name + "." + field, fieldValue, fieldType, ast::IsInheritedFieldName(field));
   }

@@ -659,6 +659,95 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
                                               {"the last index once fixed", last, 1}}));
 }
 
+// An object made from constants (a class's static field holding a compiled
+// pattern: its text and a number) keeps what it holds where another object
+// copies its fields and is then written field by field, one version per
+// write: reads of the copies fold to the number and the text, through
+// variables that take them, as the object's own fields do.
+TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
+  namespace ast = model::ast;
+  auto path = functionPath();
+  auto text = ast::TypeString32WithUCS2;
+  auto textClass = Struct("Text");
+  textClass->Declarations.push_back(Var("value", text));
+  path->scope.AddGlobal("Text", textClass);
+  auto compiledClass = Struct("Compiled");
+  compiledClass->Declarations.push_back(Var("text", Pointer(Ref("Text"))));
+  compiledClass->Declarations.push_back(Var("shape", Int32()));
+  path->scope.AddGlobal("Compiled", compiledClass);
+  auto readerClass = Struct("Reader");
+  readerClass->Declarations.push_back(Var("text", Pointer(Ref("Text"))));
+  readerClass->Declarations.push_back(Var("shape", Int32()));
+  readerClass->Declarations.push_back(Var("step", Int32()));
+  path->scope.AddGlobal("Reader", readerClass);
+  auto select = [](ast::ExpressionPtr x, const std::string& field) {
+    auto e = std::make_shared<ast::ExpressionSelect>();
+    e->Element = std::move(x);
+    e->Selector = field;
+    return e;
+  };
+  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
+    auto e = std::make_shared<ast::ExpressionIndex>();
+    e->Element = std::move(x);
+    e->Index = std::move(i);
+    return e;
+  };
+  auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  // A field write makes the object's next version: the written field's new
+  // value, the others read out of the version before.
+  auto write = [&](const std::shared_ptr<ast::VariableReference>& object, const std::string& field,
+                   ast::ExpressionPtr value) {
+    auto next = path->ReferenceSet(*object);
+    auto literal = Composite(Ref("Reader"), {});
+    for (const std::string f : {"text", "shape", "step"}) {
+      literal->Values.push_back(f == field ? value : select(object, f));
+    }
+    auto version = std::make_shared<ast::Variable>();
+    version->Name = next->Reference;
+    version->Type = next->Type;
+    EXPECT_EQ(addAssignmentToVariable(*path, version, Addr(literal)), nullptr);
+    return next;
+  };
+
+  // The static field, as the initialisation's snapshot writes it back: the
+  // innermost object first.
+  auto pattern = path->MemoryCreate(Ref("Text"), Composite(Ref("Text"), {FV("value", Lit("^MAC", text))}));
+  auto compiled =
+      path->MemoryCreate(Ref("Compiled"), Composite(Ref("Compiled"), {FV("text", pattern), FV("shape", Lit("1025"))}));
+  auto global = path->AddGlobalVariable("G", Pointer(Ref("Compiled")));
+  ASSERT_EQ(addAssignmentToVariable(*path, global, compiled), nullptr);
+  auto held = path->Get("G");
+  ASSERT_EQ(held.err, nullptr);
+  auto reader = path->MemoryCreate(
+      Ref("Reader"), Composite(Ref("Reader"), {FV("text", NilValue()), FV("shape", Lit("0")), FV("step", Lit("0"))}));
+  auto r1 = write(reader, "text", select(held.value, "text"));
+  auto r2 = write(r1, "shape", select(held.value, "shape"));
+  auto r3 = write(r2, "step", Lit("-2"));
+  auto input = declare("in", Int32(), nullptr);
+  auto r4 = write(r3, "step", input);
+  auto p = declare("p", Pointer(Ref("Text")), select(r4, "text"));
+  auto n = declare("n", Int32(), select(r4, "shape"));
+  const std::vector<FoldCase> cases = {
+      {"the number of the static field's object", select(held.value, "shape"), 1025},
+      {"the copy of it three versions on", select(r4, "shape"), 1025},
+      {"a variable that took it", n, 1025},
+      {"a shift of it", Bin(">>", n, Lit("8")), 4},
+      {"a number written into a version", select(r3, "step"), -2},
+      {"an input written over it", select(r4, "step"), std::nullopt},
+      {"the length of the copied text", Un("len", select(p, "value")), 4},
+      {"its first character", index(select(p, "value"), Lit("0")), '^'},
+      {"the same read through the version", index(select(select(r4, "text"), "value"), Lit("3")), 'C'},
+  };
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
+  auto contents = path->ConstantContentsOf(select(p, "value"));
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(contents->elements.size(), 4U);
+}
+
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
   auto path = functionPath();
   auto loop = Ident("loop");
