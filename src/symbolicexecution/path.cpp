@@ -420,6 +420,47 @@ std::optional<__int128> Path::ConstantInteger(const ast::ExpressionPtr& e) {
       if (v == nullptr || *v == nullptr) return std::nullopt;
       return (*v)->length;
     }
+    case ast::NodeKind::ExpressionIndexOf: {
+      // A search of a text the path fixed for a character or a text it
+      // fixed, from a place inside the text: where the search begins the
+      // string theory's answer and the languages' agree.
+      const auto& x = static_cast<const ast::ExpressionIndexOf&>(*e);
+      auto within = ast::ExpressionPrimitiveType(scope, x.Element);
+      auto sought = ast::ExpressionPrimitiveType(scope, x.Search);
+      if (within.err || sought.err || within.value == nullptr || sought.value == nullptr ||
+          within.value->Kind != ast::TypePrimitiveKind::String) {
+        return std::nullopt;
+      }
+      auto text = ConstantContentsOf(x.Element);
+      if (text == nullptr || static_cast<__int128>(text->elements.size()) != text->length) return std::nullopt;
+      std::vector<std::optional<__int128>> needle;
+      if (sought.value->Kind == ast::TypePrimitiveKind::Char) {
+        needle.push_back(ConstantInteger(x.Search));
+      } else if (sought.value->Kind == ast::TypePrimitiveKind::String) {
+        auto contents = ConstantContentsOf(x.Search);
+        if (contents == nullptr || static_cast<__int128>(contents->elements.size()) != contents->length) {
+          return std::nullopt;
+        }
+        needle = contents->elements;
+      } else {
+        return std::nullopt;
+      }
+      auto offset = ConstantInteger(x.Offset);
+      if (needle.empty() || !offset || *offset < 0 || *offset > text->length) return std::nullopt;
+      for (const auto& c : needle) {
+        if (!c) return std::nullopt;
+      }
+      for (const auto& c : text->elements) {
+        if (!c) return std::nullopt;
+      }
+      const auto& h = text->elements;
+      for (size_t at = static_cast<size_t>(*offset); at + needle.size() <= h.size(); ++at) {
+        if (std::equal(needle.begin(), needle.end(), h.begin() + static_cast<std::ptrdiff_t>(at))) {
+          return static_cast<__int128>(at);
+        }
+      }
+      return -1;
+    }
     case ast::NodeKind::ExpressionIndex: {
       // An element of a text or an array the path fixed.
       const auto& x = static_cast<const ast::ExpressionIndex&>(*e);
@@ -544,10 +585,47 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       return v == nullptr ? nullptr : *v;
     }
     case ast::NodeKind::ExpressionUnary: {
-      // A new object holding the value.
       const auto& u = static_cast<const ast::ExpressionUnary&>(*e);
-      if (u.Operator != ast::ExpressionUnaryOperatorKind::Reference) return nullptr;
-      return ConstantContentsOf(u.X);
+      using UOp = ast::ExpressionUnaryOperatorKind;
+      // A new object holding the value.
+      if (u.Operator == UOp::Reference) return ConstantContentsOf(u.X);
+      if (u.Operator != UOp::ToUpperCase && u.Operator != UOp::ToLowerCase) return nullptr;
+      // A case conversion maps each character by itself (as the encoding's
+      // character functions do, up to U+00FF) and keeps the length.
+      auto x = ConstantContentsOf(u.X);
+      if (x == nullptr) return nullptr;
+      auto out = std::make_shared<Contents>();
+      out->length = x->length;
+      const bool upper = u.Operator == UOp::ToUpperCase;
+      for (const auto& c : x->elements) {
+        if (!c || *c < 0 || *c > 0xFF) {
+          out->elements.push_back(std::nullopt);
+          continue;
+        }
+        const __int128 k = *c;
+        const bool moves = upper ? ((k >= 97 && k <= 122) || (k >= 224 && k <= 246) || (k >= 248 && k <= 254))
+                                 : ((k >= 65 && k <= 90) || (k >= 192 && k <= 214) || (k >= 216 && k <= 222));
+        out->elements.push_back(moves ? (upper ? k - 32 : k + 32) : k);
+      }
+      return out;
+    }
+    case ast::NodeKind::ExpressionSlice: {
+      // A part of a text, between places inside it that the path fixed.
+      const auto& x = static_cast<const ast::ExpressionSlice&>(*e);
+      auto t = ast::ExpressionPrimitiveType(scope, x.Element);
+      if (t.err || t.value == nullptr || t.value->Kind != ast::TypePrimitiveKind::String) return nullptr;
+      auto whole = ConstantContentsOf(x.Element);
+      if (whole == nullptr) return nullptr;
+      std::optional<__int128> begin = x.Begin == nullptr ? std::optional<__int128>(0) : ConstantInteger(x.Begin);
+      std::optional<__int128> end = x.End == nullptr ? std::optional<__int128>(whole->length) : ConstantInteger(x.End);
+      if (!begin || !end || *begin < 0 || *begin > *end || *end > whole->length) return nullptr;
+      auto out = std::make_shared<Contents>();
+      out->length = *end - *begin;
+      if (static_cast<__int128>(whole->elements.size()) == whole->length) {
+        out->elements.assign(whole->elements.begin() + static_cast<std::ptrdiff_t>(*begin),
+                             whole->elements.begin() + static_cast<std::ptrdiff_t>(*end));
+      }
+      return out;
     }
     case ast::NodeKind::ExpressionSelect: {
       // A field of a memory object's version.

@@ -746,6 +746,82 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   auto contents = path->ConstantContentsOf(select(p, "value"));
   ASSERT_NE(contents, nullptr);
   EXPECT_EQ(contents->elements.size(), 4U);
+
+  // Searches of the known text (the model asks whether a pattern or a
+  // replacement holds a character that is more than itself) fold too,
+  // from a place inside the text.
+  auto c16 = Prim("char", 16, true);
+  auto search = [&](ast::ExpressionPtr sought, ast::ExpressionPtr from) {
+    auto e = std::make_shared<ast::ExpressionIndexOf>();
+    e->Element = select(p, "value");
+    e->Search = std::move(sought);
+    e->Offset = std::move(from);
+    return e;
+  };
+  const std::vector<FoldCase> searches = {
+      {"a character it holds", search(Lit("'A'", c16), Lit("0")), 2},
+      {"one it does not hold", search(Lit("'$'", c16), Lit("0")), -1},
+      {"a text it holds", search(Lit("AC", text), Lit("1")), 2},
+      {"the same from past it", search(Lit("AC", text), Lit("3")), -1},
+      {"from its end", search(Lit("'C'", c16), Lit("4")), -1},
+      {"from past its end", search(Lit("'C'", c16), Lit("5")), std::nullopt},
+      {"from before its start", search(Lit("'C'", c16), Lit("-1")), std::nullopt},
+      {"from a place the path does not fix", search(Lit("'C'", c16), input), std::nullopt},
+      {"an empty text", search(Lit("", text), Lit("0")), std::nullopt},
+      {"a character the path does not fix", search(declare("ch", c16, nullptr), Lit("0")), std::nullopt},
+  };
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, searches));
+}
+
+// A case conversion keeps a text's length and maps the characters the path
+// fixed one by one; a part of a text between fixed places inside it holds
+// that part. A rewritten name's length then decides the next rewrite's
+// bounds check without a question.
+TEST(PathConstants, ConversionsAndPartsOfFixedTextsKeepWhatThePathKnows) {
+  namespace ast = model::ast;
+  auto path = functionPath();
+  auto text = ast::TypeString32WithUCS2;
+  auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
+    auto e = std::make_shared<ast::ExpressionIndex>();
+    e->Element = std::move(x);
+    e->Index = std::move(i);
+    return e;
+  };
+  auto slice = [](ast::ExpressionPtr x, ast::ExpressionPtr begin, ast::ExpressionPtr end) {
+    auto e = std::make_shared<ast::ExpressionSlice>();
+    e->Element = std::move(x);
+    e->Begin = std::move(begin);
+    e->End = std::move(end);
+    return e;
+  };
+  auto in = declare("in", text, nullptr);
+  auto n = declare("n", Int32(), nullptr);
+  auto word = declare("w", text, Lit("mAc-x", text));
+  auto upper = declare("u", text, Un("to_upper_case", word));
+  auto lower = declare("l", text, Un("to_lower_case", word));
+  auto tail = declare("t", text, slice(upper, Lit("1"), Lit("5")));
+  auto joined = declare("j", text, Bin("+", Lit("MC", text), slice(upper, Lit("3"), Un("len", upper))));
+  const std::vector<FoldCase> cases = {
+      {"an upper-cased text's length", Un("len", upper), 5},
+      {"a letter upper-cased", index(upper, Lit("0")), 'M'},
+      {"one that was upper case", index(upper, Lit("1")), 'A'},
+      {"a sign kept", index(upper, Lit("3")), '-'},
+      {"a letter lower-cased", index(lower, Lit("1")), 'a'},
+      {"a part's length", Un("len", tail), 4},
+      {"a part's character", index(tail, Lit("1")), 'C'},
+      {"a part up to the end, joined", Un("len", joined), 4},
+      {"its last character", index(joined, Lit("3")), 'X'},
+      {"an input converted", Un("len", Un("to_upper_case", in)), std::nullopt},
+      {"a part to a place not fixed", Un("len", slice(upper, Lit("1"), n)), std::nullopt},
+      {"a part past the end", Un("len", slice(upper, Lit("1"), Lit("6"))), std::nullopt},
+      {"a part ending before it begins", Un("len", slice(upper, Lit("3"), Lit("2"))), std::nullopt},
+  };
+  ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
 }
 
 TEST(PathCoverage, CountsTrueOutcomesOfTheSameNode) {
