@@ -159,6 +159,10 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
     case 1: {
       if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
       const auto x = item->Results[0];
+      // A truth value the path fixed (a literal, a version it holds) decides
+      // without a fork, as the comparisons of fixed numbers do.
+      const bool known = path.assumption == PathAssumptionNone && path.ConstantCondition(x).has_value();
+      if (known) path.assumption = *path.ConstantCondition(x) ? PathAssumptionTrue : PathAssumptionFalse;
       if (path.assumption == continues) {
         path.assumption = PathAssumptionNone;
         return handlerNext(nextFlowNode(item, n->Y, 2));
@@ -167,6 +171,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
         path.Cover(n, isAnd ? NodeCoverageFalse : NodeCoverageTrue);
         if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
         item->Parent->Results.push_back(x);
+        if (known) path.decidedCondition = n;
         return handlerNext(item->Parent);
       }
       // X did not fork: the short-circuiting copy takes X's value up, the
@@ -188,6 +193,14 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       if (item->Results.size() < 2) return handlerFailure(internalError(errors::ErrMalformedData, n));
       const auto y = item->Results[1];
       if (auto err = handUpAtParent(path, item, y, n)) return handlerFailure(err);
+      if (path.assumption == PathAssumptionNone) {
+        if (auto known = path.ConstantCondition(y)) {
+          path.assumption = *known ? PathAssumptionTrue : PathAssumptionFalse;
+          path.Cover(n, *known ? NodeCoverageTrue : NodeCoverageFalse);
+          path.decidedCondition = n;
+          return handlerNext(item->Parent);
+        }
+      }
       if (path.assumption != PathAssumptionNone) {
         path.Cover(n, path.assumption == PathAssumptionTrue ? NodeCoverageTrue : NodeCoverageFalse);
         return handlerNext(item->Parent);

@@ -124,6 +124,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->sharedObjects = sharedObjects;
   c->neverNilVersions = neverNilVersions;
   c->constantVersions = constantVersions;
+  c->constantBooleans = constantBooleans;
   c->excludedValues = excludedValues;
   c->constantContents = constantContents;
   c->textConversions = textConversions;
@@ -937,14 +938,19 @@ void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& val
     for (const auto& f : fields.value) {
       if (f != nullptr && f->Name == field) fieldType = f->Type;
     }
-    // A number the field is given (a constant, or one the path fixed, in
-    // the field's range): reads of the field, through later versions of the
-    // object and copies of it (sameValues), fold to it.
+    // A number or a truth value the field is given (a constant, or one the
+    // path fixed, a number in the field's range): reads of the field,
+    // through later versions of the object and copies of it (sameValues),
+    // fold to it.
     if (fieldType != nullptr) {
       auto resolved = ast::ResolveReferencesAndAliases(scope, fieldType);
       const auto* p = resolved.err ? nullptr : integralOfAtMost64Bits(resolved.value);
       auto number = p != nullptr ? ConstantInteger(fieldValue) : std::nullopt;
       if (number && wrapToType(*p, *number) == *number) constantVersions.Set(name + "." + field, *number);
+      const auto* b = resolved.err ? nullptr : dynamic_cast<const ast::TypePrimitive*>(resolved.value.get());
+      if (b != nullptr && b->Kind == ast::TypePrimitiveKind::Bool) {
+        if (auto decided = ConstantCondition(fieldValue)) constantBooleans.Set(name + "." + field, *decided);
+      }
     }
     noteSame(name + "." + field, fieldValue, fieldType, ast::IsInheritedFieldName(field));
   }
@@ -1090,6 +1096,21 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
       if (l.Value == "true") return true;
       if (l.Value == "false") return false;
       return std::nullopt;
+    }
+    case ast::NodeKind::Variable:
+    case ast::NodeKind::VariableReference:
+    case ast::NodeKind::ExpressionSelect: {
+      // A boolean version, or a field of a memory object's version, the
+      // path fixed (constantBooleans), under its own name or the one it
+      // copies.
+      if (const std::string* own = versionName(e)) {
+        if (const bool* v = constantBooleans.Find(*own)) return *v;
+      }
+      auto name = KnownValueName(e);
+      if (!name) return std::nullopt;
+      const bool* v = constantBooleans.Find(*name);
+      if (v == nullptr) return std::nullopt;
+      return *v;
     }
     case ast::NodeKind::ExpressionUnary: {
       const auto& u = static_cast<const ast::ExpressionUnary&>(*e);

@@ -334,6 +334,10 @@ class Path {
   // path fixed to one number: a literal, or arithmetic and casts of such
   // numbers, wrapped to the version's type.
   base::PersistentMap<std::string, __int128> constantVersions;
+  // The same for boolean versions and fields ("<version>.<field>") whose
+  // value the path fixed (ConstantCondition): a branch on them is decided
+  // without a fork or a question.
+  base::PersistentMap<std::string, bool> constantBooleans;
   // Integral single-assignment versions (by their full name) with numbers
   // the solver showed they cannot take on the path (the cases of a switch
   // no value the path allows reaches): an equality with one of them is

@@ -660,7 +660,7 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
 }
 
 // An object made from constants (a class's static field holding a compiled
-// pattern: its text and a number) keeps what it holds where another object
+// pattern: its text, a number and a truth value) keeps what it holds where another object
 // copies its fields and is then written field by field, one version per
 // write: reads of the copies fold to the number and the text, through
 // variables that take them, as the object's own fields do.
@@ -674,6 +674,7 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   auto compiledClass = Struct("Compiled");
   compiledClass->Declarations.push_back(Var("text", Pointer(Ref("Text"))));
   compiledClass->Declarations.push_back(Var("shape", Int32()));
+  compiledClass->Declarations.push_back(Var("plain", ast::TypeBoolean));
   path->scope.AddGlobal("Compiled", compiledClass);
   auto readerClass = Struct("Reader");
   readerClass->Declarations.push_back(Var("text", Pointer(Ref("Text"))));
@@ -717,7 +718,8 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   // innermost object first.
   auto pattern = path->MemoryCreate(Ref("Text"), Composite(Ref("Text"), {FV("value", Lit("^MAC", text))}));
   auto compiled =
-      path->MemoryCreate(Ref("Compiled"), Composite(Ref("Compiled"), {FV("text", pattern), FV("shape", Lit("1025"))}));
+      path->MemoryCreate(Ref("Compiled"), Composite(Ref("Compiled"), {FV("text", pattern), FV("shape", Lit("1025")),
+                                                                      FV("plain", Lit("false", ast::TypeBoolean))}));
   auto global = path->AddGlobalVariable("G", Pointer(Ref("Compiled")));
   ASSERT_EQ(addAssignmentToVariable(*path, global, compiled), nullptr);
   auto held = path->Get("G");
@@ -743,6 +745,15 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
       {"the same read through the version", index(select(select(r4, "text"), "value"), Lit("3")), 'C'},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
+  // Truth values the path fixed decide branches on them: a field given one,
+  // and a variable given a condition the path's numbers decide.
+  auto anchored = declare("anchored", ast::TypeBoolean, Bin("!=", Bin("&", n, Lit("1")), Lit("0")));
+  auto unknown = declare("unknown", ast::TypeBoolean, Bin("==", input, Lit("1")));
+  EXPECT_EQ(path->ConstantCondition(select(held.value, "plain")), std::optional<bool>(false));
+  EXPECT_EQ(path->ConstantCondition(anchored), std::optional<bool>(true));
+  EXPECT_EQ(path->ConstantCondition(Bin("||", Un("!", anchored), unknown)), std::nullopt);
+  EXPECT_EQ(path->ConstantCondition(Bin("&&", Un("!", anchored), unknown)), std::optional<bool>(false));
+  EXPECT_EQ(path->ConstantCondition(unknown), std::nullopt);
   auto contents = path->ConstantContentsOf(select(p, "value"));
   ASSERT_NE(contents, nullptr);
   EXPECT_EQ(contents->elements.size(), 4U);

@@ -162,6 +162,13 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
       if (path.assumption == PathAssumptionTrue) return decidedBranch(ex, path, item, n, n->Body);
       if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
+      // A truth value the path fixed (a version that holds one) decides the
+      // branch as well, and asks nothing.
+      if (auto known = path.ConstantCondition(c)) {
+        path.forcedSide = false;
+        path.entryPoint = branchFrame(item->Parent, *known ? n->Body : n->Else);
+        return handlerRequeue();
+      }
 
       path.entryPoint = item->Parent;
       const bool feasible = path.KnownFeasible();

@@ -1005,6 +1005,17 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
       }
     }
   }
+  // A truth value the path fixed: a branch on the version is decided, and
+  // the solver gets the value itself.
+  if (const auto* p = dynamic_cast<const ast::TypePrimitive*>(t.get());
+      p != nullptr && p->Kind == ast::TypePrimitiveKind::Bool && e != nullptr) {
+    if (auto decided = path.ConstantCondition(e)) {
+      path.constantBooleans.Set(variable->Name, *decided);
+      if (e->KindId() != ast::NodeKind::Literal) {
+        e = ast::NewLiteral(*decided ? "true" : "false", std::static_pointer_cast<ast::TypePrimitive>(t));
+      }
+    }
+  }
   path.NoteKnownParts(variable->Name, e, t);
   // A search whose result a variable takes (the value of indexOf) is a
   // search of the path as much as one a condition makes.
