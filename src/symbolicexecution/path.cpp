@@ -599,7 +599,10 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       out->length = x->length;
       const bool upper = u.Operator == UOp::ToUpperCase;
       for (const auto& c : x->elements) {
-        if (!c || *c < 0 || *c > 0xFF) {
+        // Beyond U+00FF, and the three Latin-1 letters whose upper case
+        // lies outside it or is two letters (U+00B5, U+00DF, U+00FF), the
+        // character is not known here.
+        if (!c || *c < 0 || *c > 0xFF || (upper && (*c == 0xB5 || *c == 0xDF || *c == 0xFF))) {
           out->elements.push_back(std::nullopt);
           continue;
         }
