@@ -100,6 +100,13 @@ struct InstancePart {
                                                          const model::ast::TypeStructPtr& c,
                                                          const model::ast::TypePtr& as = nullptr);
 [[nodiscard]] bool isClassTest(const model::ast::ExpressionBinary& b);
+// Whether the path knows that the object element points to is one of class
+// c itself: a part of an object (x.@P, and the receiver of a method running
+// on a part), or an object the path made as c (Path::exactObjects, directly
+// or through a copy of its pointer, Path::madeObjectOrigins). The class test
+// of such an object holds on the path without a question.
+[[nodiscard]] base::Result<bool> knownExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
+                                                     const model::ast::TypeStructPtr& c);
 
 // ---- Method calls ----
 
