@@ -159,6 +159,10 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
     case 1: {
       if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
       const auto x = item->Results[0];
+      // An operand that did not fork but that the path already decides.
+      if (path.assumption == PathAssumptionNone) {
+        if (auto held = path.HeldCondition(x)) path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
+      }
       if (path.assumption == continues) {
         path.assumption = PathAssumptionNone;
         return handlerNext(nextFlowNode(item, n->Y, 2));
@@ -285,6 +289,15 @@ HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const P
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
                               const ast::ExpressionPtr& condition) {
   path.decidedCondition = nullptr;
+  // A condition the path already holds, or whose negation it holds, has
+  // one side: no fork and no question.
+  if (auto held = path.HeldCondition(condition)) {
+    path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
+    path.Cover(n, *held ? NodeCoverageTrue : NodeCoverageFalse);
+    if (ex.forcedSidesUnchecked) path.forcedSide = true;
+    path.decidedCondition = n;
+    return handlerRequeue();
+  }
   // Where infeasible sides go unchecked, a condition the path's constants
   // decide takes its one side without a fork or a solver question; the
   // query that ends such an exploration checks the whole path.

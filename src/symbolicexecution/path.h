@@ -518,6 +518,13 @@ class Path {
   // of a version with one of its excludedValues, and those
   // ComparisonByBounds decides; none otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
+  // The value a condition has because the path already holds it or its
+  // negation: a constraint (or a conjunct of one) that is the condition
+  // itself, its negation "!c", or, for operands that are no floating-point
+  // numbers, the complementary comparison of the same operands ("a < b"
+  // against "a >= b"). Versions never change, so such a condition has one
+  // outcome on the path and its clones. None otherwise.
+  [[nodiscard]] std::optional<bool> HeldCondition(const ast::ExpressionPtr& e);
   // The value of the comparison x op y of integers of one signedness where
   // a side holds a length (len(s), or a length plus or minus something),
   // when the bounds of the two sides (BoundsOfInteger, which knows the

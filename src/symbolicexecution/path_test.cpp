@@ -512,6 +512,75 @@ TEST(PathConstants, VersionsHeldNotNilStayNotNil) {
   EXPECT_FALSE(path->IsNeverNil(a1));
 }
 
+// A condition the path holds (itself, as a conjunct, or inside a negated
+// disjunction) is true; its negation or the complementary comparison of the
+// same operands is false. Orderings of floating-point numbers have no
+// complement (NaN), another version or a literal of another type is another
+// value, and a swapped comparison is not recognised. Memory objects are
+// compared by their version.
+TEST(PathConstants, ConditionsThePathHoldsDecideThemselvesAndTheirNegations) {
+  auto path = functionPath();
+  auto var = [&](const std::string& name, model::ast::TypePtr t) {
+    auto v = path->AddVariable(name, t);
+    EXPECT_EQ(addAssignmentToVariable(*path, v, nullptr), nullptr);
+    return v;
+  };
+  auto a = var("a", Int32());
+  auto b = var("b", Int32());
+  auto c = var("c", Int32());
+  auto d = var("d", Int32());
+  auto k = var("k", Prim("bool", 1));
+  auto k2 = var("k2", Prim("bool", 1));
+  auto f = var("f", Prim("float", 64));
+  auto g = var("g", Prim("float", 64));
+  auto object = path->MemoryCreate(Int32(), nullptr);
+  auto field = [&](const model::ast::ExpressionPtr& element) {
+    auto select = std::make_shared<model::ast::ExpressionSelect>();
+    select->Element = element;
+    select->Selector = "n";
+    return select;
+  };
+  EXPECT_EQ(path->HeldCondition(Bin("<", a, b)), std::nullopt) << "nothing held yet";
+  path->AddConstraint(Bin("<", a, b));
+  path->AddConstraint(Un("!", k));
+  path->AddConstraint(Bin("&&", Bin("==", c, Lit("3")), Bin("!=", d, Lit("1"))));
+  path->AddConstraint(Un("!", Bin("<", f, g)));
+  path->AddConstraint(Un("!", Bin("||", Bin(">", c, d), k2)));
+  path->AddConstraint(Bin("==", field(object), Lit("7")));
+  auto a1 = path->SetVariable("a");
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr condition;
+    std::optional<bool> held;
+  };
+  const std::vector<Case> cases = {
+      {"the condition", Bin("<", a, b), true},
+      {"its negation", Un("!", Bin("<", a, b)), false},
+      {"a double negation", Un("!", Un("!", Bin("<", a, b))), true},
+      {"the complement", Bin(">=", a, b), false},
+      {"the negated complement", Un("!", Bin(">=", a, b)), true},
+      {"a weaker ordering", Bin("<=", a, b), std::nullopt},
+      {"the swapped comparison", Bin(">", b, a), std::nullopt},
+      {"a negated boolean", k, false},
+      {"a negated boolean, negated", Un("!", k), true},
+      {"a conjunct", Bin("==", c, Lit("3")), true},
+      {"a conjunct's complement", Bin("!=", c, Lit("3")), false},
+      {"the other conjunct's complement", Bin("==", d, Lit("1")), false},
+      {"a negated disjunct", Bin(">", c, d), false},
+      {"another negated disjunct", k2, false},
+      {"a floating-point ordering itself", Bin("<", f, g), false},
+      {"a floating-point complement", Bin(">=", f, g), std::nullopt},
+      {"another version", Bin("<", a1, b), std::nullopt},
+      {"a literal of another type", Bin("==", c, Lit("3", Prim("int", 64))), std::nullopt},
+      {"a field of a memory object", Bin("!=", field(object), Lit("7")), false},
+  };
+  auto clone = path->Clone();
+  for (const auto& e : cases) {
+    EXPECT_EQ(path->HeldCondition(e.condition), e.held) << e.name;
+    EXPECT_EQ(clone->HeldCondition(e.condition), e.held) << e.name << " (clone)";
+  }
+}
+
 // The conditions a path takes bound an input's length; where the bounds
 // meet (a loop's exit after its last iteration), the length is fixed for
 // the input and for the arrays made as long as it, through their element

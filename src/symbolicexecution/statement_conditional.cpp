@@ -162,6 +162,12 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
       if (path.assumption == PathAssumptionTrue) return decidedBranch(ex, path, item, n, n->Body);
       if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
+      // A condition the path already holds, or whose negation it holds.
+      if (auto held = path.HeldCondition(c)) {
+        path.forcedSide = false;
+        path.entryPoint = branchFrame(item->Parent, *held ? n->Body : n->Else);
+        return handlerRequeue();
+      }
 
       path.entryPoint = item->Parent;
       const bool feasible = path.KnownFeasible();
