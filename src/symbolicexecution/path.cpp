@@ -137,6 +137,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->interfaceOrigins = interfaceOrigins;
   c->exactObjects = exactObjects;
   c->madeObjectOrigins = madeObjectOrigins;
+  c->partVersions = partVersions;
   c->requiresExistsKey = requiresExistsKey;
   c->typeBoundsArrayLengths = typeBoundsArrayLengths;
   c->simpleLoopStates = simpleLoopStates;

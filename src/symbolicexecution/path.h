@@ -424,6 +424,12 @@ class Path {
   // that hold such an object as a copy (an upcast of it, or a copy of such a
   // version): the memory object's base name.
   base::PersistentMap<std::string, std::string> madeObjectOrigins;
+  // Single-assignment versions of a class pointer type (by their full name)
+  // that hold a part of an object (x.@P, the receiver of a method running on
+  // a part) or copy such a version: a part is of its class itself, so a
+  // read through such a version needs no case per subclass, and a write no
+  // class question.
+  base::PersistentMap<std::string, bool> partVersions;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared

@@ -11,6 +11,7 @@
 #include "model/ast/types.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/errors.h"
 #include "symbolicexecution/test_paths.h"
 
@@ -578,6 +579,60 @@ TEST(PathConstants, ConditionsThePathHoldsDecideThemselvesAndTheirNegations) {
   for (const auto& e : cases) {
     EXPECT_EQ(path->HeldCondition(e.condition), e.held) << e.name;
     EXPECT_EQ(clone->HeldCondition(e.condition), e.held) << e.name << " (clone)";
+  }
+}
+
+// A part of an object (x.@P) is of its class itself, and so is a version
+// that holds one or copies such a version; a cast may name another class.
+// A memory object the path made as a class is of that class and no other.
+TEST(PathConstants, PartsAndObjectsMadeAsAClassAreOfThatClass) {
+  auto path = functionPath();
+  auto shape = Struct("Shape");
+  ASSERT_EQ(shape->AddDeclaration(Var("v", Int32())), nullptr);
+  auto square = Struct("Square");
+  ASSERT_EQ(square->AddDeclaration(Var("@p/Shape", Pointer(shape))), nullptr);
+  auto part = [](const model::ast::ExpressionPtr& element) {
+    auto select = std::make_shared<model::ast::ExpressionSelect>();
+    select->Element = element;
+    select->Selector = "@p/Shape";
+    return select;
+  };
+  auto whole = path->AddVariable("s", Pointer(square));
+  ASSERT_EQ(addAssignmentToVariable(*path, whole, nullptr), nullptr);
+  auto receiver = path->AddVariable("this", Pointer(shape));
+  ASSERT_EQ(addAssignmentToVariable(*path, receiver, part(whole)), nullptr);
+  auto copy = path->SetVariable("this");
+  ASSERT_EQ(addAssignmentToVariable(*path, copy, receiver), nullptr);
+  auto cast = std::make_shared<model::ast::ExpressionCast>();
+  cast->X = receiver;
+  cast->Type = Pointer(shape);
+  auto recast = path->AddVariable("b", Pointer(shape));
+  ASSERT_EQ(addAssignmentToVariable(*path, recast, cast), nullptr);
+  auto made = path->MemoryCreate(square, nullptr);
+  path->exactObjects.Set(nameOfSSAVariableName(made->Reference), true);
+  auto other = path->MemoryCreate(square, nullptr);
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr value;
+    const model::ast::TypeStruct& of;
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {"a part", part(whole), *shape, true},
+      {"a version holding a part", receiver, *shape, true},
+      {"a copy of it", copy, *shape, true},
+      {"a cast of it", recast, *shape, false},
+      {"the whole object from outside", whole, *square, false},
+      {"a memory object made as the class", made, *square, true},
+      {"the same object as another class", made, *shape, false},
+      {"a memory object of unknown class", other, *square, false},
+  };
+  auto clone = path->Clone();
+  for (const auto& k : cases) {
+    auto got = valueIsExactlyOfClass(*path, k.value, k.of);
+    ASSERT_EQ(got.err, nullptr) << k.name;
+    EXPECT_EQ(got.value, k.exact) << k.name;
+    EXPECT_EQ(valueIsExactlyOfClass(*clone, k.value, k.of).value, k.exact) << k.name << " (clone)";
   }
 }
 
