@@ -1090,12 +1090,34 @@ bool sameType(const ast::TypePtr& a, const ast::TypePtr& b) {
   return a == b || (a != nullptr && b != nullptr && ast::CompareNodes(a, b) == 0);
 }
 
-// Whether a and b denote one value on a path: the same form over the same
-// single-assignment versions. Only the forms conditions are made of are
-// compared; anything else is the same only as the same node.
-bool sameNode(const ast::Node* a, const ast::Node* b) {
+bool isPlace(const ast::Node* n) {
+  const auto kind = n->KindId();
+  return kind == ast::NodeKind::Variable || kind == ast::NodeKind::VariableReference ||
+         kind == ast::NodeKind::ExpressionSelect;
+}
+
+// Whether a and b denote one value on path: the same form over the same
+// single-assignment versions, or versions and fields the path knows to hold
+// one value (Path::KnownValueName: a copy of a version, a field of one
+// object version read through two receivers). Only the forms conditions
+// are made of are compared; anything else is the same only as the same
+// node.
+bool sameNode(const Path& path, const ast::Node* a, const ast::Node* b) {
   if (a == b) return true;
-  if (a == nullptr || b == nullptr || a->KindId() != b->KindId()) return false;
+  if (a == nullptr || b == nullptr) return false;
+  if (isPlace(a) && isPlace(b)) {
+    // Non-owning pointers to the nodes, for the lookup alone.
+    auto asExpression = [](const ast::Node* n) {
+      return ast::ExpressionPtr(ast::ExpressionPtr(), const_cast<ast::Expression*>(dynamic_cast<const ast::Expression*>(n)));
+    };
+    auto x = path.KnownValueName(asExpression(a));
+    if (x && !x->empty()) {
+      auto y = path.KnownValueName(asExpression(b));
+      if (y && *x == *y) return true;
+    }
+  }
+  if (a->KindId() != b->KindId()) return false;
+  auto sameNode = [&path](const ast::Node* x, const ast::Node* y) { return ::quillmark::symbolicexecution::sameNode(path, x, y); };
   switch (a->KindId()) {
     case ast::NodeKind::Variable:
       return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
@@ -1186,7 +1208,7 @@ std::optional<bool> Path::HeldCondition(const ast::ExpressionPtr& e) {
       kNegated = !kNegated;
     }
     if (k == nullptr) return -1;
-    if (sameNode(k, fact)) return kNegated ? 0 : 1;
+    if (sameNode(*this, k, fact)) return kNegated ? 0 : 1;
     if (k->KindId() == ast::NodeKind::ExpressionBinary) {
       const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*k);
       // a && b held, or !(a || b) held: each side holds (negated).
@@ -1194,8 +1216,8 @@ std::optional<bool> Path::HeldCondition(const ast::ExpressionPtr& e) {
         int x = says(b.X.get(), kNegated);
         return x >= 0 ? x : says(b.Y.get(), kNegated);
       }
-      if (complement != BinaryOp::None && b.Operator == complement && sameNode(b.X.get(), comparison->X.get()) &&
-          sameNode(b.Y.get(), comparison->Y.get())) {
+      if (complement != BinaryOp::None && b.Operator == complement && sameNode(*this, b.X.get(), comparison->X.get()) &&
+          sameNode(*this, b.Y.get(), comparison->Y.get())) {
         return kNegated ? 1 : 0;
       }
     }

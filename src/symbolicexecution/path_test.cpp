@@ -549,6 +549,9 @@ TEST(PathConstants, ConditionsThePathHoldsDecideThemselvesAndTheirNegations) {
   path->AddConstraint(Un("!", Bin("||", Bin(">", c, d), k2)));
   path->AddConstraint(Bin("==", field(object), Lit("7")));
   auto a1 = path->SetVariable("a");
+  // A copy of a version holds its value.
+  auto copy = path->AddVariable("c2", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, copy, c), nullptr);
   struct Case {
     std::string name;
     model::ast::ExpressionPtr condition;
@@ -572,6 +575,7 @@ TEST(PathConstants, ConditionsThePathHoldsDecideThemselvesAndTheirNegations) {
       {"a floating-point ordering itself", Bin("<", f, g), false},
       {"a floating-point complement", Bin(">=", f, g), std::nullopt},
       {"another version", Bin("<", a1, b), std::nullopt},
+      {"a copy of a version", Bin("==", copy, Lit("3")), true},
       {"a literal of another type", Bin("==", c, Lit("3", Prim("int", 64))), std::nullopt},
       {"a field of a memory object", Bin("!=", field(object), Lit("7")), false},
   };
