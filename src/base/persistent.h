@@ -65,6 +65,14 @@ class PersistentList {
   void ForEachNewestFirst(const std::function<void(const T&)>& fn) const {
     for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) fn(c->value);
   }
+  // Calls fn for each element, newest first, until it returns true; whether
+  // it did.
+  [[nodiscard]] bool AnyNewestFirst(const std::function<bool(const T&)>& fn) const {
+    for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) {
+      if (fn(c->value)) return true;
+    }
+    return false;
+  }
   // The elements added after older, newest first, into out; false when older
   // is not an earlier state of this list (an element it holds was dropped).
   [[nodiscard]] bool NewerThan(const PersistentList& older, std::vector<T>& out) const {

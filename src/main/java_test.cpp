@@ -2986,5 +2986,23 @@ TEST_F(JavaWorkspaces, BigIntegersAreMadeFromTheirDigits) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Buffers of an abstract inner class with an input and an output subclass,
+// both made by the method that uses them: calls and field writes on them
+// follow the class each was made as, and a test per way through the loop's
+// body holds under the JVM; the unrelated method keeps its tests.
+TEST_F(JavaWorkspaces, BuffersOfInnerSubclassesFollowTheirOwnClass) {
+  Ran run = generate("javabufferclasses");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javabufferclasses";
+  std::map<std::string, int> computed =
+      computedTests(run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Tape.digits"], 4) << run.err;
+  EXPECT_EQ(computed["Tape.sign"], 3) << run.err;
+  EXPECT_EQ(run.err.find("unsupported"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.TapeQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 }  // namespace
 }  // namespace quillmark

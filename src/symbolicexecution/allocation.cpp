@@ -89,8 +89,11 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
       // the two paths differ exactly in the sign of the length.
       // A language that raises an exception here goes on with it, so that a
       // handler of the function can catch it.
-      // A length the path fixed at a number that is not negative asks nothing.
-      if (auto fixed = path.ConstantInteger(length); !fixed || *fixed < 0) {
+      // A length the path fixed at a number that is not negative asks
+      // nothing, nor one the path already holds not negative.
+      const auto notNegative = NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero);
+      auto fixed = path.ConstantInteger(length);
+      if ((!fixed || *fixed < 0) && path.HeldCondition(notNegative) != std::optional<bool>(true)) {
         auto err = ex.withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& errorPath) -> base::ErrorPtr {
           ex.addConstraint(errorPath, NewBinary(ast::ExpressionBinaryOperatorKind::Less, length, zero));
           if (ex.languageAdapter != nullptr) {
@@ -106,7 +109,7 @@ HandlerResult handleMake(quillmarkExecution& ex, Path& path, const PathItemPtr& 
         });
         if (err) return handlerFailure(err);
       }
-      ex.addConstraint(path, NewBinary(ast::ExpressionBinaryOperatorKind::GreaterOrEqual, length, zero));
+      ex.addConstraint(path, notNegative);
       auto made = std::make_shared<ast::Make>();
       made->Type = n->Type;
       made->Length = length;

@@ -369,7 +369,10 @@ base::ErrorPtr quillmarkExecution::ensureWriteKeepsTheClass(Path& path, const as
     // The receiver of a method running on the analysed object is that
     // object, made as its class, or one of its parts, each of its own class.
     const bool onObject = !path.objectFrames.empty() && path.objectFrames.back() && isThis(s->Element);
-    if (!onObject) {
+    // Parts and objects the path made as the class are of it: no question.
+    auto known = knownExactlyOfClass(path, s->Element, c.value);
+    if (known.err) return known.err;
+    if (!onObject && !known.value) {
       auto other = clone(path);
       addConstraint(*other, NewUnary(ast::ExpressionUnaryOperatorKind::Not, exact));
       auto sat = isPathSAT(*other);

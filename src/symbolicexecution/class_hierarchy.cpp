@@ -369,6 +369,54 @@ bool isClassTest(const ast::ExpressionBinary& b) {
   return true;
 }
 
+base::Result<bool> valueIsExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStruct& c) {
+  ast::ExpressionPtr e = withoutNilCheck(element);
+  if (e == nullptr) return false;
+  // A part holds the fields its class declares and is made as that class.
+  if (auto part = std::dynamic_pointer_cast<ast::ExpressionSelect>(e)) return ast::IsInheritedFieldName(part->Selector);
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    const bool* part = path.partVersions.Find(v->Name);
+    return part != nullptr && *part;
+  }
+  auto r = std::dynamic_pointer_cast<ast::VariableReference>(e);
+  if (r == nullptr || r->ScopeLevelIndex != 0) return false;
+  const std::string object = nameOfSSAVariableName(r->Reference);
+  const bool* exact = path.exactObjects.Find(object);
+  if (exact == nullptr || !*exact) return false;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(r->Type);
+  if (pointer == nullptr) return false;
+  auto made = ast::ResolveStruct(path.scope, pointer->Type);
+  if (made.err) return made.err;
+  return made.value != nullptr && made.value->Name == c.Name;
+}
+
+base::Result<bool> knownExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
+  if (element == nullptr || c == nullptr) return false;
+  auto known = valueIsExactlyOfClass(path, element, *c);
+  if (known.err || known.value) return known;
+  ast::ExpressionPtr e = withoutNilCheck(element);
+  // The receiver of a method that runs on a part is that part.
+  if (isThis(e) && !path.partFrames.empty() && path.partFrames.back() != nullptr) return true;
+  // An object the path made, through a copy of its pointer: its memory
+  // object's type names its class.
+  std::string object;
+  if (auto v = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    if (const std::string* origin = path.madeObjectOrigins.Find(v->Name)) object = *origin;
+  }
+  if (object.empty()) return false;
+  const bool* exact = path.exactObjects.Find(object);
+  if (exact == nullptr || !*exact) return false;
+  ast::TypePtr type;
+  ast::NodePtr entry = path.scope.GetFromLevel(object, 0);
+  if (auto m = std::dynamic_pointer_cast<ast::Variable>(entry)) type = m->Type;
+  if (auto m = std::dynamic_pointer_cast<ast::VariableReference>(entry)) type = m->Type;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type);
+  if (pointer == nullptr) return false;
+  auto made = ast::ResolveStruct(path.scope, pointer->Type);
+  if (made.err) return made.err;
+  return made.value != nullptr && made.value->Name == c->Name;
+}
+
 // ---- Method calls ----
 
 bool onInheritedPart(const ast::ExpressionPtr& receiver) {

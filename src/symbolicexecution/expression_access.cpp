@@ -195,6 +195,8 @@ base::ErrorPtr quillmarkExecution::handleOutOfRange(Path& path, const ast::NodeP
   // An index and a length the path fixed (a loop over a literal text or a
   // new array of a fixed size) are in range or not without a question.
   if (auto decided = path.ConstantCondition(inRange); decided && *decided) return nullptr;
+  // So is one the path already holds in range.
+  if (auto held = path.HeldCondition(inRange); held && *held) return nullptr;
   auto err = withNewErrorPath(path, n, NodeCoverageErrorOutOfRange, [&](Path& pathError) -> base::ErrorPtr {
     addConstraint(pathError, NewUnary(UOp::Not, inRange));
     if (problem != nullptr && languageAdapter != nullptr) {

@@ -159,10 +159,16 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
     case 1: {
       if (item->Results.empty()) return handlerFailure(internalError(errors::ErrMalformedData, n));
       const auto x = item->Results[0];
-      // A truth value the path fixed (a literal, a version it holds) decides
+      // A truth value the path fixed (a literal, a version it holds), or an
+      // operand the path already holds or whose negation it holds, decides
       // without a fork, as the comparisons of fixed numbers do.
-      const bool known = path.assumption == PathAssumptionNone && path.ConstantCondition(x).has_value();
-      if (known) path.assumption = *path.ConstantCondition(x) ? PathAssumptionTrue : PathAssumptionFalse;
+      std::optional<bool> fixed;
+      if (path.assumption == PathAssumptionNone) {
+        fixed = path.ConstantCondition(x);
+        if (!fixed) fixed = path.HeldCondition(x);
+      }
+      const bool known = fixed.has_value();
+      if (known) path.assumption = *fixed ? PathAssumptionTrue : PathAssumptionFalse;
       if (path.assumption == continues) {
         path.assumption = PathAssumptionNone;
         return handlerNext(nextFlowNode(item, n->Y, 2));
@@ -298,6 +304,15 @@ HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const P
 HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::NodePtr& n,
                               const ast::ExpressionPtr& condition) {
   path.decidedCondition = nullptr;
+  // A condition the path already holds, or whose negation it holds, has
+  // one side: no fork and no question.
+  if (auto held = path.HeldCondition(condition)) {
+    path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
+    path.Cover(n, *held ? NodeCoverageTrue : NodeCoverageFalse);
+    if (ex.forcedSidesUnchecked) path.forcedSide = true;
+    path.decidedCondition = n;
+    return handlerRequeue();
+  }
   // Where infeasible sides go unchecked, a condition the path's constants
   // decide takes its one side without a fork or a solver question; the
   // query that ends such an exploration checks the whole path.

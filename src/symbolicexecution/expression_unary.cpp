@@ -135,6 +135,15 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
     return handlerNext(item->Parent);
   }
   if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
+  // A negation the path already holds, or whose operand it holds.
+  if (auto held = path.HeldCondition(negated)) {
+    path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
+    path.Cover(n, *held ? NodeCoverageTrue : NodeCoverageFalse);
+    if (ex.forcedSidesUnchecked) path.forcedSide = true;
+    path.decidedCondition = n;
+    item->Parent->Results.push_back(negated);
+    return handlerNext(item->Parent);
+  }
   path.entryPoint = item->Parent;
   auto falsePath = ex.clone(path);
   falsePath->assumption = PathAssumptionFalse;

@@ -138,6 +138,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->interfaceOrigins = interfaceOrigins;
   c->exactObjects = exactObjects;
   c->madeObjectOrigins = madeObjectOrigins;
+  c->partVersions = partVersions;
   c->requiresExistsKey = requiresExistsKey;
   c->typeBoundsArrayLengths = typeBoundsArrayLengths;
   c->simpleLoopStates = simpleLoopStates;
@@ -1170,6 +1171,189 @@ std::optional<bool> Path::ConstantCondition(const ast::ExpressionPtr& e) {
     default:
       return std::nullopt;
   }
+}
+
+namespace {
+
+using BinaryOp = ast::ExpressionBinaryOperatorKind;
+
+// The comparison that holds exactly when op does not, for operands that are
+// no floating-point numbers; None for other operators.
+BinaryOp complementOf(BinaryOp op) {
+  switch (op) {
+    case BinaryOp::Equal:
+      return BinaryOp::NotEqual;
+    case BinaryOp::NotEqual:
+      return BinaryOp::Equal;
+    case BinaryOp::Less:
+      return BinaryOp::GreaterOrEqual;
+    case BinaryOp::GreaterOrEqual:
+      return BinaryOp::Less;
+    case BinaryOp::Greater:
+      return BinaryOp::LessOrEqual;
+    case BinaryOp::LessOrEqual:
+      return BinaryOp::Greater;
+    default:
+      return BinaryOp::None;
+  }
+}
+
+const ast::ExpressionUnary* asNot(const ast::Node* n) {
+  if (n == nullptr || n->KindId() != ast::NodeKind::ExpressionUnary) return nullptr;
+  const auto* u = dynamic_cast<const ast::ExpressionUnary*>(n);
+  return u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::Not ? u : nullptr;
+}
+
+bool sameType(const ast::TypePtr& a, const ast::TypePtr& b) {
+  return a == b || (a != nullptr && b != nullptr && ast::CompareNodes(a, b) == 0);
+}
+
+bool isPlace(const ast::Node* n) {
+  const auto kind = n->KindId();
+  return kind == ast::NodeKind::Variable || kind == ast::NodeKind::VariableReference ||
+         kind == ast::NodeKind::ExpressionSelect;
+}
+
+// Whether a and b denote one value on path: the same form over the same
+// single-assignment versions, or versions and fields the path knows to hold
+// one value (Path::KnownValueName: a copy of a version, a field of one
+// object version read through two receivers). Only the forms conditions
+// are made of are compared; anything else is the same only as the same
+// node.
+bool sameNode(const Path& path, const ast::Node* a, const ast::Node* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return false;
+  if (isPlace(a) && isPlace(b)) {
+    // Non-owning pointers to the nodes, for the lookup alone.
+    auto asExpression = [](const ast::Node* n) {
+      return ast::ExpressionPtr(ast::ExpressionPtr(), const_cast<ast::Expression*>(dynamic_cast<const ast::Expression*>(n)));
+    };
+    auto x = path.KnownValueName(asExpression(a));
+    if (x && !x->empty()) {
+      auto y = path.KnownValueName(asExpression(b));
+      if (y && *x == *y) return true;
+    }
+  }
+  if (a->KindId() != b->KindId()) return false;
+  auto sameNode = [&path](const ast::Node* x, const ast::Node* y) { return ::quillmark::symbolicexecution::sameNode(path, x, y); };
+  switch (a->KindId()) {
+    case ast::NodeKind::Variable:
+      return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
+    case ast::NodeKind::VariableReference: {
+      const auto& x = dynamic_cast<const ast::VariableReference&>(*a);
+      const auto& y = dynamic_cast<const ast::VariableReference&>(*b);
+      return x.Reference == y.Reference && x.ScopeLevelIndex == y.ScopeLevelIndex;
+    }
+    case ast::NodeKind::Identifier:
+      return dynamic_cast<const ast::Identifier&>(*a).Name == dynamic_cast<const ast::Identifier&>(*b).Name;
+    case ast::NodeKind::Literal: {
+      const auto& x = dynamic_cast<const ast::Literal&>(*a);
+      const auto& y = dynamic_cast<const ast::Literal&>(*b);
+      return x.Value == y.Value && sameType(x.Type, y.Type);
+    }
+    case ast::NodeKind::ExpressionUnary: {
+      const auto& x = dynamic_cast<const ast::ExpressionUnary&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionUnary&>(*b);
+      return x.Operator == y.Operator && sameNode(x.X.get(), y.X.get());
+    }
+    case ast::NodeKind::ExpressionBinary: {
+      const auto& x = dynamic_cast<const ast::ExpressionBinary&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionBinary&>(*b);
+      return x.Operator == y.Operator && sameNode(x.X.get(), y.X.get()) && sameNode(x.Y.get(), y.Y.get());
+    }
+    case ast::NodeKind::ExpressionSelect: {
+      const auto& x = dynamic_cast<const ast::ExpressionSelect&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionSelect&>(*b);
+      return x.Selector == y.Selector && sameNode(x.Element.get(), y.Element.get());
+    }
+    case ast::NodeKind::ExpressionIndex: {
+      const auto& x = dynamic_cast<const ast::ExpressionIndex&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionIndex&>(*b);
+      return sameNode(x.Element.get(), y.Element.get()) && sameNode(x.Index.get(), y.Index.get());
+    }
+    case ast::NodeKind::ExpressionCast: {
+      const auto& x = dynamic_cast<const ast::ExpressionCast&>(*a);
+      const auto& y = dynamic_cast<const ast::ExpressionCast&>(*b);
+      return x.Inferred == y.Inferred && sameType(x.Type, y.Type) && sameNode(x.X.get(), y.X.get());
+    }
+    case ast::NodeKind::Call: {
+      const auto& x = dynamic_cast<const ast::Call&>(*a);
+      const auto& y = dynamic_cast<const ast::Call&>(*b);
+      if (!x.TypeArguments.empty() || !y.TypeArguments.empty() || x.Arguments.size() != y.Arguments.size() ||
+          !sameNode(x.Function.get(), y.Function.get())) {
+        return false;
+      }
+      for (size_t i = 0; i < x.Arguments.size(); ++i) {
+        if (!sameNode(x.Arguments[i].get(), y.Arguments[i].get())) return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<bool> Path::HeldCondition(const ast::ExpressionPtr& e) {
+  if (e == nullptr || constraints.empty()) return std::nullopt;
+  // The condition as a positive fact and whether it is negated.
+  const ast::Node* fact = e.get();
+  bool negated = false;
+  while (const auto* u = asNot(fact)) {
+    fact = u->X.get();
+    negated = !negated;
+  }
+  if (fact == nullptr) return std::nullopt;
+  // The complementary comparison of the fact's operands, where the operands
+  // allow one (orderings of floating-point numbers have none: NaN).
+  const ast::ExpressionBinary* comparison = nullptr;
+  BinaryOp complement = BinaryOp::None;
+  if (fact->KindId() == ast::NodeKind::ExpressionBinary) {
+    comparison = dynamic_cast<const ast::ExpressionBinary*>(fact);
+    complement = complementOf(comparison->Operator);
+    if (complement != BinaryOp::None && comparison->Operator != BinaryOp::Equal &&
+        comparison->Operator != BinaryOp::NotEqual) {
+      auto t = ast::ExpressionPrimitiveType(scope, comparison->X);
+      if (t.err || t.value == nullptr || !t.value->IsIntegral()) complement = BinaryOp::None;
+    }
+  }
+  // Whether the held constraint k says the fact is true (1), false (0), or
+  // nothing (-1); a conjunction holds each of its sides.
+  std::function<int(const ast::Node*, bool)> says = [&](const ast::Node* k, bool kNegated) -> int {
+    while (const auto* u = asNot(k)) {
+      k = u->X.get();
+      kNegated = !kNegated;
+    }
+    if (k == nullptr) return -1;
+    if (sameNode(*this, k, fact)) return kNegated ? 0 : 1;
+    if (k->KindId() == ast::NodeKind::ExpressionBinary) {
+      const auto& b = dynamic_cast<const ast::ExpressionBinary&>(*k);
+      // a && b held, or !(a || b) held: each side holds (negated).
+      if ((b.Operator == BinaryOp::And && !kNegated) || (b.Operator == BinaryOp::Or && kNegated)) {
+        int x = says(b.X.get(), kNegated);
+        return x >= 0 ? x : says(b.Y.get(), kNegated);
+      }
+      if (complement != BinaryOp::None && b.Operator == complement && sameNode(*this, b.X.get(), comparison->X.get()) &&
+          sameNode(*this, b.Y.get(), comparison->Y.get())) {
+        return kNegated ? 1 : 0;
+      }
+    }
+    return -1;
+  };
+  int found = -1;
+  const bool any = constraints.AnyNewestFirst([&](const ast::NodePtr& k) {
+    if (k == nullptr) return false;
+    const auto kind = k->KindId();
+    if (kind != ast::NodeKind::ExpressionBinary && kind != ast::NodeKind::ExpressionUnary &&
+        kind != fact->KindId()) {
+      return false;
+    }
+    found = says(k.get(), false);
+    return found >= 0;
+  });
+  if (!any) return std::nullopt;
+  return negated ? found == 0 : found == 1;
 }
 
 std::optional<bool> Path::ComparisonByBounds(ast::ExpressionBinaryOperatorKind op, const ast::ExpressionPtr& x,

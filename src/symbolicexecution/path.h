@@ -428,6 +428,12 @@ class Path {
   // that hold such an object as a copy (an upcast of it, or a copy of such a
   // version): the memory object's base name.
   base::PersistentMap<std::string, std::string> madeObjectOrigins;
+  // Single-assignment versions of a class pointer type (by their full name)
+  // that hold a part of an object (x.@P, the receiver of a method running on
+  // a part) or copy such a version: a part is of its class itself, so a
+  // read through such a version needs no case per subclass, and a write no
+  // class question.
+  base::PersistentMap<std::string, bool> partVersions;
   // Last memory address handed out by the encoding. Not cloned.
   uint64_t memoryObjectCount = 0;
   // Everything the path asserts, in order of addition (persistent: shared
@@ -522,6 +528,13 @@ class Path {
   // of a version with one of its excludedValues, and those
   // ComparisonByBounds decides; none otherwise.
   [[nodiscard]] std::optional<bool> ConstantCondition(const ast::ExpressionPtr& e);
+  // The value a condition has because the path already holds it or its
+  // negation: a constraint (or a conjunct of one) that is the condition
+  // itself, its negation "!c", or, for operands that are no floating-point
+  // numbers, the complementary comparison of the same operands ("a < b"
+  // against "a >= b"). Versions never change, so such a condition has one
+  // outcome on the path and its clones. None otherwise.
+  [[nodiscard]] std::optional<bool> HeldCondition(const ast::ExpressionPtr& e);
   // The value of the comparison x op y of integers of one signedness where
   // a side holds a length (len(s), or a length plus or minus something),
   // when the bounds of the two sides (BoundsOfInteger, which knows the

@@ -11,6 +11,7 @@
 #include "model/ast/types.h"
 #include "model/errors/problem.h"
 #include "model/errors/vocabulary.h"
+#include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/errors.h"
 #include "symbolicexecution/test_paths.h"
 
@@ -510,6 +511,133 @@ TEST(PathConstants, VersionsHeldNotNilStayNotNil) {
   // A new version of a is another value.
   auto a1 = path->SetVariable("a");
   EXPECT_FALSE(path->IsNeverNil(a1));
+}
+
+// A condition the path holds (itself, as a conjunct, or inside a negated
+// disjunction) is true; its negation or the complementary comparison of the
+// same operands is false. Orderings of floating-point numbers have no
+// complement (NaN), another version or a literal of another type is another
+// value, and a swapped comparison is not recognised. Memory objects are
+// compared by their version.
+TEST(PathConstants, ConditionsThePathHoldsDecideThemselvesAndTheirNegations) {
+  auto path = functionPath();
+  auto var = [&](const std::string& name, model::ast::TypePtr t) {
+    auto v = path->AddVariable(name, t);
+    EXPECT_EQ(addAssignmentToVariable(*path, v, nullptr), nullptr);
+    return v;
+  };
+  auto a = var("a", Int32());
+  auto b = var("b", Int32());
+  auto c = var("c", Int32());
+  auto d = var("d", Int32());
+  auto k = var("k", Prim("bool", 1));
+  auto k2 = var("k2", Prim("bool", 1));
+  auto f = var("f", Prim("float", 64));
+  auto g = var("g", Prim("float", 64));
+  auto object = path->MemoryCreate(Int32(), nullptr);
+  auto field = [&](const model::ast::ExpressionPtr& element) {
+    auto select = std::make_shared<model::ast::ExpressionSelect>();
+    select->Element = element;
+    select->Selector = "n";
+    return select;
+  };
+  EXPECT_EQ(path->HeldCondition(Bin("<", a, b)), std::nullopt) << "nothing held yet";
+  path->AddConstraint(Bin("<", a, b));
+  path->AddConstraint(Un("!", k));
+  path->AddConstraint(Bin("&&", Bin("==", c, Lit("3")), Bin("!=", d, Lit("1"))));
+  path->AddConstraint(Un("!", Bin("<", f, g)));
+  path->AddConstraint(Un("!", Bin("||", Bin(">", c, d), k2)));
+  path->AddConstraint(Bin("==", field(object), Lit("7")));
+  auto a1 = path->SetVariable("a");
+  // A copy of a version holds its value.
+  auto copy = path->AddVariable("c2", Int32());
+  ASSERT_EQ(addAssignmentToVariable(*path, copy, c), nullptr);
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr condition;
+    std::optional<bool> held;
+  };
+  const std::vector<Case> cases = {
+      {"the condition", Bin("<", a, b), true},
+      {"its negation", Un("!", Bin("<", a, b)), false},
+      {"a double negation", Un("!", Un("!", Bin("<", a, b))), true},
+      {"the complement", Bin(">=", a, b), false},
+      {"the negated complement", Un("!", Bin(">=", a, b)), true},
+      {"a weaker ordering", Bin("<=", a, b), std::nullopt},
+      {"the swapped comparison", Bin(">", b, a), std::nullopt},
+      {"a negated boolean", k, false},
+      {"a negated boolean, negated", Un("!", k), true},
+      {"a conjunct", Bin("==", c, Lit("3")), true},
+      {"a conjunct's complement", Bin("!=", c, Lit("3")), false},
+      {"the other conjunct's complement", Bin("==", d, Lit("1")), false},
+      {"a negated disjunct", Bin(">", c, d), false},
+      {"another negated disjunct", k2, false},
+      {"a floating-point ordering itself", Bin("<", f, g), false},
+      {"a floating-point complement", Bin(">=", f, g), std::nullopt},
+      {"another version", Bin("<", a1, b), std::nullopt},
+      {"a copy of a version", Bin("==", copy, Lit("3")), true},
+      {"a literal of another type", Bin("==", c, Lit("3", Prim("int", 64))), std::nullopt},
+      {"a field of a memory object", Bin("!=", field(object), Lit("7")), false},
+  };
+  auto clone = path->Clone();
+  for (const auto& e : cases) {
+    EXPECT_EQ(path->HeldCondition(e.condition), e.held) << e.name;
+    EXPECT_EQ(clone->HeldCondition(e.condition), e.held) << e.name << " (clone)";
+  }
+}
+
+// A part of an object (x.@P) is of its class itself, and so is a version
+// that holds one or copies such a version; a cast may name another class.
+// A memory object the path made as a class is of that class and no other.
+TEST(PathConstants, PartsAndObjectsMadeAsAClassAreOfThatClass) {
+  auto path = functionPath();
+  auto shape = Struct("Shape");
+  ASSERT_EQ(shape->AddDeclaration(Var("v", Int32())), nullptr);
+  auto square = Struct("Square");
+  ASSERT_EQ(square->AddDeclaration(Var("@p/Shape", Pointer(shape))), nullptr);
+  auto part = [](const model::ast::ExpressionPtr& element) {
+    auto select = std::make_shared<model::ast::ExpressionSelect>();
+    select->Element = element;
+    select->Selector = "@p/Shape";
+    return select;
+  };
+  auto whole = path->AddVariable("s", Pointer(square));
+  ASSERT_EQ(addAssignmentToVariable(*path, whole, nullptr), nullptr);
+  auto receiver = path->AddVariable("this", Pointer(shape));
+  ASSERT_EQ(addAssignmentToVariable(*path, receiver, part(whole)), nullptr);
+  auto copy = path->SetVariable("this");
+  ASSERT_EQ(addAssignmentToVariable(*path, copy, receiver), nullptr);
+  auto cast = std::make_shared<model::ast::ExpressionCast>();
+  cast->X = receiver;
+  cast->Type = Pointer(shape);
+  auto recast = path->AddVariable("b", Pointer(shape));
+  ASSERT_EQ(addAssignmentToVariable(*path, recast, cast), nullptr);
+  auto made = path->MemoryCreate(square, nullptr);
+  path->exactObjects.Set(nameOfSSAVariableName(made->Reference), true);
+  auto other = path->MemoryCreate(square, nullptr);
+  struct Case {
+    std::string name;
+    model::ast::ExpressionPtr value;
+    const model::ast::TypeStruct& of;
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {"a part", part(whole), *shape, true},
+      {"a version holding a part", receiver, *shape, true},
+      {"a copy of it", copy, *shape, true},
+      {"a cast of it", recast, *shape, false},
+      {"the whole object from outside", whole, *square, false},
+      {"a memory object made as the class", made, *square, true},
+      {"the same object as another class", made, *shape, false},
+      {"a memory object of unknown class", other, *square, false},
+  };
+  auto clone = path->Clone();
+  for (const auto& k : cases) {
+    auto got = valueIsExactlyOfClass(*path, k.value, k.of);
+    ASSERT_EQ(got.err, nullptr) << k.name;
+    EXPECT_EQ(got.value, k.exact) << k.name;
+    EXPECT_EQ(valueIsExactlyOfClass(*clone, k.value, k.of).value, k.exact) << k.name << " (clone)";
+  }
 }
 
 // The conditions a path takes bound an input's length; where the bounds

@@ -118,6 +118,18 @@ base::Result<std::string> pointeeConstraints(Path& path, const ast::ExpressionPt
   return smtLibv2ValueTypeConstraints(path, term, typ, ArrayLengths::AsMade);
 }
 
+// The same for a pointer to an object of the pointer's class itself: the
+// constraints of that class alone.
+base::Result<std::string> exactPointeeConstraints(Path& path, const ast::ExpressionPtr& pointer,
+                                                  const smt::TermPtr& term, const ast::TypePtr& typ) {
+  if (pointer == nullptr || pointer->KindId() == ast::NodeKind::Identifier ||
+      pointer->KindId() == ast::NodeKind::Variable || isComposite(pointer)) {
+    return std::string();
+  }
+  if (auto err = path.AddType(typ)) return err;
+  return smtLibv2TypeConstraints(path, term, typ, ArrayLengths::AsMade);
+}
+
 }  // namespace encoder
 
 using namespace encoder;
@@ -150,12 +162,21 @@ EncodedTerm encodeSelect(Path& path, const std::shared_ptr<ast::ExpressionSelect
   }
   smt::TermPtr read = smtLibv2FieldAccess(structType, s->Selector, subject);
   std::string additional = element.additional;
+  // An object the path knows to be of the class itself (a part, an object
+  // it made as the class) is read as one: no case per subclass.
+  bool exact = false;
+  if (throughPointer && structType->KindId() == ast::NodeKind::TypeStruct) {
+    auto known = valueIsExactlyOfClass(path, s->Element, dynamic_cast<const ast::TypeStruct&>(*structType));
+    if (known.err) return fail(known.err);
+    exact = known.value;
+  }
   if (throughPointer) {
-    auto pointee = pointeeConstraints(path, s->Element, element.term, t.value);
+    auto pointee = exact ? exactPointeeConstraints(path, s->Element, element.term, t.value)
+                         : pointeeConstraints(path, s->Element, element.term, t.value);
     if (pointee.err) return fail(pointee.err);
     additional += pointee.value;
   }
-  bool followClass = throughPointer && structType->KindId() == ast::NodeKind::TypeStruct;
+  bool followClass = !exact && throughPointer && structType->KindId() == ast::NodeKind::TypeStruct;
   if (throughPointer && !followClass) {
     auto instance = classInstanceOf(path, structType);
     if (instance.err) return fail(instance.err);

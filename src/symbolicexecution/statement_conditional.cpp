@@ -162,9 +162,12 @@ HandlerResult handleStatementIf(quillmarkExecution& ex, Path& path, const PathIt
       }
       if (path.assumption == PathAssumptionTrue) return decidedBranch(ex, path, item, n, n->Body);
       if (path.assumption == PathAssumptionFalse) return decidedBranch(ex, path, item, n, n->Else);
-      // A truth value the path fixed (a version that holds one) decides the
-      // branch as well, and asks nothing.
-      if (auto known = path.ConstantCondition(c)) {
+      // A truth value the path fixed (a version that holds one), or a
+      // condition the path already holds or whose negation it holds, decides
+      // the branch as well, and asks nothing.
+      auto known = path.ConstantCondition(c);
+      if (!known) known = path.HeldCondition(c);
+      if (known) {
         path.forcedSide = false;
         path.entryPoint = branchFrame(item->Parent, *known ? n->Body : n->Else);
         return handlerRequeue();

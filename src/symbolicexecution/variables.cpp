@@ -9,6 +9,7 @@
 #include "base/format.h"
 #include "log/log.h"
 #include "model/ast/builders.h"
+#include "model/ast/names.h"
 #include "model/ast/predicates.h"
 #include "model/ast/resolve.h"
 #include "model/ast/types.h"
@@ -938,6 +939,28 @@ static void noteMadeObjectOrigin(Path& path, const ast::VariablePtr& variable, c
   if (exact != nullptr && *exact) path.madeObjectOrigins.Set(variable->Name, object);
 }
 
+// A version of a class pointer type that holds a part of an object (x.@P,
+// the nil check around it aside) or copies such a version is recorded in
+// Path::partVersions. A cast may name another class and ends it.
+static void notePartVersion(Path& path, const ast::VariablePtr& variable, const ast::TypePtr& t,
+                            const ast::ExpressionPtr& value) {
+  if (value == nullptr || t == nullptr || t->KindId() != ast::NodeKind::TypePointer) return;
+  ast::ExpressionPtr e = value;
+  if (auto u = std::dynamic_pointer_cast<ast::ExpressionUnary>(e);
+      u != nullptr && u->Operator == ast::ExpressionUnaryOperatorKind::EnsureNotNil) {
+    e = u->X;
+  }
+  if (auto w = std::dynamic_pointer_cast<ast::Variable>(e)) {
+    if (const bool* part = path.partVersions.Find(w->Name); part != nullptr && *part) {
+      path.partVersions.Set(variable->Name, true);
+    }
+    return;
+  }
+  if (auto s = std::dynamic_pointer_cast<ast::ExpressionSelect>(e); s != nullptr && ast::IsInheritedFieldName(s->Selector)) {
+    path.partVersions.Set(variable->Name, true);
+  }
+}
+
 // --- Assigning a variable its first value ----------------------------------------------
 
 // A literal of the integral type t holding v (v lies in t's range).
@@ -962,6 +985,7 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
   noteFieldArraysTaken(path, variable, value);
   noteInterfaceOrigin(path, variable, t, value);
   noteMadeObjectOrigin(path, variable, t, value);
+  notePartVersion(path, variable, t, value);
   if (auto r = std::dynamic_pointer_cast<ast::VariableReference>(value)) {
     path.ReferenceOfReference(variable, *r);
     return nullptr;

@@ -107,6 +107,19 @@ TEST_F(InheritedEngineTest, WritesThroughTheSuperclassAreUnsupported) {
   }
 }
 
+// Writes into the inherited part of an object the path made, and a
+// condition the path already took, are decided by what the path knows: no
+// path ends infeasible (a class test of the part, or the other side of the
+// repeated condition, would), and both outcomes still agree with java.
+TEST_F(InheritedEngineTest, PartsAndRepeatedConditionsAskNothing) {
+  ExpectJavaAgrees({{"partWrites", 2}}, JavaText, Expected);
+  auto r = symbol::testing::ExploreMethod(symbols_, cache_.path(), "partWrites");
+  ASSERT_EQ(r.err, nullptr) << base::ErrorText(r.err);
+  ASSERT_NE(r.symbolMetrics, nullptr);
+  EXPECT_EQ(r.symbolMetrics->UNSATPaths, 0U);
+  EXPECT_EQ(r.tests.size(), 2U);
+}
+
 // A multi-catch of a division by zero and of a null dereference reads the
 // caught exception's message. The JVM composes the message of a null
 // dereference from the failing code (and its debug information), which the

@@ -92,6 +92,24 @@ class Engine {
     return b.get();
   }
 
+  // Writes into the inherited parts of objects made here while objects of
+  // two subclasses exist, and a condition tested twice: every answer follows
+  // from what the path already knows.
+  static int partWrites(int x) {
+    Square s = new Square(1);
+    Circle c = new Circle(2);
+    s.v = x;
+    c.v = 5;
+    int r = 0;
+    if (x > 3) {
+      r = 1;
+    }
+    if (x > 3) {
+      r = r + 2;
+    }
+    return r;
+  }
+
   // A write to an object of the class itself while a subclass object exists.
   static int writeExact(int x) {
     Square s = new Square(1);
