@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "model/ast/kinds.h"
@@ -101,6 +102,39 @@ TEST(EngineStatements, SwitchWithDefaultNotLastAndFallthrough) {
     seen[x >= 1 && x <= 3 ? x : 0] = true;
   }
   for (bool s : seen) EXPECT_TRUE(s);
+}
+
+// A switch over a value that can take most of its case numbers, one of
+// them ruled out by a condition: every case that can be taken gives its
+// test, with the value Go returns, and the one that cannot gives none.
+TEST(EngineStatements, SwitchOverANarrowedSubjectGivesEachCaseItsTest) {
+  EXPLORE(r, "Grade");
+  auto grade = [](int64_t x) -> int64_t {
+    if (x < 2) return -1;
+    switch (x) {
+      case 2:
+      case 3:
+        return 10;
+      case 4:
+        return 20;
+      case 5:
+        return 30;
+      case 6:
+        return 40;
+      case 7:
+        return 50;
+      default:
+        return 0;
+    }
+  };
+  std::set<int64_t> seen;
+  for (const auto& t : r.tests) {
+    ASSERT_FALSE(hasAnyProblem(t));
+    const int64_t x = arg(t, 0);
+    EXPECT_EQ(returned(t, 0), grade(x)) << x;
+    seen.insert(returned(t, 0));
+  }
+  EXPECT_EQ(seen, (std::set<int64_t>{-1, 0, 10, 20, 30, 40, 50}));
 }
 
 TEST(EngineStatements, LabelledBranchesAreRefusedByTheTranslation) {

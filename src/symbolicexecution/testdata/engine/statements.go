@@ -96,3 +96,25 @@ func Stores(s P, x int) (int, int, int, int) {
 	a[1] = x + 3
 	return x + 1, s.X, a[1], a[0]
 }
+
+// A switch of many cases over a value a condition narrowed: the case below
+// the bound cannot be taken.
+func Grade(x int) int {
+	if x < 2 {
+		return -1
+	}
+	switch x {
+	case 1, 2, 3:
+		return 10
+	case 4:
+		return 20
+	case 5:
+		return 30
+	case 6:
+		return 40
+	case 7:
+		return 50
+	default:
+		return 0
+	}
+}
