@@ -2805,6 +2805,30 @@ TEST_F(JavaWorkspaces, PatternsInStaticFieldsAreKnownWhereTheyAreUsed) {
   ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
 }
 
+// Tables of string literals, in a static final field and in locals: an
+// entry read at a fixed place is the literal's own object (no read out of
+// the table, no nil check), while an entry written over, at a fixed place or
+// one the input chooses, a table handed to a method that writes into it and
+// a null entry keep what Java does. Every outcome gets its test well within
+// the time, and every test passes under JUnit.
+TEST_F(JavaWorkspaces, TablesOfStringLiteralsAreKnownWhereTheyAreRead) {
+  Ran run = generate("javatexttables");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string workspace = root + "/javatexttables";
+  std::map<std::string, int> computed = computedTests(
+      run.err, R"((?m)^p/\w+\.java: p\.(\w+)\.(\w+): computed (\d+) unit tests$)");
+  EXPECT_GE(computed["Starts.isSilentStart"], 3) << run.err;
+  EXPECT_GE(computed["Starts.ending"], 6) << run.err;
+  EXPECT_GE(computed["Starts.rewritten"], 3) << run.err;
+  EXPECT_GE(computed["Starts.handedOver"], 2) << run.err;
+  EXPECT_GE(computed["Starts.holes"], 2) << run.err;
+  EXPECT_EQ(run.err.find("time-out"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("timed out"), std::string::npos) << run.err;
+  const auto [classes, expected] = generatedClasses(workspace, "p.");
+  ASSERT_EQ(classes, std::vector<std::string>{"p.StartsQuillmarkTest"}) << run.err;
+  ASSERT_NO_FATAL_FAILURE(runGenerated(workspace, classes, expected));
+}
+
 // Case conversion and classification of characters beyond ASCII: a word
 // upper-cased and then read character by character reaches its umlauts, a
 // filter by Character.isLetter keeps letters of any script, and a char's

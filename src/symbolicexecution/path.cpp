@@ -314,6 +314,10 @@ bool Path::IsNeverNil(const ast::ExpressionPtr& e) const {
     case ast::NodeKind::LiteralComposite:
       // A literal makes its value (an array literal its array).
       return true;
+    case ast::NodeKind::ExpressionIndex:
+      // An element the path fixed holds a literal or an object that is
+      // never nil. Finding it reads the scope's declarations only.
+      return const_cast<Path*>(this)->FixedElement(e) != nullptr;
     case ast::NodeKind::Variable:
     case ast::NodeKind::VariableReference:
     case ast::NodeKind::ExpressionSelect: {
@@ -550,6 +554,8 @@ using ContentsPtr = std::shared_ptr<const Contents>;
 // copies the elements.
 constexpr __int128 kConstantElementsMaximum = 4096;
 
+bool hasType(ast::Scope& scope, const ast::ExpressionPtr& value, const ast::TypePtr& t);
+
 // A text literal whose characters are printable ASCII: every encoding of
 // the model (bytes, UTF-16 code units, the solver's characters) counts and
 // numbers it alike. Anything else is left to the solver.
@@ -644,6 +650,11 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       const ContentsPtr* v = constantContents.Find(*name);
       return v == nullptr ? nullptr : *v;
     }
+    case ast::NodeKind::ExpressionIndex: {
+      // An element the path fixed: the text literal it holds.
+      auto fixed = FixedElement(e);
+      return fixed == nullptr ? nullptr : ConstantContentsOf(fixed);
+    }
     case ast::NodeKind::Make: {
       // A new array of that many zeros (a map's number is a capacity only).
       const auto& m = static_cast<const ast::Make&>(*e);
@@ -669,12 +680,20 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       auto element = ast::ResolveReferencesAndAliases(scope, array->Type);
       const auto* p = element.err ? nullptr : integralOfAtMost64Bits(element.value);
       const bool known = p != nullptr && out->length <= kConstantElementsMaximum;
+      // The texts and objects of a table of literals.
+      const bool held = p == nullptr && out->length <= kConstantElementsMaximum;
+      bool anyHeld = false;
       for (const auto& v : c.Values) {
         if (v == nullptr || v->KindId() == ast::NodeKind::ExpressionKeyValue) return nullptr;
+        if (held) {
+          out->values.push_back(fixedElementValue(v, array->Type));
+          anyHeld = anyHeld || out->values.back() != nullptr;
+        }
         if (!known) continue;
         auto n = ConstantInteger(v);
         out->elements.push_back(n ? std::optional<__int128>(wrapToType(*p, *n)) : std::nullopt);
       }
+      if (!anyHeld) out->values.clear();
       return out;
     }
     case ast::NodeKind::ExpressionConvert: {
@@ -731,6 +750,15 @@ ContentsPtr Path::ConstantContentsOf(const ast::ExpressionPtr& e) {
       if (before == nullptr) return nullptr;
       auto out = std::make_shared<Contents>(*before);
       auto i = ConstantInteger(a.Index);
+      if (!out->values.empty()) {
+        // A table of texts or objects holds what was written at a place the
+        // path fixed, and nothing known after a write anywhere else.
+        if (!i || *i < 0 || *i >= static_cast<__int128>(out->values.size())) {
+          out->values.clear();
+        } else {
+          out->values[static_cast<size_t>(*i)] = fixedElementValue(a.Value, array->Type);
+        }
+      }
       if (out->elements.empty()) return out;
       if (!i || *i < 0 || *i >= static_cast<__int128>(out->elements.size())) {
         // An element the path does not fix, or a write that throws.
@@ -836,6 +864,14 @@ std::optional<std::string> Path::KnownValueName(const ast::ExpressionPtr& e) con
       name = *object + "." + s.Selector;
       break;
     }
+    case ast::NodeKind::ExpressionIndex: {
+      // An element the path fixed: the object's version it holds. Finding
+      // it reads the scope's declarations only.
+      const std::string* held = versionName(const_cast<Path*>(this)->FixedElement(e));
+      if (held == nullptr) return std::nullopt;
+      name = *held;
+      break;
+    }
     case ast::NodeKind::ExpressionCast: {
       // An object seen as one of its classes: itself, or the part of that
       // class within it. Nothing for a cast down or to anything else.
@@ -877,6 +913,51 @@ bool hasType(ast::Scope& scope, const ast::ExpressionPtr& value, const ast::Type
 }
 
 }  // namespace
+
+ast::ExpressionPtr Path::fixedElementValue(const ast::ExpressionPtr& v, const ast::TypePtr& elementType) {
+  if (v == nullptr || elementType == nullptr) return nullptr;
+  auto element = ast::ResolveReferencesAndAliases(scope, elementType);
+  if (element.err || element.value == nullptr) return nullptr;
+  if (!hasType(scope, v, elementType)) return nullptr;
+  if (const auto* p = dynamic_cast<const ast::TypePrimitive*>(element.value.get())) {
+    // A text literal of plain ASCII (see plainText).
+    if (p->Kind != ast::TypePrimitiveKind::String || v->KindId() != ast::NodeKind::Literal ||
+        plainText(static_cast<const ast::Literal&>(*v)) == nullptr) {
+      return nullptr;
+    }
+    return v;
+  }
+  // An object the path made (a version, or a reference to one), of exactly
+  // the element type and never nil. Versions never change, so the element
+  // holds that version's value for as long as the array version lasts. An
+  // element that is an array itself is not followed: writes through a
+  // second name of it would not reach this one.
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(element.value);
+  if (pointer == nullptr) return nullptr;
+  if (auto to = ast::ResolveReferencesAndAliases(scope, pointer->Type);
+      to.err || to.value == nullptr || to.value->KindId() == ast::NodeKind::TypeArray) {
+    return nullptr;
+  }
+  const std::string* version = versionName(v);
+  if (version == nullptr || !IsNeverNil(v)) return nullptr;
+  if (v->KindId() == ast::NodeKind::Variable) return v;
+  auto held = std::make_shared<ast::Variable>();
+  held->Name = *version;
+  held->Type = static_cast<const ast::VariableReference&>(*v).Type;
+  return held;
+}
+
+ast::ExpressionPtr Path::FixedElement(const ast::ExpressionPtr& e, const ast::TypePtr& t) {
+  if (e == nullptr || e->KindId() != ast::NodeKind::ExpressionIndex) return nullptr;
+  const auto& x = static_cast<const ast::ExpressionIndex&>(*e);
+  auto contents = ConstantContentsOf(x.Element);
+  if (contents == nullptr || contents->values.empty()) return nullptr;
+  auto i = ConstantInteger(x.Index);
+  if (!i || *i < 0 || *i >= static_cast<__int128>(contents->values.size())) return nullptr;
+  auto value = contents->values[static_cast<size_t>(*i)];
+  if (value == nullptr || (t != nullptr && !hasType(scope, value, t))) return nullptr;
+  return value;
+}
 
 void Path::NoteKnownParts(const std::string& name, const ast::ExpressionPtr& value, const ast::TypePtr& type) {
   if (auto contents = ConstantContentsOf(value)) {

@@ -364,6 +364,11 @@ class Path {
     // The elements' numbers (none where not fixed); empty when no element
     // is known or the array is too long to follow.
     std::vector<std::optional<__int128>> elements;
+    // For an array of texts or of objects: the value each element holds
+    // where the path fixed it (a text literal, or the version of an object
+    // the path made, such as a string literal's object, which is never
+    // nil), null where not; empty when no element is known.
+    std::vector<ast::ExpressionPtr> values;
   };
   base::PersistentMap<std::string, std::shared_ptr<const ConstantContents>> constantContents;
   // Texts the path made as the case conversion of another text, by version
@@ -543,6 +548,11 @@ class Path {
   // decided so, as is the bounds check of the element read that follows.
   [[nodiscard]] std::optional<bool> ComparisonByBounds(ast::ExpressionBinaryOperatorKind op,
                                                        const ast::ExpressionPtr& x, const ast::ExpressionPtr& y);
+  // The value an element read x[i] holds where the path fixed that element
+  // of x (ConstantContents::values) at an index ConstantInteger fixes: a
+  // text literal or the version of an object that is never nil. With t,
+  // only a value of exactly that type. Null otherwise.
+  [[nodiscard]] ast::ExpressionPtr FixedElement(const ast::ExpressionPtr& e, const ast::TypePtr& t = nullptr);
   // The text or array e holds on this path, as far as the path fixed it
   // (see constantContents); null otherwise.
   [[nodiscard]] std::shared_ptr<const ConstantContents> ConstantContentsOf(const ast::ExpressionPtr& e);
@@ -585,6 +595,10 @@ class Path {
 
  private:
   [[nodiscard]] std::optional<std::string> partTowards(const ast::ExpressionPtr& x, const ast::TypePtr& target) const;
+  // The value an array of texts or objects keeps known for an element v
+  // of elementType that is made or written (see ConstantContents::values);
+  // null for anything else: a null, an input, a value computed.
+  [[nodiscard]] ast::ExpressionPtr fixedElementValue(const ast::ExpressionPtr& v, const ast::TypePtr& elementType);
 
  public:
   // --- Held-back flows ---

@@ -13,6 +13,7 @@
 #include "model/errors/vocabulary.h"
 #include "symbolicexecution/class_hierarchy.h"
 #include "symbolicexecution/errors.h"
+#include "symbolicexecution/smtlib.h"
 #include "symbolicexecution/test_paths.h"
 
 namespace quillmark::symbolicexecution {
@@ -910,6 +911,99 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
       {"a character the path does not fix", search(declare("ch", c16, nullptr), Lit("0")), std::nullopt},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, searches));
+}
+
+// A table of string literals (the objects the literals make) keeps its
+// entries: an entry read at a fixed index is that object, never nil, with its
+// text known, and goes to the solver as the object's version, not as a read
+// out of the table. A null entry, an index the path does not fix, an entry
+// written over and a write at a place the path does not fix leave it
+// unknown; a table of plain texts keeps its literals of plain ASCII.
+TEST(PathConstants, TablesOfLiteralsKeepTheirEntriesUntilWritten) {
+  namespace ast = model::ast;
+  auto path = functionPath();
+  auto text = ast::TypeString32WithUCS2;
+  auto textClass = Struct("Text");
+  textClass->Declarations.push_back(Var("value", text));
+  path->scope.AddGlobal("Text", textClass);
+  auto select = [](ast::ExpressionPtr x, const std::string& field) {
+    auto e = std::make_shared<ast::ExpressionSelect>();
+    e->Element = std::move(x);
+    e->Selector = field;
+    return e;
+  };
+  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
+    auto e = std::make_shared<ast::ExpressionIndex>();
+    e->Element = std::move(x);
+    e->Index = std::move(i);
+    return e;
+  };
+  auto store = [](ast::ExpressionPtr a, ast::ExpressionPtr i, ast::ExpressionPtr v) {
+    auto e = std::make_shared<ast::ArrayStore>();
+    e->Array = std::move(a);
+    e->Index = std::move(i);
+    e->Value = std::move(v);
+    return e;
+  };
+  auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
+    auto v = path->AddVariable(name, std::move(t));
+    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
+    return v;
+  };
+  auto literal = [&](const std::string& s) {
+    return path->MemoryCreate(Ref("Text"), Composite(Ref("Text"), {FV("value", Lit(s, text))}));
+  };
+  auto entries = Array(Pointer(Ref("Text")));
+  auto table = declare("t", entries, Composite(entries, {literal("GN"), literal("KN"), NilValue()}));
+  auto input = declare("in", Int32(), nullptr);
+  auto word = declare("w", Pointer(Ref("Text")), nullptr);
+  auto written = declare("t2", entries, store(table, Lit("0"), word));
+  auto anywhere = declare("t3", entries, store(written, input, literal("PN")));
+  auto renamed = declare("t4", entries, store(table, Lit("2"), literal("WR")));
+  auto element = declare("e", Pointer(Ref("Text")), index(table, Lit("1")));
+  auto plain = declare("p", Array(text), Composite(Array(text), {Lit("GN", text), Lit("caf\xc3\xa9", text)}));
+
+  struct Case {
+    std::string name;
+    ast::ExpressionPtr entry;
+    std::optional<std::string> text;  // none: nothing known, nil check kept
+  };
+  const std::vector<Case> cases = {
+      {"an entry at a fixed index", index(table, Lit("0")), "GN"},
+      {"a version that took an entry", element, "KN"},
+      {"a null entry", index(table, Lit("2")), std::nullopt},
+      {"past the end", index(table, Lit("3")), std::nullopt},
+      {"an index the path does not fix", index(table, input), std::nullopt},
+      {"an entry written over with an input", index(written, Lit("0")), std::nullopt},
+      {"another entry of that version", index(written, Lit("1")), "KN"},
+      {"after a write at a place the path does not fix", index(anywhere, Lit("1")), std::nullopt},
+      {"a literal written at a fixed place", index(renamed, Lit("2")), "WR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(path->IsNeverNil(c.entry), c.text.has_value());
+    auto contents = path->ConstantContentsOf(select(c.entry, "value"));
+    ASSERT_EQ(contents != nullptr, c.text.has_value());
+    if (!c.text) continue;
+    std::string got;
+    for (const auto& k : contents->elements) got.push_back(k ? static_cast<char>(*k) : '?');
+    EXPECT_EQ(got, *c.text);
+    // The solver reads the object's version, not the table.
+    auto encoded = smtLibv2Expression(*path, c.entry);
+    ASSERT_EQ(encoded.err, nullptr) << base::ErrorText(encoded.err);
+    EXPECT_EQ(encoded.term->StringOneLine().find("select"), std::string::npos) << encoded.term->StringOneLine();
+  }
+  auto unknown = smtLibv2Expression(*path, index(table, input));
+  ASSERT_EQ(unknown.err, nullptr) << base::ErrorText(unknown.err);
+  EXPECT_NE(unknown.term->StringOneLine().find("select"), std::string::npos) << unknown.term->StringOneLine();
+  auto first = path->ConstantContentsOf(index(plain, Lit("0")));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->length, 2);
+  EXPECT_EQ(path->ConstantContentsOf(index(plain, Lit("1"))), nullptr);
+  // A version declared again without a value the path fixed forgets it.
+  path->NoteKnownParts(table->Name, input);
+  EXPECT_FALSE(path->IsNeverNil(index(table, Lit("0"))));
+  EXPECT_EQ(path->ConstantContentsOf(select(index(table, Lit("0")), "value")), nullptr);
 }
 
 // A case conversion keeps a text's length and maps the characters the path

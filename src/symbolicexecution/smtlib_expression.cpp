@@ -562,6 +562,9 @@ EncodedTerm smtLibv2Expression(Path& path, const ast::ExpressionPtr& e) {
       return smtLibv2LiteralComposite(path, std::static_pointer_cast<ast::LiteralComposite>(e));
     case ast::NodeKind::ExpressionIndex:
       if (auto fixed = fixedNumber(path, e)) return *fixed;
+      // An entry of a table of texts or objects the path fixed is the value
+      // the table holds there.
+      if (auto fixed = path.FixedElement(e)) return smtLibv2Expression(path, fixed);
       return smtLibv2ExpressionIndex(path, std::static_pointer_cast<ast::ExpressionIndex>(e));
     case ast::NodeKind::ExpressionIndexOf:
       return smtLibv2ExpressionIndexOf(path, std::static_pointer_cast<ast::ExpressionIndexOf>(e));

@@ -1016,6 +1016,11 @@ base::ErrorPtr addAssignmentToVariable(Path& path, const ast::VariablePtr& varia
     e = r.value;
   }
   if (e != nullptr) e = addOrRemovePointerTypesForSMTEncodingByExpressionType(path.scope, t, e);
+  // An entry of a table the path fixed (an array of literals read at a
+  // fixed place) is the very value the array holds there: the version takes
+  // that value without a read out of the array, and the object of a string
+  // literal is never nil.
+  if (auto fixed = path.FixedElement(e, t)) e = fixed;
   if (path.IsNeverNil(e)) path.neverNilVersions.Set(variable->Name, true);
   if (const auto* p = dynamic_cast<const ast::TypePrimitive*>(t.get()); p != nullptr && p->IsIntegral()) {
     if (auto constant = path.ConstantInteger(e); constant && p->Size <= 64) {
