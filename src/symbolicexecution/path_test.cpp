@@ -23,6 +23,47 @@ using namespace model::ast::testing;  // NOLINT
 using namespace symbolicexecution::testing;  // NOLINT
 namespace errors = model::errors;
 
+// Expression builders of the tests below.
+model::ast::ExpressionPtr elementAt(model::ast::ExpressionPtr x, model::ast::ExpressionPtr i) {
+  auto e = std::make_shared<model::ast::ExpressionIndex>();
+  e->Element = std::move(x);
+  e->Index = std::move(i);
+  return e;
+}
+
+model::ast::ExpressionPtr fieldOf(model::ast::ExpressionPtr x, const std::string& field) {
+  auto e = std::make_shared<model::ast::ExpressionSelect>();
+  e->Element = std::move(x);
+  e->Selector = field;
+  return e;
+}
+
+model::ast::ExpressionPtr storeAt(model::ast::ExpressionPtr a, model::ast::ExpressionPtr i,
+                                  model::ast::ExpressionPtr v) {
+  auto e = std::make_shared<model::ast::ArrayStore>();
+  e->Array = std::move(a);
+  e->Index = std::move(i);
+  e->Value = std::move(v);
+  return e;
+}
+
+model::ast::ExpressionPtr sliceOf(model::ast::ExpressionPtr x, model::ast::ExpressionPtr begin,
+                                  model::ast::ExpressionPtr end) {
+  auto e = std::make_shared<model::ast::ExpressionSlice>();
+  e->Element = std::move(x);
+  e->Begin = std::move(begin);
+  e->End = std::move(end);
+  return e;
+}
+
+// A variable of the path's function declared with t and given value.
+model::ast::VariablePtr declareIn(Path& path, const std::string& name, model::ast::TypePtr t,
+                                  model::ast::ExpressionPtr value) {
+  auto v = path.AddVariable(name, std::move(t));
+  EXPECT_EQ(addAssignmentToVariable(path, v, std::move(value)), nullptr);
+  return v;
+}
+
 std::vector<std::string> coveredNames(const Path& p) {
   std::vector<std::string> out;
   for (const PathCoverageItem* c = p.coverage.get(); c != nullptr; c = c->Parent.get()) {
@@ -402,16 +443,8 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
   auto path = functionPath();
   auto text = Prim("string", 0);
   auto c16 = Prim("char", 16, true);
-  auto index = [](model::ast::ExpressionPtr x, model::ast::ExpressionPtr i) {
-    auto e = std::make_shared<model::ast::ExpressionIndex>();
-    e->Element = std::move(x);
-    e->Index = std::move(i);
-    return e;
-  };
   auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   auto s = declare("s", text, Lit("0-2", text));
   auto copy = declare("t", text, s);
@@ -421,33 +454,26 @@ TEST(PathConstants, TextsAndArraysThePathMadeFoldLengthsAndElements) {
   make->Type = Array(c16);
   make->Length = Un("len", copy);
   auto a0 = declare("a", Array(c16), make);
-  auto store = [](model::ast::ExpressionPtr a, model::ast::ExpressionPtr i, model::ast::ExpressionPtr v) {
-    auto e = std::make_shared<model::ast::ArrayStore>();
-    e->Array = std::move(a);
-    e->Index = std::move(i);
-    e->Value = std::move(v);
-    return e;
-  };
   // Element writes make new versions of the array.
   auto write = [&](model::ast::ExpressionPtr value) {
     auto v = path->SetVariable("a");
     EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
     return v;
   };
-  auto a1 = write(store(a0, Lit("1"), Lit("'-'", c16)));
-  auto a2 = write(store(a1, input, Lit("'x'", c16)));
+  auto a1 = write(storeAt(a0, Lit("1"), Lit("'-'", c16)));
+  auto a2 = write(storeAt(a1, input, Lit("'x'", c16)));
   const std::vector<FoldCase> cases = {
       {"length of a copied literal", Un("len", copy), 3},
-      {"a character of it", index(copy, Lit("1")), '-'},
-      {"past its end", index(copy, Lit("3")), std::nullopt},
+      {"a character of it", elementAt(copy, Lit("1")), '-'},
+      {"past its end", elementAt(copy, Lit("3")), std::nullopt},
       {"a text beyond ASCII", Un("len", wide), std::nullopt},
       {"a new array's length", Un("len", a0), 3},
-      {"its zeros", index(a0, Lit("2")), 0},
-      {"a written element", index(a1, Lit("1")), '-'},
+      {"its zeros", elementAt(a0, Lit("2")), 0},
+      {"a written element", elementAt(a1, Lit("1")), '-'},
       {"a character literal", Lit("'-'", c16), '-'},
       {"the length after a write anywhere", Un("len", a2), 3},
-      {"an element after a write anywhere", index(a2, Lit("1")), std::nullopt},
-      {"an element at an unfixed index", index(a1, input), std::nullopt},
+      {"an element after a write anywhere", elementAt(a2, Lit("1")), std::nullopt},
+      {"an element at an unfixed index", elementAt(a1, input), std::nullopt},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
   // A map made with a size hint is empty.
@@ -650,9 +676,7 @@ TEST(PathConstants, ConditionsOnALengthFixItWhereTheyMeet) {
   auto text = Prim("string", 0);
   auto c16 = Prim("char", 16, true);
   auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   auto s = declare("s", text, nullptr);
   auto t = declare("t", text, nullptr);
@@ -715,20 +739,12 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
   auto text = model::ast::TypeString32WithUCS2;
   auto c16 = Prim("char", 16, true);
   auto declare = [&](const std::string& name, model::ast::TypePtr t, model::ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   auto charText = [&](model::ast::ExpressionPtr c) {
     auto e = std::make_shared<model::ast::ExpressionConvert>();
     e->X = std::move(c);
     e->Type = text;
-    return e;
-  };
-  auto index = [](model::ast::ExpressionPtr x, model::ast::ExpressionPtr i) {
-    auto e = std::make_shared<model::ast::ExpressionIndex>();
-    e->Element = std::move(x);
-    e->Index = std::move(i);
     return e;
   };
   auto c = declare("c", c16, nullptr);
@@ -747,10 +763,10 @@ TEST(PathConstants, ConcatenationsAndLengthVersionsKeepWhatThePathKnows) {
   auto last = declare("last", Int32(), Bin("-", copy, Lit("1")));
   const std::vector<FoldCase> cases = {
       {"a text and a character", Un("len", t), 3},
-      {"its known character", index(t, Lit("1")), 'b'},
-      {"the character of an input", index(t, Lit("2")), std::nullopt},
+      {"its known character", elementAt(t, Lit("1")), 'b'},
+      {"the character of an input", elementAt(t, Lit("2")), std::nullopt},
       {"one more appended", Un("len", u), 4},
-      {"the appended literal", index(u, Lit("3")), 'Z'},
+      {"the appended literal", elementAt(u, Lit("3")), 'Z'},
       {"an input's text and a character", Un("len", v), std::nullopt},
       {"an input's length held", n, std::nullopt},
       {"a rune's text", Un("len", goText), std::nullopt},
@@ -810,22 +826,8 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   readerClass->Declarations.push_back(Var("shape", Int32()));
   readerClass->Declarations.push_back(Var("step", Int32()));
   path->scope.AddGlobal("Reader", readerClass);
-  auto select = [](ast::ExpressionPtr x, const std::string& field) {
-    auto e = std::make_shared<ast::ExpressionSelect>();
-    e->Element = std::move(x);
-    e->Selector = field;
-    return e;
-  };
-  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
-    auto e = std::make_shared<ast::ExpressionIndex>();
-    e->Element = std::move(x);
-    e->Index = std::move(i);
-    return e;
-  };
   auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   // A field write makes the object's next version: the written field's new
   // value, the others read out of the version before.
@@ -834,7 +836,7 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
     auto next = path->ReferenceSet(*object);
     auto literal = Composite(Ref("Reader"), {});
     for (const std::string f : {"text", "shape", "step"}) {
-      literal->Values.push_back(f == field ? value : select(object, f));
+      literal->Values.push_back(f == field ? value : fieldOf(object, f));
     }
     auto version = std::make_shared<ast::Variable>();
     version->Name = next->Reference;
@@ -855,35 +857,35 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   ASSERT_EQ(held.err, nullptr);
   auto reader = path->MemoryCreate(
       Ref("Reader"), Composite(Ref("Reader"), {FV("text", NilValue()), FV("shape", Lit("0")), FV("step", Lit("0"))}));
-  auto r1 = write(reader, "text", select(held.value, "text"));
-  auto r2 = write(r1, "shape", select(held.value, "shape"));
+  auto r1 = write(reader, "text", fieldOf(held.value, "text"));
+  auto r2 = write(r1, "shape", fieldOf(held.value, "shape"));
   auto r3 = write(r2, "step", Lit("-2"));
   auto input = declare("in", Int32(), nullptr);
   auto r4 = write(r3, "step", input);
-  auto p = declare("p", Pointer(Ref("Text")), select(r4, "text"));
-  auto n = declare("n", Int32(), select(r4, "shape"));
+  auto p = declare("p", Pointer(Ref("Text")), fieldOf(r4, "text"));
+  auto n = declare("n", Int32(), fieldOf(r4, "shape"));
   const std::vector<FoldCase> cases = {
-      {"the number of the static field's object", select(held.value, "shape"), 1025},
-      {"the copy of it three versions on", select(r4, "shape"), 1025},
+      {"the number of the static field's object", fieldOf(held.value, "shape"), 1025},
+      {"the copy of it three versions on", fieldOf(r4, "shape"), 1025},
       {"a variable that took it", n, 1025},
       {"a shift of it", Bin(">>", n, Lit("8")), 4},
-      {"a number written into a version", select(r3, "step"), -2},
-      {"an input written over it", select(r4, "step"), std::nullopt},
-      {"the length of the copied text", Un("len", select(p, "value")), 4},
-      {"its first character", index(select(p, "value"), Lit("0")), '^'},
-      {"the same read through the version", index(select(select(r4, "text"), "value"), Lit("3")), 'C'},
+      {"a number written into a version", fieldOf(r3, "step"), -2},
+      {"an input written over it", fieldOf(r4, "step"), std::nullopt},
+      {"the length of the copied text", Un("len", fieldOf(p, "value")), 4},
+      {"its first character", elementAt(fieldOf(p, "value"), Lit("0")), '^'},
+      {"the same read through the version", elementAt(fieldOf(fieldOf(r4, "text"), "value"), Lit("3")), 'C'},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
   // Truth values the path fixed decide branches on them: a field given one,
   // and a variable given a condition the path's numbers decide.
   auto anchored = declare("anchored", ast::TypeBoolean, Bin("!=", Bin("&", n, Lit("1")), Lit("0")));
   auto unknown = declare("unknown", ast::TypeBoolean, Bin("==", input, Lit("1")));
-  EXPECT_EQ(path->ConstantCondition(select(held.value, "plain")), std::optional<bool>(false));
+  EXPECT_EQ(path->ConstantCondition(fieldOf(held.value, "plain")), std::optional<bool>(false));
   EXPECT_EQ(path->ConstantCondition(anchored), std::optional<bool>(true));
   EXPECT_EQ(path->ConstantCondition(Bin("||", Un("!", anchored), unknown)), std::nullopt);
   EXPECT_EQ(path->ConstantCondition(Bin("&&", Un("!", anchored), unknown)), std::optional<bool>(false));
   EXPECT_EQ(path->ConstantCondition(unknown), std::nullopt);
-  auto contents = path->ConstantContentsOf(select(p, "value"));
+  auto contents = path->ConstantContentsOf(fieldOf(p, "value"));
   ASSERT_NE(contents, nullptr);
   EXPECT_EQ(contents->elements.size(), 4U);
 
@@ -893,7 +895,7 @@ TEST(PathConstants, FieldsOfObjectsMadeFromConstantsStayKnownAcrossVersions) {
   auto c16 = Prim("char", 16, true);
   auto search = [&](ast::ExpressionPtr sought, ast::ExpressionPtr from) {
     auto e = std::make_shared<ast::ExpressionIndexOf>();
-    e->Element = select(p, "value");
+    e->Element = fieldOf(p, "value");
     e->Search = std::move(sought);
     e->Offset = std::move(from);
     return e;
@@ -926,29 +928,8 @@ TEST(PathConstants, TablesOfLiteralsKeepTheirEntriesUntilWritten) {
   auto textClass = Struct("Text");
   textClass->Declarations.push_back(Var("value", text));
   path->scope.AddGlobal("Text", textClass);
-  auto select = [](ast::ExpressionPtr x, const std::string& field) {
-    auto e = std::make_shared<ast::ExpressionSelect>();
-    e->Element = std::move(x);
-    e->Selector = field;
-    return e;
-  };
-  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
-    auto e = std::make_shared<ast::ExpressionIndex>();
-    e->Element = std::move(x);
-    e->Index = std::move(i);
-    return e;
-  };
-  auto store = [](ast::ExpressionPtr a, ast::ExpressionPtr i, ast::ExpressionPtr v) {
-    auto e = std::make_shared<ast::ArrayStore>();
-    e->Array = std::move(a);
-    e->Index = std::move(i);
-    e->Value = std::move(v);
-    return e;
-  };
   auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   auto literal = [&](const std::string& s) {
     return path->MemoryCreate(Ref("Text"), Composite(Ref("Text"), {FV("value", Lit(s, text))}));
@@ -957,10 +938,10 @@ TEST(PathConstants, TablesOfLiteralsKeepTheirEntriesUntilWritten) {
   auto table = declare("t", entries, Composite(entries, {literal("GN"), literal("KN"), NilValue()}));
   auto input = declare("in", Int32(), nullptr);
   auto word = declare("w", Pointer(Ref("Text")), nullptr);
-  auto written = declare("t2", entries, store(table, Lit("0"), word));
-  auto anywhere = declare("t3", entries, store(written, input, literal("PN")));
-  auto renamed = declare("t4", entries, store(table, Lit("2"), literal("WR")));
-  auto element = declare("e", Pointer(Ref("Text")), index(table, Lit("1")));
+  auto written = declare("t2", entries, storeAt(table, Lit("0"), word));
+  auto anywhere = declare("t3", entries, storeAt(written, input, literal("PN")));
+  auto renamed = declare("t4", entries, storeAt(table, Lit("2"), literal("WR")));
+  auto element = declare("e", Pointer(Ref("Text")), elementAt(table, Lit("1")));
   auto plain = declare("p", Array(text), Composite(Array(text), {Lit("GN", text), Lit("caf\xc3\xa9", text)}));
 
   struct Case {
@@ -969,20 +950,20 @@ TEST(PathConstants, TablesOfLiteralsKeepTheirEntriesUntilWritten) {
     std::optional<std::string> text;  // none: nothing known, nil check kept
   };
   const std::vector<Case> cases = {
-      {"an entry at a fixed index", index(table, Lit("0")), "GN"},
+      {"an entry at a fixed index", elementAt(table, Lit("0")), "GN"},
       {"a version that took an entry", element, "KN"},
-      {"a null entry", index(table, Lit("2")), std::nullopt},
-      {"past the end", index(table, Lit("3")), std::nullopt},
-      {"an index the path does not fix", index(table, input), std::nullopt},
-      {"an entry written over with an input", index(written, Lit("0")), std::nullopt},
-      {"another entry of that version", index(written, Lit("1")), "KN"},
-      {"after a write at a place the path does not fix", index(anywhere, Lit("1")), std::nullopt},
-      {"a literal written at a fixed place", index(renamed, Lit("2")), "WR"},
+      {"a null entry", elementAt(table, Lit("2")), std::nullopt},
+      {"past the end", elementAt(table, Lit("3")), std::nullopt},
+      {"an index the path does not fix", elementAt(table, input), std::nullopt},
+      {"an entry written over with an input", elementAt(written, Lit("0")), std::nullopt},
+      {"another entry of that version", elementAt(written, Lit("1")), "KN"},
+      {"after a write at a place the path does not fix", elementAt(anywhere, Lit("1")), std::nullopt},
+      {"a literal written at a fixed place", elementAt(renamed, Lit("2")), "WR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(path->IsNeverNil(c.entry), c.text.has_value());
-    auto contents = path->ConstantContentsOf(select(c.entry, "value"));
+    auto contents = path->ConstantContentsOf(fieldOf(c.entry, "value"));
     ASSERT_EQ(contents != nullptr, c.text.has_value());
     if (!c.text) continue;
     std::string got;
@@ -993,17 +974,17 @@ TEST(PathConstants, TablesOfLiteralsKeepTheirEntriesUntilWritten) {
     ASSERT_EQ(encoded.err, nullptr) << base::ErrorText(encoded.err);
     EXPECT_EQ(encoded.term->StringOneLine().find("select"), std::string::npos) << encoded.term->StringOneLine();
   }
-  auto unknown = smtLibv2Expression(*path, index(table, input));
+  auto unknown = smtLibv2Expression(*path, elementAt(table, input));
   ASSERT_EQ(unknown.err, nullptr) << base::ErrorText(unknown.err);
   EXPECT_NE(unknown.term->StringOneLine().find("select"), std::string::npos) << unknown.term->StringOneLine();
-  auto first = path->ConstantContentsOf(index(plain, Lit("0")));
+  auto first = path->ConstantContentsOf(elementAt(plain, Lit("0")));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->length, 2);
-  EXPECT_EQ(path->ConstantContentsOf(index(plain, Lit("1"))), nullptr);
+  EXPECT_EQ(path->ConstantContentsOf(elementAt(plain, Lit("1"))), nullptr);
   // A version declared again without a value the path fixed forgets it.
   path->NoteKnownParts(table->Name, input);
-  EXPECT_FALSE(path->IsNeverNil(index(table, Lit("0"))));
-  EXPECT_EQ(path->ConstantContentsOf(select(index(table, Lit("0")), "value")), nullptr);
+  EXPECT_FALSE(path->IsNeverNil(elementAt(table, Lit("0"))));
+  EXPECT_EQ(path->ConstantContentsOf(fieldOf(elementAt(table, Lit("0")), "value")), nullptr);
 }
 
 // A case conversion keeps a text's length and maps the characters the path
@@ -1015,44 +996,29 @@ TEST(PathConstants, ConversionsAndPartsOfFixedTextsKeepWhatThePathKnows) {
   auto path = functionPath();
   auto text = ast::TypeString32WithUCS2;
   auto declare = [&](const std::string& name, ast::TypePtr t, ast::ExpressionPtr value) {
-    auto v = path->AddVariable(name, std::move(t));
-    EXPECT_EQ(addAssignmentToVariable(*path, v, std::move(value)), nullptr);
-    return v;
-  };
-  auto index = [](ast::ExpressionPtr x, ast::ExpressionPtr i) {
-    auto e = std::make_shared<ast::ExpressionIndex>();
-    e->Element = std::move(x);
-    e->Index = std::move(i);
-    return e;
-  };
-  auto slice = [](ast::ExpressionPtr x, ast::ExpressionPtr begin, ast::ExpressionPtr end) {
-    auto e = std::make_shared<ast::ExpressionSlice>();
-    e->Element = std::move(x);
-    e->Begin = std::move(begin);
-    e->End = std::move(end);
-    return e;
+    return declareIn(*path, name, std::move(t), std::move(value));
   };
   auto in = declare("in", text, nullptr);
   auto n = declare("n", Int32(), nullptr);
   auto word = declare("w", text, Lit("mAc-x", text));
   auto upper = declare("u", text, Un("to_upper_case", word));
   auto lower = declare("l", text, Un("to_lower_case", word));
-  auto tail = declare("t", text, slice(upper, Lit("1"), Lit("5")));
-  auto joined = declare("j", text, Bin("+", Lit("MC", text), slice(upper, Lit("3"), Un("len", upper))));
+  auto tail = declare("t", text, sliceOf(upper, Lit("1"), Lit("5")));
+  auto joined = declare("j", text, Bin("+", Lit("MC", text), sliceOf(upper, Lit("3"), Un("len", upper))));
   const std::vector<FoldCase> cases = {
       {"an upper-cased text's length", Un("len", upper), 5},
-      {"a letter upper-cased", index(upper, Lit("0")), 'M'},
-      {"one that was upper case", index(upper, Lit("1")), 'A'},
-      {"a sign kept", index(upper, Lit("3")), '-'},
-      {"a letter lower-cased", index(lower, Lit("1")), 'a'},
+      {"a letter upper-cased", elementAt(upper, Lit("0")), 'M'},
+      {"one that was upper case", elementAt(upper, Lit("1")), 'A'},
+      {"a sign kept", elementAt(upper, Lit("3")), '-'},
+      {"a letter lower-cased", elementAt(lower, Lit("1")), 'a'},
       {"a part's length", Un("len", tail), 4},
-      {"a part's character", index(tail, Lit("1")), 'C'},
+      {"a part's character", elementAt(tail, Lit("1")), 'C'},
       {"a part up to the end, joined", Un("len", joined), 4},
-      {"its last character", index(joined, Lit("3")), 'X'},
+      {"its last character", elementAt(joined, Lit("3")), 'X'},
       {"an input converted", Un("len", Un("to_upper_case", in)), std::nullopt},
-      {"a part to a place not fixed", Un("len", slice(upper, Lit("1"), n)), std::nullopt},
-      {"a part past the end", Un("len", slice(upper, Lit("1"), Lit("6"))), std::nullopt},
-      {"a part ending before it begins", Un("len", slice(upper, Lit("3"), Lit("2"))), std::nullopt},
+      {"a part to a place not fixed", Un("len", sliceOf(upper, Lit("1"), n)), std::nullopt},
+      {"a part past the end", Un("len", sliceOf(upper, Lit("1"), Lit("6"))), std::nullopt},
+      {"a part ending before it begins", Un("len", sliceOf(upper, Lit("3"), Lit("2"))), std::nullopt},
   };
   ASSERT_NO_FATAL_FAILURE(expectFolds(*path, cases));
 }
