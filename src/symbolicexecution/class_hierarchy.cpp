@@ -369,6 +369,23 @@ bool isClassTest(const ast::ExpressionBinary& b) {
   return true;
 }
 
+namespace {
+
+// Whether the path made the memory object named object exactly as the class
+// called className (Path::exactObjects), type being its pointer's type.
+base::Result<bool> madeExactlyAs(Path& path, const std::string& object, const ast::TypePtr& type,
+                                 const std::string& className) {
+  const bool* exact = path.exactObjects.Find(object);
+  if (exact == nullptr || !*exact) return false;
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type);
+  if (pointer == nullptr) return false;
+  auto made = ast::ResolveStruct(path.scope, pointer->Type);
+  if (made.err) return made.err;
+  return made.value != nullptr && made.value->Name == className;
+}
+
+}  // namespace
+
 base::Result<bool> valueIsExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStruct& c) {
   ast::ExpressionPtr e = withoutNilCheck(element);
   if (e == nullptr) return false;
@@ -380,14 +397,7 @@ base::Result<bool> valueIsExactlyOfClass(Path& path, const ast::ExpressionPtr& e
   }
   auto r = std::dynamic_pointer_cast<ast::VariableReference>(e);
   if (r == nullptr || r->ScopeLevelIndex != 0) return false;
-  const std::string object = nameOfSSAVariableName(r->Reference);
-  const bool* exact = path.exactObjects.Find(object);
-  if (exact == nullptr || !*exact) return false;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(r->Type);
-  if (pointer == nullptr) return false;
-  auto made = ast::ResolveStruct(path.scope, pointer->Type);
-  if (made.err) return made.err;
-  return made.value != nullptr && made.value->Name == c.Name;
+  return madeExactlyAs(path, nameOfSSAVariableName(r->Reference), r->Type, c.Name);
 }
 
 base::Result<bool> knownExactlyOfClass(Path& path, const ast::ExpressionPtr& element, const ast::TypeStructPtr& c) {
@@ -404,17 +414,11 @@ base::Result<bool> knownExactlyOfClass(Path& path, const ast::ExpressionPtr& ele
     if (const std::string* origin = path.madeObjectOrigins.Find(v->Name)) object = *origin;
   }
   if (object.empty()) return false;
-  const bool* exact = path.exactObjects.Find(object);
-  if (exact == nullptr || !*exact) return false;
   ast::TypePtr type;
   ast::NodePtr entry = path.scope.GetFromLevel(object, 0);
   if (auto m = std::dynamic_pointer_cast<ast::Variable>(entry)) type = m->Type;
   if (auto m = std::dynamic_pointer_cast<ast::VariableReference>(entry)) type = m->Type;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type);
-  if (pointer == nullptr) return false;
-  auto made = ast::ResolveStruct(path.scope, pointer->Type);
-  if (made.err) return made.err;
-  return made.value != nullptr && made.value->Name == c->Name;
+  return madeExactlyAs(path, object, type, c->Name);
 }
 
 // ---- Method calls ----

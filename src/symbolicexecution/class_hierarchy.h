@@ -105,13 +105,13 @@ struct InstancePart {
 // on a part), or an object the path made as c (Path::exactObjects, directly
 // or through a copy of its pointer, Path::madeObjectOrigins). The class test
 // of such an object holds on the path without a question.
+[[nodiscard]] base::Result<bool> knownExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
+                                                     const model::ast::TypeStructPtr& c);
 // The same from the value alone, as the encoder may ask long after the step
 // that made it: a part (x.@P or a version of Path::partVersions) or a
 // memory object of Path::exactObjects made as c.
 [[nodiscard]] base::Result<bool> valueIsExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
                                                        const model::ast::TypeStruct& c);
-[[nodiscard]] base::Result<bool> knownExactlyOfClass(Path& path, const model::ast::ExpressionPtr& element,
-                                                     const model::ast::TypeStructPtr& c);
 
 // ---- Method calls ----
 

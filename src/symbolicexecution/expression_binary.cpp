@@ -202,9 +202,7 @@ HandlerResult handleExpressionBinaryShortCircuit(quillmarkExecution& ex, Path& p
       if (path.assumption == PathAssumptionNone) {
         if (auto known = path.ConstantCondition(y)) {
           path.assumption = *known ? PathAssumptionTrue : PathAssumptionFalse;
-          path.Cover(n, *known ? NodeCoverageTrue : NodeCoverageFalse);
           path.decidedCondition = n;
-          return handlerNext(item->Parent);
         }
       }
       if (path.assumption != PathAssumptionNone) {
@@ -290,14 +288,18 @@ ErrorPtr checkShiftCount(quillmarkExecution& ex, Path& path, const PathItemPtr& 
 
 }  // namespace
 
-HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const PathItemPtr& item, const ast::NodePtr& n,
-                                     bool value) {
-  if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
-  item->Parent->Results.push_back(ast::InSlot(value ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+void takeDecidedSide(const quillmarkExecution& ex, Path& path, const ast::NodePtr& n, bool value) {
   path.assumption = value ? PathAssumptionTrue : PathAssumptionFalse;
   path.Cover(n, value ? NodeCoverageTrue : NodeCoverageFalse);
   if (ex.forcedSidesUnchecked) path.forcedSide = true;
   path.decidedCondition = n;
+}
+
+HandlerResult answerDecidedCondition(quillmarkExecution& ex, Path& path, const PathItemPtr& item, const ast::NodePtr& n,
+                                     bool value) {
+  if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMalformedData, n));
+  item->Parent->Results.push_back(ast::InSlot(value ? ast::defaultConstantTrue : ast::defaultConstantFalse));
+  takeDecidedSide(ex, path, n, value);
   return handlerNext(item->Parent);
 }
 
@@ -307,10 +309,7 @@ HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const ast::Nod
   // A condition the path already holds, or whose negation it holds, has
   // one side: no fork and no question.
   if (auto held = path.HeldCondition(condition)) {
-    path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
-    path.Cover(n, *held ? NodeCoverageTrue : NodeCoverageFalse);
-    if (ex.forcedSidesUnchecked) path.forcedSide = true;
-    path.decidedCondition = n;
+    takeDecidedSide(ex, path, n, *held);
     return handlerRequeue();
   }
   // Where infeasible sides go unchecked, a condition the path's constants

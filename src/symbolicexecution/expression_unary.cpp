@@ -137,10 +137,7 @@ HandlerResult handleExpressionUnaryNot(quillmarkExecution& ex, Path& path, const
   if (item->Parent == nullptr) return handlerFailure(internalError(errors::ErrMissingExpression, n));
   // A negation the path already holds, or whose operand it holds.
   if (auto held = path.HeldCondition(negated)) {
-    path.assumption = *held ? PathAssumptionTrue : PathAssumptionFalse;
-    path.Cover(n, *held ? NodeCoverageTrue : NodeCoverageFalse);
-    if (ex.forcedSidesUnchecked) path.forcedSide = true;
-    path.decidedCondition = n;
+    takeDecidedSide(ex, path, n, *held);
     item->Parent->Results.push_back(negated);
     return handlerNext(item->Parent);
   }

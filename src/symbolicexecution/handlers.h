@@ -192,6 +192,11 @@ QUILLMARK_NODE_HANDLER(New);
 [[nodiscard]] HandlerResult forkOnCondition(quillmarkExecution& ex, Path& path, const model::ast::NodePtr& n,
                                             const model::ast::ExpressionPtr& condition);
 
+// Takes the side (value) of the condition n that the path already decides:
+// the path's assumption, the coverage of n on that side, and n as the
+// decided condition, forced where infeasible sides go unchecked.
+void takeDecidedSide(const quillmarkExecution& ex, Path& path, const model::ast::NodePtr& n, bool value);
+
 // A condition the path's own values decide (value): handed to the item's
 // parent without a fork or a question, covered on its side. It adds no
 // constraint: where infeasible sides go unchecked, the branch or loop it

@@ -1307,7 +1307,8 @@ bool sameNode(const Path& path, const ast::Node* a, const ast::Node* b) {
   if (isPlace(a) && isPlace(b)) {
     // Non-owning pointers to the nodes, for the lookup alone.
     auto asExpression = [](const ast::Node* n) {
-      return ast::ExpressionPtr(ast::ExpressionPtr(), const_cast<ast::Expression*>(dynamic_cast<const ast::Expression*>(n)));
+      return ast::ExpressionPtr(ast::ExpressionPtr(),
+                                const_cast<ast::Expression*>(dynamic_cast<const ast::Expression*>(n)));
     };
     auto x = path.KnownValueName(asExpression(a));
     if (x && !x->empty()) {
@@ -1316,7 +1317,9 @@ bool sameNode(const Path& path, const ast::Node* a, const ast::Node* b) {
     }
   }
   if (a->KindId() != b->KindId()) return false;
-  auto sameNode = [&path](const ast::Node* x, const ast::Node* y) { return ::quillmark::symbolicexecution::sameNode(path, x, y); };
+  auto sameNode = [&path](const ast::Node* x, const ast::Node* y) {
+    return ::quillmark::symbolicexecution::sameNode(path, x, y);
+  };
   switch (a->KindId()) {
     case ast::NodeKind::Variable:
       return dynamic_cast<const ast::Variable&>(*a).Name == dynamic_cast<const ast::Variable&>(*b).Name;
@@ -1426,8 +1429,7 @@ std::optional<bool> Path::HeldCondition(const ast::ExpressionPtr& e) {
   const bool any = constraints.AnyNewestFirst([&](const ast::NodePtr& k) {
     if (k == nullptr) return false;
     const auto kind = k->KindId();
-    if (kind != ast::NodeKind::ExpressionBinary && kind != ast::NodeKind::ExpressionUnary &&
-        kind != fact->KindId()) {
+    if (kind != ast::NodeKind::ExpressionBinary && kind != ast::NodeKind::ExpressionUnary && kind != fact->KindId()) {
       return false;
     }
     found = says(k.get(), false);
@@ -1675,14 +1677,14 @@ void Path::NoteLengthBound(const ast::NodePtr& condition) {
   const auto& b = *binary;
   auto isLength = [this](const ast::ExpressionPtr& e) { return lengthOffset(e).has_value(); };
   // Each comparison, read with its operands swapped ("c < len(x)" is
-  // "len(x) > c") and negated.
+  // "len(x) > c"); a negated one is its complement (lengths are integers).
   struct Comparison {
-    Op op, swapped, negated;
+    Op op, swapped;
   };
   static constexpr Comparison comparisons[] = {
-      {Op::Less, Op::Greater, Op::GreaterOrEqual}, {Op::LessOrEqual, Op::GreaterOrEqual, Op::Greater},
-      {Op::Greater, Op::Less, Op::LessOrEqual},    {Op::GreaterOrEqual, Op::LessOrEqual, Op::Less},
-      {Op::Equal, Op::Equal, Op::NotEqual},        {Op::NotEqual, Op::NotEqual, Op::Equal},
+      {Op::Less, Op::Greater}, {Op::LessOrEqual, Op::GreaterOrEqual},
+      {Op::Greater, Op::Less}, {Op::GreaterOrEqual, Op::LessOrEqual},
+      {Op::Equal, Op::Equal},  {Op::NotEqual, Op::NotEqual},
   };
   auto comparison = [](Op op) -> const Comparison* {
     for (const auto& c : comparisons) {
@@ -1701,7 +1703,7 @@ void Path::NoteLengthBound(const ast::NodePtr& condition) {
     std::swap(length, other);
     op = read->swapped;
   }
-  if (negated) op = comparison(op)->negated;
+  if (negated) op = complementOf(op);
   // The name constantContents keeps the measured value under (that of the
   // value whose length an array made as long as it shares); a length less
   // a number compared with c is the length compared with c plus that number.
