@@ -507,6 +507,7 @@ std::optional<HandlerResult> textCase(Path& path, const PathItemPtr& item, const
     return returnValue(path, item, ast::NewLiteral(latin1Text(converted), ast::TypeString32WithUCS2));
   }
   using UOp = ast::ExpressionUnaryOperatorKind;
+  path.convertsTextCase = true;
   return returnValue(path, item, ast::NewUnary(arguments.upper ? UOp::ToUpperCase : UOp::ToLowerCase, arguments.text));
 }
 

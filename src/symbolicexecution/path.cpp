@@ -109,6 +109,7 @@ std::unique_ptr<Path> Path::Clone() {
   c->problemOrigin = problemOrigin;
   c->coverage = coverage;
   c->scheduledCoverage = scheduledCoverage;
+  c->convertsTextCase = convertsTextCase;
   c->dataAccess = dataAccess.Clone();
   c->stash = stash;
   c->metrics = metrics.Clone();

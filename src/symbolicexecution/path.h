@@ -245,6 +245,11 @@ class Path {
   // loop's condition is decided shares its parent's), and they are given
   // back when the last path holding them ends.
   std::shared_ptr<PathClaims> claims;
+  // The path holds a case conversion of a text it does not fix (the side of
+  // toUpperCase/toLowerCase where the text changes). Its queries tie the two
+  // texts character by character, which the solver answers slowly; the
+  // scheduler lets paths without one go first (see FitnessHeuristic).
+  bool convertsTextCase = false;
 
   // --- Symbol environment ---
   ast::Scope scope;

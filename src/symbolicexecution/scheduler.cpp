@@ -36,16 +36,30 @@ bool PriorityQueue::later(const item& a, const item& b) {
 void PriorityQueue::AddPath(std::unique_ptr<Path> p) {
   checkPath(p);
   int64_t fitness = heuristic_->Fitness(*p);
-  heap_.push_back(item{fitness, queued_++, std::move(p)});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  auto& heap = p->convertsTextCase ? slowHeap_ : heap_;
+  heap.push_back(item{fitness, queued_++, std::move(p)});
+  std::push_heap(heap.begin(), heap.end(), later);
+}
+
+std::unique_ptr<Path> PriorityQueue::pop(std::vector<item>& heap) {
+  std::pop_heap(heap.begin(), heap.end(), later);
+  auto p = std::move(heap.back().path);
+  heap.pop_back();
+  return p;
 }
 
 std::unique_ptr<Path> PriorityQueue::NextPath() {
-  if (heap_.empty()) return nullptr;
-  std::pop_heap(heap_.begin(), heap_.end(), later);
-  auto p = std::move(heap_.back().path);
-  heap_.pop_back();
-  return p;
+  if (heap_.empty() && slowHeap_.empty()) return nullptr;
+  const bool slowTurn = ++turns_ % SlowTurn == 0;
+  if (heap_.empty()) return pop(slowHeap_);
+  if (slowHeap_.empty()) return pop(heap_);
+  // Between the two heaps only a lead in new code counts; loop depths order
+  // the paths within each.
+  const int64_t lead = heap_.front().fitness - slowHeap_.front().fitness;
+  constexpr int64_t margin = FitnessHeuristic::NewCodeBonus / 2;
+  if (lead <= -margin) return pop(slowHeap_);
+  if (lead >= margin) return pop(heap_);
+  return slowTurn ? pop(slowHeap_) : pop(heap_);
 }
 
 PathClaims::~PathClaims() {

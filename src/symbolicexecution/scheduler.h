@@ -57,11 +57,18 @@ class FIFO final : public Scheduler {
   std::deque<std::unique_ptr<Path>> queue_;
 };
 
+// Highest fitness first, the earliest queued among equals. Paths whose
+// queries the solver answers slowly (Path::convertsTextCase) wait in a heap
+// of their own: one goes first when it leads in new code (see
+// FitnessHeuristic: whatever its queries cost), else they take every
+// SlowTurn-th turn, so that what only they can reach is not left to the end.
 class PriorityQueue final : public Scheduler {
  public:
+  static constexpr uint64_t SlowTurn = 4;
+
   explicit PriorityQueue(std::shared_ptr<Heuristic> heuristic) : heuristic_(std::move(heuristic)) {}
   void AddPath(std::unique_ptr<Path> p) override;
-  [[nodiscard]] uint64_t Length() const override { return heap_.size(); }
+  [[nodiscard]] uint64_t Length() const override { return heap_.size() + slowHeap_.size(); }
   [[nodiscard]] std::unique_ptr<Path> NextPath() override;
 
  private:
@@ -72,10 +79,13 @@ class PriorityQueue final : public Scheduler {
   };
   // Whether a is explored after b (the heap's order: the top is explored first).
   static bool later(const item& a, const item& b);
+  static std::unique_ptr<Path> pop(std::vector<item>& heap);
 
   std::shared_ptr<Heuristic> heuristic_;
   std::vector<item> heap_;
+  std::vector<item> slowHeap_;
   uint64_t queued_ = 0;
+  uint64_t turns_ = 0;
 };
 
 // Which path claims which node outcome: a path that takes an outcome no

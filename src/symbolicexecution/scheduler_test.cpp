@@ -133,6 +133,36 @@ TEST(FitnessHeuristic, PathsThatReachNewCodeGoFirst) {
   EXPECT_EQ(q->NextPath(), nullptr);
 }
 
+// Paths that convert the case of a text they do not fix (slow queries) wait
+// behind the others, loops and all, but take every fourth turn; one that
+// shows new code goes before those that show none either way.
+TEST(PriorityQueue, PathsThatConvertATextsCaseTakeEveryFourthTurn) {
+  static_assert(PriorityQueue::SlowTurn == 4);
+  quillmarkExecution ex;
+  auto scope = model::ast::NewScope();
+  auto branch = pendingBranch(ex, "branch");
+  auto q = defaultScheduler(ex, scope, nullptr);
+  auto converting = [](const std::string& name) {
+    auto p = named(name);
+    p->convertsTextCase = true;
+    return p;
+  };
+  auto leading = converting("leading");
+  leading->Cover(branch, NodeCoverageTrue);
+
+  q->AddPath(converting("c1"));
+  q->AddPath(converting("c2"));
+  q->AddPath(named("f1", 3));
+  q->AddPath(std::move(leading));
+  for (const char* name : {"f2", "f3", "f4"}) q->AddPath(named(name));
+  EXPECT_EQ(q->Length(), 7U);
+  std::vector<std::string> order;
+  while (auto p = q->NextPath()) order.push_back(nameOf(p));
+  EXPECT_EQ(order, (std::vector<std::string>{"leading", "f2", "f3", "c1", "f4", "f1", "c2"}));
+  // A clone keeps the mark.
+  EXPECT_TRUE(converting("x")->Clone()->convertsTextCase);
+}
+
 // The code of a callee that runs only through its callers (a private
 // method) leads like the function's own, without becoming open coverage of
 // the function; the code of a callee explored on its own does not lead.
