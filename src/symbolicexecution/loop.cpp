@@ -425,14 +425,23 @@ int64_t loopDepthLimit(const quillmarkExecution& ex, const Path& path) {
 // loops walk their arguments (the characters of an array made into a text,
 // the bytes of a digest), so a length the path fixed bounds them, and such
 // an iteration forks nothing. A program's own loops keep the bound.
+// The state of a simple loop over an array whose length the path fixed;
+// null for any other loop.
+const simpleLoopState* fixedTableWalk(const Path& path, const simpleLoop* simple,
+                                      const std::shared_ptr<ast::StatementLoop>& n) {
+  if (simple == nullptr) return nullptr;
+  auto state = path.simpleLoopStates.find(n);
+  if (state == path.simpleLoopStates.end() || !state->second.FixedLength) return nullptr;
+  return &state->second;
+}
+
 int64_t iterationLimit(const quillmarkExecution& ex, const Path& path, const simpleLoop* simple,
                        const std::shared_ptr<ast::StatementLoop>& n, bool decided) {
   const int64_t limit = loopDepthLimit(ex, path);
   if (decided && runsLibraryModel(path)) return std::max(limit, InitializationMaxLoopDepth);
-  if (simple == nullptr) return limit;
-  auto state = path.simpleLoopStates.find(n);
-  if (state == path.simpleLoopStates.end() || !state->second.FixedLength) return limit;
-  return std::max(limit, std::min(state->second.TotalIterations, InitializationMaxLoopDepth));
+  const simpleLoopState* walk = fixedTableWalk(path, simple, n);
+  if (walk == nullptr) return limit;
+  return std::max(limit, std::min(walk->TotalIterations, InitializationMaxLoopDepth));
 }
 
 // The condition check of a simple loop with committed iterations: the
@@ -651,7 +660,10 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
     }
 
     case loopPhaseIterationStart: {
-      path.metrics.LoopIteration();
+      // The walk of a fixed table (a search through a list of literals)
+      // ends by itself: its iterations do not rank the path lower, nor end
+      // the lead of the path that holds claims.
+      path.metrics.LoopIteration(fixedTableWalk(path, simple.get(), n) == nullptr);
       // 30 iterations pass; the start of the 31st is refused. A loop of the
       // static initializers that precede the body has no inputs to fork on:
       // it runs as far as the class's own initialisation would, and a simple

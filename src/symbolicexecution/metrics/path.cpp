@@ -16,12 +16,13 @@ Path Path::Clone() const {
   c.HandlingTime = HandlingTime;
   c.ScheduleStartTime = ScheduleStartTime;
   // Copy the loop stack outermost first, so each copy gets its copied parent.
-  std::vector<int64_t> iterations;
-  for (const loopItem* l = loopsHead.get(); l != nullptr; l = l->parent.get()) iterations.push_back(l->iterations);
-  for (auto it = iterations.rbegin(); it != iterations.rend(); ++it) {
+  std::vector<const loopItem*> loops;
+  for (const loopItem* l = loopsHead.get(); l != nullptr; l = l->parent.get()) loops.push_back(l);
+  for (auto it = loops.rbegin(); it != loops.rend(); ++it) {
     auto item = std::make_unique<loopItem>();
     item->parent = std::move(c.loopsHead);
-    item->iterations = *it;
+    item->iterations = (*it)->iterations;
+    item->ranked = (*it)->ranked;
     c.loopsHead = std::move(item);
   }
   return c;
@@ -34,16 +35,18 @@ void Path::LoopOpen() {
   loopsHead = std::move(item);
 }
 
-void Path::LoopIteration() {
+void Path::LoopIteration(bool ranked) {
   if (loopsHead == nullptr) base::Raise("PathMetrics: LoopIteration without LoopOpen");
-  ++LoopDepth;
   ++loopsHead->iterations;
+  if (!ranked) return;
+  ++LoopDepth;
+  ++loopsHead->ranked;
 }
 
 void Path::LoopClose() {
   if (loopsHead == nullptr) return;
   --NestDepth;
-  LoopDepth -= loopsHead->iterations;
+  LoopDepth -= loopsHead->ranked;
   loopsHead = std::move(loopsHead->parent);
 }
 

@@ -17,7 +17,7 @@ class Path {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Sum of the iterations of all open loops.
+  // Sum of the ranked iterations of all open loops (see LoopIteration).
   int64_t LoopDepth = 0;
   // Number of open loops.
   int64_t NestDepth = 0;
@@ -41,7 +41,11 @@ class Path {
 
   void LoopOpen();
   // Raises "PathMetrics: LoopIteration without LoopOpen" without an open loop.
-  void LoopIteration();
+  // An iteration that is not ranked counts towards the loop's iterations
+  // (its limit) but not towards LoopDepth: the walk of a table whose length
+  // the path fixed ends by itself, so it is no depth the scheduler holds
+  // against the path.
+  void LoopIteration(bool ranked = true);
   // No effect without an open loop.
   void LoopClose();
   // Iterations of the innermost open loop, 0 without one.
@@ -61,6 +65,7 @@ class Path {
   struct loopItem {
     std::unique_ptr<loopItem> parent;
     int64_t iterations = 0;
+    int64_t ranked = 0;
   };
   // Innermost open loop; its parent chain holds the enclosing ones.
   std::unique_ptr<loopItem> loopsHead;

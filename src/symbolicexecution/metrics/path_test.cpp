@@ -56,6 +56,28 @@ TEST(PathMetrics, CloneCountsOnIndependently) {
   EXPECT_EQ(m.CurrentLoopIterations(), 1);
 }
 
+// Iterations that are not ranked count for the loop's limit alone, in the
+// loop and in its clones, and leave nothing behind when the loop closes.
+TEST(PathMetrics, UnrankedIterationsCountForTheLoopAlone) {
+  Path m;
+  m.LoopOpen();
+  m.LoopIteration();
+  m.LoopOpen();
+  m.LoopIteration(false);
+  m.LoopIteration(false);
+  EXPECT_EQ(m.LoopDepth, 1);
+  EXPECT_EQ(m.CurrentLoopIterations(), 2);
+  Path c = m.Clone();
+  c.LoopIteration();
+  EXPECT_EQ(c.LoopDepth, 2);
+  EXPECT_EQ(c.CurrentLoopIterations(), 3);
+  c.LoopClose();
+  EXPECT_EQ(c.LoopDepth, 1);
+  m.LoopClose();
+  EXPECT_EQ(m.LoopDepth, 1);
+  EXPECT_EQ(m.CurrentLoopIterations(), 1);
+}
+
 TEST(PathMetrics, ReturnsBelowZeroRaise) {
   Path m;
   auto f = std::make_shared<model::ast::Function>();
