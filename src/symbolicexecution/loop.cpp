@@ -415,16 +415,6 @@ int64_t loopDepthLimit(const quillmarkExecution& ex, const Path& path) {
   return ExecutionMaxLoopDepth;
 }
 
-// A simple loop over an array whose length the path fixed ends after that
-// many iterations whatever its body decides, so it may run them all (up to
-// the bound of the static initializers): comparing with or searching a
-// 64-entry table is no exploration to cut short.
-//
-// So may a loop of the library model (the JDK's classes as the model writes
-// them) while the path's fixed values decide its condition: the model's
-// loops walk their arguments (the characters of an array made into a text,
-// the bytes of a digest), so a length the path fixed bounds them, and such
-// an iteration forks nothing. A program's own loops keep the bound.
 // The state of a simple loop over an array whose length the path fixed;
 // null for any other loop.
 const simpleLoopState* fixedTableWalk(const Path& path, const simpleLoop* simple,
@@ -435,6 +425,16 @@ const simpleLoopState* fixedTableWalk(const Path& path, const simpleLoop* simple
   return &state->second;
 }
 
+// A simple loop over an array whose length the path fixed ends after that
+// many iterations whatever its body decides, so it may run them all (up to
+// the bound of the static initializers): comparing with or searching a
+// 64-entry table is no exploration to cut short.
+//
+// So may a loop of the library model (the JDK's classes as the model writes
+// them) while the path's fixed values decide its condition: the model's
+// loops walk their arguments (the characters of an array made into a text,
+// the bytes of a digest), so a length the path fixed bounds them, and such
+// an iteration forks nothing. A program's own loops keep the bound.
 int64_t iterationLimit(const quillmarkExecution& ex, const Path& path, const simpleLoop* simple,
                        const std::shared_ptr<ast::StatementLoop>& n, bool decided) {
   const int64_t limit = loopDepthLimit(ex, path);

@@ -248,7 +248,7 @@ class Path {
   // The path holds a case conversion of a text it does not fix (the side of
   // toUpperCase/toLowerCase where the text changes). Its queries tie the two
   // texts character by character, which the solver answers slowly; the
-  // scheduler lets paths without one go first (see FitnessHeuristic).
+  // scheduler gives such paths every fourth turn (see PriorityQueue).
   bool convertsTextCase = false;
 
   // --- Symbol environment ---
