@@ -371,15 +371,22 @@ bool isClassTest(const ast::ExpressionBinary& b) {
 
 namespace {
 
+// The class the path made the memory object named object as, exactly
+// (Path::exactObjects), type being its pointer's type; null when the path
+// did not make it or the type names no class.
+base::Result<ast::TypeStructPtr> classMadeExactly(Path& path, const std::string& object, const ast::TypePtr& type) {
+  const bool* exact = path.exactObjects.Find(object);
+  if (exact == nullptr || !*exact) return ast::TypeStructPtr{};
+  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type);
+  if (pointer == nullptr) return ast::TypeStructPtr{};
+  return ast::ResolveStruct(path.scope, pointer->Type);
+}
+
 // Whether the path made the memory object named object exactly as the class
-// called className (Path::exactObjects), type being its pointer's type.
+// called className.
 base::Result<bool> madeExactlyAs(Path& path, const std::string& object, const ast::TypePtr& type,
                                  const std::string& className) {
-  const bool* exact = path.exactObjects.Find(object);
-  if (exact == nullptr || !*exact) return false;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(type);
-  if (pointer == nullptr) return false;
-  auto made = ast::ResolveStruct(path.scope, pointer->Type);
+  auto made = classMadeExactly(path, object, type);
   if (made.err) return made.err;
   return made.value != nullptr && made.value->Name == className;
 }
@@ -1296,11 +1303,7 @@ base::Result<MadeObjectCall> runsOnMadeObject(Path& path, const std::string& roo
     return out;
   }
   if (ast::FunctionName(callee->Name).rfind("@@", 0) == 0) return out;
-  const bool* exact = path.exactObjects.Find(root);
-  if (exact == nullptr || !*exact) return out;
-  auto pointer = std::dynamic_pointer_cast<ast::TypePointer>(objectType);
-  if (pointer == nullptr) return out;
-  auto objectClass = ast::ResolveStruct(path.scope, pointer->Type);
+  auto objectClass = classMadeExactly(path, root, objectType);
   if (objectClass.err) return objectClass.err;
   if (objectClass.value == nullptr || objectClass.value->IsInterface()) return out;
   auto runs = resolveMethod(path.scope, objectClass.value, *callee);
