@@ -660,15 +660,20 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
     }
 
     case loopPhaseIterationStart: {
-      // The walk of a fixed table (a search through a list of literals)
-      // ends by itself: its iterations do not rank the path lower, nor end
-      // the lead of the path that holds claims.
-      path.metrics.LoopIteration(fixedTableWalk(path, simple.get(), n) == nullptr);
+      // An iteration the path did not choose (the walk of a fixed table, a
+      // search through a list of literals, an iteration of the program's own
+      // loop whose condition the path's fixed values decided) is the same
+      // for every path that gets there: it does not rank the path lower, nor
+      // end the lead of the path that holds claims. The library model's
+      // decided iterations (its walks over a text's characters) still rank:
+      // they keep the paths on short texts, whose queries are cheap, ahead.
+      const bool decided = std::exchange(path.decidedLoopIteration, nullptr) == n;
+      const bool ranked = !(decided && !runsLibraryModel(path)) && fixedTableWalk(path, simple.get(), n) == nullptr;
+      path.metrics.LoopIteration(ranked);
       // 30 iterations pass; the start of the 31st is refused. A loop of the
       // static initializers that precede the body has no inputs to fork on:
       // it runs as far as the class's own initialisation would, and a simple
       // loop over an array of fixed length runs to its end.
-      const bool decided = std::exchange(path.decidedLoopIteration, nullptr) == n;
       if (path.metrics.CurrentLoopIterations() > iterationLimit(ex, path, simple.get(), n, decided)) {
         return handlerFailure(loopDepthProblem());
       }

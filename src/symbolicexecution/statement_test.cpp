@@ -5,6 +5,7 @@
 // tested on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -216,12 +217,19 @@ HandlerResult step(quillmarkExecution& ex, Path& path, const PathItemPtr& item, 
     default:
       break;
   }
-  path.Cover(n, NodeCoverageTrue);
   if (auto c = calls.find(n); c != calls.end()) {
+    path.Cover(n, NodeCoverageTrue);
     for (const auto& v : c->second) item->Parent->Results.push_back(v);
-  } else {
-    item->Parent->Results.push_back(eval(ex, path, std::dynamic_pointer_cast<ast::Expression>(n)));
+    return handlerNext(item->Parent);
   }
+  auto value = eval(ex, path, std::dynamic_pointer_cast<ast::Expression>(n));
+  // A comparison of values the path fixed is decided without a fork, as the
+  // engine's own comparison handler decides it.
+  if (auto b = as<ast::ExpressionBinary>(n); b != nullptr && b->Operator != ast::ExpressionBinaryOperatorKind::Assign) {
+    if (auto fixed = path.ConstantCondition(value)) return answerDecidedCondition(ex, path, item, n, *fixed);
+  }
+  path.Cover(n, NodeCoverageTrue);
+  item->Parent->Results.push_back(value);
   return handlerNext(item->Parent);
 }
 
@@ -597,6 +605,56 @@ TEST(Loops, ConditionForksIntoLeavingAndEnteringPaths) {
     EXPECT_EQ(p->metrics.LoopDepth, 0);
   }
   EXPECT_EQ(e.ex.metrics->NonOptimizedLoops, 1U);
+}
+
+// Queues first in, first out, and keeps the deepest loop rank of the paths
+// it was given.
+class DepthRecordingQueue final : public Scheduler {
+ public:
+  int64_t deepest = 0;
+  void AddPath(std::unique_ptr<Path> p) override {
+    deepest = std::max(deepest, p->metrics.LoopDepth);
+    fifo_.AddPath(std::move(p));
+  }
+  [[nodiscard]] uint64_t Length() const override { return fifo_.Length(); }
+  [[nodiscard]] std::unique_ptr<Path> NextPath() override { return fifo_.NextPath(); }
+
+ private:
+  FIFO fifo_;
+};
+
+// Iterations of the program's own loop whose condition the path's own values
+// decide are no choice of the path: they do not rank it lower. Iterations
+// entered on an open condition do, and so do the library model's (its walks
+// over a text's characters keep the paths on short texts ahead).
+TEST(Loops, OnlyIterationsOnAnOpenConditionRankThePath) {
+  struct Case {
+    const char* function;
+    bool boundFixed;
+    bool ranked;
+  };
+  for (const Case& c : {Case{"f", true, false}, Case{"f", false, true}, Case{"java/lang/String.f", true, true}}) {
+    SCOPED_TRACE(std::string(c.function) + (c.boundFixed ? ", literal bound" : ", input bound"));
+    Engine e;
+    auto queue = std::make_unique<DepthRecordingQueue>();
+    auto* recorded = queue.get();
+    e.ex.Scheduler = std::move(queue);
+    auto path = NewPath(ast::NewScope());
+    path->scope.MarkGlobal();
+    ASSERT_EQ(path->Call(Func(c.function)), nullptr);
+    auto k = declare(e.ex, *path, "k", Int64(), c.boundFixed ? Lit("3", Int64()) : nullptr);
+    if (!c.boundFixed) path->AddConstraint(Bin("<=", k, Lit("3", Int64())));
+    declare(e.ex, *path, "i", Int64(), Lit("0", Int64()));
+    declare(e.ex, *path, "n", Int64(), Lit("0", Int64()));
+    // The body's assignment keeps the loop off the counting shortcut.
+    auto body = Block({Assign({Ident("n")}, {Bin("+", Ident("n"), Ident("i"))})});
+    auto next = Assign({Ident("i")}, {Bin("+", Ident("i"), Lit("1", Int64()))});
+    auto loop = Loop(Bin("<", Ident("i"), Ident("k")), body, Block({next}));
+    auto out = runAll(e.ex, startAt(std::move(path), Block({loop})));
+    ASSERT_TRUE(out.errors.empty()) << base::ErrorText(out.errors[0]);
+    EXPECT_EQ(out.finished.size(), c.boundFixed ? 1U : 4U);
+    EXPECT_EQ(recorded->deepest > 0, c.ranked) << recorded->deepest;
+  }
 }
 
 // The outcomes recorded for n on the path, oldest first.

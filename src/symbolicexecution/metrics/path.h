@@ -43,8 +43,9 @@ class Path {
   // Raises "PathMetrics: LoopIteration without LoopOpen" without an open loop.
   // An iteration that is not ranked counts towards the loop's iterations
   // (its limit) but not towards LoopDepth: the walk of a table whose length
-  // the path fixed ends by itself, so it is no depth the scheduler holds
-  // against the path.
+  // the path fixed, or an iteration whose condition the path's fixed values
+  // decided, is no choice of the path, so it is no depth the scheduler holds
+  // against it.
   void LoopIteration(bool ranked = true);
   // No effect without an open loop.
   void LoopClose();
