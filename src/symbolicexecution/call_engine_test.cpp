@@ -126,6 +126,9 @@ testing::Explored exploreCount() {
           {gm::Define("c", gm::Int(), gm::IntLit(0)),
            gm::For(gm::Define("i", gm::Int(), gm::IntLit(0)), gm::Bin("<", gm::Ident("i"), gm::IntLit(3)), gm::Inc("i"),
                    {gm::If(gm::Bin(">", gm::MethodCall(gm::Ident("s"), "Area"), gm::Ident("i")), {gm::Inc("c")})}),
+           // A count of none has a result of its own, so that the branches
+           // take two tests whatever order the paths run in.
+           gm::If(gm::Bin("==", gm::Ident("c"), gm::IntLit(0)), {gm::Return(gm::IntLit(-1))}),
            gm::Return(gm::Ident("c"))}));
   return testing::exploreModel(count, shapeDeclarations());
 }
@@ -199,7 +202,7 @@ TEST(EngineCalls, MockedCallInALoopAnswersEachCall) {
     int64_t want = 0;
     for (int64_t i = 0; i < 3; i++) want += answers[static_cast<size_t>(i)] > i ? 1 : 0;
     const int64_t got = intValue(t->Result->Data.ReturnArguments.at(0));
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got, want == 0 ? -1 : want);
     results.insert(got);
   }
   EXPECT_GE(results.size(), 2U);
