@@ -668,8 +668,8 @@ HandlerResult handleStatementLoop(quillmarkExecution& ex, Path& path, const Path
       // decided iterations (its walks over a text's characters) still rank:
       // they keep the paths on short texts, whose queries are cheap, ahead.
       const bool decided = std::exchange(path.decidedLoopIteration, nullptr) == n;
-      const bool ranked = !(decided && !runsLibraryModel(path)) && fixedTableWalk(path, simple.get(), n) == nullptr;
-      path.metrics.LoopIteration(ranked);
+      const bool decidedInProgram = decided && !runsLibraryModel(path);
+      path.metrics.LoopIteration(!decidedInProgram && fixedTableWalk(path, simple.get(), n) == nullptr);
       // 30 iterations pass; the start of the 31st is refused. A loop of the
       // static initializers that precede the body has no inputs to fork on:
       // it runs as far as the class's own initialisation would, and a simple
